@@ -1,0 +1,104 @@
+# Helpers shared by every area's CMakeLists.
+
+find_program(SH4_AS sh4-linux-gnu-as REQUIRED)
+find_program(SH4_LD sh4-linux-gnu-ld REQUIRED)
+find_program(SH4_OBJCOPY sh4-linux-gnu-objcopy REQUIRED)
+find_program(ARM_AS arm-none-eabi-as REQUIRED)
+find_program(ARM_LD arm-none-eabi-ld REQUIRED)
+find_program(ARM_OBJCOPY arm-none-eabi-objcopy REQUIRED)
+
+set(QV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
+
+# qv_test(NAME LABEL label SOURCES ... [LIBS ...])
+# One GoogleTest executable; every test case in it is a CTest test with the label.
+function(qv_test name)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QV_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+    QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS ${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABEL}")
+endfunction()
+
+# qv_bench(NAME SOURCES ... [LIBS ...]) -> build/bench/NAME
+function(qv_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# qv_fuzz(NAME SOURCES ... [LIBS ...]) -> build-fuzz/fuzzers/NAME, only with QV_FUZZ.
+# The target defines LLVMFuzzerTestOneInput; tools/test runs each for a bounded time.
+function(qv_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT QV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(${name} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  set_property(GLOBAL APPEND PROPERTY QV_FUZZ_TARGETS ${name})
+endfunction()
+
+# Assemble a program for a guest processor and embed its flat image as a byte
+# array in a generated .cpp. Declared in tests/support/programs.h:
+#   extern const qv::Program qv_prog_<NAME>;
+# qv_guest_program(TARGET target ARCH sh4|arm NAME name SOURCE file.s
+#                  [LINK_ADDR 0x0C000000])
+# The generated source is added to TARGET.
+function(qv_guest_program)
+  cmake_parse_arguments(P "" "TARGET;ARCH;NAME;SOURCE;LINK_ADDR" "" ${ARGN})
+  if(NOT P_LINK_ADDR)
+    set(P_LINK_ADDR 0)
+  endif()
+  if(P_ARCH STREQUAL "sh4")
+    set(as ${SH4_AS})
+    set(ld ${SH4_LD})
+    set(oc ${SH4_OBJCOPY})
+    set(asflags --little)
+    set(ldflags -EL)
+  elseif(P_ARCH STREQUAL "arm")
+    set(as ${ARM_AS})
+    set(ld ${ARM_LD})
+    set(oc ${ARM_OBJCOPY})
+    set(asflags -mcpu=arm7di -EL)
+    set(ldflags -EL)
+  else()
+    message(FATAL_ERROR "qv_guest_program: unknown ARCH ${P_ARCH}")
+  endif()
+  get_filename_component(src ${P_SOURCE} ABSOLUTE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/guest)
+  set(obj ${dir}/${P_NAME}.o)
+  set(elf ${dir}/${P_NAME}.elf)
+  set(bin ${dir}/${P_NAME}.bin)
+  set(cpp ${dir}/${P_NAME}.cpp)
+  add_custom_command(OUTPUT ${cpp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${as} ${asflags} -o ${obj} ${src}
+    COMMAND ${ld} ${ldflags} -Ttext=${P_LINK_ADDR} -e 0 -o ${elf} ${obj}
+    COMMAND ${oc} -O binary ${elf} ${bin}
+    COMMAND ${CMAKE_COMMAND} -DIN=${bin} -DOUT=${cpp} -DNAME=${P_NAME}
+            -DLINK_ADDR=${P_LINK_ADDR} -P ${QV_EMBED_SCRIPT}
+    DEPENDS ${src} ${QV_EMBED_SCRIPT}
+    COMMENT "assembling ${P_ARCH} program ${P_NAME}"
+    VERBATIM)
+  target_sources(${P_TARGET} PRIVATE ${cpp})
+endfunction()
+
+# An area's static library from the .cpp files that exist; an area that has
+# none yet still gives a library so that others can link it.
+function(qv_area_library name)
+  cmake_parse_arguments(L "" "" "SOURCES" ${ARGN})
+  if(NOT L_SOURCES)
+    set(L_SOURCES ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${L_SOURCES})
+endfunction()

@@ -1,0 +1,43 @@
+# Shared by tools/run and tools/test: the packages the build needs, installed
+# when missing, and the configure step of the main build.
+
+QV_PACKAGES=(
+  cmake ninja-build g++ pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  binutils-sh4-linux-gnu gcc-12-sh4-linux-gnu
+  binutils-arm-none-eabi gcc-arm-none-eabi
+  zlib1g-dev liblzma-dev libflac-dev libzstd-dev
+  libasmjit-dev
+  clang libclang-rt-14-dev
+)
+
+qv_install_deps() {
+  local missing=()
+  local p
+  for p in "${QV_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+qv_jobs() {
+  nproc 2>/dev/null || echo 4
+}
+
+# qv_configure DIR [cmake options...]
+qv_configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}

@@ -1,0 +1,41 @@
+// n2run: runs the board headlessly for tests, benchmarks and debugging.
+#include "tools/n2run/n2run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace n2run {
+namespace {
+
+struct Entry {
+    const char* name;
+    const char* usage;
+    Command fn;
+};
+
+std::vector<Entry>& commands() {
+    static std::vector<Entry> list;
+    return list;
+}
+
+}  // namespace
+
+CommandReg::CommandReg(const char* name, const char* usage, Command fn) {
+    commands().push_back({name, usage, fn});
+}
+
+}  // namespace n2run
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        for (const auto& c : n2run::commands())
+            if (std::strcmp(argv[1], c.name) == 0) return c.fn(argc - 1, argv + 1);
+        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+            std::printf("usage: n2run [board options]\n");
+            for (const auto& c : n2run::commands()) std::printf("       n2run %s\n", c.usage);
+            return 0;
+        }
+    }
+    return n2run::run_board(argc, argv);
+}
