@@ -2,6 +2,8 @@
 // The FIFO and geometry parsers are in ta_parse.cpp and ta_fifo.cpp.
 #include "board/ta.h"
 
+#include "cpu/scheduler.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,6 +23,14 @@ void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 void Ta::init() {
     fill_fifo_table(fifo_table);
+    if (scheduler) {
+        scheduler->slots[kRenderDoneSlot].callback = [this](int i, int l) {
+            return render_done_event(i, l);
+        };
+        scheduler->slots[kTransferDoneSlot].callback = [this](int i, int l) {
+            return transfer_done_event(i, l);
+        };
+    }
     list_sets.clear();
     current = -1;
     frame_counter = 1;
@@ -67,7 +77,7 @@ void Ta::raise(int bit) {
 }
 
 void Ta::arm(int slot, int32_t delay) {
-    if (arm_event) arm_event(slot, delay);
+    if (scheduler) scheduler->arm(slot, delay);
 }
 
 int Ta::render_done_event(int, int) {

@@ -7,9 +7,9 @@
 // performs the geometry unit's transfers into texture RAM.
 //
 // The unit does not know the board: every outside resource is a pointer or a
-// function object that the board fills before calling init(). The board also
-// installs render_done_event() in scheduler slot 1 and transfer_done_event()
-// in slot 3, routes PVR writes to pvr_write(), area-4 polygon bursts to
+// function object that the board fills before calling init(), which gives
+// scheduler slots 1 and 3 their events. The board routes PVR writes to
+// pvr_write() (the system block's PVR write hook), area-4 polygon bursts to
 // fifo_write(), area-9 word writes to window_write() and the geometry
 // register window (0x08800000-0x0880FFFF) to register_read/register_write.
 #include <array>
@@ -26,6 +26,8 @@ class ParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+class Scheduler;
 
 class Ta {
 public:
@@ -111,9 +113,7 @@ public:
     uint8_t* pvr_regs = nullptr;
     std::function<void(int bit)> raise_interrupt;
 
-    // Scheduler: arm a slot (delay -1 disarms) and ask whether it is armed.
-    std::function<void(int slot, int32_t delay)> arm_event;
-    std::function<bool(int slot)> event_armed;
+    Scheduler* scheduler = nullptr;  // slots 1 and 3
 
     // --- the unit's own state ---
     std::vector<ListSet> list_sets;
@@ -135,7 +135,8 @@ public:
     uint32_t system_ram_size = kSystemRamSize;
     uint64_t parse_byte_limit = kParseByteLimit;
 
-    // Construction steps: FIFO table, parser and list state.
+    // Construction steps: FIFO table, parser and list state, and the events
+    // of scheduler slots 1 and 3.
     void init();
     // Board reset: list sets discarded, counters and parser back to their
     // start; capture flag, sink, pool and frame contents are kept.

@@ -3,6 +3,8 @@
 // all of it as geometry records.
 #include "board/ta.h"
 
+#include "cpu/scheduler.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -45,7 +47,7 @@ void Ta::window_write(uint32_t index, uint32_t value) {
         geometry_status |= 0x12;
         return;
     }
-    if (!event_armed || !event_armed(kTransferDoneSlot)) geometry_status |= 2;
+    if (!scheduler || !scheduler->armed(kTransferDoneSlot)) geometry_status |= 2;
 }
 
 void Ta::parse(const uint8_t* bytes, uint32_t length) {
