@@ -1,0 +1,110 @@
+// n2run subcommands for ROM sets and disc images:
+//   identify ZIP, gdrom-game ZIP OUT, chd-info FILE, chd-dump FILE OUT.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/chd/chd.h"
+#include "board/chd/sha1.h"
+#include "tools/n2run/n2run.h"
+
+namespace {
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::unique_ptr<chd::File> open_chd(const char* path) {
+    std::unique_ptr<chd::File> f;
+    chd::Error e = chd::File::open(path, f);
+    if (e != chd::Error::none) std::fprintf(stderr, "%s: %s\n", path, chd::error_string(e));
+    return f;
+}
+
+int chd_info(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: n2run chd-info FILE\n");
+        return 2;
+    }
+    auto f = open_chd(argv[1]);
+    if (!f) return 1;
+    const chd::Header& h = f->header();
+    std::printf("version: %u\n", h.version);
+    std::printf("compressors:");
+    for (uint32_t c : h.compressors)
+        if (c) std::printf(" %s", chd::tag_text(c).c_str());
+    if (!h.compressors[0]) std::printf(" none");
+    std::printf("\n");
+    std::printf("hunk bytes: %u\n", h.hunk_bytes);
+    std::printf("hunks: %u\n", h.hunk_count);
+    std::printf("unit bytes: %u\n", h.unit_bytes);
+    std::printf("logical bytes: %llu\n", static_cast<unsigned long long>(h.logical_bytes));
+    std::printf("raw sha1: %s\n", chd::hex(h.raw_sha1, 20).c_str());
+    std::printf("sha1: %s\n", chd::hex(h.sha1, 20).c_str());
+    for (uint32_t i = 0;; ++i) {
+        chd::Metadata m;
+        chd::Error e = f->metadata(chd::any_tag, i, m);
+        if (e == chd::Error::metadata_not_found) break;
+        if (e != chd::Error::none) {
+            std::fprintf(stderr, "%s: %s\n", argv[1], chd::error_string(e));
+            return 1;
+        }
+        std::string text;
+        bool printable = true;
+        for (size_t k = 0; k < m.data.size(); ++k) {
+            uint8_t c = m.data[k];
+            if (c == 0 && k + 1 == m.data.size()) break;
+            if (c < 0x20 || c >= 0x7F) printable = false;
+            text += char(c);
+        }
+        std::printf("metadata %s flags %u %zu bytes: %s\n", chd::tag_text(m.tag).c_str(), m.flags,
+                    m.data.size(), printable ? text.c_str() : "(binary)");
+    }
+    return 0;
+}
+
+int chd_dump(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: n2run chd-dump FILE OUT\n");
+        return 2;
+    }
+    auto f = open_chd(argv[1]);
+    if (!f) return 1;
+    const chd::Header& h = f->header();
+    std::FILE* out = std::fopen(argv[2], "wb");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    std::vector<uint8_t> hunk(h.hunk_bytes);
+    uint64_t left = h.logical_bytes;
+    for (uint32_t i = 0; i < h.hunk_count; ++i) {
+        chd::Error e = f->read_hunk(i, hunk.data());
+        if (e != chd::Error::none) {
+            std::fprintf(stderr, "%s: hunk %u: %s\n", argv[1], i, chd::error_string(e));
+            std::fclose(out);
+            return 1;
+        }
+        size_t n = left < hunk.size() ? size_t(left) : hunk.size();
+        if (std::fwrite(hunk.data(), 1, n, out) != n) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            std::fclose(out);
+            return 1;
+        }
+        left -= n;
+    }
+    if (std::fclose(out) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+N2RUN_COMMAND("chd-info", "chd-info FILE", chd_info);
+N2RUN_COMMAND("chd-dump", "chd-dump FILE OUT", chd_dump);
