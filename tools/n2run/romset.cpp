@@ -7,6 +7,7 @@
 
 #include "board/chd/chd.h"
 #include "board/chd/sha1.h"
+#include "board/romset/romset.h"
 #include "tools/n2run/n2run.h"
 
 namespace {
@@ -104,7 +105,42 @@ int chd_dump(int argc, char** argv) {
     return 0;
 }
 
+int identify(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: n2run identify ZIP\n");
+        return 2;
+    }
+    const GameSet* found = nullptr;
+    RomCheck r = identify_rom_file(argv[1], found);
+    if (r.status == RomStatus::ok)
+        std::printf("%s\n", rom_status_name(r.status));
+    else
+        std::printf("%s %s\n", rom_status_name(r.status), r.detail.c_str());
+    return r.status == RomStatus::ok ? 0 : 1;
+}
+
+int gdrom_game(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: n2run gdrom-game ZIP OUT\n");
+        return 2;
+    }
+    std::vector<uint8_t> image;
+    std::string error;
+    naomi2::load_gdrom_game(image, argv[1], error);
+    if (image.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (!write_file(argv[2], image)) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
+N2RUN_COMMAND("identify", "identify ZIP", identify);
+N2RUN_COMMAND("gdrom-game", "gdrom-game ZIP OUT", gdrom_game);
 N2RUN_COMMAND("chd-info", "chd-info FILE", chd_info);
 N2RUN_COMMAND("chd-dump", "chd-dump FILE OUT", chd_dump);

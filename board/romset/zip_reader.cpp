@@ -1,0 +1,158 @@
+// The program's own zip reader: stored and deflated members only. The last zip
+// read is kept in memory, because a load reads many members of one zip in a row.
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <mutex>
+
+#include "board/romset/romset.h"
+
+namespace {
+
+std::mutex zip_mutex;
+std::string cached_path;
+std::vector<uint8_t> cached_bytes;
+
+constexpr uint32_t end_signature = 0x06054B50;
+constexpr uint32_t central_signature = 0x02014B50;
+constexpr size_t end_record_bytes = 22;
+constexpr size_t max_comment_bytes = 65536;
+constexpr size_t central_entry_bytes = 46;
+constexpr size_t local_header_bytes = 30;
+// Deflate cannot expand a byte into more than 1032 (a 258-byte match in two
+// bits); a member claiming more is refused before anything is allocated.
+constexpr uint64_t max_deflate_ratio = 1032;
+
+uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+
+// Loads zip_path into the cache unless it is already there; "" or a message.
+std::string load_zip(const std::string& zip_path) {
+    if (!cached_path.empty() && zip_path == cached_path) return {};
+    cached_path.clear();
+    cached_bytes.clear();
+    cached_bytes.shrink_to_fit();
+    std::FILE* f = std::fopen(zip_path.c_str(), "rb");
+    if (!f) return "can't open " + zip_path;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return "can't read " + zip_path;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    if (got != bytes.size()) return "can't read " + zip_path;
+    cached_bytes = std::move(bytes);
+    cached_path = zip_path;
+    return {};
+}
+
+bool inflate_member(const uint8_t* src, size_t n, std::vector<uint8_t>& out) {
+    if (n > UINT_MAX || out.size() > UINT_MAX) return false;
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(src);
+    z.avail_in = uInt(n);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    int r = inflate(&z, Z_FINISH);
+    // The stream must end exactly at the declared size: a short member is no success.
+    bool ok = r == Z_STREAM_END && z.total_out == out.size();
+    inflateEnd(&z);
+    return ok;
+}
+
+}  // namespace
+
+void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
+                     const std::string& member, std::string& error) {
+    std::lock_guard<std::mutex> lock(zip_mutex);
+    out.clear();
+    std::string fail = load_zip(zip_path);
+    if (!fail.empty()) {
+        error = fail;
+        return;
+    }
+    const std::vector<uint8_t>& z = cached_bytes;
+    const size_t size = z.size();
+
+    size_t end = SIZE_MAX;
+    if (size >= end_record_bytes) {
+        size_t top = size - end_record_bytes;
+        size_t bottom = top > max_comment_bytes ? top - max_comment_bytes : 0;
+        for (size_t at = top + 1; at-- > bottom;) {
+            if (le32(&z[at]) == end_signature) {
+                end = at;
+                break;
+            }
+        }
+    }
+    if (end == SIZE_MAX) {
+        error = zip_path + " is not a zip";
+        return;
+    }
+
+    const uint32_t entries = le16(&z[end + 10]);
+    uint64_t at = le32(&z[end + 16]);
+    bool found = false;
+    uint32_t method = 0;
+    uint64_t packed = 0, unpacked = 0, local = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (at + central_entry_bytes > size) break;
+        const uint8_t* e = &z[size_t(at)];
+        if (le32(e) != central_signature) break;
+        uint32_t name_len = le16(e + 28);
+        if (at + central_entry_bytes + name_len > size) break;
+        if (name_len == member.size() &&
+            std::equal(member.begin(), member.end(), e + central_entry_bytes)) {
+            method = le16(e + 10);
+            packed = le32(e + 20);
+            unpacked = le32(e + 24);
+            local = le32(e + 42);
+            found = true;
+            break;
+        }
+        at += central_entry_bytes + name_len + le16(e + 30) + le16(e + 32);
+    }
+    if (!found) {
+        error = member + " not found in " + zip_path;
+        return;
+    }
+
+    if (local + local_header_bytes > size) {
+        error = member + ": truncated";
+        return;
+    }
+    const uint64_t data = local + local_header_bytes + le16(&z[size_t(local) + 26]) +
+                          le16(&z[size_t(local) + 28]);
+    if (data > size || packed > size - data) {
+        error = member + ": truncated";
+        return;
+    }
+    const uint8_t* src = z.data() + data;
+
+    if (method == 8) {
+        if (unpacked > packed * max_deflate_ratio + 258) {
+            error = member + ": bad deflate data";
+            return;
+        }
+        out.assign(size_t(unpacked), 0);
+        if (!inflate_member(src, size_t(packed), out)) {
+            out.clear();
+            error = member + ": bad deflate data";
+        }
+    } else if (method == 0) {
+        // Both recorded sizes must agree, or the copy length is a guess.
+        if (packed != unpacked) {
+            error = member + ": truncated";
+            return;
+        }
+        out.assign(src, src + packed);
+    } else {
+        error = member + ": unknown compression";
+    }
+}
