@@ -1,0 +1,1 @@
+#include "tests/sound/arm7_harness.h"
