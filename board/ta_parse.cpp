@@ -59,9 +59,9 @@ void Ta::parse_buffer(const uint8_t* p, uint32_t left, int depth) {
     if (depth > kMaxCallDepth) throw ParseError("ta: calls nested too deeply");
     while (left >= 32) {
         uint32_t n;
-        // The second half of a 64-byte parameter is data whatever its first
-        // word looks like; only a parameter start can be a geometry packet.
-        if (!half_pending && (word(p, 0) & kGeometryBit)) {
+        // A geometry packet may sit between the halves of a 64-byte
+        // parameter (calls that split a list), so bit 27 is tested first.
+        if (word(p, 0) & kGeometryBit) {
             const uint8_t* jump = nullptr;
             uint32_t jump_length = 0;
             n = geometry_packet(p, left, depth, &jump, &jump_length);

@@ -10,5 +10,7 @@ set(QV_TA_UNIT_SOURCES
 qv_test(ta_tests LABEL ta
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ta_capture_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ta_fifo_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ta_geometry_test.cpp
     ${QV_TA_UNIT_SOURCES})
 target_include_directories(ta_tests PRIVATE ${CMAKE_SOURCE_DIR})

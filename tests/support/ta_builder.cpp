@@ -35,6 +35,9 @@ void TaStream::put(uint32_t word0, uint32_t size) {
     size_t at = bytes_.size();
     bytes_.resize(at + size);
     for (uint32_t i = 4; i < size; ++i) bytes_[at + i] = uint8_t((at + i) * 13 + 5);
+    // The second half of a 64-byte parameter must not look like a geometry
+    // packet (bit 27), which the geometry road would take it for.
+    for (uint32_t i = 32; i < size; i += 32) bytes_[at + i + 3] &= 0xF7;
     put32(&bytes_[at], word0);
 }
 
