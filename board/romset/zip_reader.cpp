@@ -55,9 +55,10 @@ bool inflate_member(const uint8_t* src, size_t n, std::vector<uint8_t>& out) {
     if (n > UINT_MAX || out.size() > UINT_MAX) return false;
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return false;
+    uint8_t none = 0;  // zlib wants an output pointer even for an empty member
     z.next_in = const_cast<Bytef*>(src);
     z.avail_in = uInt(n);
-    z.next_out = out.data();
+    z.next_out = out.empty() ? &none : out.data();
     z.avail_out = uInt(out.size());
     int r = inflate(&z, Z_FINISH);
     // The stream must end exactly at the declared size: a short member is no success.

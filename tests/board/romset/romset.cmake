@@ -1,0 +1,10 @@
+# ROM sets, zip reader, BIOS images, CHD reader and the GD-ROM game file.
+qv_test(romset_tests LABEL romset
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/game_sets_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zip_reader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bios_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chd_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gdrom_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/iso_image.cpp
+  LIBS qv_board qv_test_support)
