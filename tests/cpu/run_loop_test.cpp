@@ -1,0 +1,194 @@
+// The run loop: cycle accounting, dual issue, the early memory penalty,
+// slices and ticks, exceptions raised during fetch and execution.
+#include "tests/cpu/cpu_fixture.h"
+
+QV_PROGRAM(sum_loop);
+
+namespace qv {
+namespace {
+
+TEST(RunLoop, SumLoopCountsAndCharges) {
+    FakeBus bus;
+    sh4::Cpu cpu;
+    bus.attach(cpu);
+    bus.load(qv_prog_sum_loop);
+    cpu.pc = 0x0C000000;
+    step_until(cpu, 0x0C00000A);  // label done
+    EXPECT_EQ(cpu.r[0], 5050u);
+    EXPECT_EQ(cpu.executed, 302u);
+    EXPECT_EQ(cpu.budget, 246);
+}
+
+TEST_F(CpuTest, DualIssueRule) {
+    struct Case {
+        const char* what;
+        uint16_t first, second;
+        int32_t cycles;
+    };
+    const Case cases[] = {
+        {"mov then cmp/eq (MT, MT) pair", 0x6123, 0x3120, 1},
+        {"add then sub (EX, EX) do not pair", 0x312C, 0x3128, 2},
+        {"add then bf (EX, BR) pair", 0x312C, 0x8B00, 1},
+        {"sts mach (CO) never pairs", 0x010A, 0x6123, 2},
+        {"never pairs after CO either", 0x6123, 0x010A, 2},
+        {"mul.l (CO, 2 cycles) then mov", 0x0127, 0x6123, 3},
+    };
+    for (const Case& c : cases) {
+        cpu.last_group = 5;
+        cpu.mem_count = 3;
+        cpu.budget = 448;
+        cpu.t = 1;  // BF not taken
+        run_ops({c.first, c.second});
+        EXPECT_EQ(448 - cpu.budget, c.cycles) << c.what;
+    }
+}
+
+TEST_F(CpuTest, ThirdInstructionNeverJoinsAPair) {
+    cpu.mem_count = 3;
+    run_ops({0x6123, 0x312C, 0x3128});  // MT + EX pair, then EX alone
+    EXPECT_EQ(448 - cpu.budget, 2);
+    EXPECT_EQ(cpu.executed, 3u);
+}
+
+TEST_F(CpuTest, FirstThreeMemoryInstructionsPayTwoMore) {
+    // Six MOV.L @R1,R2 (group LS, same group: no pairing): 1 cycle each
+    // plus 2 for the first three since reset.
+    cpu.r[1] = 0x8C020000;
+    run_ops({0x6212, 0x6212, 0x6212, 0x6212, 0x6212, 0x6212});
+    EXPECT_EQ(448 - cpu.budget, 6 + 3 * 2);
+    EXPECT_EQ(cpu.mem_count, 6);
+}
+
+TEST_F(CpuTest, MemoryCountSaturatesInsteadOfWrapping) {
+    cpu.mem_count = INT32_MAX;
+    cpu.r[1] = 0x8C020000;
+    run_ops({0x6212});
+    EXPECT_EQ(cpu.mem_count, INT32_MAX);
+    EXPECT_EQ(448 - cpu.budget, 1);
+}
+
+TEST_F(CpuTest, TickFollowsWhenBudgetReachesZero) {
+    for (int32_t start : {1, 2}) {
+        bus->ticks = 0;
+        cpu.budget = start;
+        cpu.last_group = 5;
+        cpu.pc = CODE;  // NOPs (MT) all the way; stop after one slice
+        uint64_t first_tick_at = 0;
+        bus->on_tick = [&] {
+            if (first_tick_at == 0) first_tick_at = cpu.executed;
+            cpu.running = 0;
+        };
+        cpu.executed = 0;
+        cpu.run();
+        // budget 1: one NOP brings it to 0 and the tick follows at once.
+        // budget 2: NOP (1) then NOP pairs (0), a third NOP costs the last.
+        EXPECT_EQ(first_tick_at, start == 1 ? 1u : 3u) << start;
+        EXPECT_EQ(bus->ticks, 1u);
+        EXPECT_EQ(cpu.budget, 448);
+    }
+}
+
+TEST_F(CpuTest, FieldEndsRightAfterTheTickThatClearedRunning) {
+    cpu.pc = CODE;
+    int calls = 0;
+    bus->on_tick = [&] {
+        if (++calls == 3) {
+            cpu.running = 0;
+            cpu.budget = 0;  // as the field hook does
+        }
+    };
+    cpu.run();
+    EXPECT_EQ(bus->ticks, 3u);
+    // The next call starts with budget 0 and ticks after its first
+    // instruction.
+    uint64_t before = cpu.executed;
+    bus->on_tick = [&] { cpu.running = 0; };
+    cpu.run();
+    EXPECT_EQ(cpu.executed, before + 1);
+    EXPECT_EQ(bus->ticks, 4u);
+}
+
+TEST_F(CpuTest, IllegalOpcodeRaises0x180) {
+    place(CODE, {0xFFFF});
+    cpu.vbr = 0x8C000000;
+    step();
+    EXPECT_EQ(cpu.expevt, 0x180u);
+    EXPECT_EQ(cpu.spc, CODE);
+    EXPECT_EQ(cpu.pc, 0x8C000100u);
+    EXPECT_EQ(cpu.executed, 0u);    // not counted
+    EXPECT_EQ(cpu.budget, 448 - 5); // only the entry charge
+}
+
+TEST_F(CpuTest, DelaySlotExceptionsAreRelabelled) {
+    struct Case {
+        const char* what;
+        uint16_t slot;
+        uint32_t sr_extra;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"illegal in the slot of BRA", 0xFFFF, 0, 0x1A0},
+        {"FPU disabled in a slot", 0xF00C, sh4::SR_FD, 0x820},
+    };
+    for (const Case& c : cases) {
+        cpu.set_sr(0x400000F0 | c.sr_extra);
+        cpu.vbr = 0x8C000000;
+        place(CODE, {0xA010, c.slot});  // BRA +0x20
+        cpu.pc = CODE;
+        step();
+        EXPECT_EQ(cpu.expevt, c.code) << c.what;
+        EXPECT_EQ(cpu.spc, CODE) << c.what;
+        EXPECT_EQ(cpu.pc, 0x8C000100u) << c.what;
+    }
+}
+
+TEST_F(CpuTest, FpuDisabledRaises0x800) {
+    cpu.set_sr(0x400080F0);
+    place(CODE, {0xF00C});
+    cpu.vbr = 0x8C000000;
+    step();
+    EXPECT_EQ(cpu.expevt, 0x800u);
+    EXPECT_EQ(cpu.spc, CODE);
+}
+
+TEST_F(CpuTest, OddProgramCounter) {
+    cpu.vbr = 0x8C000000;
+    // In the loop: the fetch raises 0x0E0 with SPC = the odd address.
+    cpu.pc = CODE + 1;
+    bus->on_tick = [&] { cpu.running = 0; };
+    cpu.budget = 5;
+    cpu.run();
+    EXPECT_EQ(cpu.expevt, 0x0E0u);
+    EXPECT_EQ(cpu.spc, CODE + 1);
+    // step_at does the same at once.
+    cpu.expevt = 0;
+    cpu.step_at(CODE + 3, 0x0009);
+    EXPECT_EQ(cpu.expevt, 0x0E0u);
+    EXPECT_EQ(cpu.spc, CODE + 3);
+}
+
+TEST_F(CpuTest, RunOffersEachInstructionToTheRecompiler) {
+    struct Rec : sh4::Recompiler {
+        int offers = 0;
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu& c) override {
+            // Every other offer "executes" compiled code worth 10 cycles.
+            if (++offers % 2 == 0) {
+                c.budget -= 10;
+                return true;
+            }
+            return false;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    } rec;
+    cpu.rec = &rec;
+    cpu.pc = CODE;
+    bus->on_tick = [&] { cpu.running = 0; };
+    cpu.run();
+    EXPECT_GT(rec.offers, 10);
+    EXPECT_EQ(cpu.executed, static_cast<uint64_t>((rec.offers + 1) / 2));
+    cpu.rec = nullptr;
+}
+
+}  // namespace
+}  // namespace qv
