@@ -33,7 +33,11 @@ void op_block(Cpu& c, uint32_t insn) {
     c.budget += 2;
     if (list == 0) return;
 
-    const uint32_t n = static_cast<uint32_t>(std::popcount(list));
+    // Bit count of the 16-bit list without a library call.
+    uint32_t n = list - ((list >> 1) & 0x5555u);
+    n = (n & 0x3333u) + ((n >> 2) & 0x3333u);
+    n = (n + (n >> 4)) & 0x0F0Fu;
+    n = (n + (n >> 8)) & 0x1Fu;
     const uint32_t base = c.r[rn];
     uint32_t address;
     if (U)
@@ -46,12 +50,12 @@ void op_block(Cpu& c, uint32_t insn) {
     const bool user_bank = S && !(L && has_pc);
 
     if (L) {
-        for (uint32_t i = 0; i < 16; ++i) {
-            if (!(list & (1u << i))) continue;
+        for (uint32_t bits = list; bits; bits &= bits - 1) {
+            const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
             *list_register(c, i, user_bank) = load32(c, address);
             address += 4;
-            c.budget += (i == 15) ? 3 : 2;
         }
+        c.budget += int32_t(2 * n + (has_pc ? 1 : 0));
         const bool write_back = W && !(list & (1u << rn));
         if (has_pc && S) {
             // Exception return: write back in the current bank, then restore.
@@ -70,14 +74,14 @@ void op_block(Cpu& c, uint32_t insn) {
         return;
     }
 
+    c.budget += int32_t(2 * n);
     bool first = true;
-    for (uint32_t i = 0; i < 16; ++i) {
-        if (!(list & (1u << i))) continue;
+    for (uint32_t bits = list; bits; bits &= bits - 1) {
+        const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
         // A stored R15 is one word further on than R15 reads elsewhere.
         const uint32_t value = (i == 15) ? c.r[15] + 4 : *list_register(c, i, user_bank);
         store32(c, address, value);
         address += 4;
-        c.budget += 2;
         // Write-back lands after the first store: a base that is lowest in
         // the list is stored unchanged, any later one updated.
         if (first && W) c.r[rn] = updated;
