@@ -1,0 +1,124 @@
+// Interpreter speed on four synthetic loops (integer ALU, RAM loads and
+// stores, FPU with FTRV, branches) run through sh4::Cpu::run on a bus with
+// nothing but RAM. Prints "NAME mips=X" per loop, then the rate of
+// 3,342,993-cycle fields of the ALU loop.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cpu/sh4.h"
+#include "tests/support/programs.h"
+
+QV_PROGRAM(bench_alu_loop);
+QV_PROGRAM(bench_ram_loop);
+QV_PROGRAM(bench_fpu_loop);
+QV_PROGRAM(bench_branch_loop);
+
+namespace {
+
+constexpr uint32_t RAM_BYTES = 0x2000000;
+constexpr uint64_t FIELD_CYCLES = 3342993;
+
+// RAM only; every other address reads 0 and ignores writes.
+class RamBus : public sh4::Bus {
+public:
+    RamBus() : ram(RAM_BYTES, 0) {}
+    std::vector<uint8_t> ram;
+    sh4::Cpu* cpu = nullptr;
+    uint64_t ticks = 0;
+    uint64_t stop_at = 0;  // tick count that ends the run
+
+    template <class T>
+    T get(uint32_t a) {
+        if (!sh4::is_ram_address(a)) return 0;
+        uint32_t off = a & sh4::RAM_MASK;
+        if (off > RAM_BYTES - sizeof(T)) return 0;
+        T v;
+        std::memcpy(&v, ram.data() + off, sizeof(T));
+        return v;
+    }
+    template <class T>
+    void put(uint32_t a, T v) {
+        if (!sh4::is_ram_address(a)) return;
+        uint32_t off = a & sh4::RAM_MASK;
+        if (off > RAM_BYTES - sizeof(T)) return;
+        std::memcpy(ram.data() + off, &v, sizeof(T));
+    }
+    uint16_t fetch16(uint32_t a) override { return get<uint16_t>(a); }
+    uint8_t read8(uint32_t a) override { return get<uint8_t>(a); }
+    uint16_t read16(uint32_t a) override { return get<uint16_t>(a); }
+    uint32_t read32(uint32_t a) override { return get<uint32_t>(a); }
+    uint64_t read64(uint32_t a) override { return get<uint64_t>(a); }
+    void write8(uint32_t a, uint8_t v) override { put(a, v); }
+    void write16(uint32_t a, uint16_t v) override { put(a, v); }
+    void write32(uint32_t a, uint32_t v) override { put(a, v); }
+    void write64(uint32_t a, uint64_t v) override { put(a, v); }
+    void store_queue(uint32_t, const uint32_t*) override {}
+    void tick() override {
+        if (++ticks >= stop_at) cpu->running = 0;
+    }
+};
+
+struct Machine {
+    RamBus bus;
+    sh4::Cpu cpu;
+    explicit Machine(const qv::Program& p) {
+        bus.cpu = &cpu;
+        cpu.bus = &bus;
+        cpu.ram = bus.ram.data();
+        cpu.reset();
+        std::memcpy(bus.ram.data() + (p.link_address & sh4::RAM_MASK), p.data, p.size);
+        cpu.pc = p.link_address;
+    }
+    // Runs `slices` more slices; returns seconds taken.
+    double run_slices(uint64_t slices) {
+        bus.stop_at = bus.ticks + slices;
+        auto t0 = std::chrono::steady_clock::now();
+        cpu.run();
+        auto t1 = std::chrono::steady_clock::now();
+        return std::chrono::duration<double>(t1 - t0).count();
+    }
+};
+
+double mips(const qv::Program& p) {
+    Machine m(p);
+    m.run_slices(20000);  // warm up
+    const uint64_t before = m.cpu.executed;
+    const double s = m.run_slices(600000);  // about 270 million cycles
+    return static_cast<double>(m.cpu.executed - before) / s / 1e6;
+}
+
+double fields_per_second(const qv::Program& p) {
+    Machine m(p);
+    m.run_slices(20000);
+    const int fields = 60;
+    uint64_t cycles = 0, slices_done = 0;
+    double total = 0;
+    for (int f = 0; f < fields; ++f) {
+        cycles += FIELD_CYCLES;
+        const uint64_t target = (cycles + sh4::SLICE_CYCLES - 1) / sh4::SLICE_CYCLES;
+        total += m.run_slices(target - slices_done);
+        slices_done = target;
+    }
+    return fields / total;
+}
+
+}  // namespace
+
+int main() {
+    struct Loop {
+        const char* name;
+        const qv::Program& program;
+    };
+    const Loop loops[] = {
+        {"alu", qv_prog_bench_alu_loop},
+        {"ram", qv_prog_bench_ram_loop},
+        {"fpu", qv_prog_bench_fpu_loop},
+        {"branch", qv_prog_bench_branch_loop},
+    };
+    for (const Loop& l : loops) std::printf("%s mips=%.1f\n", l.name, mips(l.program));
+    std::printf("fields_per_second=%.1f\n", fields_per_second(qv_prog_bench_alu_loop));
+    return 0;
+}
