@@ -109,7 +109,7 @@ TEST(TmuProgram, UnderflowInterruptTakenAtTheRightSliceBoundary) {
     bus.cpu.pc = qv_prog_tmu_underflow.link_address;
     bus.cpu.run();
 
-    ASSERT_TRUE(bus.started);
+    ASSERT_TRUE(bus.started) << std::hex << "pc " << bus.cpu.pc << " expevt " << bus.cpu.expevt << " spc " << bus.cpu.spc << std::dec << " executed " << bus.cpu.executed;
     ASSERT_GE(bus.handler_tick, 0) << "the timer interrupt was never taken";
     EXPECT_EQ(bus.handler_tick, bus.expected_tick);
     EXPECT_EQ(bus.cpu.r[6], 0x400u);            // INTEVT: TUNI0

@@ -17,7 +17,7 @@ _start:
 	mov	#0x20,r0
 	mov.w	r0,@(16,r1)	! TCR0 = UNIE, TPSC 0
 	mov.l	sr_value,r2
-	ldc	r2,sr		! MD = 1, BL = 0, IMASK = 0
+	ldc	r2,sr		! MD = RB = 1 (bank kept), BL = 0, IMASK = 0
 	mov	#0,r3
 	mov	#1,r0
 	mov.b	r0,@(4,r1)	! TSTR: start channel 0
@@ -36,7 +36,7 @@ tmu_base:
 tcor_value:
 	.long	1000
 sr_value:
-	.long	0x40000000
+	.long	0x60000000
 
 	.org	0x600
 handler:
