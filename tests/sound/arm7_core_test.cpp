@@ -1,5 +1,6 @@
 // ARM7 core: record layout and reset, modes and banking, CPSR writes, the
 // condition check, the dispatch table, the run slice and exception entries.
+#include <random>
 #include <set>
 
 #include "sound/arm7_ops.h"
@@ -456,6 +457,46 @@ TEST(Arm7Dispatch, ExamplesReachTheirHandlers) {
         const uint32_t w = insn(e.snippet);
         EXPECT_EQ(dispatch_index(w), e.index) << e.snippet;
         EXPECT_EQ(dispatch_table[dispatch_index(w)], e.handler) << e.snippet;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random words as a program from a random record: every handler meets
+// arbitrary operands and modes. Two runs from the same seed must agree
+// byte for byte (rollback compares hashes of this state).
+uint64_t run_random_program(uint32_t seed, std::vector<uint8_t>* record) {
+    std::mt19937 rng(seed);
+    FlatBus bus;
+    for (uint32_t a = 0; a < FlatBus::SIZE; a += 4) bus.set_word(a, rng());
+    Cpu c;
+    auto* bytes = reinterpret_cast<uint8_t*>(&c);
+    for (size_t i = 0; i < SNAPSHOT_BYTES; ++i) bytes[i] = uint8_t(rng());
+    c.bus = &bus;
+    c.budget = 0;
+    c.running = 1;
+    for (int slice = 0; slice < 400; ++slice) {
+        if (!c.running) c.write_reset(false);
+        c.set_fiq_line(slice % 37 == 0);
+        c.run_slice();
+        bus.log.clear();
+    }
+    record->assign(bytes, bytes + SNAPSHOT_BYTES);
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bus.mem) h = (h ^ b) * 1099511628211ull;
+    for (uint32_t s : bus.stamps) h = (h ^ s) * 1099511628211ull;
+    return h;
+}
+
+TEST(Arm7Core, RandomProgramsRunDeterministically) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::vector<uint8_t> a, b;
+        const uint64_t ha = run_random_program(seed, &a);
+        const uint64_t hb = run_random_program(seed, &b);
+        EXPECT_EQ(ha, hb) << seed;
+        EXPECT_EQ(a, b) << seed;
     }
 }
 
