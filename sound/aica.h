@@ -310,7 +310,8 @@ private:
     template <bool FRC, bool YREG, bool ADRS>
     void dsp_run_variant();
 
-    bool in_dma_ = false;  // a DMA's own register writes never start another
+    bool in_dma_ = false;    // a DMA's own register writes never start another
+    bool sh4_line_ = false;  // the line's level when irq_pending is not wired
 };
 
 static_assert(sizeof(Aica::Voice) == 168);

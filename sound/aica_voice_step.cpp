@@ -1,0 +1,216 @@
+// One output sample of a voice: interpolation, filter, envelopes, pitch with
+// its loop rules and the LFO; and the decoding of the voice's samples.
+#include <algorithm>
+
+#include "sound/aica.h"
+#include "sound/aica_tables.h"
+
+namespace naomi2 {
+
+namespace {
+
+// One ADPCM nibble applied to (sample, step).
+inline void adpcm_decode(uint32_t nibble, int32_t sample, int32_t step, int32_t& out_sample, int32_t& out_step) {
+    int32_t d = std::min<int32_t>(0x7FFF, (aica::adpcm_mult[nibble & 7] * step) >> 3);
+    int32_t s = (nibble & 8) ? sample - d : sample + d;
+    out_sample = std::clamp(s, -0x8000, 0x7FFF);
+    out_step = std::clamp((step * aica::adpcm_scale[nibble & 7]) >> 8, 127, 0x6000);
+}
+
+// The resonant low-pass filter on a 20-bit sample. Its output has the
+// opposite sign of its input, as the chip's does.
+inline int32_t run_filter(Aica::Voice& v, int32_t s) {
+    const int64_t e = (v.cutoff >> 25) & 0xF;
+    const int64_t m = (v.cutoff >> 16) & 0x1FF;
+    const int64_t b = 0x200 + m;
+    const int64_t f = b << (e + 5);
+    const int64_t g = ((b << (2 * e)) * ((m + 511) >> 3)) >> 17;
+    const int64_t q = (static_cast<int64_t>(v.q_coef) * f) / 4096;
+    const int64_t r = e == 0 ? 0 : v.residual;
+    const int64_t a = static_cast<int64_t>(v.y1) * ((int64_t{1} << 31) - f - g - q) +
+                      static_cast<int64_t>(v.y2) * (f + q - (int64_t{1} << 30)) - static_cast<int64_t>(s) * g - r;
+    v.residual = static_cast<int32_t>(-(a & 0x3FFFFFFF));
+    const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(a >> 30, -0x80000, 0x7FFFF));
+    v.y2 = v.y1;
+    v.y1 = y;
+    return y;
+}
+
+inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
+    if (--v.lfo_count > 0) return;
+    v.lfo_count = v.lfo_period;
+    v.lfo_phase = static_cast<uint8_t>(v.lfo_phase + 1);
+    v.am = static_cast<uint8_t>(aica::lfo_wave(v.am_wave, v.lfo_phase) >> v.am_shift);
+    v.pm_mult = t.pitch_lfo[v.pm_depth][aica::lfo_wave(v.pm_wave, v.lfo_phase)];
+}
+
+}  // namespace
+
+void Aica::stop_voice(int n) {
+    Voice& v = voices[n];
+    v.active = 0;
+    active_mask &= ~(1ull << n);
+    v.eg_state = EG_RELEASE;
+    set_reg16(static_cast<uint32_t>(n) * 0x80, reg16(static_cast<uint32_t>(n) * 0x80) & ~0x4000u);
+    v.level = LEVEL_SILENT;
+    v.position = 0;
+}
+
+void Aica::voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send) {
+    static const aica::Tables& t = aica::tables();
+    const uint32_t base = static_cast<uint32_t>(n) * 0x80;
+
+    const int32_t f = static_cast<int32_t>(v.fraction);
+    int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
+    if (v.filter_on) s = run_filter(v, s);
+
+    const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : std::min(255, (v.level >> 18) + v.am);
+    out_left = static_cast<int32_t>((static_cast<int64_t>(s) * t.level[std::min(255, h + v.att_left)]) >> 19);
+    out_right = static_cast<int32_t>((static_cast<int64_t>(s) * t.level[std::min(255, h + v.att_right)]) >> 19);
+    out_send = static_cast<int32_t>((static_cast<int64_t>(s) * t.level[std::min(255, h + v.att_send)]) >> 15);
+
+    switch (v.eg_state) {
+    case EG_ATTACK:
+        if (v.attack_rate != 0) {
+            const int64_t next = static_cast<int64_t>(v.level) - 1 -
+                                 static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(v.level)) << 16) /
+                                                      static_cast<uint32_t>(v.attack_rate));
+            if (next <= 0xFFFF) {
+                v.level = 0;
+                if (!(regs[base + 0x15] & 0x40)) v.eg_state = EG_DECAY1;
+            } else {
+                v.level = static_cast<int32_t>(next);
+            }
+        }
+        break;
+    case EG_DECAY1:
+        v.level += v.decay1_rate;
+        if ((v.level >> 16) >= v.decay_level) v.eg_state = EG_DECAY2;
+        break;
+    case EG_DECAY2:
+        v.level += v.decay2_rate;
+        if (v.level >= LEVEL_SILENT) {
+            v.level = LEVEL_SILENT;
+            v.eg_state = EG_RELEASE;
+            set_reg16(base, reg16(base) & ~0x4000u);
+        }
+        break;
+    default:
+        v.level += v.release_rate;
+        if (v.level >= LEVEL_SILENT) {
+            stop_voice(n);
+            return;
+        }
+        break;
+    }
+
+    if (v.filter_on) {
+        const uint32_t target = (reg16(base + 0x30 + 4u * v.feg_state) & 0x1FFF) << 16;
+        const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
+        if (v.cutoff < target)
+            v.cutoff = target - v.cutoff <= rate ? target : v.cutoff + rate;
+        else if (v.cutoff > target)
+            v.cutoff = v.cutoff - target <= rate ? target : v.cutoff - rate;
+        if (v.cutoff == target && v.feg_state < 2) v.feg_state += 1;
+    }
+
+    const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
+    v.fraction = adv & 0x3FF;
+    const uint32_t count = adv >> 10;
+    const uint32_t end = v.format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t p = v.position + 1;
+        if (v.loop_link && v.eg_state == EG_ATTACK && p >= v.loop_start) v.eg_state = EG_DECAY1;
+        if (p < end) {
+            v.position = p;
+        } else if (v.loop_start > end) {
+            if (p < v.loop_start) {
+                v.position = p;
+            } else {
+                v.looped = 1;
+                stop_voice(n);
+                return;
+            }
+        } else {
+            v.looped = 1;
+            if (!v.loop) {
+                stop_voice(n);
+                return;
+            }
+            v.position = v.loop_start;
+        }
+        fetch_samples(v, v.position, i + 1 == count);
+    }
+
+    lfo_step(v, t);
+}
+
+void Aica::fetch_samples(Voice& v, uint32_t p, bool last) {
+    const bool adpcm = v.format == FMT_ADPCM || v.format == FMT_ADPCM_STREAM;
+    if (!last && !adpcm) return;
+    const uint32_t end = v.format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
+    uint32_t p2 = p + 1;
+    if (p + 1 >= end && v.loop_start < end) p2 = v.loop_start;
+    const uint32_t m = wave_mask;
+    const uint8_t* w = wave;
+    if (!w) {
+        v.sample = v.next_sample = 0;
+        return;
+    }
+    switch (v.format) {
+    case FMT_PCM16: {
+        const uint32_t a = (v.start + 2 * p) & (m & ~1u);
+        const uint32_t b = (v.start + 2 * p2) & (m & ~1u);
+        v.sample = static_cast<int16_t>(w[a] | (w[a + 1] << 8));
+        v.next_sample = static_cast<int16_t>(w[b] | (w[b + 1] << 8));
+        break;
+    }
+    case FMT_PCM8:
+        v.sample = static_cast<int8_t>(w[(v.start + p) & m]) * 256;
+        v.next_sample = static_cast<int8_t>(w[(v.start + p2) & m]) * 256;
+        break;
+    case FMT_NOISE: {
+        const uint32_t s1 = static_cast<uint32_t>(v.noise) * 1103515245u + 12345u;
+        const uint32_t s2 = s1 * 1103515245u + 12345u;
+        v.sample = static_cast<int32_t>(s1) >> 16;
+        v.next_sample = static_cast<int32_t>(s2) >> 16;
+        v.noise = static_cast<int32_t>(s2);
+        break;
+    }
+    default: {
+        auto nibble = [&](uint32_t k) -> uint32_t {
+            const uint8_t byte = w[(v.start + k / 2) & m];
+            return (k & 1) ? byte >> 4 : byte & 0xF;
+        };
+        if (p == v.loop_start) {
+            if (!v.saved) {
+                v.saved = 1;
+                v.saved_step = v.adpcm_step;
+                v.saved_sample = v.sample;
+            } else if (v.format == FMT_ADPCM) {
+                // The loop restarts with the state of its first pass.
+                v.adpcm_step = v.saved_step;
+                v.sample = v.saved_sample;
+            }
+        }
+        int32_t s, step;
+        adpcm_decode(nibble(p), v.sample, v.adpcm_step, s, step);
+        v.adpcm_step = step;
+        int32_t next = 0;
+        if (last) {
+            int32_t from_sample = s, from_step = step;
+            if (v.format == FMT_ADPCM && p2 == v.loop_start && v.saved) {
+                from_sample = v.saved_sample;
+                from_step = v.saved_step;
+            }
+            int32_t unused;
+            adpcm_decode(nibble(p2), from_sample, from_step, next, unused);
+        }
+        v.sample = s;
+        v.next_sample = next;
+        break;
+    }
+    }
+}
+
+}  // namespace naomi2

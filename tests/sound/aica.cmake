@@ -1,0 +1,7 @@
+# The sound chip's tests: registers, voices, the effect DSP against a literal
+# reference, timers, interrupts and DMA, and an ARM driver playing a voice.
+qv_test(aica_tests LABEL sound
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/aica_registers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/aica_voice_test.cpp
+  LIBS qv_sound)

@@ -1,0 +1,318 @@
+// Voices and the output stage: tables, pitch, envelopes, formats, loops,
+// filter, pan, the music/effects split and DAC18B.
+#include <cmath>
+
+#include "sound/aica_tables.h"
+#include "tests/sound/aica_harness.h"
+
+namespace {
+
+using aica_test::Chip;
+using naomi2::Aica;
+
+constexpr uint32_t KEY_ON = 0xC000;  // KYONEX | KYONB
+constexpr uint32_t LOOP = 0x0200;
+constexpr uint32_t PCM8 = 0x0080;
+constexpr uint32_t ADPCM = 0x0100;
+constexpr uint32_t ADPCM_STREAM = 0x0180;
+constexpr uint32_t NOISE = 0x0400;
+
+// A voice at full level: TL 0, DISDL 15, DIPAN 0, no filter, no LFO, an
+// instant attack (AR 31, KRS 15) and no decay, playing wave address `start`.
+void full_level_voice(Chip& c, int n, uint32_t start, uint32_t format_bits, uint32_t lea = 0x100,
+                      uint32_t lsa = 0) {
+    c.vw(n, 0x04, start & 0xFFFF);
+    c.vw(n, 0x08, lsa);
+    c.vw(n, 0x0C, lea);
+    c.vw(n, 0x10, 31);
+    c.vw(n, 0x14, 0x3C00);
+    c.vw(n, 0x24, 0x0F00);
+    c.vw(n, 0x28, 0x0020);
+    c.vw(n, 0x00, KEY_ON | format_bits | ((start >> 16) & 0x7F));
+}
+
+void fill16(Chip& c, uint32_t at, int count, int16_t v) {
+    for (int i = 0; i < count; ++i) c.put16(at + 2 * i, v);
+}
+
+TEST(AicaTables, ComputedOncePerProcessWithTheStatedValues) {
+    const naomi2::aica::Tables& t = naomi2::aica::tables();
+    EXPECT_EQ(&t, &naomi2::aica::tables());
+    EXPECT_EQ(t.level[0], 32768);
+    EXPECT_EQ(t.level[16], 16384);
+    EXPECT_EQ(t.level[8], 23170);
+    EXPECT_EQ(t.level[255], 0);
+    const int32_t volume[16] = {0,      0x100,  0x16A,  0x200,  0x2D4,  0x400,  0x5A8,  0x800,
+                                0xB50,  0x1000, 0x16A0, 0x2000, 0x2D41, 0x4000, 0x5A82, 0x8000};
+    for (int v = 0; v < 16; ++v) EXPECT_EQ(t.volume[v], volume[v]) << v;
+    struct Rate { int rate; uint32_t attack, decay; } rates[] = {
+        {0, 0, 0}, {1, 0, 0}, {2, 3623066098u, 13}, {41, 4237361, 0}, {61, 191598, 0},
+        {62, 0x10000, 0}, {63, 0x10000, 490885}, {57, 0, 179029},
+    };
+    for (const Rate& r : rates) {
+        if (r.attack || r.rate < 2) {
+            EXPECT_EQ(static_cast<uint32_t>(t.attack[r.rate]), r.attack) << r.rate;
+        }
+        if (r.decay || r.rate < 2) {
+            EXPECT_EQ(static_cast<uint32_t>(t.decay[r.rate]), r.decay) << r.rate;
+        }
+    }
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(t.pitch_lfo[0][i], 1024);
+    for (int d = 1; d < 8; ++d) {
+        EXPECT_EQ(t.pitch_lfo[d][128], 1024);
+        EXPECT_LT(t.pitch_lfo[d][0], 1024);
+        EXPECT_GT(t.pitch_lfo[d][255], 1024);
+    }
+    EXPECT_EQ(t.pitch_lfo[7][0], static_cast<int32_t>(1024.0f * std::pow(2.0f, -231.0f / 1200.0f)));
+}
+
+TEST(AicaVoice, SilenceGivesZeroPairs) {
+    Chip c;
+    c.w16(0x2800, 15);
+    c->sample_output = &c.out;
+    c.samples(32);
+    ASSERT_EQ(c.out.size(), 64u);
+    for (int16_t s : c.out) EXPECT_EQ(s, 0);
+    EXPECT_EQ(c->sample_count, 32u);
+}
+
+TEST(AicaVoice, FullScaleSampleReachesBothSides) {
+    Chip c;
+    fill16(c, 0x1000, 0x200, 0x4000);
+    c.w16(0x2800, 15);
+    full_level_voice(c, 0, 0x1000, LOOP);
+    c->sample_output = &c.out;
+    c.samples(3);
+    EXPECT_EQ(c->voices[0].level, 0);
+    EXPECT_EQ(c.out[4], 0x4000);
+    EXPECT_EQ(c.out[5], 0x4000);
+    EXPECT_EQ(c->last_left, 0x4000);
+}
+
+TEST(AicaVoice, PanSilencesOneSide) {
+    struct Case { uint32_t dipan; int16_t left, right; } cases[] = {
+        {0x0F, 0, 0x4000}, {0x1F, 0x4000, 0}, {0x00, 0x4000, 0x4000},
+    };
+    for (const Case& k : cases) {
+        Chip c;
+        fill16(c, 0x1000, 0x200, 0x4000);
+        c.w16(0x2800, 15);
+        full_level_voice(c, 0, 0x1000, LOOP);
+        c.vw(0, 0x24, 0x0F00 | k.dipan);
+        c.samples(3);
+        EXPECT_EQ(c->last_left, k.left) << k.dipan;
+        EXPECT_EQ(c->last_right, k.right) << k.dipan;
+    }
+}
+
+TEST(AicaVoice, PitchStepAdvancesWholeOrHalfSamples) {
+    Chip c;
+    full_level_voice(c, 0, 0x1000, LOOP, 0x1000);
+    full_level_voice(c, 1, 0x1000, LOOP, 0x1000);
+    c.vw(1, 0x18, 0xF << 11);  // OCT -1
+    EXPECT_EQ(c->voices[0].step, 0x400u);
+    EXPECT_EQ(c->voices[1].step, 0x200u);
+    c.samples(8);
+    EXPECT_EQ(c->voices[0].position, 8u);
+    EXPECT_EQ(c->voices[1].position, 4u);
+}
+
+TEST(AicaVoice, AttackRatesWithKeyRateScaling) {
+    Chip c;
+    full_level_voice(c, 0, 0x1000, LOOP);           // AR 31, KRS 15
+    full_level_voice(c, 1, 0x1000, LOOP);
+    c.vw(1, 0x10, 0);                                // AR 0, KRS 15: never moves
+    c.samples(1);
+    EXPECT_EQ(c->voices[0].level, 0);
+    EXPECT_EQ(c->voices[0].eg_state, Aica::EG_DECAY1);
+    c.samples(100);
+    EXPECT_EQ(c->voices[1].level, 0x2800000);
+    EXPECT_EQ(c->voices[1].eg_state, Aica::EG_ATTACK);
+
+    // KRS 0 at OCT 2 raises an attack rate of 10 to 2 x 10 - 16 + max(16, 2 x (10 + 0)) = 24.
+    c.vw(2, 0x18, 2 << 11);
+    c.vw(2, 0x14, 0);
+    c.vw(2, 0x10, 10);
+    EXPECT_EQ(c->voices[2].attack_rate, naomi2::aica::tables().attack[24]);
+}
+
+TEST(AicaVoice, EightBitVoiceEndsWithItsLoopedBit) {
+    Chip c;
+    full_level_voice(c, 4, 0x2000, PCM8, 10);
+    c.samples(9);
+    EXPECT_EQ(c->voices[4].active, 1);
+    EXPECT_EQ(c->voices[4].position, 9u);
+    c.samples(1);
+    const Aica::Voice& v = c->voices[4];
+    EXPECT_EQ(v.active, 0);
+    EXPECT_EQ(v.looped, 1);
+    EXPECT_EQ(v.level, Aica::LEVEL_SILENT);  // no release
+    EXPECT_EQ(v.position, 0u);
+    EXPECT_EQ(c.r16(4 * 0x80) & 0x4000u, 0u);
+    EXPECT_EQ(c->active_mask, 0u);
+}
+
+TEST(AicaVoice, EightBitSamplesAreScaledAndInterpolated) {
+    Chip c;
+    c.wave[0x2000] = 0x40;
+    c.wave[0x2001] = 0x20;
+    c.w16(0x2800, 15);
+    full_level_voice(c, 0, 0x2000, PCM8 | LOOP, 2);
+    c.vw(0, 0x18, 0xF << 11);  // half speed: every other output is a mid point
+    EXPECT_EQ(c->voices[0].sample, 0x4000);
+    EXPECT_EQ(c->voices[0].next_sample, 0x2000);
+    c.samples(2);
+    EXPECT_EQ(c->last_left, 0x3000);  // fraction 0x200 between 0x4000 and 0x2000
+}
+
+// Positions and decoder state whenever the voice is at its loop start.
+std::vector<std::pair<int32_t, int32_t>> adpcm_loop_states(uint32_t format) {
+    Chip c;
+    for (uint32_t i = 0; i < 16; ++i) c.wave[0x3000 + i] = 0x21;  // nibbles 1, 2, 1, 2, ...
+    full_level_voice(c, 0, 0x3000, format | LOOP, 6, 2);
+    std::vector<std::pair<int32_t, int32_t>> states;
+    for (int i = 0; i < 40; ++i) {
+        c.samples(1);
+        const Aica::Voice& v = c->voices[0];
+        if (v.position == v.loop_start) states.emplace_back(v.sample, v.adpcm_step);
+    }
+    return states;
+}
+
+TEST(AicaVoice, AdpcmLoopRestoresStateOnlyForPlainAdpcm) {
+    auto plain = adpcm_loop_states(ADPCM);
+    ASSERT_GE(plain.size(), 5u);
+    for (const auto& s : plain) EXPECT_EQ(s, plain[0]);
+    auto stream = adpcm_loop_states(ADPCM_STREAM);
+    ASSERT_GE(stream.size(), 3u);
+    EXPECT_NE(stream[0].first, stream[1].first);
+    EXPECT_LT(stream[0].first, stream[2].first);
+}
+
+TEST(AicaVoice, AdpcmDecodesTheFirstNibbles) {
+    Chip c;
+    c.wave[0x3000] = 0x97;  // nibble 7 (+15 x 127 >> 3), then 9 (-(3 x step) >> 3)
+    full_level_voice(c, 0, 0x3000, ADPCM | LOOP, 0x40);
+    const Aica::Voice& v = c->voices[0];
+    EXPECT_EQ(v.sample, 238);                 // 15 x 127 >> 3
+    EXPECT_EQ(v.adpcm_step, (127 * 614) >> 8);
+    EXPECT_EQ(v.next_sample, 238 - ((3 * 304) >> 3));
+}
+
+TEST(AicaVoice, NoiseContinuesAcrossKeyOns) {
+    Chip c;
+    full_level_voice(c, 0, 0, NOISE | LOOP);
+    const int32_t first = c->voices[0].sample;
+    c.samples(5);
+    c.vw(0, 0x14, 0x3C00 | 31);        // fast release
+    c.vw(0, 0x00, 0x8000 | NOISE | LOOP);  // key off
+    for (int i = 0; i < 400 && c->voices[0].active; ++i) c.samples(1);
+    ASSERT_EQ(c->voices[0].active, 0);
+    const uint32_t state = static_cast<uint32_t>(c->voices[0].noise);
+    c.vw(0, 0x00, KEY_ON | NOISE | LOOP);
+    const uint32_t s1 = state * 1103515245u + 12345u;
+    EXPECT_EQ(c->voices[0].sample, static_cast<int32_t>(s1) >> 16);
+    EXPECT_NE(c->voices[0].sample, first);
+}
+
+TEST(AicaVoice, FilterSettlesAtTheNegatedInput) {
+    Chip c;
+    fill16(c, 0x1000, 0x200, 0x1000);
+    c.w16(0x2800, 15);
+    full_level_voice(c, 0, 0x1000, LOOP);
+    for (uint32_t o = 0x2C; o <= 0x3C; o += 4) c.vw(0, o, 0x1000);
+    c.vw(0, 0x28, 0x0004);  // filter on, Q 4
+    ASSERT_EQ(c->voices[0].filter_on, 1);
+    c.vw(0, 0x00, 0x8000 | LOOP);  // restart with the filter set up
+    c.vw(0, 0x00, KEY_ON | LOOP);
+    c.samples(4000);
+    EXPECT_NEAR(c->last_left, -0x1000, 2);
+    // An open filter without resonance is left out.
+    for (uint32_t o = 0x2C; o <= 0x3C; o += 4) c.vw(0, o, 0x1FF8);
+    EXPECT_EQ(c->voices[0].filter_on, 0);
+}
+
+TEST(AicaVoice, LfoPeriodsAndShapes) {
+    Chip c;
+    struct Case { uint32_t lfof; int32_t period; } cases[] = {{0, 1020}, {31, 1}, {4, 508}, {3, 636}};
+    for (const Case& k : cases) {
+        c.vw(0, 0x1C, k.lfof << 10);
+        EXPECT_EQ(c->voices[0].lfo_period, k.period) << k.lfof;
+    }
+    c.vw(0, 0x1C, (3 << 8) | (3 << 3));  // both noise: every sample
+    EXPECT_EQ(c->voices[0].lfo_period, 1);
+    // Square amplitude LFO at depth 7 toggles between 0 and 255 >> 1.
+    full_level_voice(c, 1, 0x1000, LOOP);
+    c.vw(1, 0x1C, 0x8000 | (31 << 10) | (1 << 3) | 7);
+    EXPECT_EQ(c->voices[1].am, 0);
+    c.samples(128);
+    EXPECT_EQ(c->voices[1].lfo_phase, 128);
+    EXPECT_EQ(c->voices[1].am, 127);
+}
+
+void music_split(uint32_t start, int16_t expect) {
+    Chip c;
+    fill16(c, start, 0x200, 0x4000);
+    c.w16(0x2800, 15);
+    c->music_threshold = 0x560000;
+    c->music_volume = 128;
+    c->effects_volume = 256;
+    full_level_voice(c, 0, start, LOOP);
+    c->sample_output = &c.out;
+    c.samples(3);
+    EXPECT_EQ(c.out[4], expect) << std::hex << start;
+    EXPECT_EQ(c.out[5], expect) << std::hex << start;
+    EXPECT_EQ(c->last_left, 0x4000);  // the chip's own output is not scaled
+}
+
+TEST(AicaVoice, MusicThresholdSplitsTheVolumes) {
+    music_split(0x560000, 0x2000);
+    music_split(0x100000, 0x4000);
+}
+
+TEST(AicaVoice, Dac18bLowersTheOutputByFour) {
+    Chip c;
+    fill16(c, 0x1000, 0x200, 0x4000);
+    c.w16(0x2800, 0x100 | 15);
+    full_level_voice(c, 0, 0x1000, LOOP);
+    c.samples(3);
+    EXPECT_EQ(c->last_left, 0x1000);
+}
+
+TEST(AicaVoice, MonoAndMasterVolume) {
+    Chip c;
+    fill16(c, 0x1000, 0x200, 0x4000);
+    c.w16(0x2800, 0x8000 | 13);  // MONO, MVOL 13 (half)
+    full_level_voice(c, 0, 0x1000, LOOP);
+    c.vw(0, 0x24, 0x0F0F);       // left silent
+    c.samples(3);
+    EXPECT_EQ(c->last_left, 0x1000);
+    EXPECT_EQ(c->last_right, 0x1000);
+}
+
+TEST(AicaVoice, NullOutputStillCounts) {
+    Chip c;
+    fill16(c, 0x1000, 0x200, 0x4000);
+    c.w16(0x2800, 15);
+    full_level_voice(c, 0, 0x1000, LOOP);
+    c.samples(3);
+    EXPECT_EQ(c->sample_count, 3u);
+    EXPECT_EQ(c->last_left, 0x4000);
+    EXPECT_TRUE(c.out.empty());
+}
+
+TEST(AicaVoice, EffectReturnsAreMixedWithTheirPan) {
+    Chip c;
+    c.w16(0x2800, 15);
+    c.w16(0x4580 + 4 * 3, 0x2000);   // EFREG 3
+    c.w16(0x2000 + 4 * 3, 0x0F0F);   // EFSDL 15, EFPAN 0x0F: right only
+    c.samples(1);
+    EXPECT_EQ(c->last_left, 0);
+    EXPECT_EQ(c->last_right, 0x2000);
+    c.w16(0x2000 + 4 * 3, 0x0F1F);   // EFPAN 0x1F: left only
+    c.samples(1);
+    EXPECT_EQ(c->last_left, 0x2000);
+    EXPECT_EQ(c->last_right, 0);
+}
+
+}  // namespace
