@@ -1,6 +1,9 @@
 // The constant dispatch table: 4096 handlers indexed by instruction bits
-// 27-20, then bits 7-4. Built at compile time from the handler families.
+// 27-20, then bits 7-4. Built at compile time from a table of bit patterns
+// over those 12 bits; the build fails if two patterns overlap. Indices no
+// pattern matches take the undefined-instruction entry.
 #include <array>
+#include <string_view>
 #include <utility>
 
 #include "sound/arm7_ops.h"
@@ -9,6 +12,100 @@ namespace arm7 {
 
 namespace {
 
+enum class Family {
+    dp_reg,        // data processing, register operand (variant: bits 24-20, shift, by register)
+    dp_imm,        // data processing, immediate (variant: bits 24-20)
+    multiply,
+    mrs_cpsr,
+    mrs_spsr,
+    msr_cpsr_reg,
+    msr_spsr_reg,
+    msr_cpsr_imm,
+    msr_spsr_imm,
+    swp,
+    swpb,
+    load_signed,
+    transfer_imm,  // variant: P U B W L
+    transfer_reg,  // variant: P U B W L, shift type
+    block,
+    branch,
+    branch_link,
+    swi,
+};
+
+struct Pattern {
+    std::string_view bits;  // bits 27-20 then 7-4, most significant first; x = either
+    Family family;
+};
+
+// The data-processing rows leave out 0x10, 0x12, 0x14 and 0x16 (the test
+// opcodes without S), which hold the status transfers and the swaps.
+constexpr Pattern patterns[] = {
+    {.bits = "0000xxxxxxx0", .family = Family::dp_reg},  // shift by an immediate
+    {.bits = "0000xxxx0xx1", .family = Family::dp_reg},  // shift by a register
+    {.bits = "0001xxx1xxx0", .family = Family::dp_reg},
+    {.bits = "0001xxx10xx1", .family = Family::dp_reg},
+    {.bits = "00011xx0xxx0", .family = Family::dp_reg},
+    {.bits = "00011xx00xx1", .family = Family::dp_reg},
+    {.bits = "000000xx1001", .family = Family::multiply},  // MUL, MLA
+    {.bits = "00001xxx1001", .family = Family::multiply},  // long multiplies
+    {.bits = "000100000000", .family = Family::mrs_cpsr},
+    {.bits = "000101000000", .family = Family::mrs_spsr},
+    {.bits = "000100100000", .family = Family::msr_cpsr_reg},
+    {.bits = "000101100000", .family = Family::msr_spsr_reg},
+    {.bits = "000100001001", .family = Family::swp},
+    {.bits = "000101001001", .family = Family::swpb},
+    {.bits = "000xxxx111x1", .family = Family::load_signed},  // LDRSB, LDRSH
+    {.bits = "0010xxxxxxxx", .family = Family::dp_imm},
+    {.bits = "0011xxx1xxxx", .family = Family::dp_imm},
+    {.bits = "00111xx0xxxx", .family = Family::dp_imm},
+    {.bits = "00110010xxxx", .family = Family::msr_cpsr_imm},
+    {.bits = "00110110xxxx", .family = Family::msr_spsr_imm},
+    {.bits = "010xxxxxxxxx", .family = Family::transfer_imm},
+    {.bits = "011xxxxxxxx0", .family = Family::transfer_reg},
+    {.bits = "100xxxxxxxxx", .family = Family::block},
+    {.bits = "1010xxxxxxxx", .family = Family::branch},
+    {.bits = "1011xxxxxxxx", .family = Family::branch_link},
+    {.bits = "1111xxxxxxxx", .family = Family::swi},
+};
+
+// Each pattern's fixed bits and their values, then the family of every
+// index: the don't-care bits of each pattern are enumerated, so building
+// costs one step per entry and an index claimed twice is seen.
+struct FamilyMap {
+    std::array<int, 4096> family{};  // -1: undefined instruction
+    bool well_formed = true;
+};
+
+constexpr FamilyMap build_family_map() {
+    FamilyMap m;
+    for (auto& f : m.family) f = -1;
+    for (const auto& p : patterns) {
+        if (p.bits.size() != 12) {
+            m.well_formed = false;
+            continue;
+        }
+        uint32_t mask = 0, value = 0;
+        for (char ch : p.bits) {
+            mask <<= 1;
+            value <<= 1;
+            if (ch == '0' || ch == '1') mask |= 1;
+            if (ch == '1') value |= 1;
+            if (ch != '0' && ch != '1' && ch != 'x') m.well_formed = false;
+        }
+        const uint32_t free = ~mask & 0xFFFu;
+        for (uint32_t sub = free;; sub = (sub - 1) & free) {
+            int& slot = m.family[value | sub];
+            if (slot != -1) m.well_formed = false;  // two patterns overlap
+            slot = static_cast<int>(p.family);
+            if (sub == 0) break;
+        }
+    }
+    return m;
+}
+
+constexpr FamilyMap family_map = build_family_map();
+static_assert(family_map.well_formed, "dispatch patterns malformed or overlapping");
 
 template <size_t... I>
 constexpr std::array<Handler, sizeof...(I)> dp_reg_family(std::index_sequence<I...>) {
@@ -32,52 +129,38 @@ constexpr auto dp_imm = dp_imm_family(std::make_index_sequence<32>{});
 constexpr auto transfer_imm = transfer_imm_family(std::make_index_sequence<32>{});
 constexpr auto transfer_reg = transfer_reg_family(std::make_index_sequence<128>{});
 
-constexpr bool is_test_without_s(uint32_t row) {
-    return row == 0x10 || row == 0x12 || row == 0x14 || row == 0x16;
-}
-
-// The handler of one index: row = instruction bits 27-20, low = bits 7-4.
-constexpr Handler handler_for(uint32_t index) {
+// The family's handler for one index: row = bits 27-20, low = bits 7-4.
+constexpr Handler family_handler(Family f, uint32_t index) {
     const uint32_t row = index >> 4;
     const uint32_t low = index & 15u;
-    if (row < 0x20) {
-        if (low == 0x9) {
-            if (row <= 0x03 || (row >= 0x08 && row <= 0x0F)) return &op_multiply;
-            if (row == 0x10) return &op_swp;
-            if (row == 0x14) return &op_swpb;
-            return &op_undefined;
-        }
-        if (low == 0xB) return &op_undefined;  // no unsigned halfword transfers
-        if (low == 0xD || low == 0xF) return (row & 1u) ? &op_load_signed : &op_undefined;
-        if (is_test_without_s(row)) {
-            if (low != 0) return &op_undefined;  // BX among them
-            switch (row) {
-            case 0x10: return &op_mrs_cpsr;
-            case 0x14: return &op_mrs_spsr;
-            case 0x12: return &op_msr_cpsr_reg;
-            default: return &op_msr_spsr_reg;
-            }
-        }
+    switch (f) {
+    case Family::dp_reg:
         // Bit 7 belongs to an immediate shift amount; bit 4 picks the register shift.
-        const uint32_t variant = ((row & 0x1Fu) << 3) | (((low >> 1) & 3u) << 1) | (low & 1u);
-        return dp_reg[variant];
+        return dp_reg[((row & 0x1Fu) << 3) | (((low >> 1) & 3u) << 1) | (low & 1u)];
+    case Family::dp_imm: return dp_imm[row & 0x1Fu];
+    case Family::multiply: return &op_multiply;
+    case Family::mrs_cpsr: return &op_mrs_cpsr;
+    case Family::mrs_spsr: return &op_mrs_spsr;
+    case Family::msr_cpsr_reg: return &op_msr_cpsr_reg;
+    case Family::msr_spsr_reg: return &op_msr_spsr_reg;
+    case Family::msr_cpsr_imm: return &op_msr_cpsr_imm;
+    case Family::msr_spsr_imm: return &op_msr_spsr_imm;
+    case Family::swp: return &op_swp;
+    case Family::swpb: return &op_swpb;
+    case Family::load_signed: return &op_load_signed;
+    case Family::transfer_imm: return transfer_imm[row & 0x1Fu];
+    case Family::transfer_reg: return transfer_reg[((row & 0x1Fu) << 2) | ((low >> 1) & 3u)];
+    case Family::block: return &op_block;
+    case Family::branch: return &op_branch<false>;
+    case Family::branch_link: return &op_branch<true>;
+    case Family::swi: return &op_swi;
     }
-    if (row < 0x40) {
-        if (row == 0x32) return &op_msr_cpsr_imm;
-        if (row == 0x36) return &op_msr_spsr_imm;
-        if (row == 0x30 || row == 0x34) return &op_undefined;
-        return dp_imm[row & 0x1Fu];
-    }
-    if (row < 0x60) return transfer_imm[row & 0x1Fu];
-    if (row < 0x80) {
-        if (low & 1u) return &op_undefined;
-        return transfer_reg[((row & 0x1Fu) << 2) | ((low >> 1) & 3u)];
-    }
-    if (row < 0xA0) return &op_block;
-    if (row < 0xB0) return &op_branch<false>;
-    if (row < 0xC0) return &op_branch<true>;
-    if (row < 0xF0) return &op_undefined;  // coprocessor space
-    return &op_swi;
+    return &op_undefined;
+}
+
+constexpr Handler handler_for(uint32_t index) {
+    const int f = family_map.family[index];
+    return f < 0 ? &op_undefined : family_handler(static_cast<Family>(f), index);
 }
 
 template <size_t... I>
