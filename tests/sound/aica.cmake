@@ -4,4 +4,5 @@ qv_test(aica_tests LABEL sound
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/aica_registers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aica_voice_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/aica_dsp_test.cpp
   LIBS qv_sound)
