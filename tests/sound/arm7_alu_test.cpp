@@ -287,9 +287,14 @@ TEST(Arm7Alu, RandomizedAgainstPlainModel) {
 
         const int32_t cycles = step(c);
         ASSERT_EQ(hex(c.flags), hex(e.flags)) << "insn " << hex(w) << " iteration " << iteration;
-        if (e.writes) ASSERT_EQ(hex(c.r[rd]), hex(e.result)) << "insn " << hex(w);
-        for (uint32_t i = 0; i < 15; ++i)
-            if (i != rd || !e.writes) ASSERT_EQ(c.r[i], regs[i]) << "insn " << hex(w) << " r" << i;
+        if (e.writes) {
+            ASSERT_EQ(hex(c.r[rd]), hex(e.result)) << "insn " << hex(w);
+        }
+        for (uint32_t i = 0; i < 15; ++i) {
+            if (i != rd || !e.writes) {
+                ASSERT_EQ(c.r[i], regs[i]) << "insn " << hex(w) << " r" << i;
+            }
+        }
         ASSERT_EQ(cycles, by_reg ? 7 : 6) << "insn " << hex(w);
         ASSERT_EQ(c.pc, at + 4);
     }

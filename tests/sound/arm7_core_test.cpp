@@ -223,7 +223,9 @@ TEST(Arm7Core, BanksSurviveRoundTrips) {
         EXPECT_EQ(c.mode, m);
         EXPECT_EQ(c.r[13], 0x1300u + tag) << m;
         EXPECT_EQ(c.r[14], 0x1400u + tag) << m;
-        if (m != MODE_USR && m != MODE_SYS) EXPECT_EQ(c.spsr, 0x5000u + uint32_t(m)) << m;
+        if (m != MODE_USR && m != MODE_SYS) {
+            EXPECT_EQ(c.spsr, 0x5000u + uint32_t(m)) << m;
+        }
         for (int i = 8; i <= 12; ++i)
             EXPECT_EQ(c.r[i], (m == MODE_FIQ ? 0xF00u : 0xA00u) + uint32_t(i)) << m << " r" << i;
     }
@@ -395,13 +397,18 @@ TEST(Arm7Dispatch, UpperSpaceLayout) {
     for (uint32_t i = 0x400; i < 0x1000; ++i) {
         const uint32_t row = i >> 4, low = i & 15;
         const Handler h = dispatch_table[i];
-        if (row < 0x60) EXPECT_NE(h, &op_undefined) << arm7_test::hex(i);
-        else if (row < 0x80) EXPECT_EQ(h == &op_undefined, bool(low & 1)) << arm7_test::hex(i);
-        else if (row < 0xA0) EXPECT_EQ(h, &op_block);
-        else if (row < 0xB0) EXPECT_EQ(h, &op_branch<false>);
-        else if (row < 0xC0) EXPECT_EQ(h, &op_branch<true>);
-        else if (row < 0xF0) EXPECT_EQ(h, &op_undefined);
-        else EXPECT_EQ(h, &op_swi);
+        Handler want = nullptr;  // null: any handler but the undefined one
+        if (row >= 0x60 && row < 0x80 && (low & 1)) want = &op_undefined;
+        else if (row >= 0x80 && row < 0xA0) want = &op_block;
+        else if (row >= 0xA0 && row < 0xB0) want = &op_branch<false>;
+        else if (row >= 0xB0 && row < 0xC0) want = &op_branch<true>;
+        else if (row >= 0xC0 && row < 0xF0) want = &op_undefined;
+        else if (row >= 0xF0) want = &op_swi;
+        if (want) {
+            EXPECT_EQ(h, want) << arm7_test::hex(i);
+        } else {
+            EXPECT_NE(h, &op_undefined) << arm7_test::hex(i);
+        }
     }
     // One handler per variant: 32 immediate and 128 register-offset transfers.
     std::set<Handler> imm, reg;

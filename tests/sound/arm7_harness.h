@@ -204,7 +204,9 @@ inline void run_case(const Case& k) {
         EXPECT_EQ(hex(bus.word(w.address)), hex(w.value)) << "at " << hex(w.address);
     const uint32_t end = k.at + 4 * uint32_t(code.size());
     EXPECT_EQ(hex(c.pc), hex(k.want_pc < 0 ? end : uint32_t(k.want_pc)));
-    if (k.want_cycles) EXPECT_EQ(cycles, k.want_cycles);
+    if (k.want_cycles) {
+        EXPECT_EQ(cycles, k.want_cycles);
+    }
     EXPECT_EQ(c.mode, k.mode);
 }
 
