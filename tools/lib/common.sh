@@ -9,6 +9,7 @@ QV_PACKAGES=(
   zlib1g-dev liblzma-dev libflac-dev libzstd-dev
   libasmjit-dev
   clang libclang-rt-14-dev
+  libsdl2-dev locales
 )
 
 qv_install_deps() {

@@ -1,0 +1,147 @@
+#include "app/safe_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "tests/app/test_dir.h"
+
+namespace {
+
+int closes = 0;
+
+std::FILE* fail_open(const char*, const char*) { return nullptr; }
+std::size_t fail_write(const void*, std::size_t, std::size_t, std::FILE*) { return 0; }
+int fail_flush(std::FILE*) { return EOF; }
+int fail_error(std::FILE*) { return 1; }
+int fail_sync(int) { return -1; }
+int counted_close(std::FILE* f) {
+    ++closes;
+    return std::fclose(f);
+}
+int fail_close(std::FILE* f) {
+    ++closes;
+    std::fclose(f);
+    return EOF;
+}
+int fail_rename(const char*, const char*) { return -1; }
+
+struct FailCase {
+    const char* name;
+    SaveFileOps ops;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+
+SaveFileOps with(void (*set)(SaveFileOps&)) {
+    SaveFileOps ops;
+    ops.close = counted_close;
+    set(ops);
+    return ops;
+}
+
+class SafeFileFailure : public testing::TestWithParam<FailCase> {};
+
+// Whichever step fails, the old file stays whole, no temporary is left,
+// the file was closed once, and the final path is named in the log.
+TEST_P(SafeFileFailure, KeepsTheOldFile) {
+    TestDir dir;
+    std::string path = dir.file("eeprom.bin");
+    TestDir::write(path, "old content");
+    closes = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_file_whole(path, "new", 3, GetParam().ops));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TestDir::read(path), "old content");
+    EXPECT_EQ(dir.listing(), "eeprom.bin ");
+    EXPECT_EQ(log, "couldn't save " + path + "\n");
+    EXPECT_EQ(closes, GetParam().ops.open ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SafeFileFailure,
+    testing::Values(FailCase{"open", with([](SaveFileOps& o) { o.open = fail_open; })},
+                    FailCase{"write", with([](SaveFileOps& o) { o.write = fail_write; })},
+                    FailCase{"flush", with([](SaveFileOps& o) { o.flush = fail_flush; })},
+                    FailCase{"error", with([](SaveFileOps& o) { o.error = fail_error; })},
+                    FailCase{"sync", with([](SaveFileOps& o) { o.sync = fail_sync; })},
+                    FailCase{"close", with([](SaveFileOps& o) { o.close = fail_close; })},
+                    FailCase{"rename", with([](SaveFileOps& o) { o.rename = fail_rename; })}),
+    [](const testing::TestParamInfo<FailCase>& i) { return i.param.name; });
+
+TEST(SafeFile, ReplacesTheOldFileWhole) {
+    TestDir dir;
+    std::string path = dir.file("sram.bin");
+    TestDir::write(path, "a much longer old content");
+    std::string bytes("new\0bytes", 9);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save_file_whole(path, bytes.data(), bytes.size()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(TestDir::read(path), bytes);
+    EXPECT_EQ(dir.listing(), "sram.bin ");
+    // A new file, and an empty content.
+    EXPECT_TRUE(save_file_whole(dir.file("empty.bin"), nullptr, 0));
+    EXPECT_EQ(TestDir::read(dir.file("empty.bin")), "");
+}
+
+TEST(SafeFile, FinishesACallersStream) {
+    TestDir dir;
+    std::string path = dir.file("looks.ini");
+    std::string temp = path + ".new";
+    TestDir::write(temp, "stale temporary from a crash");
+    std::FILE* f = open_saved_file(temp, path, "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("looks\n", f);
+    EXPECT_TRUE(finish_saved_file(f, temp, path));
+    EXPECT_EQ(TestDir::read(path), "looks\n");
+    EXPECT_EQ(dir.listing(), "looks.ini ");
+}
+
+// A temporary that cannot be created (here a folder in its place) drops the
+// save with a log line; what is in the way is not touched.
+TEST(SafeFile, TemporaryThatCannotBeCreated) {
+    TestDir dir;
+    std::string path = dir.file("unlocks.ini");
+    TestDir::write(path, "old");
+    std::filesystem::create_directory(path + ".tmp");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_file_whole(path, "new", 3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "couldn't save " + path + "\n");
+    EXPECT_EQ(TestDir::read(path), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp"));
+}
+
+// A file size limit makes the writes fail the way a full disk does.
+TEST(SafeFile, DiskFullDuringTheWrite) {
+    TestDir dir;
+    std::string path = dir.file("eeprom.bin");
+    TestDir::write(path, "old");
+    std::string big(1 << 16, 'x');
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 1024;
+    auto old_signal = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    bool whole = save_file_whole(path, big.data(), big.size());
+    // Buffered: the failure shows only when the stream is flushed.
+    std::string temp = path + ".new";
+    std::FILE* f = open_saved_file(temp, path, "w");
+    if (f)
+        std::fwrite(big.data(), 1, 900, f), std::fwrite(big.data(), 1, 900, f);
+    bool finished = f && finish_saved_file(f, temp, path);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_signal);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(whole);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(log, "couldn't save " + path + "\ncouldn't save " + path + "\n");
+    EXPECT_EQ(TestDir::read(path), "old");
+    EXPECT_EQ(dir.listing(), "eeprom.bin ");
+}
+
+}  // namespace
