@@ -508,3 +508,40 @@ TEST(Arm7Core, RandomProgramsRunDeterministically) {
 }
 
 }  // namespace
+
+namespace {
+
+// The snapshot stores the record's bytes from r through budget; a copy of
+// just those bytes (and memory) must carry on exactly as the original.
+TEST(Arm7Core, SnapshotBytesCarryTheWholeState) {
+    std::mt19937 rng(77);
+    FlatBus bus;
+    for (uint32_t a = 0; a < FlatBus::SIZE; a += 4) bus.set_word(a, rng());
+    Cpu c;
+    start(c, bus, 0x100);
+    bus.load(0x100, snippet("slice_run"));
+    c.fiq_enabled = 1;
+    for (int slice = 0; slice < 50; ++slice) {
+        if (!c.running) c.write_reset(false);
+        c.set_fiq_line(slice == 3);
+        c.run_slice();
+    }
+
+    FlatBus bus2;
+    bus2.mem = bus.mem;
+    bus2.stamps = bus.stamps;
+    Cpu d;
+    std::memset(static_cast<void*>(&d), 0xEE, sizeof d);  // nothing outside the bytes may matter
+    std::memcpy(static_cast<void*>(&d), &c, SNAPSHOT_BYTES);
+    d.bus = &bus2;
+    for (int slice = 0; slice < 50; ++slice) {
+        for (Cpu* p : {&c, &d}) {
+            if (!p->running) p->write_reset(false);
+            p->run_slice();
+        }
+    }
+    EXPECT_EQ(std::memcmp(&c, &d, SNAPSHOT_BYTES), 0);
+    EXPECT_EQ(bus.mem, bus2.mem);
+}
+
+}  // namespace
