@@ -5,4 +5,5 @@ qv_test(aica_tests LABEL sound
     ${CMAKE_CURRENT_LIST_DIR}/aica_registers_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aica_voice_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aica_dsp_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/aica_timers_test.cpp
   LIBS qv_sound)
