@@ -1,0 +1,77 @@
+// Board construction, destruction and the scheduler entry points.
+#include "board/board.h"
+
+#include <cstring>
+#include <utility>
+
+namespace naomi2 {
+
+Board::Board(std::vector<uint8_t> bios_image, const std::vector<uint8_t>& serial_eeprom,
+             const std::vector<uint8_t>& main_eeprom_image) {
+    // 1-4: the processor record and the scheduler start zeroed and empty by
+    // their own initialisers; the devices get their references here.
+    onchip.cpu = &cpu;
+    onchip.scheduler = &scheduler;
+    holly.cpu = &cpu;
+    holly.scheduler = &scheduler;
+    aica.scheduler = &scheduler;
+
+    // 5: serial EEPROMs preset, main EEPROM image zero.
+    serial_eeprom_a.preset();
+    serial_eeprom_b.preset();
+    std::memset(main_eeprom, 0, sizeof main_eeprom);
+
+    // 6: memories.
+    bios = std::move(bios_image);
+    system_ram.assign(kSystemRamBytes, 0);
+    wave_ram.assign(kWaveRamBytes, 0);
+    texture_ram.assign(kTextureRamBytes, 0);
+    area10_ram.assign(kArea10RamBytes, 0);
+    vram_stamps.assign(kTextureRamBytes / kPageBytes, 1);
+
+    // 7.
+    cpu.bus = this;
+    cpu.ram = system_ram.data();
+
+    // 8: the file holds 16-bit words byte-swapped relative to what the I/O
+    // board's EEPROM serves.
+    if (main_eeprom_image.size() == kEepromBytes) {
+        for (uint32_t i = 0; i < kEepromBytes; i += 2) {
+            main_eeprom[i] = main_eeprom_image[i + 1];
+            main_eeprom[i + 1] = main_eeprom_image[i];
+        }
+    }
+
+    // 9-19: the devices' hooks and initialisation.
+    wire_devices(serial_eeprom);
+    // The board is not reset here: the caller loads the game first.
+}
+
+Board::~Board() = default;
+
+void Board::tick() { scheduler.tick(); }
+
+void Board::reschedule() { scheduler.reschedule(); }
+
+void Board::arm_event(int slot, int32_t delay) { scheduler.arm(slot, delay); }
+
+void Board::write_texture_ram(uint32_t offset, const uint8_t* data, uint32_t length) {
+    if (length == 0 || offset >= kTextureRamBytes || length > kTextureRamBytes - offset) return;
+    std::memcpy(texture_ram.data() + offset, data, length);
+    uint32_t first = offset >> 12;
+    uint32_t last = (offset + length - 1) >> 12;
+    if (last > kTextureRamBytes / kPageBytes - 1) last = kTextureRamBytes / kPageBytes - 1;
+    for (uint32_t p = first; p <= last; ++p) {
+        vram_stamps[p] = vram_stamp;
+        texture_snapshot_stamps[p] = *snapshot_counter;
+    }
+}
+
+void Board::stamp_texture_page(uint32_t index) {
+    uint32_t p = (index & (kTextureRamBytes - 1)) >> 12;
+    vram_stamps[p] = vram_stamp;
+    texture_snapshot_stamps[p] = *snapshot_counter;
+}
+
+}  // namespace naomi2
+
