@@ -17,7 +17,8 @@ void Cpu::run_slice() {
         const uint32_t insn = fetch_base ? get32(fetch_base + (pc & fetch_mask)) : bus->fetch32(pc);
         pc += 4;
         budget += INSN_CYCLES;
-        if (condition_passes(flags, insn)) dispatch_table[dispatch_index(insn)](*this, insn);
+        // Most instructions are AL: skip the mask lookup for them.
+        if ((insn >> 28) == 0xE || condition_passes(flags, insn)) dispatch_table[dispatch_index(insn)](*this, insn);
     }
 }
 
