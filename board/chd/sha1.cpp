@@ -49,6 +49,7 @@ void Sha1::block(const uint8_t* p) {
 }
 
 void Sha1::update(const void* data, size_t n) {
+    if (n == 0) return;
     auto* p = static_cast<const uint8_t*>(data);
     bytes_ += n;
     if (used_) {

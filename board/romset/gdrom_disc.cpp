@@ -2,6 +2,7 @@
 // cache, and lookups in ISO 9660 directory sectors.
 #include "board/romset/gdrom_disc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +39,7 @@ bool GdromDisc::open_disc(const std::string& path) {
         chd::Metadata m;
         if (chd_->metadata(chd::gdrom_track_tag, i, m) != chd::Error::none) break;
         char text[256] = {};
-        std::memcpy(text, m.data.data(), m.data.size() < 255 ? m.data.size() : 255);
+        if (!m.data.empty()) std::memcpy(text, m.data.data(), std::min<size_t>(m.data.size(), 255));
         int number = 0, frames = 0, pad = 0, pregap = 0, postgap = 0;
         char type[32] = {}, subtype[32] = {}, pgtype[32] = {}, pgsub[32] = {};
         int fields = std::sscanf(text,
