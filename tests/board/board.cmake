@@ -7,3 +7,13 @@ qv_test(board_tests LABEL board
   LIBS qv_board)
 qv_guest_program(TARGET board_tests ARCH sh4 NAME field_counter_bios
   SOURCE ${CMAKE_SOURCE_DIR}/tests/support/bios/field_counter.s LINK_ADDR 0xA0000000)
+
+# The headless runner on the synthetic BIOS (not in the sanitizer build,
+# which builds only the test executables).
+add_test(NAME board_n2run_fields
+  COMMAND n2run --bios-image ${CMAKE_BINARY_DIR}/tests/bios/field_counter.bin
+          --fields 120 --print-timing --peek32 0x8C000000)
+set_tests_properties(board_n2run_fields PROPERTIES LABELS "board;nosan"
+  PASS_REGULAR_EXPRESSION "fields=120\nvblank_in=120\nscheduler_time=401159360\npeek 0x8C000000=0x00000078\n")
+add_test(NAME board_n2run_missing_bios COMMAND n2run --bios-image ${CMAKE_BINARY_DIR}/no-such-bios.bin)
+set_tests_properties(board_n2run_missing_bios PROPERTIES LABELS "board;nosan" WILL_FAIL TRUE)

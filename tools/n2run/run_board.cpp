@@ -1,13 +1,242 @@
-// Placeholder until the board lands: a board run is refused.
+// n2run board run: builds a board from a BIOS image, resets it, runs N
+// fields on the interpreter and prints one result a line:
+//   fields=N                 always
+//   vblank_in=V              --print-timing (VBlank-in lines passed)
+//   scheduler_time=T         --print-timing (cycles at the last field end)
+//   peek 0xADDR=0xVALUE      each --peek32 ADDR (32-bit read through the map)
+//   state=0xHASH             --hash (memories and processor record)
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/video_timing.h"
 #include "tools/n2run/n2run.h"
 
-#include <cstdio>
-
 namespace n2run {
+namespace {
 
-int run_board(int, char**) {
-    std::fprintf(stderr, "n2run: this build has no board yet\n");
-    return 2;
+constexpr uint64_t kMaxFields = 100000000;
+
+struct Options {
+    std::string bios_path;
+    std::string main_eeprom_path;
+    std::string serial_eeprom_path;
+    uint64_t fields = 1;
+    bool print_timing = false;
+    bool hash = false;
+    std::vector<uint32_t> peeks;
+};
+
+void usage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: n2run --bios-image FILE [--fields N] [--print-timing] [--peek32 ADDR]... [--hash]\n"
+                 "             [--main-eeprom FILE] [--serial-eeprom FILE]\n");
+}
+
+bool parse_number(const char* text, uint64_t max, uint64_t& out) {
+    if (!text || !*text || *text == '-' || *text == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno != 0 || *end != '\0' || v > max) return false;
+    out = v;
+    return true;
+}
+
+// Reads a whole file of at most max_bytes; on failure `error` holds the message.
+bool read_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    out.clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (out.size() + n > max_bytes) {
+            std::fclose(f);
+            error = path + " is larger than " + std::to_string(max_bytes) + " bytes";
+            return false;
+        }
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+struct Option {
+    const char* name;
+    bool takes_value;
+    // Returns false with a message on a bad value.
+    bool (*apply)(Options& o, const char* value, std::string& error);
+};
+
+const Option kOptions[] = {
+    {"--bios-image", true,
+     [](Options& o, const char* v, std::string&) {
+         o.bios_path = v;
+         return true;
+     }},
+    {"--main-eeprom", true,
+     [](Options& o, const char* v, std::string&) {
+         o.main_eeprom_path = v;
+         return true;
+     }},
+    {"--serial-eeprom", true,
+     [](Options& o, const char* v, std::string&) {
+         o.serial_eeprom_path = v;
+         return true;
+     }},
+    {"--fields", true,
+     [](Options& o, const char* v, std::string& e) {
+         if (parse_number(v, kMaxFields, o.fields)) return true;
+         e = std::string("--fields wants a count from 0 to ") + std::to_string(kMaxFields) + ", not '" + v + "'";
+         return false;
+     }},
+    {"--peek32", true,
+     [](Options& o, const char* v, std::string& e) {
+         uint64_t a;
+         if (!parse_number(v, 0xFFFFFFFFu, a)) {
+             e = std::string("--peek32 wants a 32-bit address, not '") + v + "'";
+             return false;
+         }
+         o.peeks.push_back(static_cast<uint32_t>(a));
+         return true;
+     }},
+    {"--print-timing", false,
+     [](Options& o, const char*, std::string&) {
+         o.print_timing = true;
+         return true;
+     }},
+    {"--hash", false,
+     [](Options& o, const char*, std::string&) {
+         o.hash = true;
+         return true;
+     }},
+};
+
+// Returns -1 to go on, else the exit code.
+int parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            usage(stdout);
+            return 0;
+        }
+        const Option* opt = nullptr;
+        for (const Option& c : kOptions)
+            if (std::strcmp(argv[i], c.name) == 0) opt = &c;
+        if (!opt) {
+            std::fprintf(stderr, "n2run: unknown option '%s'\n", argv[i]);
+            usage(stderr);
+            return 2;
+        }
+        const char* value = nullptr;
+        if (opt->takes_value) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "n2run: %s needs a value\n", opt->name);
+                return 2;
+            }
+            value = argv[++i];
+        }
+        std::string error;
+        if (!opt->apply(o, value, error)) {
+            std::fprintf(stderr, "n2run: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (o.bios_path.empty()) {
+        std::fprintf(stderr, "n2run: --bios-image FILE is required\n");
+        usage(stderr);
+        return 2;
+    }
+    return -1;
+}
+
+// Counts the VBlank-in lines the line counter passes: the counter sleeps
+// between event lines, so one call may cross several lines.
+struct VblankCounter {
+    uint64_t count = 0;
+
+    void install(naomi2::Board& b) {
+        b.scheduler.slots[naomi2::Board::kLineSlot].callback = [this, &b](int interval, int late) {
+            naomi2::Holly& h = b.holly;
+            uint32_t line = h.line;
+            uint32_t cpl = h.cycles_per_line;
+            uint64_t total = static_cast<uint64_t>(h.line_cycles) + static_cast<uint32_t>(interval) +
+                             static_cast<uint32_t>(late);
+            uint32_t lines = h.lines_per_field;
+            uint32_t vblank_in = h.pvr_word(naomi2::pvr::SPG_VBLANK_INT) & 0x3FF;
+            int r = h.line_event(interval, late);
+            if (cpl != 0 && lines != 0 && h.cycles_per_line == cpl) {
+                for (uint64_t n = total / cpl; n > 0; --n) {
+                    line = (line + 1) % lines;
+                    if (line == vblank_in) ++count;
+                }
+            }
+            return r;
+        };
+    }
+};
+
+}  // namespace
+
+int run_board(int argc, char** argv) {
+    Options o;
+    int code = parse(argc, argv, o);
+    if (code >= 0) return code;
+
+    std::vector<uint8_t> bios, main_eeprom, serial_eeprom;
+    std::string error;
+    if (!read_file(o.bios_path, naomi2::Board::kBiosBytes, bios, error) ||
+        (!o.main_eeprom_path.empty() && !read_file(o.main_eeprom_path, 4096, main_eeprom, error)) ||
+        (!o.serial_eeprom_path.empty() && !read_file(o.serial_eeprom_path, 4096, serial_eeprom, error))) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
+    }
+    if (bios.empty()) {
+        std::fprintf(stderr, "n2run: %s is empty\n", o.bios_path.c_str());
+        return 1;
+    }
+    if (!main_eeprom.empty() && main_eeprom.size() != naomi2::Board::kEepromBytes) {
+        std::fprintf(stderr, "n2run: %s is %zu bytes; a main EEPROM image is %u\n", o.main_eeprom_path.c_str(),
+                     main_eeprom.size(), naomi2::Board::kEepromBytes);
+        return 1;
+    }
+    if (!serial_eeprom.empty() && serial_eeprom.size() != naomi2::SerialEeprom::kImageBytes) {
+        std::fprintf(stderr, "n2run: %s is %zu bytes; a serial EEPROM image is %u\n",
+                     o.serial_eeprom_path.c_str(), serial_eeprom.size(), naomi2::SerialEeprom::kImageBytes);
+        return 1;
+    }
+
+    auto board = std::make_unique<naomi2::Board>(std::move(bios), serial_eeprom, main_eeprom);
+    board->reset();
+    uint64_t fields = 0;
+    board->field_hook = [&fields] { ++fields; };
+    VblankCounter vblanks;
+    vblanks.install(*board);
+
+    while (fields < o.fields) board->cpu.run();
+
+    std::printf("fields=%" PRIu64 "\n", fields);
+    if (o.print_timing) {
+        std::printf("vblank_in=%" PRIu64 "\n", vblanks.count);
+        std::printf("scheduler_time=%" PRIu64 "\n", board->scheduler.now());
+    }
+    for (uint32_t a : o.peeks) std::printf("peek 0x%08" PRIX32 "=0x%08" PRIX32 "\n", a, board->read32(a));
+    if (o.hash) std::printf("state=0x%016" PRIx64 "\n", naomi2::state_hash(*board));
+    return 0;
 }
 
 }  // namespace n2run
