@@ -14,11 +14,13 @@ void Cpu::run_slice() {
     while (budget < 0 && running) {
         if (fiq_take) enter_fiq();
         r[15] = pc + 8;
-        const uint32_t insn = fetch_base ? get32(fetch_base + (pc & fetch_mask)) : bus->fetch32(pc);
+        const uint32_t insn =
+            fetch_base ? get32(fetch_base + (pc & fetch_mask)) : bus->fetch32(pc);
         pc += 4;
         budget += INSN_CYCLES;
         // Most instructions are AL: skip the mask lookup for them.
-        if ((insn >> 28) == 0xE || condition_passes(flags, insn)) dispatch_table[dispatch_index(insn)](*this, insn);
+        if ((insn >> 28) == 0xE || condition_passes(flags, insn))
+            dispatch_table[dispatch_index(insn)](*this, insn);
     }
 }
 
