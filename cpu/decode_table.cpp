@@ -227,7 +227,7 @@ const OpcodePattern opcode_patterns[OPCODE_PATTERN_COUNT] = {
 
 DecodeEntry decode_table[65536];
 InstrInfo decode_info[65536];
-Handler handler_table[65536];
+OpEntry op_table[65536];
 
 Handler find_handler(const char* mnemonic) {
     struct List {
@@ -252,7 +252,6 @@ const char missing_name[] = "missing";
 void build_once() {
     for (int i = 0; i < 65536; ++i) {
         decode_table[i] = {MISSING_INFO, 0, missing_name};
-        handler_table[i] = op_illegal;
     }
     for (const OpcodePattern& p : opcode_patterns) {
         uint32_t mask = 0, value = 0;
@@ -276,11 +275,16 @@ void build_once() {
                 std::abort();
             }
             decode_table[op] = {static_cast<InstrInfo>(p.info), 0, p.mnemonic};
-            handler_table[op] = h;
+            op_table[op].fn = h;
             sub = (sub - operand_bits) & operand_bits;
         } while (sub != 0);
     }
-    for (int i = 0; i < 65536; ++i) decode_info[i] = decode_table[i].info;
+    for (int i = 0; i < 65536; ++i) {
+        decode_info[i] = decode_table[i].info;
+        op_table[i].info = decode_table[i].info;
+        if (op_table[i].fn == nullptr) op_table[i].fn = op_illegal;
+        op_table[i].kind = inline_kind(op_table[i].fn);
+    }
 }
 
 std::once_flag decode_once;

@@ -29,8 +29,16 @@ extern const size_t fpu_ops_count;
 extern const OpBinding system_ops[];
 extern const size_t system_ops_count;
 
-// Handler per opcode; undecodable opcodes get op_illegal.
-extern Handler handler_table[65536];
+// Handler and info per opcode, side by side for the run loop; undecodable
+// opcodes get op_illegal.
+struct OpEntry {
+    Handler fn;
+    InstrInfo info;
+    uint32_t kind;  // case of the run loop's inline dispatch; 0 = call fn
+};
+extern OpEntry op_table[65536];
+// The inline-dispatch case for a handler, or 0 when it is called.
+uint32_t inline_kind(Handler h);
 void op_illegal(Cpu& c, uint32_t op);
 // The handler bound to a mnemonic, or null.
 Handler find_handler(const char* mnemonic);

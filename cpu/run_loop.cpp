@@ -3,15 +3,68 @@
 #include <climits>
 
 #include "cpu/interp.h"
+#include "cpu/ops_alu.h"
+#include "cpu/ops_branch.h"
+#include "cpu/ops_load_store.h"
 
 namespace sh4 {
 
 namespace {
 
+// The common instructions, executed in place by the run loop's switch
+// instead of through a call; everything else goes through OpEntry::fn.
+#define SH4_INLINE_OPS(X)                                                                      \
+    X(op_clrt) X(op_sett) X(op_nop) X(op_tst) X(op_cmp_eq) X(op_cmp_hs) X(op_cmp_ge)            \
+    X(op_cmp_hi) X(op_cmp_gt) X(op_cmp_pz) X(op_cmp_pl) X(op_mov) X(op_cmp_eq_imm)              \
+    X(op_tst_imm) X(op_movt) X(op_and) X(op_xor) X(op_or) X(op_sub) X(op_subc) X(op_add)        \
+    X(op_addc) X(op_shll) X(op_dt) X(op_shlr) X(op_shar) X(op_rotcl) X(op_shll2) X(op_shll8)    \
+    X(op_shll16) X(op_shlr2) X(op_shlr8) X(op_shlr16) X(op_shad) X(op_shld) X(op_not)           \
+    X(op_neg) X(op_extu_b) X(op_extu_w) X(op_exts_b) X(op_exts_w) X(op_add_imm) X(op_mova)      \
+    X(op_and_imm) X(op_or_imm) X(op_xor_imm) X(op_mov_imm) X(op_swap_w) X(op_xtrct)             \
+    X(op_div1) X(op_mul_l)                                                                      \
+    X(op_bt) X(op_bf) X(op_bt_s) X(op_bf_s) X(op_bra) X(op_bsr) X(op_braf) X(op_bsrf)           \
+    X(op_rts) X(op_jmp) X(op_jsr)                                                               \
+    X(op_mov_b_st_r0) X(op_mov_w_st_r0) X(op_mov_l_st_r0) X(op_mov_b_ld_r0) X(op_mov_w_ld_r0)   \
+    X(op_mov_l_ld_r0) X(op_mov_l_st_disp) X(op_mov_l_ld_disp) X(op_mov_b_st) X(op_mov_w_st)     \
+    X(op_mov_l_st) X(op_mov_b_st_dec) X(op_mov_w_st_dec) X(op_mov_l_st_dec) X(op_mov_b_ld)      \
+    X(op_mov_w_ld) X(op_mov_l_ld) X(op_mov_b_ld_inc) X(op_mov_w_ld_inc) X(op_mov_l_ld_inc)      \
+    X(op_mov_b_st_r0_disp) X(op_mov_w_st_r0_disp) X(op_mov_b_ld_r0_disp)                        \
+    X(op_mov_w_ld_r0_disp) X(op_mov_w_ld_pc) X(op_mov_l_ld_pc) X(op_mov_b_st_gbr)               \
+    X(op_mov_w_st_gbr) X(op_mov_l_st_gbr) X(op_mov_b_ld_gbr) X(op_mov_w_ld_gbr)                 \
+    X(op_mov_l_ld_gbr)
+
+enum InlineKind : uint32_t {
+    KIND_CALL = 0,
+#define X(f) KIND_##f,
+    SH4_INLINE_OPS(X)
+#undef X
+};
+
+const Handler inline_handlers[] = {
+    nullptr,
+#define X(f) ops::f,
+    SH4_INLINE_OPS(X)
+#undef X
+};
+
+[[gnu::always_inline]] inline void dispatch(Cpu& c, const OpEntry& e, uint32_t op) {
+    switch (e.kind) {
+#define X(f)       \
+    case KIND_##f: \
+        ops::f(c, op); \
+        break;
+        SH4_INLINE_OPS(X)
+#undef X
+    default:
+        e.fn(c, op);
+        break;
+    }
+}
+
 // Charges one executed instruction: the first three memory-access
 // instructions after reset cost 2 more; two instructions of different issue
 // groups (or an MT pair) issue together for no base cost.
-inline void charge(Cpu& c, InstrInfo info) {
+[[gnu::always_inline]] inline void charge(Cpu& c, InstrInfo info) {
     int32_t cost = 0;
     if ((info & 0x10000) != 0) {
         if (c.mem_count < 3) cost = 2;
@@ -30,11 +83,33 @@ inline void charge(Cpu& c, InstrInfo info) {
     c.executed += 1;
 }
 
-inline void timed(Cpu& c, uint16_t op) {
-    const InstrInfo info = decode_info[op];
+[[gnu::always_inline]] inline void timed(Cpu& c, uint16_t op) {
+    const OpEntry& e = op_table[op];
+    const InstrInfo info = e.info;
     if ((info >> 24) != 0 && (c.sr & SR_FD) != 0) raise(c.pc - 2, EXC_FPU_DISABLED);
-    handler_table[op](c, op);
+    dispatch(c, e, op);
     charge(c, info);
+}
+
+// Fetch and execute one instruction at pc.
+[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c) {
+    const uint32_t a = c.pc;
+    if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
+    c.pc = a + 2;
+    timed(c, fetch(c, a));
+}
+
+// Runs instructions until the slice is used up (at least one). The
+// recompiler is offered every instruction boundary when installed.
+void slice_interpreted(Cpu& c) {
+    do {
+        fetch_and_execute(c);
+    } while (c.budget >= 1);
+}
+void slice_with_recompiler(Cpu& c) {
+    do {
+        if (!c.rec->run(c)) fetch_and_execute(c);
+    } while (c.budget >= 1);
 }
 
 // End of a slice: one tick, the interrupt check, and whether to return.
@@ -47,9 +122,15 @@ inline bool slice_end(Cpu& c) {
 
 }  // namespace
 
+uint32_t inline_kind(Handler h) {
+    for (uint32_t k = 1; k < sizeof(inline_handlers) / sizeof(inline_handlers[0]); ++k)
+        if (inline_handlers[k] == h) return k;
+    return KIND_CALL;
+}
+
 void Cpu::execute_timed(uint16_t opcode) { timed(*this, opcode); }
 
-void Cpu::execute(uint16_t opcode) { handler_table[opcode](*this, opcode); }
+void Cpu::execute(uint16_t opcode) { op_table[opcode].fn(*this, opcode); }
 
 void Cpu::run() {
     running = 1;
@@ -57,13 +138,9 @@ void Cpu::run() {
     for (;;) {
         try {
             for (;;) {
-                if (rec == nullptr || !rec->run(*this)) {
-                    const uint32_t a = pc;
-                    if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
-                    pc = a + 2;
-                    timed(*this, fetch(*this, a));
-                }
-                if (budget < 1 && slice_end(*this)) return;
+                if (rec != nullptr) slice_with_recompiler(*this);
+                else slice_interpreted(*this);
+                if (slice_end(*this)) return;
             }
         } catch (const Raise& e) {
             enter_exception(e.pc, e.code);

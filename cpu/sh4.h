@@ -60,10 +60,12 @@ inline constexpr int SLICE_CYCLES = 448;
 using MemObserver = void (*)(void* ctx, uint32_t address, uint32_t size, uint32_t write,
                              uint32_t value);
 
-// A RAM address for the direct path: below the P4 area, area 3 in any mirror.
-inline bool is_ram_address(uint32_t a) {
-    return a < 0xE0000000u && (a & 0x1C000000u) == 0x0C000000u;
-}
+// A RAM address for the direct path: below the P4 area, area 3 in any mirror
+// ((address & 0x1C000000) == 0x0C000000 and address < 0xE0000000), tested as
+// one bit per 64 MB region.
+inline constexpr uint64_t RAM_REGIONS = (1ull << 3) | (1ull << 11) | (1ull << 19) | (1ull << 27) |
+                                        (1ull << 35) | (1ull << 43) | (1ull << 51);
+inline bool is_ram_address(uint32_t a) { return ((RAM_REGIONS >> (a >> 26)) & 1) != 0; }
 inline constexpr uint32_t RAM_MASK = 0x1FFFFFF;
 
 // The whole architectural state. Plain record: the interpreter, the compiled

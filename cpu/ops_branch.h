@@ -1,0 +1,96 @@
+#pragma once
+// Branches. Delayed forms read their target (and any register it depends
+// on) before the slot runs; PR is written after the slot.
+// Internal to cpu/: defined inline so that the run loop can dispatch the
+// common instructions without a call.
+#include "cpu/interp.h"
+
+namespace sh4::ops {
+
+#define OP(name) inline void name([[maybe_unused]] Cpu& c, [[maybe_unused]] uint32_t op)
+#define RN c.r[fn(op)]
+
+// pc holds the branch's address + 2, so address + 4 is pc + 2.
+inline uint32_t disp8_target(const Cpu& c, uint32_t op) {
+    return c.pc + 2 + (static_cast<uint32_t>(simm8(op)) << 1);
+}
+inline uint32_t disp12_target(const Cpu& c, uint32_t op) {
+    int32_t d = static_cast<int32_t>((op & 0xFFF) << 20) >> 20;
+    return c.pc + 2 + (static_cast<uint32_t>(d) << 1);
+}
+
+// BT / BF 1000100?dddddddd: no delay slot.
+OP(op_bt) {
+    if (c.t != 0) c.pc = disp8_target(c, op);
+}
+OP(op_bf) {
+    if (c.t == 0) c.pc = disp8_target(c, op);
+}
+// BT/S / BF/S 1000110?dddddddd: the slot runs only when taken.
+OP(op_bt_s) {
+    if (c.t != 0) {
+        uint32_t target = disp8_target(c, op);
+        c.delay_slot();
+        c.pc = target;
+    }
+}
+OP(op_bf_s) {
+    if (c.t == 0) {
+        uint32_t target = disp8_target(c, op);
+        c.delay_slot();
+        c.pc = target;
+    }
+}
+// BRA 1010dddddddddddd
+OP(op_bra) {
+    uint32_t target = disp12_target(c, op);
+    c.delay_slot();
+    c.pc = target;
+}
+// BSR 1011dddddddddddd: PR = address + 4 after the slot.
+OP(op_bsr) {
+    uint32_t ret = c.pc + 2;
+    uint32_t target = disp12_target(c, op);
+    c.delay_slot();
+    c.pr = ret;
+    c.pc = target;
+}
+// BRAF Rn 0000nnnn00100011: address + 4 + Rn
+OP(op_braf) {
+    uint32_t target = c.pc + 2 + RN;
+    c.delay_slot();
+    c.pc = target;
+}
+// BSRF Rn 0000nnnn00000011
+OP(op_bsrf) {
+    uint32_t ret = c.pc + 2;
+    uint32_t target = ret + RN;
+    c.delay_slot();
+    c.pr = ret;
+    c.pc = target;
+}
+// RTS 0000000000001011: target = PR as it was before the slot.
+OP(op_rts) {
+    uint32_t target = c.pr;
+    c.delay_slot();
+    c.pc = target;
+}
+// JMP @Rn 0100nnnn00101011
+OP(op_jmp) {
+    uint32_t target = RN;
+    c.delay_slot();
+    c.pc = target;
+}
+// JSR @Rn 0100nnnn00001011
+OP(op_jsr) {
+    uint32_t ret = c.pc + 2;
+    uint32_t target = RN;
+    c.delay_slot();
+    c.pr = ret;
+    c.pc = target;
+}
+
+#undef OP
+#undef RN
+
+}  // namespace sh4::ops
