@@ -73,7 +73,7 @@ Error parse_header(File::State& s) {
         h.unit_bytes > h.hunk_bytes)
         return Error::invalid_header;
     uint64_t hunks = h.logical_bytes / h.hunk_bytes + (h.logical_bytes % h.hunk_bytes != 0);
-    if (hunks > 0xFFFFFFFFu) return Error::invalid_header;
+    if (hunks > max_hunks) return Error::invalid_header;
     h.hunk_count = uint32_t(hunks);
     for (int i = 0; i < 4; ++i)
         if (h.compressors[i] != 0 && !known_codec(h.compressors[i])) return Error::unsupported_codec;

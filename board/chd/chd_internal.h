@@ -16,10 +16,13 @@ inline uint64_t get_be(const uint8_t* p, int n) {
 
 // CRC-16/CCITT-FALSE, the checksum of map entries and hunks.
 uint16_t crc16(const uint8_t* p, size_t n);
+uint16_t crc16_update(uint16_t crc, const uint8_t* p, size_t n);
 
 // Hunks larger than this are refused at open: no CD or disk image needs them, and
 // a hostile header must not make us allocate gigabytes.
 constexpr uint32_t max_hunk_bytes = 16u << 20;
+// Likewise the map: 4M hunks cover 80 GB of CD frames, far beyond any disc.
+constexpr uint32_t max_hunks = 4u << 20;
 
 enum MapKind : uint8_t {
     kind_codec0 = 0,

@@ -36,12 +36,13 @@ Error decode_compressed_map(const uint8_t* bytes, size_t size, const Header& h,
     Huffman tree(16, 8);
     if (!tree.import_tree_rle(br)) return Error::invalid_map;
 
-    std::vector<uint8_t> kinds(h.hunk_count);
+    // Pass 1 leaves each hunk's raw kind in its entry; pass 2 fills the fields.
+    map.assign(h.hunk_count, MapEntry{});
     int last = 0;
     uint32_t run = 0;
     for (uint32_t i = 0; i < h.hunk_count; ++i) {
         if (run) {
-            kinds[i] = uint8_t(last);
+            map[i].kind = uint8_t(last);
             --run;
             continue;
         }
@@ -50,26 +51,25 @@ Error decode_compressed_map(const uint8_t* bytes, size_t size, const Header& h,
         if (s == sym_run_short) {
             int n = tree.decode(br);
             if (n < 0) return Error::invalid_map;
-            kinds[i] = uint8_t(last);
+            map[i].kind = uint8_t(last);
             run = 2 + uint32_t(n);
         } else if (s == sym_run_long) {
             int a = tree.decode(br), b = tree.decode(br);
             if (a < 0 || b < 0) return Error::invalid_map;
-            kinds[i] = uint8_t(last);
+            map[i].kind = uint8_t(last);
             run = 2 + 16 + 16 * uint32_t(a) + uint32_t(b);
         } else {
-            kinds[i] = uint8_t(s);
+            map[i].kind = uint8_t(s);
             last = s;
         }
     }
 
-    map.assign(h.hunk_count, MapEntry{});
-    std::vector<uint8_t> raw(size_t(h.hunk_count) * 12);
+    uint16_t crc = 0xFFFF;
     uint64_t last_self = 0, last_parent = 0;
     const uint64_t units_per_hunk = h.unit_bytes ? h.hunk_bytes / h.unit_bytes : 0;
     for (uint32_t i = 0; i < h.hunk_count; ++i) {
         MapEntry& e = map[i];
-        int k = kinds[i];
+        int k = e.kind;
         if (k <= kind_codec3) {
             e.kind = uint8_t(k);
             e.length = br.read(length_bits);
@@ -102,14 +102,15 @@ Error decode_compressed_map(const uint8_t* bytes, size_t size, const Header& h,
         } else {
             return Error::invalid_map;
         }
-        uint8_t* r = &raw[size_t(i) * 12];
+        uint8_t r[12];
         r[0] = e.kind;
         for (int b = 0; b < 3; ++b) r[1 + b] = uint8_t(e.length >> (16 - 8 * b));
         for (int b = 0; b < 6; ++b) r[4 + b] = uint8_t(e.offset >> (40 - 8 * b));
         r[10] = uint8_t(e.crc >> 8);
         r[11] = uint8_t(e.crc);
+        crc = crc16_update(crc, r, sizeof r);
     }
-    if (crc16(raw.data(), raw.size()) != want_crc) return Error::map_crc;
+    if (crc != want_crc) return Error::map_crc;
     return Error::none;
 }
 

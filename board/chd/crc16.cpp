@@ -20,10 +20,11 @@ constexpr auto table = make_table();
 
 }  // namespace
 
-uint16_t crc16(const uint8_t* p, size_t n) {
-    uint16_t c = 0xFFFF;
+uint16_t crc16_update(uint16_t c, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) c = uint16_t(c << 8 ^ table[(c >> 8 ^ p[i]) & 0xFF]);
     return c;
 }
+
+uint16_t crc16(const uint8_t* p, size_t n) { return crc16_update(0xFFFF, p, n); }
 
 }  // namespace chd

@@ -24,6 +24,9 @@ constexpr size_t local_header_bytes = 30;
 // Deflate cannot expand a byte into more than 1032 (a 258-byte match in two
 // bits); a member claiming more is refused before anything is allocated.
 constexpr uint64_t max_deflate_ratio = 1032;
+// The largest set zip is a few hundred megabytes; a file far beyond that is
+// not read into memory whole.
+constexpr long max_zip_bytes = 1l << 30;
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
@@ -38,7 +41,7 @@ std::string load_zip(const std::string& zip_path) {
     if (!f) return "can't open " + zip_path;
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (size < 0 || size > max_zip_bytes || std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
         return "can't read " + zip_path;
     }

@@ -290,7 +290,7 @@ TEST(Chd, BrokenHeadersAreRefusedAtOpen) {
         {"unknown codec", [](Broken& b) { b.put(20, chd::make_tag('a', 'v', 'h', 'u'), 4); },
          chd::Error::unsupported_codec},
         {"logical bytes beyond any map",
-         [](Broken& b) { b.put(32, 4096ull * 0xFFFFFF, 8); }, chd::Error::invalid_map},
+         [](Broken& b) { b.put(32, 4096ull * 0x3FFFFF, 8); }, chd::Error::invalid_map},
         {"hunk count beyond 32 bits", [](Broken& b) { b.put(32, ~0ull, 8); }, chd::Error::invalid_header},
         {"more hunks than the map holds",
          [](Broken& b) { b.put(32, 4096 * 7, 8); }, chd::Error::map_crc},

@@ -96,6 +96,15 @@ TEST(ZipReader, MissingFile) {
     EXPECT_EQ(r.error, "can't open " + d.file("none.zip"));
 }
 
+TEST(ZipReader, FileTooLargeToHoldIsNotRead) {
+    TempDir d;
+    std::string p = d.put("huge.zip");
+    std::filesystem::resize_file(p, (uintmax_t(1) << 30) + 1);  // sparse
+    Read r = read(p, "a");
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.error, "can't read " + p);
+}
+
 TEST(ZipReader, UnknownMethodLeavesTheOtherMembersReadable) {
     TempDir d;
     std::string zip = d.put("set.zip", zipw::make_zip({
