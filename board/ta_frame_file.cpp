@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace naomi2 {
@@ -109,6 +110,24 @@ bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& 
         error = path + " is not a TA frame file";
         return false;
     }
+    return true;
+}
+
+bool TaFrameDumper::install(Ta& ta, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    if (ec || !std::filesystem::is_directory(dir_, ec)) {
+        error = "cannot create the folder " + dir_;
+        return false;
+    }
+    ta.capture = 1;
+    ta.frame_sink = [this](const Ta::Frame& frame) {
+        std::string message;
+        if (write_ta_frame_file(ta_frame_file_name(dir_, written_ + 1), frame, message))
+            ++written_;
+        else if (error_.empty())
+            error_ = message;
+    };
     return true;
 }
 

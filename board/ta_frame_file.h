@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/ta.h"
@@ -30,5 +31,23 @@ std::string ta_frame_file_name(const std::string& dir, uint32_t index);
 // False and a message when the file cannot be written or read as a frame.
 bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, std::string& error);
 bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& error);
+
+// Writes every frame a unit delivers to dir/frame-NNNNNN.qvta, numbered
+// from 1. Must outlive the runs of the board it is installed on.
+class TaFrameDumper {
+public:
+    explicit TaFrameDumper(std::string dir) : dir_(std::move(dir)) {}
+    // Creates the folder, turns capture on and installs the frame sink;
+    // false and a message when the folder cannot be made.
+    bool install(Ta& ta, std::string& error);
+    uint32_t written() const { return written_; }
+    // The first write failure; empty while all went well.
+    const std::string& error() const { return error_; }
+
+private:
+    std::string dir_;
+    uint32_t written_ = 0;
+    std::string error_;
+};
 
 }  // namespace naomi2

@@ -4,6 +4,9 @@
 // PREF.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "board/ta_frame_file.h"
 #include "tests/board/board_rig.h"
 #include "tests/support/ta_builder.h"
 
@@ -160,6 +163,33 @@ TEST(TaBoard, ResetKeepsCaptureAndSink) {
     EXPECT_TRUE(rig.b->ta.list_sets.empty());
     EXPECT_EQ(rig.b->ta.capture, 1);
     EXPECT_TRUE(bool(rig.b->ta.frame_sink));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaBoard, FrameDumperWritesOneFilePerRender) {
+    auto dir = std::filesystem::path(QV_BINARY_DIR) / "ta_dump_test";
+    std::filesystem::remove_all(dir);
+    auto b = board_test::make_board(board_test::image_of(qv_prog_ta_render_bios));
+    naomi2::TaFrameDumper dumper(dir.string());
+    std::string error;
+    ASSERT_TRUE(dumper.install(b->ta, error)) << error;
+    for (int field = 0; field < 5; ++field) b->cpu.run();
+    uint32_t renders = b->read32(kRenders);
+    EXPECT_EQ(dumper.written(), renders);
+    EXPECT_TRUE(dumper.error().empty());
+    for (uint32_t k = 1; k <= renders; ++k) {
+        Ta::Frame f;
+        ASSERT_TRUE(naomi2::read_ta_frame_file(naomi2::ta_frame_file_name(dir.string(), k), f, error)) << error;
+        EXPECT_EQ(f.fifo.size(), 32 * (5 + ((k - 1) & 3)));
+        uint32_t ol;
+        std::memcpy(&ol, &f.regs[Ta::TA_OL_BASE], 4);
+        EXPECT_EQ(ol, kOlBase);
+    }
+    naomi2::TaFrameDumper bad("/proc/no/such/folder");
+    EXPECT_FALSE(bad.install(b->ta, error));
 }
 
 }  // namespace
