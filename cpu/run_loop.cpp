@@ -5,6 +5,7 @@
 #include "cpu/interp.h"
 #include "cpu/ops_alu.h"
 #include "cpu/ops_branch.h"
+#include "cpu/ops_fpu.h"
 #include "cpu/ops_load_store.h"
 
 namespace sh4 {
@@ -31,7 +32,12 @@ namespace {
     X(op_mov_b_st_r0_disp) X(op_mov_w_st_r0_disp) X(op_mov_b_ld_r0_disp)                        \
     X(op_mov_w_ld_r0_disp) X(op_mov_w_ld_pc) X(op_mov_l_ld_pc) X(op_mov_b_st_gbr)               \
     X(op_mov_w_st_gbr) X(op_mov_l_st_gbr) X(op_mov_b_ld_gbr) X(op_mov_w_ld_gbr)                 \
-    X(op_mov_l_ld_gbr)
+    X(op_mov_l_ld_gbr)                                                                          \
+    X(op_fmov) X(op_fmov_ld) X(op_fmov_st) X(op_fmov_ld_inc) X(op_fmov_st_dec)                  \
+    X(op_fmov_ld_r0) X(op_fmov_st_r0) X(op_fadd) X(op_fsub) X(op_fmul) X(op_fdiv)               \
+    X(op_fcmp_eq) X(op_fcmp_gt) X(op_fmac) X(op_float) X(op_ftrc) X(op_fneg) X(op_fabs)         \
+    X(op_fldi0) X(op_fldi1) X(op_fsts) X(op_flds) X(op_sts_fpul) X(op_lds_fpul) X(op_fsca)      \
+    X(op_fipr) X(op_ftrv) X(op_fsqrt) X(op_fsrra)
 
 enum InlineKind : uint32_t {
     KIND_CALL = 0,
