@@ -105,6 +105,9 @@ private:
     // the checksum answer of command 0x80.
     void append_board_text();
     uint32_t frame_checksum() const;
+    // Commands every port's controller answers alike; false when `code` is
+    // not one of them.
+    bool common_command(uint8_t code, uint32_t header);
 };
 
 }  // namespace naomi2

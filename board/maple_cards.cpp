@@ -33,27 +33,9 @@ void Maple::card_command(int reader, uint32_t header, uint32_t words) {
         reply.insert(reply.end(), {0x69, 0x00, 0x20, 0x01});
         put_header_in_front(code == 0x01 ? 0x05 : 0x06, header, false);
         break;
-    case 0x03:
-    case 0x04:
-        put_header_in_front(0x07, header, false);
-        break;
     case 0x09:
         append_word(0x00100000);
         put_header_in_front(0x08, header, false);
-        break;
-    case 0x80:
-        if (data_byte(1) != 0xFF) {
-            append_frame_header(0x80, 1);
-            append_word(frame_checksum());
-        }
-        append_frame_header(0x07, 0);
-        break;
-    case 0x82:
-        append_board_text();
-        break;
-    case 0x84:
-        append_word(0);
-        put_header_in_front(0x85, header, false);
         break;
     case 0xA1: {
         append_word(card_status(reader));
@@ -107,7 +89,7 @@ void Maple::card_command(int reader, uint32_t header, uint32_t words) {
         status_answer(1);
         break;
     default:
-        append_frame_header(0xFD, 0);
+        if (!common_command(code, header)) append_frame_header(0xFD, 0);
         break;
     }
 }

@@ -38,32 +38,43 @@ void Maple::port_a_command(uint32_t header, uint32_t words) {
     case 0x02:
         put_header_in_front(code == 0x01 ? 0x05 : 0x06, header, false);
         break;
-    case 0x03:
-    case 0x04:
-        put_header_in_front(0x07, header, false);
-        break;
     case 0x80:
-        if (data_byte(1) == 0xFF) {
+        // Port A's reset also forgets every node's prefix.
+        if (data_byte(1) == 0xFF)
             for (auto& p : node_prefix) p.count = 0;
-        } else {
-            append_frame_header(0x80, 1);
-            append_word(frame_checksum());
-        }
-        append_frame_header(0x07, 0);
-        break;
-    case 0x82:
-        append_board_text();
-        break;
-    case 0x84:
-        append_word(0);
-        put_header_in_front(0x85, header, false);
+        common_command(code, header);
         break;
     case 0x86:
         controller_command(words);
         break;
     default:
-        append_frame_header(0xFD, 0);
+        if (!common_command(code, header)) append_frame_header(0xFD, 0);
         break;
+    }
+}
+
+bool Maple::common_command(uint8_t code, uint32_t header) {
+    switch (code) {
+    case 0x03:
+    case 0x04:
+        put_header_in_front(0x07, header, false);
+        return true;
+    case 0x80:
+        if (data_byte(1) != 0xFF) {
+            append_frame_header(0x80, 1);
+            append_word(frame_checksum());
+        }
+        append_frame_header(0x07, 0);
+        return true;
+    case 0x82:
+        append_board_text();
+        return true;
+    case 0x84:
+        append_word(0);
+        put_header_in_front(0x85, header, false);
+        return true;
+    default:
+        return false;
     }
 }
 
