@@ -152,6 +152,14 @@ bool read_settings(const std::string& data_folder, Settings& s);
 bool read_legacy_settings(const std::string& data_folder, Settings& s);
 bool read_legacy_settings_file(const std::string& path, Settings& s);
 
+// At start-up a scale of 0 (none chosen yet) runs at 2 with scale_unchosen
+// set, so the file keeps 0 until the user picks one.
+void apply_unchosen_scale(Settings& s);
+
+// True when a legacy look key set any look: with no looks.ini yet, the looks
+// store takes them and looks.ini is due to be written.
+bool has_legacy_looks(const Settings& s);
+
 // Writes the whole file through a temporary; true when it was replaced.
 bool write_settings(const Settings& s, const std::string& final_path);
 

@@ -375,7 +375,9 @@ TEST_F(SettingsFile, LegacySettingsTxt) {
     EXPECT_TRUE(s.fullscreen);
     EXPECT_TRUE(s.hud);
 
-    TestDir::write(dir.file("settings.txt"), "metal=1\nscale=0\nwidescreen=1\n");
+    // The tail of a line past 255 bytes is dropped, not read as a line.
+    TestDir::write(dir.file("settings.txt"),
+                   "metal=1\nscale=0\nwidescreen=1\nvolume=5" + std::string(247, ' ') + "scale=4\n");
     Settings t;
     t.metal = false;
     t.renderer3d = 0;
@@ -384,6 +386,7 @@ TEST_F(SettingsFile, LegacySettingsTxt) {
     EXPECT_EQ(t.renderer3d, 2);
     EXPECT_EQ(t.scale, 1);
     EXPECT_EQ(t.shape, shape_16_9);
+    EXPECT_EQ(t.volume, 5);
 }
 
 TEST_F(SettingsFile, RoundtripToolReproducesTheFile) {
@@ -393,6 +396,43 @@ TEST_F(SettingsFile, RoundtripToolReproducesTheFile) {
     ASSERT_EQ(std::system((tool + " " + in + " " + out).c_str()), 0);
     EXPECT_EQ(TestDir::read(out), full_file());
     EXPECT_NE(std::system((tool + " " + dir.file("missing.ini") + " " + out + " 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsStartup, UnchosenScaleRunsAtTwoAndStaysZeroInTheFile) {
+    TestDir dir;
+    Settings s;
+    testing::internal::CaptureStderr();
+    apply_unchosen_scale(s);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "render scale: 2x (none chosen yet)\n");
+    EXPECT_EQ(s.scale, 2);
+    EXPECT_TRUE(s.scale_unchosen);
+    ASSERT_TRUE(write_settings(s, dir.file("settings.ini")));
+    Settings back;
+    ASSERT_TRUE(read_settings(dir.str(), back));
+    EXPECT_EQ(back.scale, 0);
+
+    Settings chosen;
+    chosen.scale = 4;
+    testing::internal::CaptureStderr();
+    apply_unchosen_scale(chosen);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(chosen.scale, 4);
+    EXPECT_FALSE(chosen.scale_unchosen);
+}
+
+TEST(SettingsStartup, LegacyLooksAreNeverWritten) {
+    TestDir dir;
+    TestDir::write(dir.file("settings.ini"), "look_3 = 0 0 0 0 0 0 0 0 1 0\n");
+    Settings s;
+    ASSERT_TRUE(read_settings(dir.str(), s));
+    EXPECT_TRUE(has_legacy_looks(s));
+    EXPECT_FALSE(has_legacy_looks(Settings{}));
+    ASSERT_TRUE(write_settings(s, dir.file("settings.ini")));
+    EXPECT_EQ(TestDir::read(dir.file("settings.ini")).find("look_"), std::string::npos);
 }
 
 }  // namespace
