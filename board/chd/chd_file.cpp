@@ -18,6 +18,10 @@ struct File::State {
     Header h;
     std::vector<MapEntry> map;
     std::vector<uint8_t> packed;  // compressed bytes of the hunk being read
+    // The last hunk expanded: copies of one hunk (the zero padding of a disc)
+    // are common, and each would otherwise be decompressed again.
+    int64_t last_hunk = -1;
+    std::vector<uint8_t> last_data;
 
     ~State() {
         if (fd >= 0) ::close(fd);
@@ -226,6 +230,10 @@ Error File::read_hunk(uint32_t hunk, uint8_t* dest) {
                 if (!s.read_at(e.offset, dest, h.hunk_bytes)) return Error::read_error;
                 break;
             default: {
+                if (s.last_hunk == int64_t(hunk)) {
+                    std::memcpy(dest, s.last_data.data(), h.hunk_bytes);
+                    return Error::none;
+                }
                 s.packed.resize(e.length);
                 if (!s.read_at(e.offset, s.packed.data(), e.length)) return Error::read_error;
                 if (!decompress(h.compressors[e.kind], s.packed.data(), e.length, dest,
@@ -236,6 +244,10 @@ Error File::read_hunk(uint32_t hunk, uint8_t* dest) {
         }
         // Uncompressed maps carry no CRCs.
         if (h.compressors[0] != 0 && crc16(dest, h.hunk_bytes) != e.crc) return Error::hunk_crc;
+        if (e.kind <= kind_codec3) {
+            s.last_data.assign(dest, dest + h.hunk_bytes);
+            s.last_hunk = hunk;
+        }
         return Error::none;
     }
     return Error::invalid_map;
