@@ -14,6 +14,8 @@ namespace {
 __attribute__((target("fma"))) float fma_hw(float a, float b, float x) {
     return _mm_cvtss_f32(_mm_fmadd_ss(_mm_set_ss(a), _mm_set_ss(b), _mm_set_ss(x)));
 }
+}  // namespace
+
 float fma_soft(float a, float b, float x) {
     // The product of two singles is exact in double; summing with round to
     // odd and then rounding to single gives the correctly rounded result.
@@ -26,7 +28,6 @@ float fma_soft(float a, float b, float x) {
     if ((flags & 0x20) != 0) s = as_d(bits_d(s) | 1);
     return static_cast<float>(s);
 }
-}  // namespace
 
 float fused(float a, float b, float x) {
     static const bool have_fma = __builtin_cpu_supports("fma");

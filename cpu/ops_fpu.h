@@ -82,6 +82,8 @@ inline uint32_t fsize(const Cpu& c) { return sz(c) ? 8 : 4; }
 
 // One fused multiply-add with a single rounding under the host control.
 float fused(float a, float b, float x);
+// The same without the host's FMA instruction (hosts that lack it).
+float fma_soft(float a, float b, float x);
 
 // FMOV FRm,FRn 1111nnnnmmmm1100 (pairs with SZ = 1)
 OP(op_fmov) {

@@ -2,6 +2,7 @@
 // roots, NaN replacement, flushing with DN, FMAC's single rounding, pairs.
 #include <cmath>
 
+#include "cpu/ops_fpu.h"
 #include "tests/cpu/cpu_fixture.h"
 
 namespace qv {
@@ -190,6 +191,34 @@ TEST_F(FpuTest, FmacRoundsOnce) {
     cpu.fr[1] = 0xBF801000;  // -(1 + 2^-11)
     run_ops({0xF12E});  // fmac fr0,fr2,fr1
     EXPECT_EQ(cpu.fr[1], 0x33800000u);  // 2^-24; separate roundings give 0
+}
+
+// Hosts without an FMA instruction use the round-to-odd path; it must agree
+// with the hardware bit for bit, in every rounding and flushing mode.
+TEST_F(FpuTest, SoftwareFusedMultiplyAddMatchesTheHardware) {
+    if (!__builtin_cpu_supports("fma")) GTEST_SKIP() << "no FMA on this host";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed;
+    };
+    for (uint32_t mode : {NEAREST, TOWARD_ZERO, DN, DN | TOWARD_ZERO}) {
+        with_fpscr(mode);
+        for (int i = 0; i < 20000; ++i) {
+            // Exponents kept close so that the sums cancel and round often.
+            uint32_t a = (next() & 0x807FFFFF) | 0x3F000000;
+            uint32_t b = (next() & 0x807FFFFF) | 0x3F000000;
+            uint32_t x = (next() & 0x80FFFFFF) | 0x3E800000;
+            if (i % 7 == 0) x = next();  // anything, NaNs and denormals too
+            float hw = sh4::ops::fused(u2f(a), u2f(b), u2f(x));
+            float sw = sh4::ops::fma_soft(u2f(a), u2f(b), u2f(x));
+            if (std::isnan(hw)) {
+                EXPECT_TRUE(std::isnan(sw));
+                continue;
+            }
+            ASSERT_EQ(f2u(sw), f2u(hw)) << std::hex << a << " " << b << " " << x << " mode " << mode;
+        }
+    }
 }
 
 TEST_F(FpuTest, ComparesAreOrdered) {
