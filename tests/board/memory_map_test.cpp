@@ -124,6 +124,10 @@ const WriteRead kWriteRead[] = {
     {"ARM reset register reset bit", 0x00702C00, 1, 0x01, 0x00702C00, 1, 1},
     {"ARM reset register through bit 25", 0x02702C00, 4, 0x0301, 0x00702C01, 1, 0x03},
     {"sound register plain store", 0x00702804, 2, 0x0012, 0x00702804, 2, 0x0012},
+    {"sound register 32-bit write passes the low half", 0x00700004, 4, 0xABCD1234, 0x00700004, 4, 0x1234},
+    {"sound register byte", 0x00700005, 1, 0x56, 0x00700004, 2, 0x5600},
+    {"DSP work register through the window", 0x00704000, 2, 0x0012, 0x00704000, 2, 0x0012},
+    {"DSP work register upper slot reads 0", 0x00704000, 2, 0x0012, 0x00704002, 2, 0},
     {"operand-cache RAM with ORA clear", 0x7C000000, 4, 0x12345678, 0x7C000000, 4, 0},
     {"on-chip register", 0xFF000038, 4, 0xFFFFFFFF, 0xFF000038, 4, 0x1C},
 };
