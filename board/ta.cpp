@@ -166,9 +166,9 @@ void Ta::open_list(bool cont) {
     reset_parser();
 }
 
-// Marks the first object-list block of every tile with the list set's key,
-// so that STARTRENDER can find which set each region-array pass draws.
-void Ta::tag_blocks() {
+// The first used region-array entry: an entry whose list pointers are all
+// empty is passed over. The stride follows that entry's control bit 29.
+uint32_t Ta::first_region_entry(uint32_t& stride) const {
     uint32_t r = reg(REGION_BASE);
     uint32_t s = (reg(FPU_PARAM_CFG) & (1u << 21)) ? 24 : 20;
     uint32_t pointers = s == 24 ? 5 : 4;
@@ -176,7 +176,15 @@ void Ta::tag_blocks() {
     for (uint32_t w = 1; w <= pointers; ++w)
         if (!(vram32(r + w * 4) & 0x80000000u)) all_empty = false;
     if (all_empty) r += s;
-    uint32_t stride = (vram32(r) & (1u << 29)) ? 24 : s;
+    stride = (vram32(r) & (1u << 29)) ? 24 : s;
+    return r;
+}
+
+// Marks the first object-list block of every tile with the list set's key,
+// so that STARTRENDER can find which set each region-array pass draws.
+void Ta::tag_blocks() {
+    uint32_t stride;
+    uint32_t r = first_region_entry(stride);
     uint32_t opaque = vram32(r + uint32_t(continue_count) * stride + 4);
 
     uint32_t alloc = reg(TA_ALLOC_CTRL);
@@ -234,15 +242,9 @@ bool Ta::take_list(uint32_t tag) {
 }
 
 void Ta::start_render() {
-    uint32_t r = reg(REGION_BASE);
-    uint32_t s = (reg(FPU_PARAM_CFG) & (1u << 21)) ? 24 : 20;
-    uint32_t pointers = s == 24 ? 5 : 4;
-    bool all_empty = true;
-    for (uint32_t w = 1; w <= pointers; ++w)
-        if (!(vram32(r + w * 4) & 0x80000000u)) all_empty = false;
-    if (all_empty) r += s;
+    uint32_t stride;
+    uint32_t r = first_region_entry(stride);
     uint32_t first_control = vram32(r);
-    uint32_t stride = (first_control & (1u << 29)) ? 24 : s;
 
     uint32_t tags[10];
     int count = 0;

@@ -176,6 +176,7 @@ private:
     void reset_parser();
     void start_render();
     void tag_blocks();
+    uint32_t first_region_entry(uint32_t& stride) const;
     uint32_t reg(uint32_t offset) const;
     void set_reg(uint32_t offset, uint32_t value);
     uint32_t vram32(uint32_t address) const;
