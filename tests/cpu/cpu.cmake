@@ -10,6 +10,7 @@ qv_test(cpu_interp_tests LABEL cpu
     ${CMAKE_CURRENT_LIST_DIR}/fpu_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/interrupts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scheduler_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system_test.cpp
   LIBS qv_cpu qv_test_support)
 qv_guest_program(TARGET cpu_interp_tests ARCH sh4 NAME sum_loop
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/programs/sum_loop.s LINK_ADDR 0x0C000000)
