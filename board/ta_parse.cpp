@@ -117,7 +117,8 @@ uint32_t Ta::geometry_packet(const uint8_t* p, uint32_t left, int depth, const u
             uint32_t length = 0;
             if (area10_ram && offset < area10_ram_size)
                 length = std::min(word(p, 3), area10_ram_size - offset);
-            *jump = area10_ram ? area10_ram + offset : p + 32;
+            // A jump outside area-10 RAM ends the stream.
+            *jump = length ? area10_ram + offset : p;
             *jump_length = length;
             return 32;
         }
