@@ -174,6 +174,21 @@ public:
         int32_t period = 1;     // 2^prescale
     };
 
+    // Host-side caches of values derived from voice fields, each checked
+    // against its key before use (so a loaded state needs no rebuild).
+    struct AttackDivider {
+        uint32_t divisor = 0;  // 0 = empty
+        uint32_t shift = 0;
+        uint64_t magic = 0;    // floor(n / divisor) = (n x magic) >> shift for n < 2^48
+    };
+    struct FilterCoefficients {
+        uint32_t cutoff = 0;
+        int32_t q_coef = 0;
+        bool valid = false;
+        bool no_residual = false;  // exponent 0: the carried fraction is dropped
+        int64_t c1 = 0, c2 = 0, g = 0;
+    };
+
     // ---- members, in the chip's order ----
     arm7::Cpu arm;
     // Called before each ARM instruction when set (diagnostics).
@@ -301,6 +316,10 @@ private:
         if (wave_stamps && stamp_counter) wave_stamps[index >> 12] = *stamp_counter;
     }
     void voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send);
+    template <int Format, bool Filter>
+    void voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send);
+    template <int Format>
+    void decode_at(Voice& v, uint32_t position, bool last);
     void stop_voice(int n);
     void key_on_off_all();
     void write_timer(int t);
@@ -309,6 +328,10 @@ private:
     void write_wave32(uint32_t a, uint32_t v);
     template <bool FRC, bool YREG, bool ADRS>
     void dsp_run_variant();
+
+    // Host caches, checked against their keys before use.
+    AttackDivider attack_dividers_[VOICE_COUNT];
+    FilterCoefficients filter_coefficients_[VOICE_COUNT];
 
     bool in_dma_ = false;    // a DMA's own register writes never start another
     bool sh4_line_ = false;  // the line's level when irq_pending is not wired

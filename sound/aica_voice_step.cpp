@@ -17,23 +17,47 @@ inline void adpcm_decode(uint32_t nibble, int32_t sample, int32_t step, int32_t&
     out_step = std::clamp((step * aica::adpcm_scale[nibble & 7]) >> 8, 127, 0x6000);
 }
 
-// The resonant low-pass filter on a 20-bit sample. Its output has the
-// opposite sign of its input, as the chip's does.
-inline int32_t run_filter(Aica::Voice& v, int32_t s) {
-    const int64_t e = (v.cutoff >> 25) & 0xF;
-    const int64_t m = (v.cutoff >> 16) & 0x1FF;
+// The resonant low-pass filter's coefficients for a cutoff and Q.
+void filter_coefficients(Aica::FilterCoefficients& c, uint32_t cutoff, int32_t q_coef) {
+    const int64_t e = (cutoff >> 25) & 0xF;
+    const int64_t m = (cutoff >> 16) & 0x1FF;
     const int64_t b = 0x200 + m;
     const int64_t f = b << (e + 5);
     const int64_t g = ((b << (2 * e)) * ((m + 511) >> 3)) >> 17;
-    const int64_t q = (static_cast<int64_t>(v.q_coef) * f) / 4096;
-    const int64_t r = e == 0 ? 0 : v.residual;
-    const int64_t a = static_cast<int64_t>(v.y1) * ((int64_t{1} << 31) - f - g - q) +
-                      static_cast<int64_t>(v.y2) * (f + q - (int64_t{1} << 30)) - static_cast<int64_t>(s) * g - r;
+    const int64_t q = (static_cast<int64_t>(q_coef) * f) / 4096;
+    c.cutoff = cutoff;
+    c.q_coef = q_coef;
+    c.valid = true;
+    c.no_residual = e == 0;
+    c.c1 = (int64_t{1} << 31) - f - g - q;
+    c.c2 = f + q - (int64_t{1} << 30);
+    c.g = g;
+}
+
+// The filter on a 20-bit sample. Its output has the opposite sign of its
+// input, as the chip's does.
+inline int32_t run_filter(Aica::Voice& v, const Aica::FilterCoefficients& c, int32_t s) {
+    const int64_t r = c.no_residual ? 0 : v.residual;
+    const int64_t a = static_cast<int64_t>(v.y1) * c.c1 + static_cast<int64_t>(v.y2) * c.c2 - static_cast<int64_t>(s) * c.g - r;
     v.residual = static_cast<int32_t>(-(a & 0x3FFFFFFF));
     const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(a >> 30, -0x80000, 0x7FFFF));
     v.y2 = v.y1;
     v.y1 = y;
     return y;
+}
+
+// Exact floor(n / d) for n < 2^48 by a multiply, the divider built for d.
+void attack_divider(Aica::AttackDivider& a, uint32_t d) {
+    const uint32_t l = d == 1 ? 0 : 32 - static_cast<uint32_t>(__builtin_clz(d - 1));
+    a.divisor = d;
+    a.shift = 48 + l;
+    a.magic = static_cast<uint64_t>(((static_cast<unsigned __int128>(1) << a.shift) + d - 1) / d);
+}
+
+// The nibble of ADPCM position k.
+inline uint32_t adpcm_nibble(const uint8_t* w, uint32_t m, uint32_t start, uint32_t k) {
+    const uint8_t byte = w[(start + k / 2) & m];
+    return (k & 1) ? byte >> 4 : byte & 0xF;
 }
 
 inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
@@ -56,13 +80,19 @@ void Aica::stop_voice(int n) {
     v.position = 0;
 }
 
-void Aica::voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send) {
+template <int Format, bool Filter>
+void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send) {
     static const aica::Tables& t = aica::tables();
+    constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
 
     const int32_t f = static_cast<int32_t>(v.fraction);
     int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
-    if (v.filter_on) s = run_filter(v, s);
+    if constexpr (Filter) {
+        FilterCoefficients& c = filter_coefficients_[n];
+        if (!c.valid || c.cutoff != v.cutoff || c.q_coef != v.q_coef) filter_coefficients(c, v.cutoff, v.q_coef);
+        s = run_filter(v, c, s);
+    }
 
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : std::min(255, (v.level >> 18) + v.am);
     out_left = static_cast<int32_t>((static_cast<int64_t>(s) * t.level[std::min(255, h + v.att_left)]) >> 19);
@@ -72,9 +102,12 @@ void Aica::voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, in
     switch (v.eg_state) {
     case EG_ATTACK:
         if (v.attack_rate != 0) {
-            const int64_t next = static_cast<int64_t>(v.level) - 1 -
-                                 static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(v.level)) << 16) /
-                                                      static_cast<uint32_t>(v.attack_rate));
+            AttackDivider& d = attack_dividers_[n];
+            const uint32_t rate = static_cast<uint32_t>(v.attack_rate);
+            if (d.divisor != rate) attack_divider(d, rate);
+            const uint64_t num = static_cast<uint64_t>(static_cast<uint32_t>(v.level)) << 16;
+            const uint64_t quotient = static_cast<uint64_t>((static_cast<unsigned __int128>(num) * d.magic) >> d.shift);
+            const int64_t next = static_cast<int64_t>(v.level) - 1 - static_cast<int64_t>(quotient);
             if (next <= 0xFFFF) {
                 v.level = 0;
                 if (!(regs[base + 0x15] & 0x40)) v.eg_state = EG_DECAY1;
@@ -104,7 +137,7 @@ void Aica::voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, in
         break;
     }
 
-    if (v.filter_on) {
+    if constexpr (Filter) {
         const uint32_t target = (reg16(base + 0x30 + 4u * v.feg_state) & 0x1FFF) << 16;
         const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
         if (v.cutoff < target)
@@ -117,99 +150,123 @@ void Aica::voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, in
     const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
     v.fraction = adv & 0x3FF;
     const uint32_t count = adv >> 10;
-    const uint32_t end = v.format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t p = v.position + 1;
-        if (v.loop_link && v.eg_state == EG_ATTACK && p >= v.loop_start) v.eg_state = EG_DECAY1;
-        if (p < end) {
-            v.position = p;
-        } else if (v.loop_start > end) {
-            if (p < v.loop_start) {
-                v.position = p;
-            } else {
-                v.looped = 1;
-                stop_voice(n);
-                return;
-            }
+    if (count) {
+        const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
+        if (!adpcm && v.position + count < end) {
+            // Every step stays before the loop end: only the last position is decoded.
+            if (v.loop_link && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start) v.eg_state = EG_DECAY1;
+            v.position += count;
+            decode_at<Format>(v, v.position, true);
         } else {
-            v.looped = 1;
-            if (!v.loop) {
-                stop_voice(n);
-                return;
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint32_t p = v.position + 1;
+                if (v.loop_link && v.eg_state == EG_ATTACK && p >= v.loop_start) v.eg_state = EG_DECAY1;
+                if (p < end) {
+                    v.position = p;
+                } else if (v.loop_start > end) {
+                    if (p < v.loop_start) {
+                        v.position = p;
+                    } else {
+                        v.looped = 1;
+                        stop_voice(n);
+                        return;
+                    }
+                } else {
+                    v.looped = 1;
+                    if (!v.loop) {
+                        stop_voice(n);
+                        return;
+                    }
+                    v.position = v.loop_start;
+                }
+                if (adpcm || i + 1 == count) decode_at<Format>(v, v.position, i + 1 == count);
             }
-            v.position = v.loop_start;
         }
-        fetch_samples(v, v.position, i + 1 == count);
     }
 
     lfo_step(v, t);
 }
 
-void Aica::fetch_samples(Voice& v, uint32_t p, bool last) {
-    const bool adpcm = v.format == FMT_ADPCM || v.format == FMT_ADPCM_STREAM;
-    if (!last && !adpcm) return;
-    const uint32_t end = v.format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
-    uint32_t p2 = p + 1;
-    if (p + 1 >= end && v.loop_start < end) p2 = v.loop_start;
-    const uint32_t m = wave_mask;
+void Aica::voice_step(Voice& v, int n, int32_t& l, int32_t& r, int32_t& send) {
+    using Step = void (Aica::*)(Voice&, int, int32_t&, int32_t&, int32_t&);
+    static constexpr Step steps[5][2] = {
+        {&Aica::voice_step_as<FMT_PCM16, false>, &Aica::voice_step_as<FMT_PCM16, true>},
+        {&Aica::voice_step_as<FMT_PCM8, false>, &Aica::voice_step_as<FMT_PCM8, true>},
+        {&Aica::voice_step_as<FMT_ADPCM, false>, &Aica::voice_step_as<FMT_ADPCM, true>},
+        {&Aica::voice_step_as<FMT_ADPCM_STREAM, false>, &Aica::voice_step_as<FMT_ADPCM_STREAM, true>},
+        {&Aica::voice_step_as<FMT_NOISE, false>, &Aica::voice_step_as<FMT_NOISE, true>},
+    };
+    (this->*steps[v.format <= FMT_NOISE ? v.format : 0][v.filter_on ? 1 : 0])(v, n, l, r, send);
+}
+
+template <int Format>
+void Aica::decode_at(Voice& v, uint32_t p, bool last) {
     const uint8_t* w = wave;
     if (!w) {
         v.sample = v.next_sample = 0;
         return;
     }
-    switch (v.format) {
-    case FMT_PCM16: {
+    const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
+    uint32_t p2 = p + 1;
+    if (p + 1 >= end && v.loop_start < end) p2 = v.loop_start;
+    const uint32_t m = wave_mask;
+    if constexpr (Format == FMT_PCM16) {
         const uint32_t a = (v.start + 2 * p) & (m & ~1u);
         const uint32_t b = (v.start + 2 * p2) & (m & ~1u);
         v.sample = static_cast<int16_t>(w[a] | (w[a + 1] << 8));
         v.next_sample = static_cast<int16_t>(w[b] | (w[b + 1] << 8));
-        break;
-    }
-    case FMT_PCM8:
+    } else if constexpr (Format == FMT_PCM8) {
         v.sample = static_cast<int8_t>(w[(v.start + p) & m]) * 256;
         v.next_sample = static_cast<int8_t>(w[(v.start + p2) & m]) * 256;
-        break;
-    case FMT_NOISE: {
+    } else if constexpr (Format == FMT_NOISE) {
         const uint32_t s1 = static_cast<uint32_t>(v.noise) * 1103515245u + 12345u;
         const uint32_t s2 = s1 * 1103515245u + 12345u;
         v.sample = static_cast<int32_t>(s1) >> 16;
         v.next_sample = static_cast<int32_t>(s2) >> 16;
         v.noise = static_cast<int32_t>(s2);
-        break;
-    }
-    default: {
-        auto nibble = [&](uint32_t k) -> uint32_t {
-            const uint8_t byte = w[(v.start + k / 2) & m];
-            return (k & 1) ? byte >> 4 : byte & 0xF;
-        };
+    } else {
         if (p == v.loop_start) {
             if (!v.saved) {
                 v.saved = 1;
                 v.saved_step = v.adpcm_step;
                 v.saved_sample = v.sample;
-            } else if (v.format == FMT_ADPCM) {
+            } else if (Format == FMT_ADPCM) {
                 // The loop restarts with the state of its first pass.
                 v.adpcm_step = v.saved_step;
                 v.sample = v.saved_sample;
             }
         }
         int32_t s, step;
-        adpcm_decode(nibble(p), v.sample, v.adpcm_step, s, step);
+        adpcm_decode(adpcm_nibble(w, m, v.start, p), v.sample, v.adpcm_step, s, step);
         v.adpcm_step = step;
         int32_t next = 0;
         if (last) {
             int32_t from_sample = s, from_step = step;
-            if (v.format == FMT_ADPCM && p2 == v.loop_start && v.saved) {
+            if (Format == FMT_ADPCM && p2 == v.loop_start && v.saved) {
                 from_sample = v.saved_sample;
                 from_step = v.saved_step;
             }
             int32_t unused;
-            adpcm_decode(nibble(p2), from_sample, from_step, next, unused);
+            adpcm_decode(adpcm_nibble(w, m, v.start, p2), from_sample, from_step, next, unused);
         }
         v.sample = s;
         v.next_sample = next;
-        break;
     }
+}
+
+void Aica::fetch_samples(Voice& v, uint32_t p, bool last) {
+    switch (v.format) {
+    case FMT_PCM16:
+        if (last) decode_at<FMT_PCM16>(v, p, true);
+        break;
+    case FMT_PCM8:
+        if (last) decode_at<FMT_PCM8>(v, p, true);
+        break;
+    case FMT_ADPCM: decode_at<FMT_ADPCM>(v, p, last); break;
+    case FMT_ADPCM_STREAM: decode_at<FMT_ADPCM_STREAM>(v, p, last); break;
+    default:
+        if (last) decode_at<FMT_NOISE>(v, p, true);
+        break;
     }
 }
 

@@ -1,6 +1,8 @@
 // The effect DSP's run over the compiled step list, once per output sample.
 // Eight specialisations leave out the working registers (FRC_REG, Y_REG,
 // ADRS_REG) that the program never loads.
+#include <algorithm>
+
 #include "sound/aica.h"
 #include "sound/dsp.h"
 
@@ -13,60 +15,53 @@ void Aica::dsp_run_variant() {
     int32_t acc = 0, frc = 0, yreg = 0, adrs = 0;
     int32_t reads[4] = {0, 0, 0, 0};
     int32_t* const temp = d.temp;
+    // INPUTS sources by kind, each already scaled: MEMS, MIXS << 4, EXTS << 8, none.
+    int32_t mixs[16], exts[2], none[32] = {};
+    for (int i = 0; i < 16; ++i) mixs[i] = d.mixs[i] * 16;
+    for (uint32_t i = 0; i < 2; ++i) exts[i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
+    const int32_t* const sources[4] = {d.mems, mixs, exts, none};
+    uint8_t* const w = wave;
     const DspStep* const end = d.steps + d.count;
     for (const DspStep* e = d.steps; e != end; ++e) {
         const uint32_t f = e->flags;
         if (e->run) {
             if (f & DSP_ACC) {
                 const int32_t x = temp[t & 0x7F];
-                if (FRC && !(f & DSP_FRC_ZERO))
-                    acc = dsp::mac(x, x, frc);
-                else
-                    acc = x;
+                acc = (FRC && !(f & DSP_FRC_ZERO)) ? dsp::mac(x, x, frc) : x;
             }
             continue;
         }
         const int32_t p = acc;
-        int32_t inputs = 0;
-        if (f & DSP_NEEDS_INPUTS) {
-            switch (e->input_kind) {
-            case 0: inputs = d.mems[e->input_index]; break;
-            case 1: inputs = d.mixs[e->input_index] * 16; break;
-            case 2: inputs = static_cast<int16_t>(reg16(dsp::EXTS + 4u * e->input_index)) * 256; break;
-            default: break;
-            }
-        }
+        const int32_t inputs = sources[e->input_kind & 3][e->input_index & 31];
         if (f & DSP_IWT) d.mems[e->iwa] = reads[e->step & 3];
-        const int32_t shifted = (f & DSP_NEEDS_SHIFTED) ? dsp::shifted_of(p, e->shift) : 0;
+        int32_t shifted = static_cast<int32_t>(static_cast<uint32_t>(p) << e->shift_amount);
+        if (e->saturate) shifted = std::clamp(shifted, -0x800000, 0x7FFFFF);
         if (f & DSP_ACC) {
             const int32_t tv = temp[(e->tra + t) & 0x7F];
             const int32_t x = (f & DSP_XSEL) ? inputs : tv;
-            int32_t y;
-            switch (e->ysource) {
-            case 1: y = FRC ? frc : e->coef; break;
-            case 2: y = YREG ? (yreg >> 11) : e->coef; break;
-            case 3: y = YREG ? ((yreg >> 4) & 0xFFF) : e->coef; break;
-            default: y = e->coef; break;
+            const uint32_t ys = e->ysource;
+            int32_t y = e->coef;
+            if (FRC) y = ys == 1 ? frc : y;
+            if (YREG) {
+                y = ys == 2 ? (yreg >> 11) : y;
+                y = ys == 3 ? ((yreg >> 4) & 0xFFF) : y;
             }
-            int32_t b = 0;
-            if (!(f & DSP_ZERO)) {
-                b = (f & DSP_BSEL) ? p : tv;
-                if (f & DSP_NEGB) b = dsp::negate(b);
-            }
+            int32_t b = (f & DSP_BSEL) ? p : tv;
+            b = (f & DSP_NEGB) ? dsp::negate(b) : b;
+            b = (f & DSP_ZERO) ? 0 : b;
             acc = dsp::mac(b, x, y);
         }
         if (f & DSP_TWT) temp[(e->twa + t) & 0x7F] = shifted;
-        if ((f & DSP_MEM) && wave) {
-            uint32_t a = e->madrs + ((f & DSP_NXADR) ? 1 : 0);
+        if ((f & DSP_MEM) && w) {
+            uint32_t a = e->madrs + ((f >> 13) & 1);  // NXADR
             if (ADRS && (f & DSP_ADREB)) a += static_cast<uint32_t>(adrs) & 0xFFF;
             a = (f & DSP_TABLE) ? (a & 0xFFFF) : ((a + t) & d.ring_mask);
             const uint32_t byte = (2 * a + d.ring_base) & 0x7FFFFF;
-            if (f & DSP_MRD)
-                reads[(e->step & 3) ^ 2] = dsp::float_decode(wave[byte] | (wave[byte + 1] << 8));
+            if (f & DSP_MRD) reads[(e->step & 3) ^ 2] = dsp::float_decode(w[byte] | (w[byte + 1] << 8));
             if (f & DSP_MWT) {
                 const uint32_t v = dsp::float_encode(shifted);
-                wave[byte] = static_cast<uint8_t>(v);
-                wave[byte + 1] = static_cast<uint8_t>(v >> 8);
+                w[byte] = static_cast<uint8_t>(v);
+                w[byte + 1] = static_cast<uint8_t>(v >> 8);
                 stamp_wave(byte);
             }
         }
@@ -75,7 +70,7 @@ void Aica::dsp_run_variant() {
         if (ADRS && (f & DSP_ADRL)) adrs = e->shift == 3 ? (shifted >> 12) : (inputs >> 16);
         if (f & DSP_EWT) {
             const uint32_t v = static_cast<uint32_t>(shifted >> 8);
-            uint8_t* out = regs + dsp::EFREG + 4u * e->ewa;
+            uint8_t* out = regs + dsp::EFREG + 4u * (e->ewa & 15);
             out[0] = static_cast<uint8_t>(v);
             out[1] = static_cast<uint8_t>(v >> 8);
             out[2] = static_cast<uint8_t>(v >> 16);
