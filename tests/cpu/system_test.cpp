@@ -82,7 +82,7 @@ TEST_F(SystemTest, SameProgramSameBytes) {
     // The whole record, padding included, is reproducible.
     auto run_once = [](sh4::Cpu& cpu, FakeBus& bus) {
         bus.attach(cpu);
-        const uint16_t prog[] = {0xE105, 0xE203, 0x312C, 0x4110, 0x8BFC, 0x0009};
+        const uint16_t prog[] = {0xE105, 0xE203, 0x321C, 0x4110, 0x8BFC, 0x0009};
         bus.load(0x0C000000, prog, sizeof(prog));
         cpu.pc = 0x0C000000;
         step_until(cpu, 0x0C00000A);
