@@ -52,7 +52,7 @@ void patch_length(std::vector<uint8_t>& iso, const std::string& name, uint32_t l
     }
 }
 
-struct DiscSpec {
+struct DiscPlan {
     std::vector<uint8_t> low = {};   // sectors of track 1 (an ISO for the "ROM" layout)
     std::vector<uint8_t> high = {};  // sectors of track 3, from disc sector 45,000
     std::string high_type = "MODE1_RAW";
@@ -63,7 +63,7 @@ struct DiscSpec {
     bool gdrom_tag = true;
 };
 
-std::vector<uint8_t> make_disc(const DiscSpec& s) {
+std::vector<uint8_t> make_disc(const DiscPlan& s) {
     std::vector<chdw::Track> tracks;
     auto frames = [](int want, const std::vector<uint8_t>& v) {
         return want ? want : int(v.size() / 2048) ? int(v.size() / 2048) : 20;
@@ -190,7 +190,7 @@ TEST(GdromDisc, TrackPositionsFromTheMetadata) {
     TempDir d;
     int n = 0;
     for (const Case& c : cases) {
-        DiscSpec s{.low_frames = c.low_frames, .audio_frames = c.audio_frames, .high_frames = 4};
+        DiscPlan s{.low_frames = c.low_frames, .audio_frames = c.audio_frames, .high_frames = 4};
         std::string p = d.put("t" + std::to_string(n++) + ".chd", make_disc(s));
         GdromDisc disc;
         ASSERT_TRUE(disc.open_disc(p)) << disc.error;
