@@ -315,6 +315,8 @@ private:
     void stamp_wave(uint32_t index) {
         if (wave_stamps && stamp_counter) wave_stamps[index >> 12] = *stamp_counter;
     }
+    // Every sounding voice, adding to {left, right, music left, music right} and MIXS.
+    void run_voices(int32_t sums[4]);
     void voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send);
     template <int Format, bool Filter>
     void voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send);

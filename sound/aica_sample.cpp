@@ -32,20 +32,12 @@ void Aica::generate_sample() {
     int32_t sum_left = 0, sum_right = 0, music_sum_left = 0, music_sum_right = 0;
     for (int32_t& m : dsp.mixs) m = 0;
 
-    for (uint64_t mask = active_mask; mask; mask &= mask - 1) {
-        const int n = __builtin_ctzll(mask);
-        Voice& v = voices[n];
-        if (!v.active) continue;
-        int32_t l, r, send;
-        voice_step(v, n, l, r, send);
-        sum_left += l;
-        sum_right += r;
-        dsp.mixs[v.send_slot & 15] += send;
-        if (music_threshold != 0 && v.start >= music_threshold) {
-            music_sum_left += l;
-            music_sum_right += r;
-        }
-    }
+    int32_t sums[4] = {0, 0, 0, 0};  // direct left, right; music left, right
+    run_voices(sums);
+    sum_left = sums[0];
+    sum_right = sums[1];
+    music_sum_left = sums[2];
+    music_sum_right = sums[3];
 
     for (uint32_t i = 0; i < 8; ++i) regs[EXTS + i] = 0;
     dsp_run();

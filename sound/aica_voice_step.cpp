@@ -188,19 +188,46 @@ void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right,
 }
 
 void Aica::voice_step(Voice& v, int n, int32_t& l, int32_t& r, int32_t& send) {
-    using Step = void (Aica::*)(Voice&, int, int32_t&, int32_t&, int32_t&);
-    static constexpr Step steps[5][2] = {
-        {&Aica::voice_step_as<FMT_PCM16, false>, &Aica::voice_step_as<FMT_PCM16, true>},
-        {&Aica::voice_step_as<FMT_PCM8, false>, &Aica::voice_step_as<FMT_PCM8, true>},
-        {&Aica::voice_step_as<FMT_ADPCM, false>, &Aica::voice_step_as<FMT_ADPCM, true>},
-        {&Aica::voice_step_as<FMT_ADPCM_STREAM, false>, &Aica::voice_step_as<FMT_ADPCM_STREAM, true>},
-        {&Aica::voice_step_as<FMT_NOISE, false>, &Aica::voice_step_as<FMT_NOISE, true>},
-    };
-    (this->*steps[v.format <= FMT_NOISE ? v.format : 0][v.filter_on ? 1 : 0])(v, n, l, r, send);
+    const bool filter = v.filter_on;
+    switch (v.format) {
+    case FMT_PCM16:
+        filter ? voice_step_as<FMT_PCM16, true>(v, n, l, r, send) : voice_step_as<FMT_PCM16, false>(v, n, l, r, send);
+        break;
+    case FMT_PCM8:
+        filter ? voice_step_as<FMT_PCM8, true>(v, n, l, r, send) : voice_step_as<FMT_PCM8, false>(v, n, l, r, send);
+        break;
+    case FMT_ADPCM:
+        filter ? voice_step_as<FMT_ADPCM, true>(v, n, l, r, send) : voice_step_as<FMT_ADPCM, false>(v, n, l, r, send);
+        break;
+    case FMT_ADPCM_STREAM:
+        filter ? voice_step_as<FMT_ADPCM_STREAM, true>(v, n, l, r, send)
+               : voice_step_as<FMT_ADPCM_STREAM, false>(v, n, l, r, send);
+        break;
+    default:
+        filter ? voice_step_as<FMT_NOISE, true>(v, n, l, r, send) : voice_step_as<FMT_NOISE, false>(v, n, l, r, send);
+        break;
+    }
+}
+
+void Aica::run_voices(int32_t sums[4]) {
+    for (uint64_t mask = active_mask; mask; mask &= mask - 1) {
+        const int n = __builtin_ctzll(mask);
+        Voice& v = voices[n];
+        if (!v.active) continue;
+        int32_t l, r, send;
+        voice_step(v, n, l, r, send);
+        sums[0] += l;
+        sums[1] += r;
+        dsp.mixs[v.send_slot & 15] += send;
+        if (music_threshold != 0 && v.start >= music_threshold) {
+            sums[2] += l;
+            sums[3] += r;
+        }
+    }
 }
 
 template <int Format>
-void Aica::decode_at(Voice& v, uint32_t p, bool last) {
+[[gnu::always_inline]] inline void Aica::decode_at(Voice& v, uint32_t p, bool last) {
     const uint8_t* w = wave;
     if (!w) {
         v.sample = v.next_sample = 0;
