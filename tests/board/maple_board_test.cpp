@@ -17,8 +17,10 @@ uint32_t ram32(const naomi2::Board& b, uint32_t offset) {
     return v;
 }
 
-TEST(MapleBoard, ProgramReadsTheIoBoardIdentification) {
+TEST(MapleBoard, ProgramReadsIdentificationAndSwitches) {
     auto b = board_test::make_board(board_test::image_of(qv_prog_maple_jvs_bios));
+    b->maple.inputs[0] = 0x8200;  // START, punch
+    b->maple.inputs[1] = 0x0180;  // kick, guard
     for (int field = 0; field < 3 && ram32(*b, 0x100) != 0x600D600D; ++field) b->cpu.run();
     ASSERT_EQ(ram32(*b, 0x100), 0x600D600Du);
 
@@ -32,6 +34,14 @@ TEST(MapleBoard, ProgramReadsTheIoBoardIdentification) {
     const uint8_t head[] = {0x00, 0x00, 0x8E, 0x01, 0x00, 0x40, 0xE0, 0x00, 0x3D, 0x01, 0x01};
     EXPECT_EQ(std::memcmp(frame + 20, head, sizeof head), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(frame + 31), 21), "SEGA ENTERPRISES,LTD.");
+    EXPECT_EQ(ram32(*b, 0x2104), 0x008E0118u);
+
+    // Channel 1: one 11-byte switch reply (14 bytes buffered).
+    const uint8_t* sw = b->system_ram.data() + 0x4000;
+    EXPECT_EQ(sw[3], 10);  // ((14 + 22) >> 2) + 1 words
+    const uint8_t reply[] = {0x01, 0x00, 0x0B, 0xE0, 0x00, 0x08, 0x01, 0x01,
+                             0x00, 0x82, 0x00, 0x01, 0x80};
+    EXPECT_EQ(std::memcmp(sw + 23, reply, sizeof reply), 0);
     EXPECT_TRUE(b->holly.istnrm & (1u << 12));
     EXPECT_EQ(b->holly.isterr, 0u);
 }

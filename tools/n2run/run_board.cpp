@@ -5,6 +5,8 @@
 //   scheduler_time=T         --print-timing (cycles at the last field end)
 //   peek 0xADDR=0xVALUE      each --peek32 ADDR (32-bit read through the map)
 //   state=0xHASH             --hash (memories and processor record)
+// --input1/--input2 HEX are the two players' input words, written before
+// every field.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -31,12 +33,13 @@ struct Options {
     bool print_timing = false;
     bool hash = false;
     std::vector<uint32_t> peeks;
+    uint32_t inputs[2] = {};
 };
 
 void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: n2run --bios-image FILE [--fields N] [--print-timing] [--peek32 ADDR]... [--hash]\n"
-                 "             [--main-eeprom FILE] [--serial-eeprom FILE]\n");
+                 "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n");
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -73,6 +76,21 @@ bool read_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& 
         error = "cannot read " + path;
         return false;
     }
+    return true;
+}
+
+// A player's input word in hexadecimal, with or without 0x.
+bool parse_input(const char* text, uint32_t& out, std::string& error) {
+    std::string t = text ? text : "";
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t = t.substr(2);
+    uint64_t v = 0;
+    bool ok = !t.empty() && t.size() <= 8 && t.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (ok) v = std::strtoull(t.c_str(), nullptr, 16);
+    if (!ok) {
+        error = std::string("an input word is 32-bit hexadecimal, not '") + (text ? text : "") + "'";
+        return false;
+    }
+    out = static_cast<uint32_t>(v);
     return true;
 }
 
@@ -115,6 +133,10 @@ const Option kOptions[] = {
          o.peeks.push_back(static_cast<uint32_t>(a));
          return true;
      }},
+    {"--input1", true,
+     [](Options& o, const char* v, std::string& e) { return parse_input(v, o.inputs[0], e); }},
+    {"--input2", true,
+     [](Options& o, const char* v, std::string& e) { return parse_input(v, o.inputs[1], e); }},
     {"--print-timing", false,
      [](Options& o, const char*, std::string&) {
          o.print_timing = true;
@@ -227,7 +249,11 @@ int run_board(int argc, char** argv) {
     VblankCounter vblanks;
     vblanks.install(*board);
 
-    while (fields < o.fields) board->cpu.run();
+    while (fields < o.fields) {
+        board->maple.inputs[0] = o.inputs[0];
+        board->maple.inputs[1] = o.inputs[1];
+        board->cpu.run();
+    }
 
     std::printf("fields=%" PRIu64 "\n", fields);
     if (o.print_timing) {

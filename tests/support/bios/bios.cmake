@@ -4,7 +4,7 @@
 # qv_guest_program(... LINK_ADDR 0xA0000000).
 set(QV_BIOS_DIR ${CMAKE_BINARY_DIR}/tests/bios)
 set(QV_BIOS_IMAGES)
-foreach(name field_counter)
+foreach(name field_counter maple_jvs)
   set(src ${CMAKE_CURRENT_LIST_DIR}/${name}.s)
   set(bin ${QV_BIOS_DIR}/${name}.bin)
   add_custom_command(OUTPUT ${bin}
