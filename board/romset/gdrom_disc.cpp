@@ -71,25 +71,40 @@ bool GdromDisc::open_disc(const std::string& path) {
     return true;
 }
 
-bool GdromDisc::read_disc_sector(int32_t lba, uint8_t* destination) {
-    if (!chd_) return false;
+int64_t GdromDisc::frame_of(int64_t lba, const DiscTrack** track) const {
+    if (!chd_) return -1;
     for (const DiscTrack& t : tracks) {
-        if (lba < t.start_lba || int64_t(lba) >= int64_t(t.start_lba) + t.frames) continue;
-        const int64_t frame = int64_t(lba) - t.start_lba + t.chd_offset;
-        const int64_t hunk = frame / frames_per_hunk_;
-        if (hunk > INT32_MAX) return false;
-        if (hunk != cached_hunk_) {
-            cached_hunk_ = -1;
-            if (chd_->read_hunk(uint32_t(hunk), hunk_.data()) != chd::Error::none) return false;
-            cached_hunk_ = int32_t(hunk);
-        }
-        size_t at = size_t(frame % frames_per_hunk_) * frame_bytes;
-        if (t.type.find("RAW") != std::string::npos) at += raw_data_offset;
-        if (at + disc_sector_bytes > hunk_.size()) return false;
-        std::memcpy(destination, &hunk_[at], disc_sector_bytes);
-        return true;
+        if (lba < t.start_lba || lba >= int64_t(t.start_lba) + t.frames) continue;
+        const int64_t frame = lba - t.start_lba + t.chd_offset;
+        if (frame / frames_per_hunk_ >= chd_->header().hunk_count) return -1;
+        *track = &t;
+        return frame;
     }
-    return false;
+    return -1;
+}
+
+int64_t GdromDisc::first_unmapped(int64_t lba, uint64_t count) const {
+    const DiscTrack* t = nullptr;
+    for (uint64_t i = 0; i < count; ++i)
+        if (frame_of(lba + int64_t(i), &t) < 0) return lba + int64_t(i);
+    return -1;
+}
+
+bool GdromDisc::read_disc_sector(int32_t lba, uint8_t* destination) {
+    const DiscTrack* t = nullptr;
+    const int64_t frame = frame_of(lba, &t);
+    if (frame < 0) return false;
+    const int64_t hunk = frame / frames_per_hunk_;
+    if (hunk != cached_hunk_) {
+        cached_hunk_ = -1;
+        if (chd_->read_hunk(uint32_t(hunk), hunk_.data()) != chd::Error::none) return false;
+        cached_hunk_ = int32_t(hunk);
+    }
+    size_t at = size_t(frame % frames_per_hunk_) * frame_bytes;
+    if (t->type.find("RAW") != std::string::npos) at += raw_data_offset;
+    if (at + disc_sector_bytes > hunk_.size()) return false;
+    std::memcpy(destination, &hunk_[at], disc_sector_bytes);
+    return true;
 }
 
 void GdromDisc::close() {

@@ -24,9 +24,15 @@ public:
 
     bool open_disc(const std::string& path);
     bool read_disc_sector(int32_t lba, uint8_t* destination);
+    // The first of `count` sectors from `lba` that no track maps to a frame of
+    // the image, or -1: lets a loader refuse a bad file before allocating for it.
+    int64_t first_unmapped(int64_t lba, uint64_t count) const;
     void close();
 
 private:
+    // The CHD frame of disc sector `lba`, or -1.
+    int64_t frame_of(int64_t lba, const DiscTrack** track) const;
+
     std::unique_ptr<chd::File> chd_;
     uint32_t hunk_bytes_ = 0;
     uint32_t frames_per_hunk_ = 0;

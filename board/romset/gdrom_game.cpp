@@ -86,6 +86,10 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
         return false;
     }
     const uint64_t sectors = (uint64_t(length) + disc_sector_bytes - 1) / disc_sector_bytes;
+    if (int64_t bad = disc.first_unmapped(lba, sectors); bad >= 0) {
+        error = "cannot read sector " + std::to_string(bad) + " of the disc";
+        return false;
+    }
     uint64_t image = 4096;
     while (image < sectors * disc_sector_bytes) image <<= 1;
     std::vector<uint8_t> bytes(static_cast<size_t>(image), 0);

@@ -397,6 +397,14 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
              return put_set(d, "vf4", make_pic("GAME.BIN", 0));
          },
          "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of the disc"},
+        {"file of the largest DIMM size on a small disc",
+         [&](TempDir& d) {
+             auto iso = high_iso(game);
+             patch_length(iso, "GAME.BIN;1", 0x20000000);
+             d.put("gds-0012c.chd", make_disc({.high = iso}));
+             return put_set(d, "vf4", make_pic("GAME.BIN", 0));
+         },
+         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of the disc"},
     };
     for (const Case& c : cases) {
         TempDir d;
