@@ -1,0 +1,101 @@
+// n2run --wav: a canonical RIFF/WAVE file of 16-bit stereo PCM.
+#include "tools/n2run/wav.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace n2run {
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr uint32_t kHeaderBytes = 44;
+// The RIFF size fields are 32-bit: stop before the data would overflow them.
+constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - kHeaderBytes;
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
+
+void header(uint8_t* h, uint32_t data_bytes) {
+    std::memcpy(h, "RIFF", 4);
+    put32(h + 4, 36 + data_bytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);            // PCM
+    put16(h + 22, 2);            // stereo
+    put32(h + 24, kRate);
+    put32(h + 28, kRate * 4);    // bytes per second
+    put16(h + 32, 4);            // bytes per frame
+    put16(h + 34, 16);           // bits per sample
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 40, data_bytes);
+}
+
+}  // namespace
+
+WavWriter::~WavWriter() {
+    if (file_) std::fclose(file_);
+}
+
+bool WavWriter::open(const std::string& path, std::string& error) {
+    path_ = path;
+    data_bytes_ = 0;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    uint8_t h[kHeaderBytes];
+    header(h, 0);
+    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WavWriter::append(std::vector<int16_t>& samples, std::string& error) {
+    if (!file_) {
+        error = "no WAV file is open";
+        return false;
+    }
+    const size_t count = samples.size() & ~size_t{1};  // whole pairs only
+    if (data_bytes_ + 2 * count > kMaxDataBytes) {
+        error = path_ + " would exceed the WAV format's 4 GB";
+        return false;
+    }
+    std::vector<uint8_t> bytes(2 * count);
+    for (size_t i = 0; i < count; ++i) put16(&bytes[2 * i], static_cast<uint16_t>(samples[i]));
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        error = "cannot write " + path_;
+        return false;
+    }
+    data_bytes_ += bytes.size();
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
+    return true;
+}
+
+bool WavWriter::finish(std::string& error) {
+    if (!file_) {
+        error = "no WAV file is open";
+        return false;
+    }
+    uint8_t h[kHeaderBytes];
+    header(h, static_cast<uint32_t>(data_bytes_));
+    const bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!ok || !closed) {
+        error = "cannot write " + path_;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace n2run
