@@ -114,7 +114,9 @@ void slice_interpreted(Cpu& c) {
 }
 void slice_with_recompiler(Cpu& c) {
     do {
-        if (!c.rec->run(c)) fetch_and_execute(c);
+        // Read each time: the hook may be replaced or removed meanwhile.
+        Recompiler* rec = c.rec;
+        if (rec == nullptr || !rec->run(c)) fetch_and_execute(c);
     } while (c.budget >= 1);
 }
 
