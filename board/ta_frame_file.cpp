@@ -12,9 +12,17 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '1'};
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    out.insert(out.end(), b, b + 4);
+uint8_t* put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+    return p + 4;
+}
+
+uint8_t* put_bytes(uint8_t* p, const uint8_t* bytes, size_t n) {
+    if (n) std::memcpy(p, bytes, n);
+    return p + n;
 }
 
 struct Reader {
@@ -43,15 +51,15 @@ struct FileCloser {
 }  // namespace
 
 std::vector<uint8_t> encode_ta_frame(const Ta::Frame& frame) {
-    std::vector<uint8_t> out;
-    out.reserve(24 + frame.regs.size() + frame.fifo.size() + frame.geometry.size());
-    out.insert(out.end(), kMagic, kMagic + 8);
-    put32(out, uint32_t(frame.regs.size()));
-    out.insert(out.end(), frame.regs.begin(), frame.regs.end());
-    put32(out, uint32_t(frame.fifo.size()));
-    out.insert(out.end(), frame.fifo.begin(), frame.fifo.end());
-    put32(out, uint32_t(frame.geometry.size()));
-    out.insert(out.end(), frame.geometry.begin(), frame.geometry.end());
+    std::vector<uint8_t> out(sizeof kMagic + 12 + frame.regs.size() + frame.fifo.size() +
+                             frame.geometry.size());
+    uint8_t* p = put_bytes(out.data(), reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic);
+    p = put32(p, uint32_t(frame.regs.size()));
+    p = put_bytes(p, frame.regs.data(), frame.regs.size());
+    p = put32(p, uint32_t(frame.fifo.size()));
+    p = put_bytes(p, frame.fifo.data(), frame.fifo.size());
+    p = put32(p, uint32_t(frame.geometry.size()));
+    put_bytes(p, frame.geometry.data(), frame.geometry.size());
     return out;
 }
 
