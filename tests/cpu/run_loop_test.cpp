@@ -108,6 +108,21 @@ TEST_F(CpuTest, FieldEndsRightAfterTheTickThatClearedRunning) {
     EXPECT_EQ(bus->ticks, 4u);
 }
 
+TEST_F(CpuTest, InterruptAcceptedAtTheLastTickIsEnteredBeforeReturning) {
+    cpu.vbr = 0x8C000000;
+    cpu.set_sr(0x40000000);  // IMASK 0
+    cpu.update_accept();
+    cpu.pc = CODE;
+    bus->on_tick = [&] {
+        cpu.set_pending(sh4::IntSource::IRL6, true);
+        cpu.running = 0;
+    };
+    cpu.run();
+    EXPECT_EQ(bus->ticks, 1u);
+    EXPECT_EQ(cpu.pc, 0x8C000600u);
+    EXPECT_EQ(cpu.intevt, 0x320u);
+}
+
 TEST_F(CpuTest, IllegalOpcodeRaises0x180) {
     place(CODE, {0xFFFF});
     cpu.vbr = 0x8C000000;
