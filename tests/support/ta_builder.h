@@ -52,7 +52,6 @@ private:
     void put(uint32_t word0, uint32_t size);
     std::vector<uint8_t> bytes_;
     uint32_t vertex_size_ = 32;
-    uint32_t vertex_type_ = 7;
 };
 
 // Geometry packets (word 0 bit 27 set, command in bits 8-11).
