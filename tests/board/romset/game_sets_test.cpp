@@ -146,6 +146,15 @@ TEST(GameSets, ScanPrefersAnyCompleteCandidate) {
     r = scan_rom_files(cart, {}, "");
     EXPECT_EQ(r.status, RomStatus::not_found);
     EXPECT_EQ(r.detail, "vf4cart.zip");
+
+    // Complete candidates: the explicit path first, then the directories in order.
+    d.put("c/vf4cart.zip");
+    d.put("c/naomi2.zip");
+    d.put("pick/naomi2.zip");
+    r = scan_rom_files(cart, {d.file("c"), d.file("b")}, d.file("pick/vf4cart.zip"));
+    EXPECT_EQ(r.path, d.file("pick/vf4cart.zip"));
+    r = scan_rom_files(cart, {d.file("c"), d.file("b")}, "");
+    EXPECT_EQ(r.path, d.file("c/vf4cart.zip"));
 }
 
 TEST(GameSets, ScanDirectoriesWithAndWithoutSlashAgree) {
