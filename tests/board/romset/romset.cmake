@@ -12,4 +12,4 @@ qv_test(romset_tests LABEL romset
 # n2run's identify, gdrom-game, chd-info and chd-dump on the shared fixtures.
 add_test(NAME romset_n2run
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/n2run_check.sh $<TARGET_FILE:n2run> ${CMAKE_SOURCE_DIR}/../shared)
-set_tests_properties(romset_n2run PROPERTIES LABELS romset)
+set_tests_properties(romset_n2run PROPERTIES LABELS "romset;nosan")
