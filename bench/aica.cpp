@@ -61,7 +61,8 @@ void set_up_dsp(naomi2::Aica& a, std::mt19937& rng, bool no_memory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Optional parts to leave out when looking for costs: novoices nodsp noarm.
+    // Optional parts to leave out when looking for costs: novoices nodsp noarm;
+    // quick and stop shorten the run for instruction counting.
     auto without = [&](const char* what) {
         for (int i = 1; i < argc; ++i)
             if (std::strcmp(argv[i], what) == 0) return true;
@@ -91,10 +92,12 @@ int main(int argc, char** argv) {
     if (!without("noarm")) a.set_arm_reset(0, 0);
 
     for (int i = 0; i < 2000; ++i) a.sample_event();
+    if (without("stop")) return 0;  // set-up only, for instruction counting
     // The best of five rounds: the figure is the chip's cost, not the host's noise.
-    const int samples = 44100;
+    const bool quick = without("quick");  // one short round, for instruction counting
+    const int samples = quick ? 2000 : 44100;
     double ns = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < (quick ? 1 : 5); ++round) {
         out.clear();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < samples; ++i) a.sample_event();

@@ -13,7 +13,7 @@ namespace naomi2 {
 
 Aica::Aica() {
     arm.bus = this;
-    aica::tables();
+    tables_ = &aica::tables();
 }
 
 Aica::~Aica() = default;

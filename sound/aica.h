@@ -19,6 +19,9 @@
 namespace naomi2 {
 
 class Scheduler;
+namespace aica {
+struct Tables;
+}
 
 class Aica : public arm7::Bus {
 public:
@@ -335,6 +338,7 @@ private:
     AttackDivider attack_dividers_[VOICE_COUNT];
     FilterCoefficients filter_coefficients_[VOICE_COUNT];
 
+    const aica::Tables* tables_ = nullptr;  // the process-wide tables
     bool in_dma_ = false;    // a DMA's own register writes never start another
     bool sh4_line_ = false;  // the line's level when irq_pending is not wired
 };

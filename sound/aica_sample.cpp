@@ -28,7 +28,7 @@ int Aica::sample_event() {
 }
 
 void Aica::generate_sample() {
-    static const aica::Tables& t = aica::tables();
+    const aica::Tables& t = *tables_;
     int32_t sum_left = 0, sum_right = 0, music_sum_left = 0, music_sum_right = 0;
     for (int32_t& m : dsp.mixs) m = 0;
 

@@ -82,7 +82,7 @@ void Aica::stop_voice(int n) {
 
 template <int Format, bool Filter>
 void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send) {
-    static const aica::Tables& t = aica::tables();
+    const aica::Tables& t = *tables_;
     constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
 
@@ -90,7 +90,9 @@ void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right,
     int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
     if constexpr (Filter) {
         FilterCoefficients& c = filter_coefficients_[n];
-        if (!c.valid || c.cutoff != v.cutoff || c.q_coef != v.q_coef) filter_coefficients(c, v.cutoff, v.q_coef);
+        // Only the cutoff's integer part (bits 28-16) shapes the filter.
+        if (!c.valid || ((c.cutoff ^ v.cutoff) >> 16) != 0 || c.q_coef != v.q_coef)
+            filter_coefficients(c, v.cutoff, v.q_coef);
         s = run_filter(v, c, s);
     }
 

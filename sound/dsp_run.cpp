@@ -14,13 +14,21 @@ void Aica::dsp_run_variant() {
     const uint32_t t = d.mdec_ct;
     int32_t acc = 0, frc = 0, yreg = 0, adrs = 0;
     int32_t reads[4] = {0, 0, 0, 0};
-    int32_t* const temp = d.temp;
+    // The arrays never overlap; saying so keeps the byte stores into wave
+    // memory and EFREG from forcing every TEMP and MEMS value to be reloaded.
+    int32_t* __restrict const temp = d.temp;
+    int32_t* __restrict const mems = d.mems;
+    uint8_t* __restrict const efreg = regs + dsp::EFREG;
+    const uint32_t ring_mask = d.ring_mask;
+    const uint32_t ring_base = d.ring_base;
+    uint32_t* __restrict const stamps = stamp_counter ? wave_stamps : nullptr;
+    const uint32_t stamp = stamp_counter ? *stamp_counter : 0;
     // INPUTS sources by kind, each already scaled: MEMS, MIXS << 4, EXTS << 8, none.
     int32_t mixs[16], exts[2], none[32] = {};
     for (int i = 0; i < 16; ++i) mixs[i] = d.mixs[i] * 16;
     for (uint32_t i = 0; i < 2; ++i) exts[i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
-    const int32_t* const sources[4] = {d.mems, mixs, exts, none};
-    uint8_t* const w = wave;
+    const int32_t* const sources[4] = {mems, mixs, exts, none};
+    uint8_t* __restrict const w = wave;
     const DspStep* const end = d.steps + d.count;
     for (const DspStep* e = d.steps; e != end; ++e) {
         const uint32_t f = e->flags;
@@ -33,7 +41,7 @@ void Aica::dsp_run_variant() {
         }
         const int32_t p = acc;
         const int32_t inputs = sources[e->input_kind & 3][e->input_index & 31];
-        if (f & DSP_IWT) d.mems[e->iwa] = reads[e->step & 3];
+        if (f & DSP_IWT) mems[e->iwa] = reads[e->step & 3];
         int32_t shifted = static_cast<int32_t>(static_cast<uint32_t>(p) << e->shift_amount);
         if (e->saturate) shifted = std::clamp(shifted, -0x800000, 0x7FFFFF);
         if (f & DSP_ACC) {
@@ -55,14 +63,14 @@ void Aica::dsp_run_variant() {
         if ((f & DSP_MEM) && w) {
             uint32_t a = e->madrs + ((f >> 13) & 1);  // NXADR
             if (ADRS && (f & DSP_ADREB)) a += static_cast<uint32_t>(adrs) & 0xFFF;
-            a = (f & DSP_TABLE) ? (a & 0xFFFF) : ((a + t) & d.ring_mask);
-            const uint32_t byte = (2 * a + d.ring_base) & 0x7FFFFF;
+            a = (f & DSP_TABLE) ? (a & 0xFFFF) : ((a + t) & ring_mask);
+            const uint32_t byte = (2 * a + ring_base) & 0x7FFFFF;
             if (f & DSP_MRD) reads[(e->step & 3) ^ 2] = dsp::float_decode(w[byte] | (w[byte + 1] << 8));
             if (f & DSP_MWT) {
                 const uint32_t v = dsp::float_encode(shifted);
                 w[byte] = static_cast<uint8_t>(v);
                 w[byte + 1] = static_cast<uint8_t>(v >> 8);
-                stamp_wave(byte);
+                if (stamps) stamps[byte >> 12] = stamp;
             }
         }
         if (FRC && (f & DSP_FRCL)) frc = e->shift == 3 ? (shifted & 0xFFF) : (shifted >> 11);
@@ -70,7 +78,7 @@ void Aica::dsp_run_variant() {
         if (ADRS && (f & DSP_ADRL)) adrs = e->shift == 3 ? (shifted >> 12) : (inputs >> 16);
         if (f & DSP_EWT) {
             const uint32_t v = static_cast<uint32_t>(shifted >> 8);
-            uint8_t* out = regs + dsp::EFREG + 4u * (e->ewa & 15);
+            uint8_t* out = efreg + 4u * (e->ewa & 15);
             out[0] = static_cast<uint8_t>(v);
             out[1] = static_cast<uint8_t>(v >> 8);
             out[2] = static_cast<uint8_t>(v >> 16);
