@@ -64,8 +64,8 @@ inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
     if (--v.lfo_count > 0) return;
     v.lfo_count = v.lfo_period;
     v.lfo_phase = static_cast<uint8_t>(v.lfo_phase + 1);
-    v.am = static_cast<uint8_t>(aica::lfo_wave(v.am_wave, v.lfo_phase) >> v.am_shift);
-    v.pm_mult = t.pitch_lfo[v.pm_depth][aica::lfo_wave(v.pm_wave, v.lfo_phase)];
+    v.am = static_cast<uint8_t>(aica::lfo_wave(v.am_wave, v.lfo_phase) >> (v.am_shift & 15));
+    v.pm_mult = t.pitch_lfo[v.pm_depth & 7][aica::lfo_wave(v.pm_wave, v.lfo_phase)];
 }
 
 }  // namespace

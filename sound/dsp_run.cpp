@@ -24,12 +24,13 @@ void Aica::dsp_run_variant() {
     uint32_t* __restrict const stamps = stamp_counter ? wave_stamps : nullptr;
     const uint32_t stamp = stamp_counter ? *stamp_counter : 0;
     // INPUTS sources by kind, each already scaled: MEMS, MIXS << 4, EXTS << 8, none.
-    int32_t mixs[16], exts[2], none[32] = {};
+    // Each source is 32 entries so that any index a loaded step list holds stays inside.
+    int32_t mixs[32] = {}, exts[32] = {}, none[32] = {};
     for (int i = 0; i < 16; ++i) mixs[i] = d.mixs[i] * 16;
     for (uint32_t i = 0; i < 2; ++i) exts[i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
     const int32_t* const sources[4] = {mems, mixs, exts, none};
     uint8_t* __restrict const w = wave;
-    const DspStep* const end = d.steps + d.count;
+    const DspStep* const end = d.steps + std::min<uint32_t>(d.count, 128);
     for (const DspStep* e = d.steps; e != end; ++e) {
         const uint32_t f = e->flags;
         if (e->run) {
@@ -41,7 +42,7 @@ void Aica::dsp_run_variant() {
         }
         const int32_t p = acc;
         const int32_t inputs = sources[e->input_kind & 3][e->input_index & 31];
-        if (f & DSP_IWT) mems[e->iwa] = reads[e->step & 3];
+        if (f & DSP_IWT) mems[e->iwa & 31] = reads[e->step & 3];
         int32_t shifted = static_cast<int32_t>(static_cast<uint32_t>(p) << e->shift_amount);
         if (e->saturate) shifted = std::clamp(shifted, -0x800000, 0x7FFFFF);
         if (f & DSP_ACC) {
