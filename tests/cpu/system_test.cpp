@@ -37,6 +37,23 @@ TEST_F(SystemTest, PushAndPopRoundTrip) {
     }
 }
 
+TEST_F(SystemTest, BankAndFpscrThroughTheStack) {
+    cpu.r[15] = STACK;
+    cpu.r_bank[3] = 0x3333;
+    cpu.set_fpscr(0x00140001);  // SZ, DN... as stored
+    run_ops({0x4FB3, 0x4F62});  // stc.l r3_bank,@-r15; sts.l fpscr,@-r15
+    EXPECT_EQ(bus->peek32(STACK - 4), 0x3333u);
+    EXPECT_EQ(bus->peek32(STACK - 8), 0x00140001u);
+    bus->poke32(STACK - 8, 0x0023F000);  // FR set, cause bits set
+    cpu.r_bank[3] = 0;
+    for (int i = 0; i < 16; ++i) cpu.xf[i] = 0x100 + i;
+    run_ops({0x4F66, 0x4FB7});  // lds.l @r15+,fpscr; ldc.l @r15+,r3_bank
+    EXPECT_EQ(cpu.fpscr, 0x00200000u);  // through set_fpscr: cause bits dropped
+    EXPECT_EQ(cpu.fr[0], 0x100u);       // and the FR flip exchanged the banks
+    EXPECT_EQ(cpu.r_bank[3], 0x3333u);
+    EXPECT_EQ(cpu.r[15], STACK);
+}
+
 TEST_F(SystemTest, RegisterTransfers) {
     struct Case {
         const char* what;
