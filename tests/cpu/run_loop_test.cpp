@@ -205,5 +205,37 @@ TEST_F(CpuTest, RunOffersEachInstructionToTheRecompiler) {
     cpu.rec = nullptr;
 }
 
+TEST_F(CpuTest, CompiledOvershootGetsOneTickPerPass) {
+    struct Rec : sh4::Recompiler {
+        bool done = false;
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu& c) override {
+            if (done) return false;
+            done = true;
+            c.budget -= 1000;  // more than two slices at once
+            return true;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    } rec;
+    cpu.rec = &rec;
+    cpu.pc = CODE;
+    std::vector<int32_t> budgets;
+    std::vector<uint64_t> executed;
+    bus->on_tick = [&] {
+        budgets.push_back(cpu.budget);
+        executed.push_back(cpu.executed);
+        if (bus->ticks == 3) cpu.running = 0;
+    };
+    cpu.run();
+    // 448 - 1000 = -552: one tick (-104), then one instruction and the next
+    // tick, then a normal slice.
+    ASSERT_EQ(budgets.size(), 3u);
+    EXPECT_EQ(budgets[0], -104);
+    EXPECT_EQ(executed[0], 0u);
+    EXPECT_EQ(executed[1], 1u);
+    EXPECT_GT(executed[2], 300u);
+    cpu.rec = nullptr;
+}
+
 }  // namespace
 }  // namespace qv
