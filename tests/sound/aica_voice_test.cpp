@@ -316,3 +316,146 @@ TEST(AicaVoice, EffectReturnsAreMixedWithTheirPan) {
 }
 
 }  // namespace
+
+namespace {
+
+using aica_test::Chip;
+using naomi2::Aica;
+
+TEST(AicaVoiceLoops, LoopStartLinkEndsTheAttack) {
+    Chip c;
+    c.vw(0, 0x04, 0x1000);
+    c.vw(0, 0x08, 5);       // LSA 5
+    c.vw(0, 0x0C, 0x100);
+    c.vw(0, 0x10, 0);       // AR 0 with KRS 15: the attack alone never ends
+    c.vw(0, 0x14, 0x4000 | 0x3C00);  // LPSLNK
+    c.vw(0, 0x28, 0x20);
+    c.vw(0, 0x00, 0xC200);
+    c.samples(4);
+    EXPECT_EQ(c->voices[0].eg_state, Aica::EG_ATTACK);
+    c.samples(1);
+    EXPECT_EQ(c->voices[0].eg_state, Aica::EG_DECAY1);
+    EXPECT_EQ(c->voices[0].level, 0x2800000);  // the level stays where the attack left it
+}
+
+TEST(AicaVoiceLoops, LoopStartBeyondTheEndPlaysOnThenStops) {
+    Chip c;
+    c.vw(0, 0x04, 0x1000);
+    c.vw(0, 0x08, 12);      // LSA 12 > LEA 8
+    c.vw(0, 0x0C, 8);
+    c.vw(0, 0x10, 31);
+    c.vw(0, 0x14, 0x3C00);
+    c.vw(0, 0x28, 0x20);
+    c.vw(0, 0x00, 0xC200);  // looping, but the loop start is never a loop
+    c.samples(11);
+    EXPECT_EQ(c->voices[0].active, 1);
+    EXPECT_EQ(c->voices[0].position, 11u);
+    c.samples(1);
+    EXPECT_EQ(c->voices[0].active, 0);
+    EXPECT_EQ(c->voices[0].looped, 1);
+}
+
+TEST(AicaVoiceLoops, StreamAdpcmLoopsAtTheRoundedEnd) {
+    Chip c;
+    c.vw(0, 0x04, 0x1000);
+    c.vw(0, 0x0C, 5);       // LEA 5: format 3 ends at 8, format 2 at 5
+    c.vw(0, 0x10, 31);
+    c.vw(0, 0x14, 0x3C00);
+    c.vw(0, 0x28, 0x20);
+    c.vw(1, 0x04, 0x1000);
+    c.vw(1, 0x0C, 5);
+    c.vw(1, 0x10, 31);
+    c.vw(1, 0x14, 0x3C00);
+    c.vw(1, 0x28, 0x20);
+    c.vw(0, 0x00, 0x4000 | 0x0200 | 0x0180);
+    c.vw(1, 0x00, 0xC000 | 0x0200 | 0x0100);
+    c.samples(6);
+    EXPECT_EQ(c->voices[0].position, 6u);
+    EXPECT_EQ(c->voices[1].position, 1u);  // 5 wrapped to LSA 0, then 1
+}
+
+TEST(AicaVoiceEnvelope, DecayToSilenceThenReleaseStops) {
+    Chip c;
+    c.vw(0, 0x04, 0x1000);
+    c.vw(0, 0x0C, 0x1000);
+    c.vw(0, 0x10, 31 | (31 << 6) | (31 << 11));  // instant attack, fastest decays
+    c.vw(0, 0x14, 0x3C00 | (1 << 5));            // DL 1
+    c.vw(0, 0x28, 0x20);
+    c.vw(0, 0x00, 0xC200);
+    int samples = 0;
+    while (c->voices[0].eg_state != Aica::EG_RELEASE && samples < 1000) {
+        c.samples(1);
+        ++samples;
+    }
+    ASSERT_EQ(c->voices[0].eg_state, Aica::EG_RELEASE);
+    EXPECT_EQ(c->voices[0].active, 1);          // decay 2 ends in release, still sounding
+    EXPECT_EQ(c.r16(0) & 0x4000u, 0u);           // with KYONB cleared
+    EXPECT_EQ(c->voices[0].level, Aica::LEVEL_SILENT);
+    c.samples(1);                                // release from silence ends at once
+    EXPECT_EQ(c->voices[0].active, 0);
+    EXPECT_EQ(c->active_mask, 0u);
+}
+
+TEST(AicaVoiceEnvelope, KeyOffReleasesAtTheReleaseRate) {
+    Chip c;
+    c.vw(0, 0x04, 0x1000);
+    c.vw(0, 0x0C, 0x1000);
+    c.vw(0, 0x10, 31);
+    c.vw(0, 0x14, 0x3C00 | 20);  // RR 20
+    c.vw(0, 0x28, 0x20);
+    c.vw(0, 0x00, 0xC200);
+    c.samples(2);
+    c.vw(0, 0x00, 0x8200);       // KYONEX with KYONB clear
+    EXPECT_EQ(c->voices[0].eg_state, Aica::EG_RELEASE);
+    const int32_t rate = naomi2::aica::tables().decay[40];
+    const int32_t before = c->voices[0].level;
+    c.samples(3);
+    EXPECT_EQ(c->voices[0].level, before + 3 * rate);
+}
+
+TEST(AicaVoiceSend, SendFeedsItsMixsSlot) {
+    Chip c;
+    for (int i = 0; i < 0x200; ++i) c.put16(0x1000 + 2 * i, 0x4000);
+    c.vw(0, 0x04, 0x1000);
+    c.vw(0, 0x0C, 0x100);
+    c.vw(0, 0x10, 31);
+    c.vw(0, 0x14, 0x3C00);
+    c.vw(0, 0x28, 0x20);
+    c.vw(0, 0x20, 0xF0 | 9);     // IMXL 15 into MIXS 9
+    c.vw(0, 0x00, 0xC200);
+    c.samples(3);
+    EXPECT_EQ(c->dsp.mixs[9], 0x40000);  // the 20-bit sample at full send level
+    EXPECT_EQ(c->dsp.mixs[8], 0);
+    EXPECT_EQ(c->last_left, 0);          // DISDL 0: no direct output
+}
+
+TEST(AicaVoice, SameWritesGiveTheSameSamples) {
+    auto run = [] {
+        Chip c;
+        for (int i = 0; i < 0x4000; ++i) c.wave[0x10000 + i] = static_cast<uint8_t>(i * 37 + (i >> 3));
+        c.w16(0x2800, 15);
+        for (int n = 0; n < 8; ++n) {
+            c.vw(n, 0x04, 0x0000 + 0x400 * n);
+            c.vw(n, 0x0C, 0x300);
+            c.vw(n, 0x10, 28);
+            c.vw(n, 0x18, (n & 1) ? 0x7900 : 0x0123);
+            c.vw(n, 0x1C, (20 << 10) | (2 << 8) | (4 << 5) | (2 << 3) | 3);
+            c.vw(n, 0x24, 0x0F00 | (n * 3));
+            c.vw(n, 0x28, 0x0802 + n);
+            c.vw(n, 0x2C, 0x0400);
+            c.vw(n, 0x30, 0x1800);
+            c.vw(n, 0x00, 0x4201 | ((n % 5) == 4 ? 0x400 : ((n % 4) << 7)));
+        }
+        c.w16(0x0000, c.r16(0) | 0x8000);
+        c->sample_output = &c.out;
+        c.samples(500);
+        return c.out;
+    };
+    const std::vector<int16_t> a = run(), b = run();
+    EXPECT_EQ(a, b);
+    int nonzero = 0;
+    for (int16_t s : a) nonzero += s != 0;
+    EXPECT_GT(nonzero, 500);
+}
+
+}  // namespace
