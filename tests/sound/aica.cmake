@@ -45,3 +45,10 @@ qv_test(aica_board_tests LABEL sound
 if(TARGET aica_board_tests)
   target_sources(aica_board_tests PRIVATE ${QV_SOUND_BIOS_CPP})
 endif()
+
+# n2run --wav on the sound BIOS: 60 fields give 60 x 3,342,993 / 4,535 pairs.
+add_test(NAME aica_n2run_wav
+  COMMAND ${CMAKE_COMMAND} -DN2RUN=$<TARGET_FILE:n2run> -DBIOS=${QV_SOUND_BIOS}
+          -DOUT=${CMAKE_BINARY_DIR}/tests/aica_n2run.wav -DFIELDS=60 -DPAIRS_MIN=44228 -DPAIRS_MAX=44230
+          -P ${CMAKE_CURRENT_LIST_DIR}/aica_wav_check.cmake-script)
+set_tests_properties(aica_n2run_wav PROPERTIES LABELS "sound;nosan")

@@ -18,7 +18,9 @@
 
 #include "board/board.h"
 #include "board/video_timing.h"
+#include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
+#include "tools/n2run/wav.h"
 
 namespace n2run {
 namespace {
@@ -34,12 +36,17 @@ struct Options {
     bool hash = false;
     std::vector<uint32_t> peeks;
     uint32_t inputs[2] = {};
+    std::string roms_dir;  // --roms DIR --game SET: a ROM set instead of image files
+    std::string game;
+    std::string wav_path;  // --wav: the run's samples as a WAV file
 };
 
 void usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: n2run --bios-image FILE [--fields N] [--print-timing] [--peek32 ADDR]... [--hash]\n"
-                 "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n");
+                 "usage: n2run (--bios-image FILE | --roms DIR --game SET) [--fields N] [--print-timing]\n"
+                 "             [--peek32 ADDR]... [--hash]\n"
+                 "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
+                 "             [--wav FILE]\n");
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -102,6 +109,16 @@ struct Option {
 };
 
 const Option kOptions[] = {
+    {"--roms", true,
+     [](Options& o, const char* v, std::string&) {
+         o.roms_dir = v;
+         return true;
+     }},
+    {"--game", true,
+     [](Options& o, const char* v, std::string&) {
+         o.game = v;
+         return true;
+     }},
     {"--bios-image", true,
      [](Options& o, const char* v, std::string&) {
          o.bios_path = v;
@@ -147,6 +164,11 @@ const Option kOptions[] = {
          o.hash = true;
          return true;
      }},
+    {"--wav", true,
+     [](Options& o, const char* v, std::string&) {
+         o.wav_path = v;
+         return true;
+     }},
 };
 
 // Returns -1 to go on, else the exit code.
@@ -178,8 +200,12 @@ int parse(int argc, char** argv, Options& o) {
             return 2;
         }
     }
-    if (o.bios_path.empty()) {
-        std::fprintf(stderr, "n2run: --bios-image FILE is required\n");
+    if (!o.game.empty() && o.roms_dir.empty()) {
+        std::fprintf(stderr, "n2run: --game SET needs --roms DIR\n");
+        return 2;
+    }
+    if (o.bios_path.empty() && o.game.empty()) {
+        std::fprintf(stderr, "n2run: --bios-image FILE or --roms DIR --game SET is required\n");
         usage(stderr);
         return 2;
     }
@@ -212,13 +238,8 @@ struct VblankCounter {
     }
 };
 
-}  // namespace
-
-int run_board(int argc, char** argv) {
-    Options o;
-    int code = parse(argc, argv, o);
-    if (code >= 0) return code;
-
+// The board of --bios-image and the EEPROM files; returns the exit code of a failure, else 0.
+int board_from_files(const Options& o, std::unique_ptr<naomi2::Board>& board) {
     std::vector<uint8_t> bios, main_eeprom, serial_eeprom;
     std::string error;
     if (!read_file(o.bios_path, naomi2::Board::kBiosBytes, bios, error) ||
@@ -242,17 +263,55 @@ int run_board(int argc, char** argv) {
         return 1;
     }
 
-    auto board = std::make_unique<naomi2::Board>(std::move(bios), serial_eeprom, main_eeprom);
+    board = std::make_unique<naomi2::Board>(std::move(bios), serial_eeprom, main_eeprom);
+    return 0;
+}
+
+}  // namespace
+
+int run_board(int argc, char** argv) {
+    Options o;
+    int code = parse(argc, argv, o);
+    if (code >= 0) return code;
+
+    std::unique_ptr<naomi2::Board> board;
+    if (!o.game.empty()) {
+        if (!build_game_board(o.roms_dir, o.game, board)) return 1;
+    } else if (int failed = board_from_files(o, board)) {
+        return failed;
+    }
+    std::string error;
     board->reset();
     uint64_t fields = 0;
     board->field_hook = [&fields] { ++fields; };
     VblankCounter vblanks;
     vblanks.install(*board);
+    // Without --wav the sound chip has no sample vector and appends nothing.
+    std::vector<int16_t> samples;
+    WavWriter wav;
+    if (!o.wav_path.empty()) {
+        if (!wav.open(o.wav_path, error)) {
+            std::fprintf(stderr, "n2run: %s\n", error.c_str());
+            return 1;
+        }
+        board->aica.sample_output = &samples;
+    }
 
     while (fields < o.fields) {
         board->maple.inputs[0] = o.inputs[0];
         board->maple.inputs[1] = o.inputs[1];
         board->cpu.run();
+        if (!o.wav_path.empty() && !wav.append(samples, error)) {
+            std::fprintf(stderr, "n2run: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!o.wav_path.empty()) {
+        board->aica.sample_output = nullptr;
+        if (!wav.finish(error)) {
+            std::fprintf(stderr, "n2run: %s\n", error.c_str());
+            return 1;
+        }
     }
 
     std::printf("fields=%" PRIu64 "\n", fields);
@@ -262,6 +321,7 @@ int run_board(int argc, char** argv) {
     }
     for (uint32_t a : o.peeks) std::printf("peek 0x%08" PRIX32 "=0x%08" PRIX32 "\n", a, board->read32(a));
     if (o.hash) std::printf("state=0x%016" PRIx64 "\n", naomi2::state_hash(*board));
+    if (!o.wav_path.empty()) std::printf("wav_pairs=%" PRIu64 "\n", wav.pairs());
     return 0;
 }
 
