@@ -142,6 +142,16 @@ void Ta::open_list(bool cont) {
         }
         if (uint32_t(frame_counter - list_sets[i].stamp) >= kMaxRecycleAge) old = int32_t(i);
     }
+    if (taken < 0 && old < 0 && list_sets.size() >= kMaxListSets) {
+        uint32_t oldest = 0;
+        for (size_t i = 0; i < list_sets.size(); ++i) {
+            uint32_t age = frame_counter - list_sets[i].stamp;
+            if (old < 0 || age > oldest) {
+                old = int32_t(i);
+                oldest = age;
+            }
+        }
+    }
     if (taken < 0) {
         if (old >= 0) {
             taken = old;

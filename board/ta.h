@@ -46,6 +46,9 @@ public:
     static constexpr int kMaxCallDepth = 16;
     static constexpr uint64_t kParseByteLimit = 0x4000000;  // per window packet
     static constexpr uint32_t kMaxRecycleAge = 61;
+    // At most this many list sets exist (the snapshot format's limit); past
+    // it the set opened longest ago is taken over.
+    static constexpr size_t kMaxListSets = 64;
     static constexpr size_t kPoolLimit = 8;
     // ISTNRM end-of-list bit by list type: opaque, opaque modifier,
     // translucent, translucent modifier, punch-through.

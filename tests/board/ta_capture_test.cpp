@@ -302,6 +302,22 @@ TEST(TaCapture, SetsAreReusedByKeyAndRecycledWhenOld) {
     EXPECT_EQ(rig.ta.current, 0);
 }
 
+TEST(TaCapture, ListSetsStayWithinTheirLimit) {
+    TaRig rig;
+    rig.one_tile_setup();
+    for (uint32_t k = 0; k < Ta::kMaxListSets; ++k) {
+        rig.set_reg(Ta::TA_OL_BASE, 0x100000 + k * 0x1000);
+        rig.list_init();
+    }
+    ASSERT_EQ(rig.ta.list_sets.size(), Ta::kMaxListSets);
+    rig.ta.list_sets[10].stamp = 0;  // opened longest ago, though not 61 renders
+    rig.set_reg(Ta::TA_OL_BASE, 0x900000);
+    rig.list_init();
+    EXPECT_EQ(rig.ta.list_sets.size(), Ta::kMaxListSets);
+    EXPECT_EQ(rig.ta.list_sets[10].key, 0x900000u);
+    EXPECT_EQ(rig.ta.current, 10);
+}
+
 TEST(TaCapture, TakeListKeepsTheCurrentIndexPointingAtItsSet) {
     TaRig rig;
     rig.one_tile_setup();
