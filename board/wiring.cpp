@@ -19,16 +19,9 @@ uint32_t identity_of(const void* p) {
 // Serial EEPROM A on port A: clock bit 2, data in bit 3, reset bit 4,
 // select bit 5 (1 = deselected); the data-out pin reads back in bit 3 and
 // bit 0 always reads 1.
-uint32_t port_a_pins(const SerialEeprom& e) { return 1u | (e.data_out_high() ? 8u : 0u); }
+uint32_t port_a_pins(const SerialEeprom& e) { return 1u | (e.data_out_pin() ? 8u : 0u); }
 
-void drive_port_a(SerialEeprom& e, uint32_t value) {
-    uint8_t clock = (value >> 2) & 1;
-    e.clock_changed = clock != e.clock;
-    e.clock = clock;
-    e.data_in = (value >> 3) & 1;
-    e.reset_level = (value >> 4) & 1;
-    e.deselected = ((value >> 5) & 1) != 0;
-}
+void drive_port_a(SerialEeprom& e, uint32_t value) { e.write_pins(value, SerialEeprom::kPortAPins); }
 }  // namespace
 
 void Board::wire_devices(const std::vector<uint8_t>& serial_eeprom) {
@@ -123,8 +116,9 @@ void Board::wire_devices(const std::vector<uint8_t>& serial_eeprom) {
     aica.init();
 
     // 19: PVR writes are offered to the tile accelerator first; the field
-    // end stops the processor so that one run() is one field. The G1 DMA
-    // registers keep their plain entries until the media board's DMA exists.
+    // end stops the processor so that one run() is one field; the G1 DMA
+    // registers and slot 7 belong to the media board.
+    wire_media_board(*this);
     holly.pvr_write_hook = [this](uint32_t offset, uint32_t value) {
         return ta.pvr_write(offset, value);
     };

@@ -1,0 +1,47 @@
+// Writes the synthetic ROM folder of the media tests: naomi2.zip with the
+// boot BIOS that G1-DMAs the cartridge into RAM, and vf4cart.zip whose
+// program chip starts with the game that writes its signature.
+//   make_media_fixture OUT_DIR
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/board/media/cart_sets.h"
+#include "tests/support/programs.h"
+#include "tests/support/zip_writer.h"
+
+QV_PROGRAM(fixture_boot_bios);
+QV_PROGRAM(fixture_boot_game);
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_media_fixture OUT_DIR\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[1]) + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+
+    std::vector<uint8_t> bios(qv_prog_fixture_boot_bios.data,
+                              qv_prog_fixture_boot_bios.data + qv_prog_fixture_boot_bios.size);
+    bios.resize(0x200000, 0xFF);
+    std::vector<uint8_t> serial(132, 0);
+    const uint8_t answer[4] = {0x19, 0x00, 0xAA, 0x55};
+    for (int i = 0; i < 4; ++i) serial[i] = answer[i];
+    std::vector<uint8_t> main_eeprom(128, 0);
+    std::vector<zipw::ZipMember> bios_members = {
+        {.name = "epr-23608c.ic27", .data = bios},
+        {.name = "x76f100_eeprom.bin", .data = serial},
+        {.name = "main_eeprom.bin", .data = main_eeprom},
+    };
+
+    media_test::SetOptions o;
+    o.program.assign(qv_prog_fixture_boot_game.data, qv_prog_fixture_boot_game.data + qv_prog_fixture_boot_game.size);
+    if (!zipw::write_file(dir + "naomi2.zip", zipw::make_zip(bios_members)) ||
+        !zipw::write_file(dir + "vf4cart.zip", zipw::make_zip(media_test::set_members(media_test::bank_list(), o)))) {
+        std::fprintf(stderr, "make_media_fixture: cannot write into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}

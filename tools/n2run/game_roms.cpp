@@ -1,0 +1,40 @@
+// n2run --roms DIR --game SET: identify the set, load the BIOS and the game
+// through the ROM-set loaders into a new board.
+#include "tools/n2run/game_roms.h"
+
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/game_loading.h"
+#include "board/romset/romset.h"
+
+namespace n2run {
+
+bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board) {
+    init_game_list();
+    const GameSet* set = find_game_set(game);
+    if (!set) {
+        std::fprintf(stderr, "n2run: %s is not a supported set\n", game.c_str());
+        return false;
+    }
+    RomCheck check = scan_rom_files(*set, {roms_dir}, "");
+    if (check.status != RomStatus::ok) {
+        std::fprintf(stderr, "n2run: %s %s\n", rom_status_name(check.status), check.detail.c_str());
+        return false;
+    }
+    BiosImages images;
+    if (!naomi2::load_bios_and_eeproms(images, check.path)) {
+        std::fprintf(stderr, "n2run: %s\n", images.error.c_str());
+        return false;
+    }
+    board = std::make_unique<naomi2::Board>(images.bios, images.serial_eeprom, images.main_eeprom);
+    if (!naomi2::load_game_roms(board->media, check.path)) {
+        std::fprintf(stderr, "n2run: %s\n", board->media.error.c_str());
+        board.reset();
+        return false;
+    }
+    if (naomi2::choose_bios_member(images, board->media.rom)) board->bios = images.bios;
+    return true;
+}
+
+}  // namespace n2run

@@ -1,0 +1,17 @@
+#pragma once
+// n2run --roms DIR --game SET: the board of a supported ROM set.
+#include <memory>
+#include <string>
+
+namespace naomi2 {
+class Board;
+}
+
+namespace n2run {
+
+// Identifies SET's zip in DIR, reads the BIOS and EEPROM images from the
+// naomi2.zip beside it, builds the board and loads the game into it (not
+// reset). On failure prints the loader's message and returns false.
+bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board);
+
+}  // namespace n2run
