@@ -194,7 +194,8 @@ public:
 
     // ---- members, in the chip's order ----
     arm7::Cpu arm;
-    // Called before each ARM instruction when set (diagnostics).
+    // Per-instruction observer for diagnostics; kept empty (the interpreter
+    // has no hook for it yet).
     std::function<void(uint32_t pc, uint32_t insn)> observer;
     std::vector<uint8_t>* wave_ram = nullptr;    // the board's 8 MB wave RAM
     uint32_t* wave_stamps = nullptr;             // one per 4 KB page, or null
