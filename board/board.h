@@ -99,6 +99,8 @@ public:
     std::vector<uint32_t> wave_ram_stamps;
     std::vector<uint32_t> texture_ram_stamps;
     std::vector<uint32_t> area10_ram_stamps;
+    // Pages the last save_state or load_state copied (tests, benchmarks).
+    uint64_t snapshot_pages_copied = 0;
 
     // Images of the wrong size are ignored: 132 bytes for the serial
     // EEPROMs, 128 for the main EEPROM. The BIOS may be shorter than 2 MB;
@@ -113,6 +115,20 @@ public:
     void reset();
     // The part of reset that arms the sample, clock and video line events.
     void power_on_events();
+
+    // Writes a snapshot of the board into `v`, copying only the pages
+    // changed since the snapshot `v` already holds when that is this
+    // board's own since its last reset. Allocates nothing once `v` has
+    // reached its full size.
+    void save_state(std::vector<uint8_t>& v);
+    // Restores the board from a snapshot of exactly `n` bytes; true only
+    // when every field was read and passed its test and the data ended
+    // there. A short snapshot or a wrong magic or version changes nothing;
+    // any later failure returns false with the board PARTLY RESTORED (the
+    // memories and the fields read before the failure keep their new
+    // values): the caller must then reset the board or load another
+    // snapshot before running it.
+    bool load_state(const uint8_t* data, size_t n);
 
     // sh4::Bus.
     uint16_t fetch16(uint32_t address) override;

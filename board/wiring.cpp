@@ -3,19 +3,11 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/snapshot_io.h"
 
 namespace naomi2 {
 
 namespace {
-// Mixed into the board's address so identities look unrelated across runs.
-constexpr uint32_t kIdentityMix = 0x4E32B0A7;
-
-uint32_t identity_of(const void* p) {
-    uint64_t a = reinterpret_cast<uintptr_t>(p);
-    uint32_t folded = static_cast<uint32_t>(a ^ (a >> 32));
-    return (folded * 0x9E3779B1u) ^ kIdentityMix;
-}
-
 // Serial EEPROM A on port A: clock bit 2, data in bit 3, reset bit 4,
 // select bit 5 (1 = deselected); the data-out pin reads back in bit 3 and
 // bit 0 always reads 1.
@@ -84,7 +76,7 @@ void Board::wire_devices(const std::vector<uint8_t>& serial_eeprom) {
     snapshot_counter = &snapshot_stamp;
     aica.wave_stamps = wave_ram_stamps.data();
     aica.stamp_counter = &snapshot_stamp;
-    identity = identity_of(this);
+    identity = new_board_identity();
 
     // 17: tile accelerator hooks and events.
     ta.stamp_texture = [this](uint32_t offset, uint32_t length) {

@@ -1,0 +1,9 @@
+# Board snapshots on the synthetic BIOS images of the build (read from
+# ${CMAKE_BINARY_DIR}/tests/bios at run time).
+qv_test(snapshot_tests LABEL snapshot
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/snapshot_test.cpp
+  LIBS qv_board)
+if(TARGET snapshot_tests)
+  target_include_directories(snapshot_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  add_dependencies(snapshot_tests qv_bios_images qv_sound_bios qv_ta_bios_image)
+endif()

@@ -1,0 +1,330 @@
+// Board snapshots: round trips between boards on the synthetic BIOS images,
+// incremental saves through the page stamps, trusted and compared loads,
+// and loads of damaged snapshots.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <set>
+
+#include "tests/board/snapshot/snapshot_rig.h"
+
+namespace {
+
+using namespace snap_test;
+
+constexpr uint32_t kInputs[2] = {0x12345678, 0x9ABCDEF0};
+
+void run_fields(naomi2::Board& b, int n) {
+    for (int i = 0; i < n; ++i) {
+        b.maple.inputs[0] = kInputs[0];
+        b.maple.inputs[1] = kInputs[1];
+        b.cpu.run();
+    }
+}
+
+bool same_after_header(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return a.size() == b.size() && std::memcmp(a.data() + kHeaderBytes, b.data() + kHeaderBytes, a.size() - kHeaderBytes) == 0;
+}
+
+uint32_t header_word(const std::vector<uint8_t>& s, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
+
+class RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundTrip, AFreshBoardLoadsTheSnapshotAndBothRunOnIdentically) {
+    const std::vector<uint8_t> bios = read_bios(GetParam());
+    ASSERT_FALSE(bios.empty()) << GetParam();
+    auto a = make_board(bios);
+    std::vector<int16_t> samples_a, samples_b;
+    a->aica.sample_output = &samples_a;
+    a->ta.capture = 1;
+    run_fields(*a, 6);
+    std::vector<uint8_t> s1;
+    a->save_state(s1);
+
+    auto b = make_board(bios);
+    b->aica.sample_output = &samples_b;
+    b->ta.capture = 1;
+    ASSERT_TRUE(b->load_state(s1.data(), s1.size()));
+    std::vector<uint8_t> s2;
+    b->save_state(s2);
+    ASSERT_TRUE(same_after_header(s1, s2));
+    EXPECT_EQ(naomi2::state_hash(*a), naomi2::state_hash(*b));
+    // The list sets keep their keys but no data.
+    ASSERT_EQ(a->ta.list_sets.size(), b->ta.list_sets.size());
+    for (size_t i = 0; i < b->ta.list_sets.size(); ++i) {
+        EXPECT_EQ(a->ta.list_sets[i].key, b->ta.list_sets[i].key);
+        EXPECT_TRUE(b->ta.list_sets[i].fifo.empty());
+    }
+
+    samples_a.clear();
+    run_fields(*a, 6);
+    run_fields(*b, 6);
+    EXPECT_EQ(samples_a, samples_b);
+    EXPECT_EQ(naomi2::state_hash(*a), naomi2::state_hash(*b));
+    std::vector<uint8_t> t1, t2;
+    a->save_state(t1);
+    b->save_state(t2);
+    EXPECT_TRUE(same_after_header(t1, t2));
+}
+
+INSTANTIATE_TEST_SUITE_P(SyntheticBios, RoundTrip,
+                         ::testing::Values("field_counter", "maple_jvs", "aica_sound", "ta_render"));
+
+TEST(SnapshotIdentity, BoardsNeverShareAnIdentity) {
+    const std::vector<uint8_t> bios = read_bios("field_counter");
+    std::set<uint32_t> seen;
+    auto kept = make_board(bios);
+    seen.insert(kept->identity);
+    // Boards built and freed one after the other tend to reuse one address.
+    for (int i = 0; i < 4; ++i) {
+        auto b = std::make_unique<naomi2::Board>(bios, std::vector<uint8_t>{}, std::vector<uint8_t>{});
+        EXPECT_TRUE(seen.insert(b->identity).second);
+    }
+}
+
+// The field counter's interrupt handler writes system RAM every field.
+struct Incremental : ::testing::Test {
+    std::unique_ptr<naomi2::Board> a = make_board(read_bios("field_counter"));
+    StampingRec rec;
+    void SetUp() override {
+        a->cpu.rec = &rec;
+        run_fields(*a, 3);
+    }
+};
+
+TEST_F(Incremental, ASecondSaveWithoutEmulationCopiesNoPage) {
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, kAllPages);
+    const uint32_t stamp = header_word(s, 16);
+    const uint8_t* data = s.data();
+    a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, 0u);
+    EXPECT_EQ(header_word(s, 16), stamp + 1);
+    EXPECT_EQ(s.data(), data) << "a full-sized vector is reused in place";
+}
+
+TEST_F(Incremental, ASaveAfterAFieldCopiesItsPagesAndMatchesAFullSave) {
+    std::vector<uint8_t> s, full;
+    a->save_state(s);
+    run_fields(*a, 1);
+    a->save_state(s);
+    EXPECT_GT(a->snapshot_pages_copied, 0u);
+    EXPECT_LT(a->snapshot_pages_copied, kAllPages);
+    a->save_state(full);
+    EXPECT_EQ(a->snapshot_pages_copied, kAllPages);
+    EXPECT_TRUE(same_after_header(s, full));
+}
+
+TEST_F(Incremental, AnotherBoardsVectorOrOneFromBeforeAResetIsCopiedWhole) {
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    auto b = make_board(read_bios("field_counter"));
+    StampingRec rec_b;
+    b->cpu.rec = &rec_b;
+    b->save_state(s);
+    EXPECT_EQ(b->snapshot_pages_copied, kAllPages);
+
+    a->save_state(s);
+    a->reset();
+    a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, kAllPages);
+}
+
+TEST_F(Incremental, WithoutARecompilerSystemRamIsCopiedEveryTime) {
+    a->cpu.rec = nullptr;
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, kSystemPages);
+}
+
+TEST_F(Incremental, ANewPageFlagGenerationCopiesSystemRamWhole) {
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    rec.generation += 1;
+    a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, kSystemPages);
+    a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, 0u);
+}
+
+TEST_F(Incremental, LoadingTheSnapshotJustSavedCopiesNothing) {
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    ASSERT_TRUE(a->load_state(s.data(), s.size()));
+    EXPECT_EQ(a->snapshot_pages_copied, 0u);
+    a->cpu.rec = nullptr;  // compared page by page instead
+    ASSERT_TRUE(a->load_state(s.data(), s.size()));
+    EXPECT_EQ(a->snapshot_pages_copied, 0u);
+}
+
+TEST_F(Incremental, ATrustedLoadCopiesTheChangedPagesBack) {
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    const uint64_t saved = naomi2::state_hash(*a);
+    run_fields(*a, 2);
+    ASSERT_NE(naomi2::state_hash(*a), saved);
+    ASSERT_TRUE(a->load_state(s.data(), s.size()));
+    EXPECT_GT(a->snapshot_pages_copied, 0u);
+    EXPECT_LT(a->snapshot_pages_copied, kAllPages);
+    EXPECT_EQ(naomi2::state_hash(*a), saved);
+    // And the next save into the same vector finds it unchanged.
+    std::vector<uint8_t> again;
+    a->save_state(again);
+    EXPECT_TRUE(same_after_header(s, again));
+}
+
+TEST_F(Incremental, ARestoredCodePageGetsExactlyOneWriteNotice) {
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    rec.flags[0x5] |= 1;
+    a->write32(0x8C005010, 0xDEADBEEF);
+    rec.notes.clear();
+    ASSERT_TRUE(a->load_state(s.data(), s.size()));
+    ASSERT_EQ(rec.notes.size(), 1u);
+    EXPECT_EQ(rec.notes[0], std::make_pair(0x5000u, 4096u));
+    EXPECT_NE(a->read32(0x8C005010), 0xDEADBEEFu);
+}
+
+TEST_F(Incremental, ARestoredTexturePageIsSentToTheFrameSinkAgain) {
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    a->write_texture_ram(7 * 4096, bytes, 4);
+    a->vram_stamp += 1;  // the frame sink copied everything so far
+    ASSERT_TRUE(a->load_state(s.data(), s.size()));
+    EXPECT_EQ(a->vram_stamps[7], a->vram_stamp);
+    EXPECT_EQ(a->texture_ram[7 * 4096], s[kFixedBytes - 0x3000000 + 7 * 4096]);
+}
+
+// ---- damaged snapshots ----
+
+struct Damaged : ::testing::Test {
+    std::unique_ptr<naomi2::Board> a = make_board(read_bios("maple_jvs"));
+    std::vector<uint8_t> s;
+    uint64_t saved_hash = 0;
+    Layout at{};
+    void SetUp() override {
+        run_fields(*a, 3);
+        a->save_state(s);
+        saved_hash = naomi2::state_hash(*a);
+        at = layout_of(s);
+        run_fields(*a, 1);  // the board now differs from the snapshot
+    }
+    bool load(const std::vector<uint8_t>& v) { return a->load_state(v.data(), v.size()); }
+};
+
+TEST_F(Damaged, RefusedBeforeTheImagesLeaveTheBoardUntouched) {
+    const uint64_t before = naomi2::state_hash(*a);
+    const uint32_t pc = a->cpu.pc;
+    std::vector<uint8_t> short_fixed(s.begin(), s.begin() + kFixedBytes - 1);
+    std::vector<uint8_t> version2 = s, magic = s;
+    poke<uint32_t>(version2, 4, 2);
+    magic[0] = 'X';
+    for (const auto* v : {&short_fixed, &version2, &magic}) {
+        EXPECT_FALSE(load(*v));
+        EXPECT_EQ(naomi2::state_hash(*a), before);
+        EXPECT_EQ(a->cpu.pc, pc);
+    }
+    EXPECT_FALSE(a->load_state(nullptr, 0));
+}
+
+TEST_F(Damaged, OneByteShortFails) {
+    std::vector<uint8_t> v(s.begin(), s.end() - 1);
+    EXPECT_FALSE(load(v));
+}
+
+TEST_F(Damaged, AnExtraByteRestoresEverythingAndStillFails) {
+    std::vector<uint8_t> v = s;
+    v.push_back(0);
+    EXPECT_FALSE(load(v));
+    EXPECT_EQ(naomi2::state_hash(*a), saved_hash);
+    std::vector<uint8_t> again;
+    a->save_state(again);
+    EXPECT_TRUE(same_after_header(s, again));
+}
+
+TEST_F(Damaged, AFlagOfTwoFailsAndStoresZero) {
+    std::vector<uint8_t> v = s;
+    v[at.onchip + 896] = 2;
+    a->onchip.scif_tx_busy = 1;
+    EXPECT_FALSE(load(v));
+    EXPECT_EQ(a->onchip.scif_tx_busy, 0);
+}
+
+TEST_F(Damaged, AFlagGroupWithOneByteOfTwoStoresTheWholeGroupAsZero) {
+    std::vector<uint8_t> v = s;
+    for (int i = 0; i < 4; ++i) v[at.coin_level + i] = 1;
+    v[at.coin_level + 2] = 2;
+    EXPECT_FALSE(load(v));
+    for (uint8_t c : a->maple.coin_level) EXPECT_EQ(c, 0);
+}
+
+TEST_F(Damaged, TheEepromsTrailingBytesMayHoldAnything) {
+    std::vector<uint8_t> v = s;
+    for (int i = 0; i < 4; ++i) v[at.eeprom_a + 150 + i] = 0xFF;
+    EXPECT_TRUE(load(v));
+}
+
+struct OutOfRange {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&, const Layout&)> damage;
+};
+
+const OutOfRange kOutOfRange[] = {
+    {"bank selector", [](auto& v, auto&) { poke<int32_t>(v, kFixedBytes + 712, 2); }},
+    {"timer shift", [](auto& v, auto& l) { poke<int32_t>(v, l.onchip + 808, 64); }},
+    {"timer running mask", [](auto& v, auto& l) { poke<uint64_t>(v, l.onchip + 832, 5); }},
+    {"serial FIFO count", [](auto& v, auto& l) { poke<int32_t>(v, l.onchip + 892, 17); }},
+    {"serial bit time", [](auto& v, auto& l) { poke<int32_t>(v, l.onchip + 884, 0); }},
+    {"16,385 system-block registers", [](auto& v, auto& l) { poke<uint64_t>(v, l.holly_count, 16385); }},
+    {"cycles per line", [](auto& v, auto& l) { poke<uint32_t>(v, l.holly_lines, 0xFFFFFFFF); }},
+    {"lines per field 0", [](auto& v, auto& l) { poke<uint32_t>(v, l.holly_lines + 8, 0); }},
+    {"line past the field", [](auto& v, auto& l) { poke<uint32_t>(v, l.holly_lines + 12, 5000); }},
+    {"media auto-increment flag", [](auto& v, auto& l) { v[l.media + 12] = 2; }},
+    {"65 Maple answers", [](auto& v, auto& l) { poke<uint64_t>(v, l.maple_answers, 65); }},
+    {"Maple reply longer than the data", [](auto& v, auto& l) { poke<uint64_t>(v, l.maple_reply, 1u << 30); }},
+    {"JVS channel fill", [](auto& v, auto& l) { poke<uint32_t>(v, l.channel_used + 4, 259); }},
+    {"65 list sets", [](auto& v, auto& l) { poke<uint64_t>(v, l.ta_sets, 65); }},
+    {"current list set", [](auto& v, auto& l) { poke<int32_t>(v, l.ta_current, static_cast<int32_t>(read64(v, l.ta_sets))); }},
+    {"ARM budget", [](auto& v, auto& l) { poke<int32_t>(v, l.aica + 208, 1 << 30); }},
+    {"voice format", [](auto& v, auto& l) { v[l.voices + 168 * 3 + 1] = 5; }},
+    {"voice pitch-LFO depth",
+     [](auto& v, auto& l) { v[l.voices + offsetof(naomi2::Aica::Voice, pm_depth)] = 8; }},
+    {"voice attenuation",
+     [](auto& v, auto& l) { poke<int32_t>(v, l.voices + offsetof(naomi2::Aica::Voice, att_left), -1); }},
+    {"voice pitch step",
+     [](auto& v, auto& l) { poke<uint32_t>(v, l.voices + offsetof(naomi2::Aica::Voice, step), 0xFFFFFFFF); }},
+    {"DSP ring mask", [](auto& v, auto& l) { poke<uint32_t>(v, l.dsp + offsetof(naomi2::Aica::Dsp, ring_mask), 0x1234); }},
+    {"sound timer period", [](auto& v, auto& l) { poke<int32_t>(v, l.timers + 4, 3); }},
+    {"ARM interrupt level", [](auto& v, auto& l) { poke<uint32_t>(v, l.irq_levels, 8); }},
+    {"serial EEPROM state", [](auto& v, auto& l) { poke<int32_t>(v, l.eeprom_a + 146, 7); }},
+    {"unbacked entries beyond the data",
+     [](auto& v, auto& l) { poke<uint64_t>(v, l.board, (v.size() - l.board - 8) / 8 + 1); }},
+};
+
+TEST_F(Damaged, EveryFieldThatIndexesCountsOrDividesIsRangeChecked) {
+    // The layout offsets must point where intended: the undamaged copy loads.
+    ASSERT_TRUE(load(s));
+    for (const OutOfRange& c : kOutOfRange) {
+        std::vector<uint8_t> v = s;
+        c.damage(v, at);
+        EXPECT_FALSE(load(v)) << c.name;
+    }
+}
+
+TEST_F(Damaged, AnUndamagedLoadAfterAFailedOneRestoresTheBoard) {
+    std::vector<uint8_t> v = s;
+    poke<uint64_t>(v, at.ta_sets, 65);
+    EXPECT_FALSE(load(v));
+    EXPECT_TRUE(load(s));
+    EXPECT_EQ(naomi2::state_hash(*a), saved_hash);
+}
+
+}  // namespace
