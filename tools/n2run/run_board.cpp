@@ -7,6 +7,8 @@
 //   state=0xHASH             --hash (memories and processor record)
 // --input1/--input2 HEX are the two players' input words, written before
 // every field.
+// --load FILE restores a board snapshot after the reset, before the first
+// field; --save FILE writes one after the last.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "board/video_timing.h"
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
+#include "tools/n2run/snapshot_file.h"
 #include "tools/n2run/wav.h"
 
 namespace n2run {
@@ -39,6 +42,8 @@ struct Options {
     std::string roms_dir;  // --roms DIR --game SET: a ROM set instead of image files
     std::string game;
     std::string wav_path;  // --wav: the run's samples as a WAV file
+    std::string load_path;  // --load: a snapshot restored after the reset
+    std::string save_path;  // --save: a snapshot written after the fields
 };
 
 void usage(std::FILE* to) {
@@ -46,7 +51,7 @@ void usage(std::FILE* to) {
                  "usage: n2run (--bios-image FILE | --roms DIR --game SET) [--fields N] [--print-timing]\n"
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
-                 "             [--wav FILE]\n");
+                 "             [--wav FILE] [--load FILE] [--save FILE]\n");
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -169,6 +174,16 @@ const Option kOptions[] = {
          o.wav_path = v;
          return true;
      }},
+    {"--load", true,
+     [](Options& o, const char* v, std::string&) {
+         o.load_path = v;
+         return true;
+     }},
+    {"--save", true,
+     [](Options& o, const char* v, std::string&) {
+         o.save_path = v;
+         return true;
+     }},
 };
 
 // Returns -1 to go on, else the exit code.
@@ -286,6 +301,10 @@ int run_board(int argc, char** argv) {
     board->field_hook = [&fields] { ++fields; };
     VblankCounter vblanks;
     vblanks.install(*board);
+    if (!o.load_path.empty() && !load_snapshot_file(*board, o.load_path, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
+    }
     // Without --wav the sound chip has no sample vector and appends nothing.
     std::vector<int16_t> samples;
     WavWriter wav;
@@ -312,6 +331,11 @@ int run_board(int argc, char** argv) {
             std::fprintf(stderr, "n2run: %s\n", error.c_str());
             return 1;
         }
+    }
+
+    if (!o.save_path.empty() && !save_snapshot_file(*board, o.save_path, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
     }
 
     std::printf("fields=%" PRIu64 "\n", fields);
