@@ -19,6 +19,7 @@ constexpr size_t kFixedBytes = 92274712;
 constexpr uint64_t kAllPages = (0x2000000 + 0x800000 + 0x1000000 + 0x2000000) / 4096;
 constexpr uint64_t kSystemPages = 0x2000000 / 4096;
 
+#ifdef QV_BINARY_DIR
 inline std::vector<uint8_t> read_bios(const std::string& name) {
     std::string path = std::string(QV_BINARY_DIR) + "/tests/bios/" + name + ".bin";
     std::vector<uint8_t> out;
@@ -30,6 +31,7 @@ inline std::vector<uint8_t> read_bios(const std::string& name) {
     }
     return out;
 }
+#endif
 
 inline std::unique_ptr<naomi2::Board> make_board(const std::vector<uint8_t>& bios) {
     auto b = std::make_unique<naomi2::Board>(bios, std::vector<uint8_t>{}, std::vector<uint8_t>{});
