@@ -20,9 +20,9 @@ constexpr uint32_t FIXED_LEVELS = 0x246;
 
 // Table order is the tie-break within one level.
 constexpr SourceRow sources[INT_SOURCE_COUNT] = {
-    {.intevt = 0x320, .from = LevelFrom::FIXED, .shift = 8},   // IRL level 6
+    {.intevt = 0x320, .from = LevelFrom::FIXED, .shift = 0},   // IRL level 6
     {.intevt = 0x360, .from = LevelFrom::FIXED, .shift = 4},   // IRL level 4
-    {.intevt = 0x3A0, .from = LevelFrom::FIXED, .shift = 0},   // IRL level 2
+    {.intevt = 0x3A0, .from = LevelFrom::FIXED, .shift = 8},   // IRL level 2
     {.intevt = 0x600, .from = LevelFrom::IPRC, .shift = 0},    // H-UDI
     {.intevt = 0x620, .from = LevelFrom::IPRC, .shift = 12},   // GPIO
     {.intevt = 0x640, .from = LevelFrom::IPRC, .shift = 8},    // DMTE0

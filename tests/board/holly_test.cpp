@@ -213,9 +213,23 @@ TEST_F(HollyTest, LevelsMapToTheIrlSources) {
     EXPECT_EQ(levels(), 3);
     holly.raise_interrupt(Holly::INT_EXT_MEDIA, false);
     EXPECT_EQ(levels(), 7);
-    // A level follows its mask: withdrawing the mask withdraws the level.
+    // Level 6 is the processor's priority-6 source: it alone passes IMASK 5,
+    // and with everything open it is taken first.
+    cpu.set_sr(0x40000050);
+    cpu.update_accept();
+    ASSERT_TRUE(cpu.take_interrupt());
+    EXPECT_EQ(cpu.intevt, 0x320u);
+    cpu.set_sr(0x40000030);  // IMASK 3: level 4 and above
+    cpu.update_accept();
     wr(iml(2, 1), 0);
     EXPECT_EQ(levels(), 3);
+    ASSERT_TRUE(cpu.take_interrupt());
+    EXPECT_EQ(cpu.intevt, 0x360u);
+    cpu.set_sr(0x40000000);
+    cpu.update_accept();
+    wr(iml(1, 2), 0);
+    ASSERT_TRUE(cpu.take_interrupt());
+    EXPECT_EQ(cpu.intevt, 0x3A0u);
 }
 
 TEST_F(HollyTest, ResetClearsStatusMasksAndRegisters) {
