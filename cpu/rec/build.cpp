@@ -1,0 +1,329 @@
+// Program build: the whole discovered program as one native routine with a
+// label per instruction, entered through the entry table.
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "cpu/rec/codegen.h"
+#include "cpu/rec/emitter.h"
+#include "cpu/rec/rec.h"
+#include "cpu/rec/switches.h"
+
+namespace sh4rec {
+
+using namespace cg;
+
+namespace {
+
+inline uint16_t opcode_at(const uint8_t* ram, uint32_t off) {
+    uint16_t v;
+    std::memcpy(&v, ram + off, 2);
+    return v;
+}
+
+inline uint32_t disp8_target(uint32_t off, uint16_t op) {
+    return off + 4 + 2 * static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(op & 0xFF)));
+}
+inline uint32_t disp12_target(uint32_t off, uint16_t op) {
+    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(op & 0xFFF) << 20) >> 20;
+    return off + 4 + 2 * static_cast<uint32_t>(d);
+}
+
+// FMOV to memory and STS.L FPUL/FPSCR to memory.
+inline bool fp_writes_memory(uint16_t op) {
+    if ((op & 0xF000) == 0xF000) {
+        const uint16_t low = op & 0xF;
+        return low == 0x7 || low == 0xA || low == 0xB;
+    }
+    return (op & 0xF0FF) == 0x4052 || (op & 0xF0FF) == 0x4062;
+}
+
+// The code of one instruction of the build.
+class InstructionBuilder {
+public:
+    InstructionBuilder(Emitter& e, const std::map<uint32_t, SpinRecord*>& spins) : e_(e), c_(e.c), spins_(spins) {}
+
+    void emit(uint32_t off, uint16_t op, bool next) {
+        c_.bind(e_.label_at(off));
+        emit_spin_check(off);
+        const sw::BuildSwitches& s = e_.switches;
+        if (s.helpers || s.skips(op)) {
+            e_.emit_fallback(off, op, next);
+            return;
+        }
+        if (!s.no_branch && emit_branch(off, op)) return;
+        emit_generic(off, op, next);
+    }
+
+private:
+    Emitter& e_;
+    Compiler& c_;
+    const std::map<uint32_t, SpinRecord*>& spins_;
+
+    void emit_spin_check(uint32_t off) {
+        auto it = spins_.find(off);
+        if (it == spins_.end()) return;
+        Label go = c_.new_label();
+        c_.mov(Mov::U8, reg(Reg::R0), abs(&it->second->disabled));
+        c_.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), go);
+        e_.save_timing();
+        c_.call(reinterpret_cast<const void*>(&spin_skip), {imm(reinterpret_cast<intptr_t>(&e_.rec)),
+                                                             imm(reinterpret_cast<intptr_t>(it->second))});
+        e_.load_timing();
+        c_.jump_if(Cond::EQ, Width::W32, reg(Reg::R0), imm(0), go);
+        c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
+        c_.jump(e_.dispatcher_label);
+        c_.bind(go);
+    }
+
+    bool slot_compilable(uint32_t off, uint16_t& slot) const {
+        const uint32_t s = off + 2;
+        if (!e_.is_compiled(s)) return false;
+        slot = opcode_at(e_.ram, s);
+        if (e_.switches.skips(slot)) return false;
+        return is_inline(slot) || (!e_.switches.no_fp && fp_class(slot) != 0);
+    }
+
+    // Compiles a delay slot; true when it writes memory.
+    bool compile_slot(uint32_t off, uint16_t slot) {
+        if (!e_.switches.no_fp && fp_class(slot) != 0) {
+            e_.emit_fp(off + 2, slot, 0);
+            return fp_writes_memory(slot);
+        }
+        return e_.emit_instruction(off + 2, slot);
+    }
+
+    // The branch and its slot run in the interpreter when the guard fails.
+    void close_guard(Label guard, uint32_t off, uint16_t op) {
+        if (!guard.valid()) return;
+        c_.bind(guard);
+        e_.emit_fallback(off, op, false);
+    }
+
+    bool emit_branch(uint32_t off, uint16_t op) {
+        const sw::BuildSwitches& s = e_.switches;
+        const uint32_t pc = off | e_.base;
+        if ((op & 0xF000) == 0x8000 && (op & 0x0D00) == 0x0900) {  // BT, BF
+            if (!s.branch_kind('c')) return false;
+            const bool bt = (op & 0x0200) == 0;
+            Label taken = c_.new_label();
+            c_.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
+            e_.emit_timing(op);
+            e_.emit_transfer(off + 2, false, false);
+            c_.bind(taken);
+            e_.emit_timing(op);
+            e_.emit_transfer(disp8_target(off, op), false, false);
+            return true;
+        }
+        uint16_t slot = 0;
+        if ((op & 0xF000) == 0x8000 && (op & 0x0D00) == 0x0D00) {  // BT/S, BF/S
+            if (!s.branch_kind('s') || !slot_compilable(off, slot)) return false;
+            const bool bt = (op & 0x0200) == 0;
+            Label guard = e_.emit_fpu_guard(slot);
+            Label taken = c_.new_label();
+            c_.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
+            e_.emit_timing(op);
+            e_.emit_transfer(off + 2, false, false);
+            c_.bind(taken);
+            const bool writes = compile_slot(off, slot);
+            e_.emit_timing(slot);
+            e_.emit_timing(op);
+            e_.emit_transfer(disp8_target(off, op), false, writes);
+            close_guard(guard, off, op);
+            return true;
+        }
+        if ((op & 0xE000) == 0xA000) {  // BRA, BSR
+            if (!s.branch_kind('a') || !slot_compilable(off, slot)) return false;
+            Label guard = e_.emit_fpu_guard(slot);
+            const bool writes = compile_slot(off, slot);
+            e_.emit_timing(slot);
+            e_.emit_timing(op);
+            if ((op & 0xF000) == 0xB000) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
+            e_.emit_transfer(disp12_target(off, op), false, writes);
+            close_guard(guard, off, op);
+            return true;
+        }
+        const uint16_t kind = op & 0xF0FF;
+        const bool rts = op == 0x000B;
+        const bool jmp = kind == 0x402B, jsr = kind == 0x400B, braf = kind == 0x0023, bsrf = kind == 0x0003;
+        if (rts || jmp || jsr || braf || bsrf) {
+            if (!s.branch_kind('i') || !slot_compilable(off, slot)) return false;
+            Label guard = e_.emit_fpu_guard(slot);
+            const int32_t rn = static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * ((op >> 8) & 15));
+            if (rts) {
+                c_.mov(Mov::U32, reg(TARGET), SH4REC_FIELD(pr));
+            } else if (jmp || jsr) {
+                c_.mov(Mov::U32, reg(TARGET), mem(CPU, rn));
+            } else {
+                c_.op(Op::ADD, Width::W32, reg(TARGET), mem(CPU, rn), imm(static_cast<int32_t>(pc + 4)));
+            }
+            const bool writes = compile_slot(off, slot);
+            e_.emit_timing(slot);
+            e_.emit_timing(op);
+            if (jsr || bsrf) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
+            c_.mov(Mov::U32, SH4REC_FIELD(pc), reg(TARGET));
+            if (writes) c_.jump_if(Cond::NE, Width::W64, abs(&e_.rec.current.changed_count), imm(0), e_.exit_label);
+            c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
+            c_.jump(e_.dispatcher_label);
+            close_guard(guard, off, op);
+            return true;
+        }
+        return false;
+    }
+
+    void emit_generic(uint32_t off, uint16_t op, bool next) {
+        const sw::BuildSwitches& s = e_.switches;
+        const int cls = s.no_fp ? 0 : fp_class(op);
+        if (cls != 0) {
+            Label fallback = c_.new_label();
+            c_.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(sr));
+            c_.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(sh4::SR_FD));
+            if (cls == 2) {
+                c_.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(fpscr));
+                c_.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R1), imm(sh4::FPSCR_PR));
+                c_.op(Op::OR, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
+            }
+            c_.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), fallback);
+            const bool writes = fp_writes_memory(op);
+            if (cls == 3) {
+                Label second = c_.new_label();
+                c_.test(Width::W32, SH4REC_FIELD(fpscr), imm(sh4::FPSCR_SZ));
+                c_.jump_if(Cond::NE, second);
+                e_.emit_fp(off, op, 0);
+                e_.emit_timing(op);
+                e_.emit_transfer(off + 2, false, writes);
+                c_.bind(second);
+                e_.emit_fp(off, op, 1);
+            } else {
+                e_.emit_fp(off, op, 0);
+            }
+            e_.emit_timing(op);
+            e_.emit_transfer(off + 2, false, writes);
+            c_.bind(fallback);
+            e_.emit_fallback(off, op, false);
+            return;
+        }
+        if (is_inline(op)) {
+            const bool writes = e_.emit_instruction(off, op);
+            e_.emit_timing(op);
+            e_.emit_transfer(off + 2, next, writes);
+            return;
+        }
+        e_.emit_fallback(off, op, next);
+    }
+};
+
+}  // namespace
+
+bool Rec::build(sh4::Cpu& cpu) {
+    const auto began = std::chrono::steady_clock::now();
+    processor = &cpu;
+    const uint32_t base = static_cast<uint32_t>(config_->base);
+    const std::vector<uint32_t> program = discover_code(cpu.ram, base, seeds(cpu));
+    if (program.empty()) return false;
+
+    stash();
+
+    Build& b = current;
+    b.start = program.front();
+    b.end = program.back() + 2;
+    const size_t n = (b.end - b.start) / 2;
+    b.compiled.assign(n, 0);
+    b.changed.assign(n, 0);
+    b.copy.assign(n, 0);
+    for (uint32_t v : program) {
+        b.compiled[(v - b.start) / 2] = 1;
+        b.copy[(v - b.start) / 2] = opcode_at(cpu.ram, v);
+    }
+    std::memset(flags, 0, sizeof flags);
+    ++generation;
+    for (uint32_t v : program) flags[v >> 12] = PAGE_CODE;
+    spin_records.clear();
+
+    const sw::BuildSwitches switches = sw::BuildSwitches::read();
+
+    Compiler c(*runtime_);
+    if (!c.ok()) {
+        b = Build{};
+        return false;
+    }
+    b.entry_table.assign(n, 0);
+
+    c.enter();
+    c.mov(Mov::P, reg(RAM), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(cpu.ram))));
+    c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
+    c.mov(Mov::S32, reg(GROUP), SH4REC_FIELD(last_group));
+    c.ijump(reg(Reg::R0));
+
+    // Loop heads: targets of short backward conditional branches.
+    std::map<uint32_t, SpinRecord*> spins;
+    if (!sw::is_set("VF4_REC_NOSPIN")) {
+        for (uint32_t off : program) {
+            const uint16_t op = b.copy[(off - b.start) / 2];
+            if ((op & 0xF900) != 0x8900) continue;
+            const uint32_t target = disp8_target(off, op);
+            if (off - target > 0x80 || target > off) continue;
+            if (target < b.start || target >= b.end || b.compiled[(target - b.start) / 2] == 0) continue;
+            if (spins.count(target) != 0) continue;
+            auto r = std::make_unique<SpinRecord>();
+            r->loop_address = target | base;
+            spins[target] = r.get();
+            spin_records.push_back(std::move(r));
+        }
+    }
+
+    Emitter e(c, *this, cpu, b.start, b.end, b.compiled, switches);
+    InstructionBuilder ib(e, spins);
+    for (size_t i = 0; i < program.size(); ++i) {
+        const uint32_t off = program[i];
+        const bool next = i + 1 < program.size() && program[i + 1] == off + 2;
+        ib.emit(off, b.copy[(off - b.start) / 2], next);
+    }
+    e.emit_common(b.entry_table.data());
+
+    size_t size = 0;
+    void* code = c.generate(size);
+    if (code == nullptr) {
+        b = Build{};
+        spin_records.clear();
+        return false;
+    }
+    for (uint32_t v : program) b.entry_table[(v - b.start) / 2] = c.label_address(code, e.label_at(v));
+
+    if (const char* path = std::getenv("VF4_REC_SYMS")) {
+        if (std::FILE* f = std::fopen(path, "a")) {
+            std::fprintf(f, "build %p %zu\n", code, size);
+            for (uint32_t v : program)
+                std::fprintf(f, "%llx %08x\n", static_cast<unsigned long long>(b.entry_table[(v - b.start) / 2]),
+                             v | base);
+            std::fclose(f);
+        }
+    }
+
+    b.code = code;
+    b.entry = reinterpret_cast<EntryFn>(code);
+    b.code_size = size;
+    b.hash = program_hash(program, cpu.ram);
+    b.spins = std::move(spin_records);
+    spin_records.clear();
+    probe_interval = FIRST_PROBE_INTERVAL;
+    b.changed_count = 0;
+    b.active = 1;
+    ++build_count;
+
+    if (sw::log()) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        std::fprintf(stderr,
+                     "rec: build %llu at instruction %llu (PC %08X): %zu instructions, %.1f ms, %zu KB of code, "
+                     "%u KB of labels, %zu kept\n",
+                     static_cast<unsigned long long>(build_count), static_cast<unsigned long long>(cpu.executed),
+                     cpu.pc, program.size(), ms, size >> 10, (b.end - b.start) >> 8, kept.size());
+    }
+    return true;
+}
+
+}  // namespace sh4rec

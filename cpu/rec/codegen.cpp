@@ -1,0 +1,362 @@
+// The code generator layer over asmjit's x86-64 assembler.
+#include "cpu/rec/codegen.h"
+
+#include <asmjit/x86.h>
+
+namespace sh4rec::cg {
+
+namespace x86 = asmjit::x86;
+
+struct Runtime::Impl {
+    asmjit::JitRuntime jit;
+};
+
+Runtime::Runtime() : impl(std::make_unique<Impl>()) {}
+Runtime::~Runtime() = default;
+void Runtime::free_code(void* code) {
+    if (code != nullptr) impl->jit.release(code);
+}
+
+namespace {
+
+// Records that an emission failed instead of throwing.
+class FailFlag : public asmjit::ErrorHandler {
+public:
+    bool failed = false;
+    void handleError(asmjit::Error, const char*, asmjit::BaseEmitter*) override { failed = true; }
+};
+
+// Scratch registers map onto call-clobbered host registers, saved ones onto
+// callee-saved ones. rdi, r8-r11 stay internal to this layer.
+const x86::Gp kRegs[] = {x86::rax, x86::rcx, x86::rdx, x86::rsi, x86::rbx,
+                         x86::r12, x86::r13, x86::r14, x86::r15, x86::rbp};
+const x86::Gp kArgs[] = {x86::rdi, x86::rsi, x86::rdx};
+const x86::Gp kArgTemps[] = {x86::r8, x86::r9, x86::r10};
+const x86::Gp kTemp = x86::r10;
+const x86::Gp kTemp2 = x86::r11;
+
+inline x86::Gp gp(Reg r) { return kRegs[static_cast<int>(r)]; }
+inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : x86::xmm1; }
+inline x86::Gp w(x86::Gp r, Width wd) { return wd == Width::W32 ? x86::Gp(r.r32()) : x86::Gp(r.r64()); }
+
+inline bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+x86::CondCode cond_code(Cond c) {
+    switch (c) {
+    case Cond::EQ: return x86::CondCode::kE;
+    case Cond::NE: return x86::CondCode::kNE;
+    case Cond::LT_U: return x86::CondCode::kB;
+    case Cond::GE_U: return x86::CondCode::kAE;
+    case Cond::GT_U: return x86::CondCode::kA;
+    case Cond::LE_U: return x86::CondCode::kBE;
+    case Cond::LT_S: return x86::CondCode::kL;
+    case Cond::GE_S: return x86::CondCode::kGE;
+    case Cond::GT_S: return x86::CondCode::kG;
+    case Cond::LE_S: return x86::CondCode::kLE;
+    case Cond::OVERFLOW: return x86::CondCode::kO;
+    case Cond::CARRY: return x86::CondCode::kC;
+    }
+    return x86::CondCode::kE;
+}
+
+}  // namespace
+
+struct Compiler::Impl {
+    Runtime& runtime;
+    asmjit::CodeHolder code;
+    FailFlag fail;
+    x86::Assembler* a = nullptr;
+    bool ready = false;
+
+    explicit Impl(Runtime& rt) : runtime(rt) {
+        if (code.init(rt.impl->jit.environment()) != asmjit::kErrorOk) return;
+        code.setErrorHandler(&fail);
+        a = new (std::nothrow) x86::Assembler(&code);
+        ready = a != nullptr;
+    }
+    ~Impl() { delete a; }
+
+    // Memory operand of `size` bytes for a MEM, MEM_INDEX or ABS operand;
+    // an absolute address beyond 32 bits goes through `scratch`.
+    x86::Mem memory(const Operand& o, uint32_t size, x86::Gp scratch) {
+        switch (o.kind) {
+        case Operand::Kind::MEM: return x86::Mem(gp(o.base), static_cast<int32_t>(o.value), size);
+        case Operand::Kind::MEM_INDEX:
+            return x86::Mem(gp(o.base), gp(o.index), o.shift, static_cast<int32_t>(o.value), size);
+        default:
+            a->mov(scratch, static_cast<uint64_t>(o.value));
+            return x86::Mem(scratch, 0, size);
+        }
+    }
+
+    // Loads an operand into a 64-bit host register with the move's extension.
+    void load(Mov kind, x86::Gp dst, const Operand& src) {
+        if (src.kind == Operand::Kind::IMM) {
+            int64_t v = src.value;
+            switch (kind) {
+            case Mov::U8: v = static_cast<uint8_t>(v); break;
+            case Mov::S8: v = static_cast<int8_t>(v); break;
+            case Mov::U16: v = static_cast<uint16_t>(v); break;
+            case Mov::S16: v = static_cast<int16_t>(v); break;
+            case Mov::U32: v = static_cast<uint32_t>(v); break;
+            case Mov::S32: v = static_cast<int32_t>(v); break;
+            case Mov::P: break;
+            }
+            a->mov(dst.r64(), static_cast<uint64_t>(v));
+            return;
+        }
+        if (src.kind == Operand::Kind::REG) {
+            extend(kind, dst, gp(src.base));
+            return;
+        }
+        switch (kind) {
+        case Mov::U8: a->movzx(dst.r32(), memory(src, 1, kTemp2)); break;
+        case Mov::S8: a->movsx(dst.r64(), memory(src, 1, kTemp2)); break;
+        case Mov::U16: a->movzx(dst.r32(), memory(src, 2, kTemp2)); break;
+        case Mov::S16: a->movsx(dst.r64(), memory(src, 2, kTemp2)); break;
+        case Mov::U32: a->mov(dst.r32(), memory(src, 4, kTemp2)); break;
+        case Mov::S32: a->movsxd(dst.r64(), memory(src, 4, kTemp2)); break;
+        case Mov::P: a->mov(dst.r64(), memory(src, 8, kTemp2)); break;
+        }
+    }
+
+    // Register-to-register move with the move's extension.
+    void extend(Mov kind, x86::Gp d, x86::Gp s) {
+        switch (kind) {
+        case Mov::U8: a->movzx(d.r32(), s.r8()); break;
+        case Mov::S8: a->movsx(d.r64(), s.r8()); break;
+        case Mov::U16: a->movzx(d.r32(), s.r16()); break;
+        case Mov::S16: a->movsx(d.r64(), s.r16()); break;
+        case Mov::U32: a->mov(d.r32(), s.r32()); break;
+        case Mov::S32: a->movsxd(d.r64(), s.r32()); break;
+        case Mov::P:
+            if (d != s) a->mov(d.r64(), s.r64());
+            break;
+        }
+    }
+
+    // Stores the low bytes of a host register into a register or memory operand.
+    void store(Mov kind, const Operand& dst, x86::Gp src) {
+        if (dst.kind == Operand::Kind::REG) {
+            extend(kind, gp(dst.base), src);
+            return;
+        }
+        switch (kind) {
+        case Mov::U8:
+        case Mov::S8: a->mov(memory(dst, 1, kTemp2), src.r8()); break;
+        case Mov::U16:
+        case Mov::S16: a->mov(memory(dst, 2, kTemp2), src.r16()); break;
+        case Mov::U32:
+        case Mov::S32: a->mov(memory(dst, 4, kTemp2), src.r32()); break;
+        case Mov::P: a->mov(memory(dst, 8, kTemp2), src.r64()); break;
+        }
+    }
+
+    // Right-hand operand: a register or a 32-bit immediate as it is, else
+    // loaded into r9.
+    asmjit::Operand rhs(const Operand& o, Width wd) {
+        if (o.kind == Operand::Kind::REG) return w(gp(o.base), wd);
+        if (o.kind == Operand::Kind::IMM && fits32(o.value)) return asmjit::Imm(o.value);
+        load(wd == Width::W32 ? Mov::U32 : Mov::P, x86::r9, o);
+        return w(x86::r9, wd);
+    }
+};
+
+Compiler::Compiler(Runtime& runtime) : impl_(std::make_unique<Impl>(runtime)) {}
+Compiler::~Compiler() = default;
+
+bool Compiler::ok() const { return impl_->ready && !impl_->fail.failed; }
+
+void Compiler::enter() {
+    x86::Assembler* a = impl_->a;
+    // Six pushes after the return address leave rsp 8 off a 16-byte
+    // boundary; the extra 8 bytes align every call made from the body.
+    a->push(x86::rbx);
+    a->push(x86::rbp);
+    a->push(x86::r12);
+    a->push(x86::r13);
+    a->push(x86::r14);
+    a->push(x86::r15);
+    a->sub(x86::rsp, 8);
+    a->mov(gp(Reg::S0), x86::rdi);
+    a->mov(gp(Reg::R0), x86::rsi);
+}
+
+void Compiler::ret() {
+    x86::Assembler* a = impl_->a;
+    a->add(x86::rsp, 8);
+    a->pop(x86::r15);
+    a->pop(x86::r14);
+    a->pop(x86::r13);
+    a->pop(x86::r12);
+    a->pop(x86::rbp);
+    a->pop(x86::rbx);
+    a->ret();
+}
+
+void Compiler::mov(Mov kind, Operand dst, Operand src) {
+    if (dst.kind == Operand::Kind::REG) {
+        impl_->load(kind, gp(dst.base), src);
+        return;
+    }
+    if (src.kind == Operand::Kind::REG) {
+        impl_->store(kind, dst, gp(src.base));
+        return;
+    }
+    impl_->load(kind == Mov::P ? Mov::P : Mov::U32, kTemp, src);
+    impl_->store(kind, dst, kTemp);
+}
+
+void Compiler::op(Op o, Width wd, Operand dst, Operand a_op, Operand b_op) {
+    x86::Assembler* a = impl_->a;
+    const Mov full = wd == Width::W32 ? Mov::U32 : Mov::P;
+    const x86::Gp t = w(kTemp, wd);
+    if (o == Op::SHL || o == Op::LSHR || o == Op::ASHR) {
+        const bool by_imm = b_op.kind == Operand::Kind::IMM;
+        if (!by_imm) impl_->load(Mov::U32, x86::r9, b_op);
+        impl_->load(full, kTemp, a_op);
+        if (by_imm) {
+            const asmjit::Imm n(b_op.value & (wd == Width::W32 ? 31 : 63));
+            if (o == Op::SHL) a->shl(t, n);
+            else if (o == Op::LSHR) a->shr(t, n);
+            else a->sar(t, n);
+        } else {
+            a->mov(kTemp2, x86::rcx);
+            a->mov(x86::ecx, x86::r9d);
+            if (o == Op::SHL) a->shl(t, x86::cl);
+            else if (o == Op::LSHR) a->shr(t, x86::cl);
+            else a->sar(t, x86::cl);
+            a->mov(x86::rcx, kTemp2);
+        }
+    } else {
+        // The right operand is read before the left one lands in the
+        // temporary, so either may name any register.
+        const asmjit::Operand r2 = impl_->rhs(b_op, wd);
+        impl_->load(full, kTemp, a_op);
+        switch (o) {
+        case Op::ADD: a->emit(x86::Inst::kIdAdd, t, r2); break;
+        case Op::SUB: a->emit(x86::Inst::kIdSub, t, r2); break;
+        case Op::MUL:
+            if (r2.isImm()) a->emit(x86::Inst::kIdImul, t, t, r2);
+            else a->emit(x86::Inst::kIdImul, t, r2);
+            break;
+        case Op::AND: a->emit(x86::Inst::kIdAnd, t, r2); break;
+        case Op::OR: a->emit(x86::Inst::kIdOr, t, r2); break;
+        case Op::XOR: a->emit(x86::Inst::kIdXor, t, r2); break;
+        default: break;
+        }
+    }
+    impl_->store(full, dst, kTemp);
+}
+
+void Compiler::cmp(Width wd, Operand a_op, Operand b_op) {
+    x86::Assembler* a = impl_->a;
+    const Mov full = wd == Width::W32 ? Mov::U32 : Mov::P;
+    const asmjit::Operand r2 = impl_->rhs(b_op, wd);
+    if (a_op.kind == Operand::Kind::REG) {
+        a->emit(x86::Inst::kIdCmp, w(gp(a_op.base), wd), r2);
+    } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX) {
+        a->emit(x86::Inst::kIdCmp, impl_->memory(a_op, wd == Width::W32 ? 4 : 8, kTemp), r2);
+    } else {
+        impl_->load(full, kTemp, a_op);
+        a->emit(x86::Inst::kIdCmp, w(kTemp, wd), r2);
+    }
+}
+
+void Compiler::test(Width wd, Operand a_op, Operand b_op) {
+    x86::Assembler* a = impl_->a;
+    const Mov full = wd == Width::W32 ? Mov::U32 : Mov::P;
+    const asmjit::Operand r2 = impl_->rhs(b_op, wd);
+    if (a_op.kind == Operand::Kind::REG) {
+        a->emit(x86::Inst::kIdTest, w(gp(a_op.base), wd), r2);
+    } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX) {
+        a->emit(x86::Inst::kIdTest, impl_->memory(a_op, wd == Width::W32 ? 4 : 8, kTemp), r2);
+    } else {
+        impl_->load(full, kTemp, a_op);
+        a->emit(x86::Inst::kIdTest, w(kTemp, wd), r2);
+    }
+}
+
+void Compiler::set_cond(Cond c, Operand dst) {
+    x86::Assembler* a = impl_->a;
+    a->set(cond_code(c), kTemp.r8());
+    a->movzx(kTemp.r32(), kTemp.r8());
+    impl_->store(Mov::U32, dst, kTemp);
+}
+
+Label Compiler::new_label() { return Label{impl_->a->newLabel().id()}; }
+void Compiler::bind(Label l) { impl_->a->bind(asmjit::Label(l.id)); }
+void Compiler::jump(Label l) { impl_->a->jmp(asmjit::Label(l.id)); }
+void Compiler::jump_if(Cond c, Label l) { impl_->a->j(cond_code(c), asmjit::Label(l.id)); }
+
+void Compiler::ijump(Operand target) {
+    if (target.kind == Operand::Kind::REG) {
+        impl_->a->jmp(gp(target.base));
+        return;
+    }
+    impl_->load(Mov::P, kTemp, target);
+    impl_->a->jmp(kTemp);
+}
+
+void Compiler::call(const void* fn, std::initializer_list<Operand> args) {
+    x86::Assembler* a = impl_->a;
+    // Every argument is evaluated before any argument register is written,
+    // so arguments may name any register.
+    size_t i = 0;
+    for (const Operand& o : args) {
+        if (i >= 3) break;
+        impl_->load(Mov::P, kArgTemps[i], o);
+        ++i;
+    }
+    for (size_t k = 0; k < i; ++k) a->mov(kArgs[k], kArgTemps[k]);
+    a->mov(x86::r11, reinterpret_cast<uint64_t>(fn));
+    a->call(x86::r11);
+}
+
+void Compiler::fmov(FReg dst, Operand src) {
+    if (src.kind == Operand::Kind::REG) {
+        impl_->a->movd(xmm(dst), gp(src.base).r32());
+        return;
+    }
+    impl_->a->movss(xmm(dst), impl_->memory(src, 4, kTemp2));
+}
+
+void Compiler::fmov(Operand dst, FReg src) {
+    if (dst.kind == Operand::Kind::REG) {
+        impl_->a->movd(gp(dst.base).r32(), xmm(src));
+        return;
+    }
+    impl_->a->movss(impl_->memory(dst, 4, kTemp2), xmm(src));
+}
+
+void Compiler::fop(FOp o, FReg dst, FReg src) {
+    x86::Assembler* a = impl_->a;
+    switch (o) {
+    case FOp::ADD: a->addss(xmm(dst), xmm(src)); break;
+    case FOp::SUB: a->subss(xmm(dst), xmm(src)); break;
+    case FOp::MUL: a->mulss(xmm(dst), xmm(src)); break;
+    case FOp::DIV: a->divss(xmm(dst), xmm(src)); break;
+    }
+}
+
+void Compiler::fcmp(FReg a_reg, FReg b_reg) { impl_->a->ucomiss(xmm(a_reg), xmm(b_reg)); }
+
+void Compiler::fconv_from_s32(FReg dst, Operand src) {
+    impl_->load(Mov::U32, kTemp, src);
+    impl_->a->cvtsi2ss(xmm(dst), kTemp.r32());
+}
+
+void* Compiler::generate(size_t& size) {
+    size = 0;
+    if (!ok()) return nullptr;
+    void* fn = nullptr;
+    if (impl_->runtime.impl->jit.add(&fn, &impl_->code) != asmjit::kErrorOk) return nullptr;
+    size = impl_->code.codeSize();
+    return fn;
+}
+
+uint64_t Compiler::label_address(void* code, Label l) const {
+    return reinterpret_cast<uint64_t>(code) + impl_->code.labelOffsetFromBase(asmjit::Label(l.id));
+}
+
+}  // namespace sh4rec::cg

@@ -1,0 +1,124 @@
+#pragma once
+// Internal to cpu/rec/: a thin code generator over asmjit with the shape
+// the emitters are written against: a compiler object, a function entry
+// with two arguments and six saved registers, integer and single-precision
+// operations, compares, labels, jumps (also through a register), calls of
+// plain functions, code generation with its size, and freeing the code.
+//
+// Registers: R0-R3 are scratch (clobbered by calls), S0-S5 are saved (kept
+// across calls), FR0-FR1 are single-precision scratch. Every call is made
+// with the host stack 16-byte aligned.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace sh4rec::cg {
+
+enum class Reg : uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, S5 };
+enum class FReg : uint8_t { FR0, FR1 };
+
+struct Operand {
+    enum class Kind : uint8_t { REG, IMM, MEM, MEM_INDEX, ABS };
+    Kind kind = Kind::IMM;
+    Reg base = Reg::R0;
+    Reg index = Reg::R0;
+    uint8_t shift = 0;       // index scale: 1 << shift
+    int64_t value = 0;       // immediate, displacement or absolute address
+};
+inline Operand reg(Reg r) { return {Operand::Kind::REG, r, Reg::R0, 0, 0}; }
+inline Operand imm(int64_t v) { return {Operand::Kind::IMM, Reg::R0, Reg::R0, 0, v}; }
+inline Operand mem(Reg base, int32_t disp = 0) { return {Operand::Kind::MEM, base, Reg::R0, 0, disp}; }
+inline Operand mem(Reg base, Reg index, int shift, int32_t disp = 0) {
+    return {Operand::Kind::MEM_INDEX, base, index, static_cast<uint8_t>(shift), disp};
+}
+inline Operand abs(const void* p) {
+    return {Operand::Kind::ABS, Reg::R0, Reg::R0, 0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(p))};
+}
+
+// Moves: the memory side has the named width; a register destination
+// receives the value zero- or sign-extended to 64 bits (U32 zero-extends,
+// S32 sign-extends, P moves 64 bits).
+enum class Mov : uint8_t { U8, S8, U16, S16, U32, S32, P };
+enum class Op : uint8_t { ADD, SUB, MUL, AND, OR, XOR, SHL, LSHR, ASHR };
+enum class Width : uint8_t { W32, W64 };
+enum class Cond : uint8_t { EQ, NE, LT_U, GE_U, GT_U, LE_U, LT_S, GE_S, GT_S, LE_S, OVERFLOW, CARRY };
+enum class FOp : uint8_t { ADD, SUB, MUL, DIV };
+
+struct Label {
+    uint32_t id = 0xFFFFFFFFu;
+    bool valid() const { return id != 0xFFFFFFFFu; }
+};
+
+// Owns executable memory; code from it is freed through free_code.
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    void free_code(void* code);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+class Compiler {
+public:
+    explicit Compiler(Runtime& runtime);
+    ~Compiler();
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // False when the compiler could not be set up or an emission failed.
+    bool ok() const;
+
+    // Function entry: the first argument (a pointer) in S0, the second (a
+    // machine word) in R0; S0-S5 saved.
+    void enter();
+    // Restores the saved registers and returns.
+    void ret();
+
+    void mov(Mov kind, Operand dst, Operand src);
+    // dst = a op b; the host flags then reflect the result (not for MUL).
+    void op(Op o, Width w, Operand dst, Operand a, Operand b);
+    // Compare without result; follow with set_cond or jump_if.
+    void cmp(Width w, Operand a, Operand b);
+    // Bit test (a AND b) without result.
+    void test(Width w, Operand a, Operand b);
+    // dst (32-bit) = 1 when the condition of the last compare holds, else 0.
+    void set_cond(Cond c, Operand dst);
+
+    Label new_label();
+    void bind(Label l);
+    void jump(Label l);
+    void jump_if(Cond c, Label l);
+    void jump_if(Cond c, Width w, Operand a, Operand b, Label l) {
+        cmp(w, a, b);
+        jump_if(c, l);
+    }
+    void ijump(Operand target);
+
+    // Calls a plain function with up to three integer arguments; the
+    // result is in R0.
+    void call(const void* fn, std::initializer_list<Operand> args);
+
+    // Single precision.
+    void fmov(FReg dst, Operand src);        // 32-bit load
+    void fmov(Operand dst, FReg src);        // 32-bit store
+    void fop(FOp o, FReg dst, FReg src);     // dst = dst op src
+    void fcmp(FReg a, FReg b);               // then jump_if with unsigned conditions; PARITY = unordered
+    void fconv_from_s32(FReg dst, Operand src);
+
+    // Finalises the code; null on failure. `size` receives its byte count.
+    void* generate(size_t& size);
+    // Host address of a bound label within the generated code.
+    uint64_t label_address(void* code, Label l) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sh4rec::cg

@@ -1,0 +1,201 @@
+// Building blocks of compiled instructions: timing, transfer with its
+// budget check, the interpreter fallback, the FPU guard, and the common
+// code (exit, dispatcher, exits with a PC).
+#include "cpu/rec/emitter.h"
+
+#include <climits>
+
+namespace sh4rec {
+
+using namespace cg;
+
+Emitter::Emitter(Compiler& compiler, Rec& r, sh4::Cpu& p, uint32_t s, uint32_t e,
+                 const std::vector<uint8_t>& comp, const sw::BuildSwitches& sws)
+    : c(compiler),
+      rec(r),
+      cpu(p),
+      ram(p.ram),
+      base(static_cast<uint32_t>(r.config_->base)),
+      start(s),
+      end(e),
+      compiled(comp),
+      page_flags(r.flags),
+      switches(sws),
+      labels((e - s) / 2) {
+    exit_label = c.new_label();
+    dispatcher_label = c.new_label();
+}
+
+Label Emitter::label_at(uint32_t off) {
+    Label& l = labels[(off - start) / 2];
+    if (!l.valid()) l = c.new_label();
+    return l;
+}
+
+Label Emitter::exit_with_pc(uint32_t pc) {
+    Label l = c.new_label();
+    pc_exits.push_back({l, pc});
+    return l;
+}
+
+void Emitter::save_timing() {
+    c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
+    c.mov(Mov::U32, SH4REC_FIELD(last_group), reg(GROUP));
+}
+
+void Emitter::load_timing() {
+    c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
+    c.mov(Mov::S32, reg(GROUP), SH4REC_FIELD(last_group));
+}
+
+// The run loop's accounting on the budget and group registers. mem_count
+// saturates as the interpreter's does, so the first-three surcharge never
+// comes back after a wrap.
+void Emitter::emit_timing(uint16_t op) {
+    const sh4::InstrInfo info = sh4::decode_info[op];
+    const int64_t cycles = info & 0xFF;
+    const int64_t group = (info >> 8) & 0xFF;
+    if ((info & 0x10000) != 0) {
+        Label no_surcharge = c.new_label();
+        Label saturated = c.new_label();
+        c.jump_if(Cond::GE_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), no_surcharge);
+        c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
+        c.bind(no_surcharge);
+        c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(mem_count), imm(INT32_MAX), saturated);
+        c.op(Op::ADD, Width::W32, SH4REC_FIELD(mem_count), SH4REC_FIELD(mem_count), imm(1));
+        c.bind(saturated);
+    }
+    if (group == sh4::ISSUE_CO) {
+        c.mov(Mov::P, reg(GROUP), imm(sh4::ISSUE_CO));
+        c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
+    } else {
+        Label cost = c.new_label();
+        Label done = c.new_label();
+        c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), cost);
+        if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(group), cost);
+        c.mov(Mov::P, reg(GROUP), imm(sh4::ISSUE_CO));
+        c.jump(done);
+        c.bind(cost);
+        c.mov(Mov::P, reg(GROUP), imm(group));
+        c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
+        c.bind(done);
+    }
+    c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
+}
+
+void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check) {
+    const uint32_t pc = target | base;
+    Label out = exit_with_pc(pc);
+    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+    if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
+    if (fall_through && is_compiled(target)) return;
+    if (!is_compiled(target)) {
+        c.jump(out);
+        return;
+    }
+    c.jump(label_at(target));
+}
+
+void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
+    const uint32_t pc = off | base;
+    save_timing();
+    c.call(reinterpret_cast<const void*>(&interpret_one), {reg(CPU), imm(pc), imm(op)});
+    load_timing();
+    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
+    c.jump_if(Cond::NE, Width::W32, SH4REC_FIELD(pc), imm(static_cast<uint32_t>(pc + 2)), dispatcher_label);
+    // A store the interpreter made into compiled code takes the build off;
+    // leave before the stale copy of the next instruction could run.
+    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+    const uint32_t next = off + 2;
+    if (fall_through && is_compiled(next)) return;
+    if (!is_compiled(next)) {
+        c.jump(exit_label);
+        return;
+    }
+    c.jump(label_at(next));
+}
+
+Label Emitter::emit_fpu_guard(uint16_t slot_op) {
+    const int cls = fp_class(slot_op);
+    if (switches.no_fp || cls == 0) return Label{};
+    const int64_t mask = cls == 2 ? sh4::FPSCR_PR : cls == 3 ? sh4::FPSCR_SZ : 0;
+    Label guard = c.new_label();
+    c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(sr));
+    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(sh4::SR_FD));
+    if (mask != 0) {
+        c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(fpscr));
+        c.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R1), imm(mask));
+        c.op(Op::OR, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
+    }
+    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), guard);
+    return guard;
+}
+
+// Until the native memory paths exist, reads and writes go through the bus
+// helpers, which reach RAM through the board as well.
+void Emitter::emit_read(int size, bool sign_extend) {
+    save_timing();
+    const void* fn = size == 1 ? reinterpret_cast<const void*>(&bus_read8)
+                     : size == 2 ? reinterpret_cast<const void*>(&bus_read16)
+                                 : reinterpret_cast<const void*>(&bus_read32);
+    c.call(fn, {reg(CPU), reg(Reg::R1)});
+    load_timing();
+    if (sign_extend && size == 1) c.mov(Mov::S8, reg(Reg::R0), reg(Reg::R0));
+    if (sign_extend && size == 2) c.mov(Mov::S16, reg(Reg::R0), reg(Reg::R0));
+}
+
+void Emitter::emit_write(int size) {
+    save_timing();
+    const void* fn = size == 1 ? reinterpret_cast<const void*>(&bus_write8)
+                     : size == 2 ? reinterpret_cast<const void*>(&bus_write16)
+                                 : reinterpret_cast<const void*>(&bus_write32);
+    c.call(fn, {reg(CPU), reg(Reg::R1), reg(Reg::R2)});
+    load_timing();
+}
+
+// Generic form: the interpreter's body for the effect, with the timing and
+// transfer compiled around it. Native bodies replace it per instruction.
+bool Emitter::emit_instruction(uint32_t off, uint16_t op) {
+    save_timing();
+    c.call(reinterpret_cast<const void*>(&execute_effect), {reg(CPU), imm(off | base), imm(op)});
+    load_timing();
+    return (sh4::decode_info[op] & 0x10000) != 0;
+}
+
+void Emitter::emit_fp(uint32_t off, uint16_t op, int) {
+    save_timing();
+    c.call(reinterpret_cast<const void*>(&execute_effect), {reg(CPU), imm(off | base), imm(op)});
+    load_timing();
+}
+
+void Emitter::emit_helper_call(const void* fn, uint16_t op) {
+    c.call(fn, {reg(CPU), imm((op >> 8) & 15)});
+}
+
+void Emitter::emit_common(const uint64_t* entry_table) {
+    c.bind(exit_label);
+    save_timing();
+    c.ret();
+
+    // Indirect flow: look the pc up in the entry table. A build that went
+    // off is left at once.
+    c.bind(dispatcher_label);
+    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+    c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
+    c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(start | base)));
+    c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(static_cast<int64_t>(end - start)), exit_label);
+    c.test(Width::W32, reg(Reg::R0), imm(1));
+    c.jump_if(Cond::NE, exit_label);
+    c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(entry_table))));
+    c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 2));
+    c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
+    c.ijump(reg(Reg::R0));
+
+    for (const PcExit& e : pc_exits) {
+        c.bind(e.label);
+        c.mov(Mov::U32, SH4REC_FIELD(pc), imm(e.pc));
+        c.jump(exit_label);
+    }
+}
+
+}  // namespace sh4rec

@@ -1,0 +1,82 @@
+#pragma once
+// Internal to cpu/rec/: the build-time state of one program build and the
+// building blocks each instruction's code is made of.
+//
+// Register use of the generated routine for its whole run:
+//   S0 processor state, S1 host address of system RAM, S2 cycle budget
+//   (sign-extended), S3 last issue group, S4 and S5 temporaries that live
+//   across calls (indirect-branch target, pre-decrement address).
+// Budget and group are written back before every call out and at every
+// exit, and read again after every call.
+#include <cstdint>
+#include <vector>
+
+#include "cpu/rec/codegen.h"
+#include "cpu/rec/rec.h"
+#include "cpu/rec/switches.h"
+
+namespace sh4rec {
+
+inline constexpr cg::Reg CPU = cg::Reg::S0;
+inline constexpr cg::Reg RAM = cg::Reg::S1;
+inline constexpr cg::Reg BUDGET = cg::Reg::S2;
+inline constexpr cg::Reg GROUP = cg::Reg::S3;
+inline constexpr cg::Reg TARGET = cg::Reg::S4;
+inline constexpr cg::Reg ADDRESS = cg::Reg::S5;
+
+// A field of the processor state as a memory operand.
+#define SH4REC_FIELD(f) ::sh4rec::cg::mem(::sh4rec::CPU, static_cast<int32_t>(offsetof(::sh4::Cpu, f)))
+
+class Emitter {
+public:
+    Emitter(cg::Compiler& c, Rec& rec, sh4::Cpu& cpu, uint32_t start, uint32_t end,
+            const std::vector<uint8_t>& compiled, const sw::BuildSwitches& switches);
+
+    cg::Compiler& c;
+    Rec& rec;
+    sh4::Cpu& cpu;
+    uint8_t* ram;
+    uint32_t base;
+    uint32_t start, end;
+    const std::vector<uint8_t>& compiled;
+    const uint8_t* page_flags;
+    const sw::BuildSwitches& switches;
+    std::vector<cg::Label> labels;        // per half-word, made on first use
+    struct PcExit {
+        cg::Label label;
+        uint32_t pc;
+    };
+    std::vector<PcExit> pc_exits;
+    cg::Label exit_label;
+    cg::Label dispatcher_label;
+
+    // Half-word within [start, end) that begins a compiled instruction.
+    bool is_compiled(uint32_t off) const {
+        return (off & 1) == 0 && off >= start && off < end && compiled[(off - start) / 2] != 0;
+    }
+    cg::Label label_at(uint32_t off);
+    // A label that sets pc to `pc` and exits; bound in the common code.
+    cg::Label exit_with_pc(uint32_t pc);
+
+    void save_timing();    // budget and group into the processor state
+    void load_timing();    // and back
+
+    void emit_timing(uint16_t op);
+    void emit_transfer(uint32_t target, bool fall_through, bool code_check);
+    void emit_fallback(uint32_t off, uint16_t op, bool fall_through);
+    // Emits the guard of a delay slot's FPU class; returns the label its
+    // jump goes to (invalid when no guard was needed).
+    cg::Label emit_fpu_guard(uint16_t slot_op);
+    // Address in R1, value in R0 after a read; value in R2 for a write.
+    void emit_read(int size, bool sign_extend);
+    void emit_write(int size);
+    // An instruction is_inline accepts; true when it writes memory.
+    bool emit_instruction(uint32_t off, uint16_t op);
+    void emit_fp(uint32_t off, uint16_t op, int variant);
+    void emit_helper_call(const void* fn, uint16_t op);
+
+    // The common code after the last instruction: exit, dispatcher, PC exits.
+    void emit_common(const uint64_t* entry_table);
+};
+
+}  // namespace sh4rec

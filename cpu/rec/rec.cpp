@@ -1,0 +1,229 @@
+// The recompiler object: seed bitmaps, pacing of discovery attempts, the
+// current and kept builds, take-back, and write notices.
+#include "cpu/rec/rec.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "cpu/rec/codegen.h"
+#include "cpu/rec/switches.h"
+
+namespace sh4rec {
+
+namespace {
+
+constexpr size_t kBitmapBytes = 0x200000;
+
+inline void set_bit(std::vector<uint8_t>& bits, uint32_t a) {
+    bits[(a >> 4) & 0x1FFFFF] |= static_cast<uint8_t>(1u << ((a >> 1) & 7));
+}
+inline bool bit(const std::vector<uint8_t>& bits, uint32_t a) {
+    return ((bits[(a >> 4) & 0x1FFFFF] >> ((a >> 1) & 7)) & 1) != 0;
+}
+
+inline uint16_t ram16(const uint8_t* ram, uint32_t off) {
+    uint16_t v;
+    std::memcpy(&v, ram + off, 2);
+    return v;
+}
+
+}  // namespace
+
+Rec::Rec(const Config& config)
+    : config_(&config),
+      entry_bits(kBitmapBytes, 0),
+      boot_bits(kBitmapBytes, 0),
+      runtime_(std::make_unique<cg::Runtime>()) {
+    page_flags = flags;
+    for (uint64_t i = 0; i < config.entry_count; ++i)
+        if (is_program_address(config.entries[i])) set_bit(entry_bits, config.entries[i]);
+    for (uint64_t i = 0; i < config.boot_count; ++i)
+        if (is_program_address(config.boot_entries[i])) set_bit(boot_bits, config.boot_entries[i]);
+}
+
+Rec::~Rec() {
+    free_code(current);
+    for (KeptBuild& k : kept) free_code(k);
+}
+
+void Rec::free_code(KeptBuild& b) {
+    if (b.code != nullptr) runtime_->free_code(b.code);
+    b.code = nullptr;
+    b.entry = nullptr;
+}
+
+void Rec::watch_all_pages() {
+    for (uint8_t& f : flags) f |= PAGE_WATCH;
+}
+
+std::vector<uint32_t> Rec::seeds(const sh4::Cpu& cpu) const {
+    std::vector<uint32_t> s;
+    if (entry_point == 0 || entry_seen != 0) s.assign(config_->entries, config_->entries + config_->entry_count);
+    if (cpu.executed < config_->boot_limit && !sw::is_set("VF4_REC_NOBOOT"))
+        s.insert(s.end(), config_->boot_entries, config_->boot_entries + config_->boot_count);
+    return s;
+}
+
+// Every compiled instruction of the build still holds its opcode in RAM.
+bool Rec::present(const KeptBuild& k) const {
+    if (processor == nullptr || processor->ram == nullptr) return k.compiled.empty();
+    const uint8_t* ram = processor->ram;
+    for (size_t i = 0; i < k.compiled.size(); ++i)
+        if (k.compiled[i] != 0 && ram16(ram, k.start + 2 * static_cast<uint32_t>(i)) != k.copy[i]) return false;
+    return true;
+}
+
+void Rec::rebuild_page_flags(const KeptBuild& b) {
+    std::memset(flags, 0, sizeof flags);
+    ++generation;
+    for (size_t i = 0; i < b.compiled.size(); ++i)
+        if (b.compiled[i] != 0) flags[(b.start + 2 * i) >> 12] = PAGE_CODE;
+}
+
+void Rec::stash() {
+    if (current.code == nullptr) {
+        current = Build{};
+        return;
+    }
+    if (entry_point == 0 || entry_seen != 0) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i].hash == current.hash) {
+                free_code(kept[i]);
+                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        KeptBuild k = std::move(static_cast<KeptBuild&>(current));
+        kept.push_back(std::move(k));
+        if (kept.size() > 2) {
+            free_code(kept.front());
+            kept.erase(kept.begin());
+        }
+    } else {
+        free_code(current);
+    }
+    current = Build{};
+}
+
+void Rec::take_back(size_t index, sh4::Cpu& cpu) {
+    KeptBuild k = std::move(kept[index]);
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+    stash();
+    static_cast<KeptBuild&>(current) = std::move(k);
+    current.changed.assign(current.compiled.size(), 0);
+    current.changed_count = 0;
+    rebuild_page_flags(current);
+    current.active = 1;
+    for (auto& r : current.spins) {
+        r->slots[0].valid = 0;
+        r->slots[1].valid = 0;
+    }
+    if (sw::log())
+        std::fprintf(stderr, "rec: build of program %016llX taken back at instruction %llu\n",
+                     static_cast<unsigned long long>(current.hash), static_cast<unsigned long long>(cpu.executed));
+    probe_interval = FIRST_PROBE_INTERVAL;
+    last_hash = 0;
+}
+
+bool Rec::enter(sh4::Cpu& cpu) {
+    const uint32_t pc = cpu.pc;
+    if (!is_program_address(pc) || (pc & 1) != 0) return false;
+    const uint32_t off = pc & 0x1FFFFFF;
+    if (off < current.start || off >= current.end) return false;
+    const uint64_t host = current.entry_table[(off - current.start) / 2];
+    if (host == 0) return false;
+    current.entry(&cpu, host);
+    return true;
+}
+
+bool Rec::run(sh4::Cpu& cpu) {
+    const uint32_t pc = cpu.pc;
+    const uint64_t n = cpu.executed;
+
+    if (entry_point != 0 && pc == entry_point && entry_seen == 0) {
+        entry_seen = 1;
+        for (KeptBuild& k : kept) free_code(k);
+        kept.clear();
+        free_code(current);
+        current.active = 0;
+        last_attempt = 0;
+        last_hash = 0;
+    }
+    if (current.active != 0 && current.changed_count == 0) return enter(cpu);
+
+    if (!is_program_address(pc) || (!bit(entry_bits, pc) && !bit(boot_bits, pc))) return false;
+
+    const uint64_t since = n - last_attempt;
+    if (since < ATTEMPT_INTERVAL) {
+        if (kept.empty() || n - last_probe < probe_interval) return false;
+        last_probe = n;
+        processor = &cpu;
+        bool any = false;
+        for (const KeptBuild& k : kept) any = any || present(k);
+        if (!any) return false;
+    } else {
+        last_probe = n;
+    }
+
+    processor = &cpu;
+    const std::vector<uint32_t> program = discover_code(cpu.ram, pc & 0xEE000000, seeds(cpu));
+    const uint64_t h = program_hash(program, cpu.ram);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].hash == h && present(kept[i])) {
+            take_back(i, cpu);
+            return enter(cpu);
+        }
+    }
+    probe_interval = std::min(2 * probe_interval, ATTEMPT_INTERVAL);
+    if (since < ATTEMPT_INTERVAL) return false;
+    last_attempt = n;
+    if (h == last_hash) {
+        last_hash = h;
+        if (!build(cpu)) return false;
+        last_hash = 0;
+        return enter(cpu);
+    }
+    last_hash = h;
+    return false;
+}
+
+void Rec::note_write(uint32_t offset, uint32_t length) {
+    if (length == 0) return;
+    if (page_stamps != nullptr && stamp_now != nullptr) {
+        const uint64_t last = (static_cast<uint64_t>(offset) + length - 1) >> 12;
+        for (uint64_t p = offset >> 12; p <= last && p < PAGE_COUNT; ++p) {
+            if ((flags[p] & PAGE_WATCH) != 0) {
+                flags[p] &= static_cast<uint8_t>(~PAGE_WATCH);
+                page_stamps[p] = *stamp_now;
+            }
+        }
+    }
+    if (current.active == 0 || processor == nullptr || processor->ram == nullptr) return;
+    const uint8_t* ram = processor->ram;
+    const uint64_t stop = static_cast<uint64_t>(offset) + length;
+    for (uint64_t a = offset & ~1u; a < stop; a += 2) {
+        if (a < current.start || a >= current.end) continue;
+        const size_t i = (a - current.start) / 2;
+        if (current.compiled[i] == 0) continue;
+        const uint8_t differs = ram16(ram, static_cast<uint32_t>(a)) != current.copy[i] ? 1 : 0;
+        if (differs == current.changed[i]) continue;
+        current.changed[i] = differs;
+        if (differs == 0) {
+            --current.changed_count;
+        } else {
+            if (current.changed_count == 0 && sw::log())
+                std::fprintf(stderr, "rec: off at instruction %llu (write to %08X, PC %08X)\n",
+                             static_cast<unsigned long long>(processor->executed),
+                             static_cast<uint32_t>(a) | static_cast<uint32_t>(config_->base), processor->pc);
+            ++current.changed_count;
+        }
+        if (differs != 0 && sw::log_written_code() && sw::claim_written_code_line())
+            std::fprintf(stderr, "rec: compiled code at %08X written (instruction %llu, PC %08X)\n",
+                         static_cast<uint32_t>(a) | static_cast<uint32_t>(config_->base),
+                         static_cast<unsigned long long>(processor->executed), processor->pc);
+    }
+}
+
+}  // namespace sh4rec

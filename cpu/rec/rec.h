@@ -1,0 +1,189 @@
+#pragma once
+// The recompiler: finds the game's program in system RAM, builds all of it
+// into one native routine once it has stayed the same, runs that routine in
+// place of the interpreter, and keeps up to two earlier builds to take back
+// when their code returns to RAM.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "cpu/sh4.h"
+
+namespace sh4rec {
+
+namespace cg {
+class Runtime;
+}
+
+// Seed lists of one ROM set. Both lists are sorted, even, inside system RAM
+// and disjoint; every entry list begins 0x0C000600, 0x0C000620.
+struct Config {
+    uint64_t base;                 // low 32 bits compared
+    const uint32_t* entries;
+    uint64_t entry_count;
+    const uint32_t* boot_entries;
+    uint64_t boot_count;
+    uint64_t boot_limit;           // boot entries seed only while executed < this
+};
+
+// "vf4", "vf4evo", "vf4cart", "vf4tuned"; null for any other name.
+const Config* config_for_set(std::string_view set);
+// Chosen by name, never through config_for_set.
+const Config* vf4evoct_config();
+// Seeds for the synthetic programs of the tests and of n2run --rec-config test.
+const Config* test_config();
+
+// Discovery: the sorted RAM offsets of every half-word reached from the
+// seeds by static control flow. `ram` is the 32 MB of system RAM.
+std::vector<uint32_t> discover_code(const uint8_t* ram, uint32_t base, const std::vector<uint32_t>& seeds);
+uint64_t program_hash(const std::vector<uint32_t>& offsets, const uint8_t* ram);
+
+struct WatchEntry {
+    uint32_t address;
+    uint32_t size;   // bytes
+    uint32_t value;
+};
+
+// The processor record from its start up to `bus`.
+inline constexpr size_t CPU_STATE_BYTES = offsetof(sh4::Cpu, bus);
+
+// One busy-wait candidate: a short backward loop's first instruction.
+struct SpinRecord {
+    struct Slot {
+        uint8_t valid = 0;
+        uint8_t low_count = 0;              // mem_count < 3 when the iteration began
+        uint8_t state[CPU_STATE_BYTES] = {};
+        std::vector<WatchEntry> watch;      // at most 64
+        int64_t cycles = 0;                 // per iteration
+        uint64_t mem_step = 0;
+        uint64_t instructions = 0;
+    };
+    uint32_t loop_address = 0;
+    uint8_t disabled = 0;                   // read by the generated code
+    uint32_t failures = 0;
+    uint32_t learned = 0;
+    uint64_t hits = 0;
+    Slot slots[2];
+    uint32_t toggle = 0;
+};
+
+using EntryFn = void (*)(sh4::Cpu* cpu, uint64_t host_address);
+
+struct KeptBuild {
+    void* code = nullptr;                   // from the code generator
+    EntryFn entry = nullptr;                // the same address
+    size_t code_size = 0;
+    uint32_t start = 0, end = 0;            // RAM offsets; end = last + 2
+    std::vector<uint64_t> entry_table;      // host address per half-word, 0 = none
+    std::vector<uint16_t> copy;             // compiled opcode per half-word
+    std::vector<uint8_t> compiled;          // 1 where an instruction begins
+    uint64_t hash = 0;
+    std::vector<std::unique_ptr<SpinRecord>> spins;
+};
+
+struct Build : KeptBuild {
+    uint8_t active = 0;
+    std::vector<uint8_t> changed;           // RAM differs from the copy
+    uint64_t changed_count = 0;             // non-zero: the build is off
+};
+
+class Emitter;
+
+class Rec final : public sh4::Recompiler {
+public:
+    static constexpr uint64_t ATTEMPT_INTERVAL = 30000000;
+    static constexpr uint64_t FIRST_PROBE_INTERVAL = 3000000;
+    static constexpr uint32_t PAGE_COUNT = 8192;
+    static constexpr uint8_t PAGE_CODE = 1;
+    static constexpr uint8_t PAGE_WATCH = 2;
+
+    explicit Rec(const Config& config);
+    ~Rec() override;
+    Rec(const Rec&) = delete;
+    Rec& operator=(const Rec&) = delete;
+
+    void watch_all_pages() override;
+    bool run(sh4::Cpu& cpu) override;
+    void note_write(uint32_t offset, uint32_t length) override;
+
+    // Seed list for the current phase (entry list once the entry point is
+    // reached, boot list while executed is below the boot limit).
+    std::vector<uint32_t> seeds(const sh4::Cpu& cpu) const;
+    // Discovers and builds the program now; true when a build is installed.
+    bool build(sh4::Cpu& cpu);
+
+    // RAM address test of the configuration.
+    bool is_program_address(uint32_t a) const {
+        return a < 0xE0000000 && (a & 0x1C000000) == 0x0C000000 &&
+               (a & 0xEE000000) == static_cast<uint32_t>(config_->base);
+    }
+
+    const Config* config_;
+    sh4::Cpu* processor = nullptr;
+    uint32_t entry_point = 0;
+    uint8_t entry_seen = 0;
+    std::vector<uint8_t> entry_bits;        // one bit per half-word
+    std::vector<uint8_t> boot_bits;
+    uint8_t flags[PAGE_COUNT] = {};
+    uint64_t build_count = 0;
+    Build current;
+    std::vector<KeptBuild> kept;            // oldest first, at most two
+    uint64_t last_attempt = 0;
+    uint64_t last_hash = 0;
+    uint64_t last_probe = 0;
+    uint64_t probe_interval = FIRST_PROBE_INTERVAL;
+    // Records made by the build in progress; they move into the build.
+    std::vector<std::unique_ptr<SpinRecord>> spin_records;
+    // Instructions compiled code handed to the interpreter (diagnostics).
+    uint64_t fallbacks = 0;
+
+private:
+    friend class Emitter;
+    std::unique_ptr<cg::Runtime> runtime_;
+
+    bool present(const KeptBuild& k) const;
+    void take_back(size_t index, sh4::Cpu& cpu);
+    void stash();
+    void free_code(KeptBuild& b);
+    void rebuild_page_flags(const KeptBuild& b);
+    bool enter(sh4::Cpu& cpu);
+};
+
+// Run-time routines called from generated code.
+void interpret_one(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode);
+// The instruction's effect only, with pc set as the interpreter sets it;
+// no checks and no charge (the generated code charges it).
+void execute_effect(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode);
+uint32_t bus_read8(sh4::Cpu* cpu, uint32_t address);
+uint32_t bus_read16(sh4::Cpu* cpu, uint32_t address);
+uint32_t bus_read32(sh4::Cpu* cpu, uint32_t address);
+void bus_write8(sh4::Cpu* cpu, uint32_t address, uint32_t value);
+void bus_write16(sh4::Cpu* cpu, uint32_t address, uint32_t value);
+void bus_write32(sh4::Cpu* cpu, uint32_t address, uint32_t value);
+void notify_write(Rec* rec, uint32_t offset, uint32_t size);
+void flush_store_queue(sh4::Cpu* cpu, uint32_t address);
+uint32_t spin_skip(Rec* rec, SpinRecord* record);
+void fmac(sh4::Cpu* cpu, uint32_t n, uint32_t m);
+void ftrc(sh4::Cpu* cpu, uint32_t m);
+void fsqrt(sh4::Cpu* cpu, uint32_t n);
+void fsrra(sh4::Cpu* cpu, uint32_t n);
+void fipr(sh4::Cpu* cpu, uint32_t field);
+void ftrv(sh4::Cpu* cpu, uint32_t field);
+void fsca(sh4::Cpu* cpu, uint32_t field);
+void frchg(sh4::Cpu* cpu);
+
+// Installed as the processor's memory observer during a spin probe.
+struct SpinObserverContext {
+    sh4::Cpu* cpu;
+    uint8_t recording;
+    std::vector<WatchEntry>* watch;
+};
+void spin_observer(void* ctx, uint32_t address, uint32_t size, uint32_t write, uint32_t value);
+
+// Classification of the opcodes the emitters compile natively.
+bool is_inline(uint16_t opcode);
+int fp_class(uint16_t opcode);
+
+}  // namespace sh4rec

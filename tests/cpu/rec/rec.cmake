@@ -1,0 +1,27 @@
+# Recompiler tests: discovery, pacing, write notices, kept builds, and runs
+# of synthetic programs interpreted and compiled side by side on the board.
+qv_test(rec_tests LABEL rec
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/discover_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rec_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/diff_test.cpp
+  LIBS qv_rec qv_board qv_test_support)
+foreach(p rec_demo rec_swap rec_smc rec_tmu)
+  qv_guest_program(TARGET rec_tests ARCH sh4 NAME ${p}
+    SOURCE ${CMAKE_CURRENT_LIST_DIR}/programs/${p}.s LINK_ADDR 0x0C000000)
+endforeach()
+
+# The demo program behind a boot ROM, for n2run --bios-image.
+set(QV_REC_BIOS ${CMAKE_BINARY_DIR}/tests/bios/rec_demo.bin)
+add_custom_command(OUTPUT ${QV_REC_BIOS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/bios
+  COMMAND ${SH4_AS} --little -I ${CMAKE_CURRENT_LIST_DIR}/programs
+          -o ${CMAKE_BINARY_DIR}/tests/bios/rec_demo.o ${CMAKE_CURRENT_LIST_DIR}/programs/rec_demo_bios.s
+  COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${CMAKE_BINARY_DIR}/tests/bios/rec_demo.elf
+          ${CMAKE_BINARY_DIR}/tests/bios/rec_demo.o
+  COMMAND ${SH4_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/tests/bios/rec_demo.elf ${QV_REC_BIOS}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/programs/rec_demo_bios.s ${CMAKE_CURRENT_LIST_DIR}/programs/rec_demo.s
+  COMMENT "assembling synthetic BIOS rec_demo"
+  VERBATIM)
+add_custom_target(qv_rec_bios_image ALL DEPENDS ${QV_REC_BIOS})

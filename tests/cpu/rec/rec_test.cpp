@@ -1,0 +1,256 @@
+// The recompiler object on a flat-RAM bus: configurations, pacing with a
+// fake instruction counter, write notices, watch marks, kept builds,
+// take-back and the conditions for entering compiled code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "cpu/rec/rec.h"
+#include "tests/support/fake_bus.h"
+
+namespace {
+
+using sh4rec::Rec;
+
+constexpr uint16_t NOP = 0x0009;
+constexpr uint16_t BRA_SELF = 0xAFFE;  // bra to itself, slot follows
+
+struct Rig {
+    qv::FakeBus bus;
+    sh4::Cpu cpu;
+    std::unique_ptr<Rec> rec;
+
+    Rig() {
+        sh4::build_decode_tables();
+        bus.attach(cpu);
+        // Undecodable filler, so discovery stops where the test code ends.
+        std::fill(bus.ram.begin(), bus.ram.end(), 0xFF);
+        rec = std::make_unique<Rec>(*sh4rec::test_config());
+        cpu.rec = rec.get();
+        // Two self-loops at the two seeded entries.
+        put(0x600, {BRA_SELF, NOP});
+        put(0x620, {BRA_SELF, NOP});
+    }
+    void put(uint32_t off, std::initializer_list<uint16_t> ops) {
+        for (uint16_t op : ops) {
+            std::memcpy(&bus.ram[off], &op, 2);
+            off += 2;
+        }
+    }
+    // A store the way the interpreter makes it: RAM, then the notice.
+    void store16(uint32_t off, uint16_t v) {
+        std::memcpy(&bus.ram[off], &v, 2);
+        if (rec->page_flags[off >> 12] != 0) rec->note_write(off, 2);
+    }
+    // Offers pc at instruction count n, as the run loop would.
+    bool offer(uint32_t pc, uint64_t n) {
+        cpu.pc = pc;
+        cpu.executed = n;
+        cpu.budget = 448;
+        return rec->run(cpu);
+    }
+};
+
+TEST(RecConfig, ListsHaveTheFixedShape) {
+    const sh4rec::Config* sets[] = {sh4rec::config_for_set("vf4"), sh4rec::config_for_set("vf4evo"),
+                                    sh4rec::config_for_set("vf4cart"), sh4rec::config_for_set("vf4tuned"),
+                                    sh4rec::vf4evoct_config(), sh4rec::test_config()};
+    for (const sh4rec::Config* c : sets) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->base, 0x0C000000u);
+        EXPECT_EQ(c->boot_limit, 3000000000ull);
+        ASSERT_GE(c->entry_count, 2u);
+        EXPECT_EQ(c->entries[0], 0x0C000600u);
+        EXPECT_EQ(c->entries[1], 0x0C000620u);
+        for (const auto& [list, n] : {std::pair{c->entries, c->entry_count}, std::pair{c->boot_entries, c->boot_count}}) {
+            EXPECT_TRUE(std::is_sorted(list, list + n));
+            EXPECT_EQ(std::adjacent_find(list, list + n), list + n);
+            for (uint64_t i = 0; i < n; ++i) {
+                EXPECT_EQ(list[i] & 1, 0u);
+                EXPECT_GE(list[i], 0x0C000000u);
+                EXPECT_LE(list[i], 0x0DFFFFFFu);
+            }
+        }
+        for (uint64_t i = 0; i < c->boot_count; ++i)
+            EXPECT_FALSE(std::binary_search(c->entries, c->entries + c->entry_count, c->boot_entries[i]));
+    }
+    EXPECT_EQ(sh4rec::config_for_set("vf4evoct"), nullptr);
+    EXPECT_EQ(sh4rec::config_for_set("naomi2"), nullptr);
+    EXPECT_EQ(sh4rec::config_for_set(""), nullptr);
+}
+
+TEST(RecPacing, FirstBuildNeedsTheSameProgramTwiceThirtyMillionApart) {
+    Rig r;
+    EXPECT_FALSE(r.offer(0x0C000600, 29999999));
+    EXPECT_EQ(r.rec->last_hash, 0u);
+    EXPECT_FALSE(r.offer(0x0C000600, 30000000));  // first attempt: remembers the hash
+    EXPECT_NE(r.rec->last_hash, 0u);
+    EXPECT_EQ(r.rec->build_count, 0u);
+    EXPECT_FALSE(r.offer(0x0C000600, 59999999));
+    EXPECT_FALSE(r.offer(0x0C000604, 60000000));  // not a seed: no trigger
+    EXPECT_EQ(r.rec->build_count, 0u);
+    EXPECT_TRUE(r.offer(0x0C000600, 60000000));   // same hash again: build and enter
+    EXPECT_EQ(r.rec->build_count, 1u);
+    EXPECT_TRUE(r.rec->current.active);
+    EXPECT_EQ(r.rec->last_hash, 0u);
+    // Compiled code ran the self-loop until the budget ran out.
+    EXPECT_LE(r.cpu.budget, 0);
+    EXPECT_GT(r.cpu.executed, 60000000u);
+    EXPECT_EQ(r.cpu.pc, 0x0C000600u);
+}
+
+TEST(RecPacing, AChangedProgramRestartsTheCount) {
+    Rig r;
+    EXPECT_FALSE(r.offer(0x0C000600, 30000000));
+    r.put(0x602, {0xE001});
+    EXPECT_FALSE(r.offer(0x0C000600, 60000000));  // another hash: remembered, no build
+    EXPECT_EQ(r.rec->build_count, 0u);
+    EXPECT_TRUE(r.offer(0x0C000600, 90000000));
+    EXPECT_EQ(r.rec->build_count, 1u);
+}
+
+TEST(RecPacing, EntryPointResetDropsBuildsOnce) {
+    static const uint32_t entries[] = {0x0C000600, 0x0C000620};
+    static const uint32_t boot[] = {0x0C008000};
+    static const sh4rec::Config config = {0x0C000000, entries, 2, boot, 1, 3000000000ull};
+    Rig r;
+    r.rec = std::make_unique<Rec>(config);
+    r.cpu.rec = r.rec.get();
+    r.rec->entry_point = 0x0C000620;
+    // Before the entry point only boot entries seed.
+    EXPECT_EQ(r.rec->seeds(r.cpu), std::vector<uint32_t>{0x0C008000});
+    r.put(0x8000, {BRA_SELF, NOP});
+    EXPECT_FALSE(r.offer(0x0C008000, 30000000));
+    EXPECT_TRUE(r.offer(0x0C008000, 60000000));
+    EXPECT_EQ(r.rec->build_count, 1u);
+    // Reaching the entry point frees the boot build, once; the pacing
+    // starts over, so the same call already makes a first attempt.
+    EXPECT_FALSE(r.offer(0x0C000620, 70000000));
+    EXPECT_EQ(r.rec->entry_seen, 1);
+    EXPECT_FALSE(r.rec->current.active);
+    EXPECT_EQ(r.rec->last_attempt, 70000000u);
+    EXPECT_NE(r.rec->last_hash, 0u);
+    EXPECT_FALSE(r.offer(0x0C000620, 99999999));
+    EXPECT_TRUE(r.offer(0x0C000620, 100000000));
+    EXPECT_EQ(r.rec->build_count, 2u);
+    EXPECT_TRUE(r.rec->kept.empty());  // the boot build was freed, not kept
+    EXPECT_TRUE(r.offer(0x0C000620, 120000000));
+    EXPECT_TRUE(r.rec->current.active);
+    EXPECT_EQ(r.rec->seeds(r.cpu), (std::vector<uint32_t>{0x0C000600, 0x0C000620, 0x0C008000}));
+    r.cpu.executed = 3000000000ull;
+    EXPECT_EQ(r.rec->seeds(r.cpu), (std::vector<uint32_t>{0x0C000600, 0x0C000620}));
+}
+
+TEST(RecEnter, OnlyCompiledEvenAddressesInsideTheBuild) {
+    Rig r;
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    EXPECT_FALSE(r.offer(0x0C000601, 1));
+    EXPECT_FALSE(r.offer(0x0C000700, 1));   // inside the span, no instruction
+    EXPECT_FALSE(r.offer(0x0C000630, 1));   // beyond the end
+    EXPECT_FALSE(r.offer(0x8C000600, 1));   // fails the configuration's RAM test
+    EXPECT_TRUE(r.offer(0x0C000602, 1));    // a delay slot is an entry too
+}
+
+TEST(RecWrites, SameOpcodeKeepsTheBuildAndRestoringReturnsIt) {
+    Rig r;
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    EXPECT_EQ(r.rec->page_flags[0], Rec::PAGE_CODE);
+    r.store16(0x602, NOP);
+    EXPECT_EQ(r.rec->current.changed_count, 0u);
+    r.store16(0x602, 0xE005);
+    EXPECT_EQ(r.rec->current.changed_count, 1u);
+    EXPECT_FALSE(r.offer(0x0C000600, 10));  // off: not entered
+    r.store16(0x606, 0xE005);               // not compiled: ignored
+    EXPECT_EQ(r.rec->current.changed_count, 1u);
+    r.store16(0x602, NOP);
+    EXPECT_EQ(r.rec->current.changed_count, 0u);
+    EXPECT_TRUE(r.offer(0x0C000600, 20));
+    r.rec->note_write(0x602, 0);
+    EXPECT_EQ(r.rec->current.changed_count, 0u);
+}
+
+TEST(RecWrites, WatchMarksStampTheFirstWriteAfterASnapshot) {
+    Rig r;
+    std::vector<uint32_t> stamps(Rec::PAGE_COUNT, 0);
+    uint32_t now = 7;
+    r.rec->page_stamps = stamps.data();
+    r.rec->stamp_now = &now;
+    r.rec->watch_all_pages();
+    r.rec->note_write(0x1FFF, 2);   // crosses pages 1 and 2
+    EXPECT_EQ(stamps[1], 7u);
+    EXPECT_EQ(stamps[2], 7u);
+    EXPECT_EQ(stamps[3], 0u);
+    now = 8;
+    r.rec->note_write(0x1000, 4);   // mark already cleared
+    EXPECT_EQ(stamps[1], 7u);
+    r.rec->note_write(0x1FFFFFF, 0x100);  // stops at the last page
+    EXPECT_EQ(stamps[8191], 8u);
+    const uint64_t g = r.rec->generation;
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    EXPECT_EQ(r.rec->generation, g + 1);
+    EXPECT_EQ(r.rec->page_flags[5] & Rec::PAGE_WATCH, 0);
+}
+
+TEST(RecKept, ThirdBuildDropsTheOldestAndEqualHashReplaces) {
+    Rig r;
+    auto program = [&](uint16_t slot) { r.put(0x602, {slot}); };
+    auto build = [&](uint16_t slot) {
+        program(slot);
+        EXPECT_TRUE(r.rec->build(r.cpu));
+        return r.rec->current.hash;
+    };
+    const uint64_t h1 = build(0xE001), h2 = build(0xE002), h3 = build(0xE003);
+    ASSERT_EQ(r.rec->kept.size(), 2u);
+    EXPECT_EQ(r.rec->kept[0].hash, h1);
+    EXPECT_EQ(r.rec->kept[1].hash, h2);
+    build(0xE004);
+    ASSERT_EQ(r.rec->kept.size(), 2u);  // h1 dropped
+    EXPECT_EQ(r.rec->kept[0].hash, h2);
+    EXPECT_EQ(r.rec->kept[1].hash, h3);
+}
+
+TEST(RecKept, AStashedBuildReplacesAKeptOneWithItsHash) {
+    Rig r;
+    r.put(0x602, {0xE001});
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    const uint64_t ha = r.rec->current.hash;
+    r.put(0x602, {0xE002});
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    const uint64_t hb = r.rec->current.hash;
+    ASSERT_TRUE(r.rec->build(r.cpu));  // kept: A, B; current B again
+    ASSERT_TRUE(r.rec->build(r.cpu));  // the kept B is replaced, A stays
+    ASSERT_EQ(r.rec->kept.size(), 2u);
+    EXPECT_EQ(r.rec->kept[0].hash, ha);
+    EXPECT_EQ(r.rec->kept[1].hash, hb);
+    EXPECT_EQ(r.rec->build_count, 4u);
+}
+
+TEST(RecKept, ProbeTakesAKeptBuildBackWhenItsCodeReturns) {
+    Rig r;
+    r.put(0x602, {0xE001});
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    const uint64_t h1 = r.rec->current.hash;
+    r.store16(0x602, 0xE002);  // build off
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    ASSERT_EQ(r.rec->kept.size(), 1u);
+    const uint64_t gen = r.rec->generation;
+    r.store16(0x602, 0xE001);   // program 1 is back: build 2 off
+    EXPECT_EQ(r.rec->current.changed_count, 1u);
+    // Within 30,000,000 of the last attempt only a probe may look, after
+    // its interval.
+    r.rec->last_attempt = 1000;
+    r.rec->last_probe = 1000;
+    EXPECT_FALSE(r.offer(0x0C000600, 1000 + 2999999));
+    EXPECT_TRUE(r.offer(0x0C000600, 1000 + 3000000));
+    EXPECT_EQ(r.rec->current.hash, h1);
+    EXPECT_TRUE(r.rec->current.active);
+    EXPECT_EQ(r.rec->current.changed_count, 0u);
+    EXPECT_EQ(r.rec->generation, gen + 1);
+    ASSERT_EQ(r.rec->kept.size(), 1u);  // build 2 kept in its place
+    EXPECT_NE(r.rec->kept[0].hash, h1);
+    EXPECT_EQ(r.rec->build_count, 2u);
+}
+
+}  // namespace
