@@ -29,15 +29,11 @@ int Aica::sample_event() {
 
 void Aica::generate_sample() {
     const aica::Tables& t = *tables_;
-    int32_t sum_left = 0, sum_right = 0, music_sum_left = 0, music_sum_right = 0;
     for (int32_t& m : dsp.mixs) m = 0;
-
     int32_t sums[4] = {0, 0, 0, 0};  // direct left, right; music left, right
     run_voices(sums);
-    sum_left = sums[0];
-    sum_right = sums[1];
-    music_sum_left = sums[2];
-    music_sum_right = sums[3];
+    int32_t sum_left = sums[0], sum_right = sums[1];
+    const int32_t music_sum_left = sums[2], music_sum_right = sums[3];
 
     for (uint32_t i = 0; i < 8; ++i) regs[EXTS + i] = 0;
     dsp_run();

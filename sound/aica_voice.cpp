@@ -1,5 +1,5 @@
 // Voice set-up from the voice registers: key on and off, pitch, envelope
-// rates, filter, LFO and levels; and the decoding of the voice's samples.
+// rates, filter, LFO and levels.
 #include <algorithm>
 
 #include "sound/aica.h"
