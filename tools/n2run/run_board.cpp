@@ -5,6 +5,7 @@
 //   scheduler_time=T         --print-timing (cycles at the last field end)
 //   peek 0xADDR=0xVALUE      each --peek32 ADDR (32-bit read through the map)
 //   state=0xHASH             --hash (memories and processor record)
+//   frames=N                 --dump-frames DIR (TA frames written there)
 // --input1/--input2 HEX are the two players' input words, written before
 // every field.
 // --load FILE restores a board snapshot after the reset, before the first
@@ -19,9 +20,11 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/ta_frame_file.h"
 #include "board/video_timing.h"
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
+#include "tools/n2run/rec_config.h"
 #include "tools/n2run/snapshot_file.h"
 #include "tools/n2run/wav.h"
 
@@ -44,6 +47,9 @@ struct Options {
     std::string wav_path;  // --wav: the run's samples as a WAV file
     std::string load_path;  // --load: a snapshot restored after the reset
     std::string save_path;  // --save: a snapshot written after the fields
+    std::string rec_config;  // --rec-config NAME: run with a recompiler
+    bool interp = false;     // --interp: no recompiler, whatever else is asked
+    std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
 };
 
 void usage(std::FILE* to) {
@@ -51,7 +57,8 @@ void usage(std::FILE* to) {
                  "usage: n2run (--bios-image FILE | --roms DIR --game SET) [--fields N] [--print-timing]\n"
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
-                 "             [--wav FILE] [--load FILE] [--save FILE]\n");
+                 "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
+                 "             [--dump-frames DIR]\n");
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -169,6 +176,18 @@ const Option kOptions[] = {
          o.hash = true;
          return true;
      }},
+    {"--rec-config", true,
+     [](Options& o, const char* v, std::string& e) {
+         o.rec_config = v;
+         if (is_rec_config(o.rec_config)) return true;
+         e = std::string("--rec-config wants test, vf4, vf4evo, vf4cart, vf4tuned or vf4evoct, not '") + v + "'";
+         return false;
+     }},
+    {"--interp", false,
+     [](Options& o, const char*, std::string&) {
+         o.interp = true;
+         return true;
+     }},
     {"--wav", true,
      [](Options& o, const char* v, std::string&) {
          o.wav_path = v;
@@ -182,6 +201,11 @@ const Option kOptions[] = {
     {"--save", true,
      [](Options& o, const char* v, std::string&) {
          o.save_path = v;
+         return true;
+     }},
+    {"--dump-frames", true,
+     [](Options& o, const char* v, std::string&) {
+         o.dump_frames_dir = v;
          return true;
      }},
 };
@@ -305,6 +329,11 @@ int run_board(int argc, char** argv) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
     }
+    std::unique_ptr<sh4::Recompiler> rec;
+    if (!o.rec_config.empty() && !o.interp) {
+        rec = make_recompiler(o.rec_config);
+        board->cpu.rec = rec.get();
+    }
     // Without --wav the sound chip has no sample vector and appends nothing.
     std::vector<int16_t> samples;
     WavWriter wav;
@@ -314,6 +343,12 @@ int run_board(int argc, char** argv) {
             return 1;
         }
         board->aica.sample_output = &samples;
+    }
+
+    naomi2::TaFrameDumper frames(o.dump_frames_dir);
+    if (!o.dump_frames_dir.empty() && !frames.install(board->ta, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
     }
 
     while (fields < o.fields) {
@@ -333,6 +368,11 @@ int run_board(int argc, char** argv) {
         }
     }
 
+    if (!frames.error().empty()) {
+        std::fprintf(stderr, "n2run: %s\n", frames.error().c_str());
+        return 1;
+    }
+
     if (!o.save_path.empty() && !save_snapshot_file(*board, o.save_path, error)) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
@@ -346,6 +386,7 @@ int run_board(int argc, char** argv) {
     for (uint32_t a : o.peeks) std::printf("peek 0x%08" PRIX32 "=0x%08" PRIX32 "\n", a, board->read32(a));
     if (o.hash) std::printf("state=0x%016" PRIx64 "\n", naomi2::state_hash(*board));
     if (!o.wav_path.empty()) std::printf("wav_pairs=%" PRIu64 "\n", wav.pairs());
+    if (!o.dump_frames_dir.empty()) std::printf("frames=%" PRIu32 "\n", frames.written());
     return 0;
 }
 
