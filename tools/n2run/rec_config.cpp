@@ -1,0 +1,28 @@
+// n2run --rec-config NAME.
+#include "tools/n2run/rec_config.h"
+
+#include "cpu/rec/rec.h"
+
+namespace n2run {
+
+namespace {
+
+const sh4rec::Config* config_named(const std::string& name) {
+    if (name == "test") return sh4rec::test_config();
+    if (name == "vf4evoct") return sh4rec::vf4evoct_config();
+    return sh4rec::config_for_set(name);
+}
+
+}  // namespace
+
+bool is_rec_config(const std::string& name) { return config_named(name) != nullptr; }
+
+std::unique_ptr<sh4::Recompiler> make_recompiler(const std::string& name, uint32_t entry_point) {
+    const sh4rec::Config* c = config_named(name);
+    if (c == nullptr) return nullptr;
+    auto rec = std::make_unique<sh4rec::Rec>(*c);
+    rec->entry_point = entry_point;
+    return rec;
+}
+
+}  // namespace n2run

@@ -1,0 +1,15 @@
+#pragma once
+// n2run --rec-config NAME: the recompiler a board run installs.
+#include <memory>
+#include <string>
+
+#include "cpu/sh4.h"
+
+namespace n2run {
+
+// "test" (seeds of the synthetic programs), "vf4evoct" or a set name that
+// sh4rec::config_for_set knows; null for any other name.
+std::unique_ptr<sh4::Recompiler> make_recompiler(const std::string& name, uint32_t entry_point = 0);
+bool is_rec_config(const std::string& name);
+
+}  // namespace n2run
