@@ -37,3 +37,10 @@ add_custom_command(OUTPUT ${QV_TA_BIOS}
   COMMENT "assembling synthetic BIOS ta_render"
   VERBATIM)
 add_custom_target(qv_ta_bios_image ALL DEPENDS ${QV_TA_BIOS})
+
+# n2run --dump-frames: one file per render, FIFO sizes as sent.
+add_test(NAME ta_n2run_dump_frames
+  COMMAND ${CMAKE_COMMAND} -DN2RUN=$<TARGET_FILE:n2run> -DBIOS=${QV_TA_BIOS}
+          -DDIR=${CMAKE_BINARY_DIR}/tests/ta_n2run_frames -DFIELDS=10
+          -P ${CMAKE_CURRENT_LIST_DIR}/ta_dump_check.cmake-script)
+set_tests_properties(ta_n2run_dump_frames PROPERTIES LABELS "ta;nosan")
