@@ -28,7 +28,7 @@ void save_ta(Writer& w, const Ta& ta) {
 bool load_ta(Reader& r, Ta& ta) {
     if (!r.value(ta.geometry_status) || !r.value(ta.staging)) return false;
     uint64_t n = 0;
-    if (!r.count(n, kMaxListSets)) return false;
+    if (!r.count(n, Ta::kMaxListSets)) return false;
     ta.list_sets.resize(n);
     for (Ta::ListSet& s : ta.list_sets) {
         if (!r.value(s.key) || !r.value(s.stamp)) return false;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <set>
 
+#include <xmmintrin.h>
+
 #include "tests/board/snapshot/snapshot_rig.h"
 
 namespace {
@@ -201,6 +203,65 @@ TEST_F(Incremental, ARestoredTexturePageIsSentToTheFrameSinkAgain) {
     ASSERT_TRUE(a->load_state(s.data(), s.size()));
     EXPECT_EQ(a->vram_stamps[7], a->vram_stamp);
     EXPECT_EQ(a->texture_ram[7 * 4096], s[kFixedBytes - 0x3000000 + 7 * 4096]);
+}
+
+// ---- what a load rebuilds or must accept ----
+
+struct Rebuilt : ::testing::Test {
+    const std::vector<uint8_t> bios = read_bios("aica_sound");
+    std::unique_ptr<naomi2::Board> a = make_board(bios);
+    std::unique_ptr<naomi2::Board> b = make_board(bios);
+    void SetUp() override { run_fields(*a, 2); }
+};
+
+TEST_F(Rebuilt, AnyNumberOfUnbackedAddressesSurvivesARoundTrip) {
+    for (uint32_t i = 0; i < 70000; ++i) a->unbacked[0x14000000u + 4 * i] = i;
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    b->unbacked[0x1] = 7;  // dropped by the load
+    ASSERT_TRUE(b->load_state(s.data(), s.size()));
+    EXPECT_EQ(a->unbacked, b->unbacked);
+}
+
+TEST_F(Rebuilt, ARegisterTheLoadingBoardLacksArrivesWithItsValueOnly) {
+    a->holly.reg(0x1F00).value = 0x55;
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    ASSERT_EQ(b->holly.registers.count(0x1F00), 0u);
+    ASSERT_TRUE(b->load_state(s.data(), s.size()));
+    const naomi2::Holly::Register& r = b->holly.registers.at(0x1F00);
+    EXPECT_EQ(r.value, 0x55u);
+    EXPECT_FALSE(r.readable);
+    EXPECT_FALSE(r.writable);
+    EXPECT_FALSE(r.on_write);
+}
+
+TEST_F(Rebuilt, TheDspStepListIsRebuiltFromTheRegisterImage) {
+    // A one-step program: the list holds one entry after the leading zero run.
+    a->aica.write_register(0x3400 + 16 * 5, 0x0100);
+    a->aica.dsp_rebuild();
+    ASSERT_EQ(a->aica.dsp.count, 2u);
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    const Layout at = layout_of(s);
+    ASSERT_EQ(s[at.dsp + offsetof(naomi2::Aica::Dsp, changed)], 0);
+    std::vector<uint8_t> v = s;
+    poke<uint32_t>(v, at.dsp + offsetof(naomi2::Aica::Dsp, count), 200);
+    v[at.dsp + offsetof(naomi2::Aica::Dsp, steps) + 1 * 28 + 8] = 0xEE;  // the entry's step
+    ASSERT_TRUE(b->load_state(v.data(), v.size()));
+    EXPECT_EQ(b->aica.dsp.count, a->aica.dsp.count);
+    EXPECT_EQ(0, std::memcmp(&b->aica.dsp, &a->aica.dsp, sizeof a->aica.dsp));
+}
+
+TEST_F(Rebuilt, TheHostFloatingPointControlFollowsTheLoadedFpscr) {
+    a->cpu.set_fpscr(a->cpu.fpscr | 1);  // RM = 1: round toward zero
+    std::vector<uint8_t> s;
+    a->save_state(s);
+    b->cpu.set_fpscr(0);
+    ASSERT_EQ(_mm_getcsr() & 0x6000u, 0u);
+    ASSERT_TRUE(b->load_state(s.data(), s.size()));
+    EXPECT_EQ(_mm_getcsr() & 0x6000u, 0x6000u);
+    b->cpu.set_fpscr(0);
 }
 
 // ---- damaged snapshots ----
