@@ -62,7 +62,7 @@ void SerialEeprom::step_clock(uint8_t level) {
                 uint8_t v = bit_count == 0 ? image[byte_count & 3] : shift;
                 data_out = v & 1;
                 shift = v >> 1;
-                if (++bit_count == 8) {
+                if (++bit_count >= 8) {
                     bit_count = 0;
                     byte_count = (byte_count + 1) & 3;
                 }
@@ -88,7 +88,8 @@ void SerialEeprom::step_clock(uint8_t level) {
 // Rising edge in a receiving state: eight data bits most significant first,
 // then the ninth edge acknowledges and acts on the byte.
 void SerialEeprom::clock_in_byte() {
-    if (bit_count <= 7) {
+    // Counts restored from a snapshot may be anything; every use bounds them.
+    if (bit_count >= 0 && bit_count <= 7) {
         shift = static_cast<uint8_t>((shift << 1) | data_in);
         ++bit_count;
         return;
@@ -103,8 +104,8 @@ void SerialEeprom::clock_in_byte() {
         state = PARAMETER_BYTES;
         break;
     case PARAMETER_BYTES:
-        if (byte_count < 8) buffer[byte_count++] = byte;
-        if (byte_count >= 8) state = ACK_POLL;
+        if (static_cast<uint32_t>(byte_count) < 8) buffer[byte_count++] = byte;
+        if (static_cast<uint32_t>(byte_count) >= 8) state = ACK_POLL;
         break;
     case ACK_POLL:
         if (byte == kAckPollByte) {
@@ -114,7 +115,7 @@ void SerialEeprom::clock_in_byte() {
         break;
     case WRITE:
         // Without a start before the poll the count is still 8: dropped.
-        if (byte_count >= 8) break;
+        if (static_cast<uint32_t>(byte_count) >= 8) break;
         buffer[byte_count++] = byte;
         if (byte_count == 8) finish_write_block();
         break;
@@ -138,7 +139,7 @@ void SerialEeprom::finish_write_block() {
 // ninth edge is the host's acknowledge, which moves to the next byte only
 // when it drives data low.
 void SerialEeprom::clock_out_read() {
-    if (bit_count == 8) {
+    if (bit_count < 0 || bit_count >= 8) {
         bit_count = 0;
         data_out = 0;
         // Past the data every byte reads 0; the count need not grow further.

@@ -219,6 +219,29 @@ TEST(X76f100, DataChangingWithAClockEdgeIsNeitherStartNorStop) {
     EXPECT_EQ(e.shift, 1);
 }
 
+TEST(X76f100, CountsOutOfRangeRecoverAtTheNextByte) {
+    // A snapshot may restore any count; the next edges bring it back.
+    for (int32_t state : {int32_t(SerialEeprom::READ), int32_t(SerialEeprom::WRITE),
+                          int32_t(SerialEeprom::PARAMETER_BYTES), int32_t(SerialEeprom::ANSWER_TO_RESET)}) {
+        SCOPED_TRACE(state);
+        SerialEeprom e = fresh();
+        uint8_t before[SerialEeprom::kImageBytes];
+        std::memcpy(before, e.image, sizeof before);
+        Host h{e};
+        h.set(0, 1);
+        e.state = state;
+        e.bit_count = 200;
+        e.byte_count = 255;
+        for (int i = 0; i < 40; ++i) {
+            h.set(1, 1);
+            h.set(0, 1);
+        }
+        EXPECT_GE(e.bit_count, 0);
+        EXPECT_LE(e.bit_count, 8);
+        EXPECT_EQ(0, std::memcmp(e.image, before, sizeof before));
+    }
+}
+
 TEST(X76f100, BoardWiresAToPortAAndBToTheMediaRegisters) {
     auto b = std::make_unique<naomi2::Board>(std::vector<uint8_t>{}, std::vector<uint8_t>{},
                                              std::vector<uint8_t>{});
