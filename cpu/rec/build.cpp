@@ -220,6 +220,7 @@ private:
 
 bool Rec::build(sh4::Cpu& cpu) {
     const auto began = std::chrono::steady_clock::now();
+    if (cpu.ram == nullptr) return false;
     processor = &cpu;
     const uint32_t base = static_cast<uint32_t>(config_->base);
     const std::vector<uint32_t> program = discover_code(cpu.ram, base, seeds(cpu));

@@ -153,7 +153,8 @@ bool Rec::run(sh4::Cpu& cpu) {
     }
     if (current.active != 0 && current.changed_count == 0) return enter(cpu);
 
-    if (!is_program_address(pc) || (!bit(entry_bits, pc) && !bit(boot_bits, pc))) return false;
+    if (!is_program_address(pc) || (!bit(entry_bits, pc) && !bit(boot_bits, pc)) || cpu.ram == nullptr)
+        return false;
 
     const uint64_t since = n - last_attempt;
     if (since < ATTEMPT_INTERVAL) {

@@ -253,4 +253,52 @@ TEST(RecKept, ProbeTakesAKeptBuildBackWhenItsCodeReturns) {
     EXPECT_EQ(r.rec->build_count, 2u);
 }
 
+// A loop that counts in a register never comes back to the same state:
+// its spin check gives up after eight failed probes.
+TEST(RecSpin, ACountingLoopIsDisabledAfterEightFailures) {
+    Rig r;
+    r.put(0x620, {0x7101, 0x4111, 0x89FC, 0x000B, NOP});  // add #1,r1; cmp/pz r1; bt back
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    ASSERT_EQ(r.rec->current.spins.size(), 1u);
+    r.cpu.pc = 0x0C000620;
+    r.cpu.budget = 100000;
+    r.cpu.r[1] = 0;
+    ASSERT_TRUE(r.rec->run(r.cpu));
+    const sh4rec::SpinRecord& s = *r.rec->current.spins[0];
+    EXPECT_EQ(s.failures, 8u);
+    EXPECT_EQ(s.disabled, 1);
+    EXPECT_EQ(s.learned, 0u);
+    // Every iteration ran, the probes included: three instructions each,
+    // the last one possibly cut short by the end of the budget.
+    EXPECT_LE(r.cpu.executed, 3u * r.cpu.r[1]);
+    EXPECT_GE(r.cpu.executed + 2, 3u * r.cpu.r[1]);
+    EXPECT_LE(r.cpu.budget, 0);
+}
+
+struct SpinCase {
+    const char* name;
+    uint32_t nops;        // NOPs from 0x620 before the branch
+    uint16_t branch;
+    size_t records;
+};
+class RecSpinCandidates : public ::testing::TestWithParam<SpinCase> {};
+
+// Short backward conditional branches get a spin check at their target.
+TEST_P(RecSpinCandidates, OnlyBackwardBranchesWithin128Bytes) {
+    Rig r;
+    uint32_t off = 0x620;
+    for (uint32_t i = 0; i < GetParam().nops; ++i, off += 2) r.put(off, {NOP});
+    r.put(off, {GetParam().branch, 0x000B, NOP});
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    ASSERT_EQ(r.rec->current.spins.size(), GetParam().records);
+    if (GetParam().records != 0) EXPECT_EQ(r.rec->current.spins[0]->loop_address, 0x0C000620u);
+}
+INSTANTIATE_TEST_SUITE_P(Distances, RecSpinCandidates,
+                         ::testing::Values(SpinCase{"bt_128_back", 64, 0x89BE, 1},
+                                           SpinCase{"bf_s_128_back", 64, 0x8FBE, 1},
+                                           SpinCase{"bt_130_back", 65, 0x89BD, 0},
+                                           SpinCase{"bt_forward", 4, 0x8901, 0},
+                                           SpinCase{"bra_back", 4, 0xAFFA, 0}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace
