@@ -77,6 +77,29 @@ TEST_P(RoundTrip, AFreshBoardLoadsTheSnapshotAndBothRunOnIdentically) {
 INSTANTIATE_TEST_SUITE_P(SyntheticBios, RoundTrip,
                          ::testing::Values("field_counter", "maple_jvs", "aica_sound", "ta_render"));
 
+TEST(RoundTripIncremental, AnIncrementalSnapshotLoadsIntoABoardWithItsOwnRecompiler) {
+    const std::vector<uint8_t> bios = read_bios("ta_render");
+    auto a = make_board(bios);
+    auto b = make_board(bios);
+    StampingRec rec_a, rec_b;
+    a->cpu.rec = &rec_a;
+    b->cpu.rec = &rec_b;
+    std::vector<uint8_t> s1;
+    run_fields(*a, 3);
+    a->save_state(s1);
+    run_fields(*a, 3);
+    a->save_state(s1);
+    ASSERT_LT(a->snapshot_pages_copied, kAllPages);
+    ASSERT_TRUE(b->load_state(s1.data(), s1.size()));
+    EXPECT_EQ(naomi2::state_hash(*a), naomi2::state_hash(*b));
+    std::vector<uint8_t> s2;
+    b->save_state(s2);
+    EXPECT_TRUE(same_after_header(s1, s2));
+    run_fields(*a, 3);
+    run_fields(*b, 3);
+    EXPECT_EQ(naomi2::state_hash(*a), naomi2::state_hash(*b));
+}
+
 TEST(SnapshotIdentity, BoardsNeverShareAnIdentity) {
     const std::vector<uint8_t> bios = read_bios("field_counter");
     std::set<uint32_t> seen;
