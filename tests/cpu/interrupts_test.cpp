@@ -60,6 +60,10 @@ TEST_F(InterruptTest, ImaskBoundaries) {
         {"IMASK 15 blocks everything", IntSource::TUNI0, 0xF000, 15, false},
         {"level equal to IMASK is blocked", IntSource::IRL4, 0, 4, false},
         {"level above IMASK is taken", IntSource::IRL4, 0, 3, true},
+        {"IRL level 6 above IMASK 5", IntSource::IRL6, 0, 5, true},
+        {"IRL level 6 at IMASK 6", IntSource::IRL6, 0, 6, false},
+        {"IRL level 2 above IMASK 1", IntSource::IRL2, 0, 1, true},
+        {"IRL level 2 at IMASK 2", IntSource::IRL2, 0, 2, false},
         {"level 15 above IMASK 14", IntSource::TUNI0, 0xF000, 14, true},
     };
     for (const Case& c : cases) {
@@ -70,6 +74,20 @@ TEST_F(InterruptTest, ImaskBoundaries) {
         EXPECT_EQ(cpu.effective != 0, c.taken) << c.what;
         EXPECT_EQ(cpu.take_interrupt(), c.taken) << c.what;
     }
+}
+
+TEST_F(InterruptTest, IrlLevelsRankSixFourTwo) {
+    priorities(0, 0, 0);
+    open(0);
+    raise(IntSource::IRL2);
+    raise(IntSource::IRL4);
+    raise(IntSource::IRL6);
+    ASSERT_TRUE(cpu.take_interrupt());
+    EXPECT_EQ(cpu.intevt, 0x320u);
+    cpu.set_pending(IntSource::IRL6, false);
+    open(0);
+    ASSERT_TRUE(cpu.take_interrupt());
+    EXPECT_EQ(cpu.intevt, 0x360u);
 }
 
 TEST_F(InterruptTest, RebuildKeepsEachBitWithItsSource) {
