@@ -28,6 +28,16 @@ void save_cpu(Writer& w, const sh4::Cpu& cpu, const Scheduler& scheduler) {
 bool load_cpu(Reader& r, sh4::Cpu& cpu, Scheduler& scheduler) {
     if (!r.bytes(&cpu, kRecordBytes)) return false;
     cpu.pad0 = 0;
+    // T is a carry and a bit of SR: a flag. The budget is what is left of
+    // one slice; more would run for seconds without an event.
+    if (cpu.t > 1) {
+        cpu.t = 0;
+        return r.fail();
+    }
+    if (cpu.budget > sh4::SLICE_CYCLES) {
+        cpu.budget = 0;
+        return r.fail();
+    }
     // The FP unit works under the host's rounding and denormal modes.
     cpu.apply_host_fp_control();
     // The bank selectors decide which half of a register swap is current.
