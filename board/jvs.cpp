@@ -173,7 +173,9 @@ size_t Maple::jvs_command(const uint8_t* bytes, size_t length, std::vector<uint8
                            out.size() - 3 + 1 + data.size() + 1 > kMaxAfterLength))
                     ok = false;
                 if (!ok) {
-                    out.push_back(0x02);
+                    // The refusal itself needs a byte; a full reply ends
+                    // without it rather than overflow its length byte.
+                    if (out.size() - 3 + 1 + 1 <= kMaxAfterLength) out.push_back(0x02);
                     break;
                 }
                 out.push_back(0x01);

@@ -128,6 +128,10 @@ TEST(Jvs, SeveralInputCommandsInOnePacket) {
 }
 
 TEST(Jvs, OutOfRangeRequestsGetReportTwo) {
+    // 126 analog channels fill the reply to 254 bytes after its length byte:
+    // no room is left for a refusal report.
+    Bytes full_reply = {0x01, 0x01};
+    for (int k = 0; k < 126; ++k) full_reply.insert(full_reply.end(), {0x80, 0x00});
     struct Case {
         const char* what;
         Bytes packet;
@@ -137,6 +141,7 @@ TEST(Jvs, OutOfRangeRequestsGetReportTwo) {
         {"five coin slots", {0x21, 0x05}, {0x01, 0x02}},
         {"cut-off command", {0x20, 0x02}, {0x01, 0x02}},
         {"answer past the length byte", {0x22, 0xFF}, {0x01, 0x02}},
+        {"refusal after a reply that fills the length byte", {0x22, 0x7E, 0x99}, full_reply},
         {"unknown after a good one", {0x25, 0x00, 0x99, 0x20, 0x01, 0x01},
          {0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02}},
     };
