@@ -99,6 +99,9 @@ void Maple::run_dma() {
             if (last) break;
             continue;
         }
+        // Real lists hold a few descriptors per port; a longer one ends
+        // where the queue is full.
+        if (responses.size() >= kMaxResponses) break;
         if (!host_pointer(receive, 1)) receive = 0;
         uint32_t frame_bytes = 4 + 4 * words;
         const uint8_t* frame = host_pointer(address + 8, frame_bytes);

@@ -29,6 +29,9 @@ public:
 
     static constexpr int kEventSlot = 8;
     static constexpr uint32_t kChannelBytes = 258;
+    // Answers one DMA (with any not yet delivered) may queue; a snapshot
+    // holds no more.
+    static constexpr size_t kMaxResponses = 64;
 
     // Filled by the board at construction.
     std::function<uint32_t(uint32_t address)> read_word;

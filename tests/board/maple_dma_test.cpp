@@ -157,6 +157,28 @@ TEST(MapleDma, BadAddressesAndDisable) {
     }
 }
 
+TEST(MapleDma, LongListsStopAtTheAnswerQueueLimit) {
+    Rig r;
+    // 70 port-D descriptors, each answering into its own buffer word, and a
+    // second start before the first completes: the queue never passes 64.
+    for (uint32_t i = 0; i < 70; ++i) {
+        uint32_t at = kRam + 0x1000 + 12 * i;
+        r.put32(at, (i == 69 ? 0x80000000u : 0) | 0x00030000);
+        r.put32(at + 4, kRam + 0x4000 + 32 * i);
+        r.put32(at + 8, frame_header(0x01, 0));
+    }
+    r.reg(SB_MDSTAR) = kRam + 0x1000;
+    r.write_reg(SB_MDEN, 1);
+    r.write_reg(SB_MDST, 1);
+    EXPECT_EQ(r.maple.responses.size(), Maple::kMaxResponses);
+    r.write_reg(SB_MDST, 1);
+    EXPECT_EQ(r.maple.responses.size(), Maple::kMaxResponses);
+    r.run_to_completion();
+    EXPECT_EQ(r.get32(kRam + 0x4000 + 32 * 63), 0xFFFFFFFFu);
+    EXPECT_EQ(r.get32(kRam + 0x4000 + 32 * 64), 0u);
+    EXPECT_TRUE(r.holly.istnrm & (1u << 12));
+}
+
 TEST(MapleDma, VblankStartsWithOneShotLatch) {
     Rig r;
     r.put32(kRam + 0x1000, 0x80030000);
