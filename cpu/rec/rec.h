@@ -136,8 +136,10 @@ public:
     uint64_t probe_interval = FIRST_PROBE_INTERVAL;
     // Records made by the build in progress; they move into the build.
     std::vector<std::unique_ptr<SpinRecord>> spin_records;
-    // Instructions compiled code handed to the interpreter (diagnostics).
+    // Diagnostics: instructions compiled code handed to the interpreter, and
+    // instructions spin skipping charged without running them.
     uint64_t fallbacks = 0;
+    uint64_t skipped = 0;
 
 private:
     friend class Emitter;

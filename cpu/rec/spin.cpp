@@ -54,7 +54,7 @@ uint32_t read_sized(sh4::Cpu& cpu, uint32_t address, uint32_t size) {
 // Skips as many learned iterations as the slice allows, leaving at least
 // one cycle for the iteration that then runs normally. mem_count saturates
 // as the interpreter's does.
-uint32_t skip(sh4::Cpu& cpu, const SpinRecord::Slot& s) {
+uint32_t skip(Rec& rec, sh4::Cpu& cpu, const SpinRecord::Slot& s) {
     const int64_t c = s.cycles;
     if (c < 1) return 0;
     int64_t k = (static_cast<int64_t>(cpu.budget) - 1) / c;
@@ -66,6 +66,7 @@ uint32_t skip(sh4::Cpu& cpu, const SpinRecord::Slot& s) {
     if (k > 0) {
         cpu.budget -= static_cast<int32_t>(c * k);
         cpu.executed += s.instructions * static_cast<uint64_t>(k);
+        rec.skipped += s.instructions * static_cast<uint64_t>(k);
         const int64_t mc = static_cast<int64_t>(cpu.mem_count) + static_cast<int64_t>(s.mem_step) * k;
         cpu.mem_count = static_cast<int32_t>(std::min<int64_t>(mc, INT32_MAX));
     }
@@ -133,7 +134,7 @@ uint32_t spin_skip(Rec* rec, SpinRecord* record) {
             }
             if (!same_state(live, s.state, true)) continue;
             ++r.hits;
-            return skip(cpu, s);
+            return skip(*rec, cpu, s);
         }
     }
 
@@ -213,7 +214,7 @@ uint32_t spin_skip(Rec* rec, SpinRecord* record) {
     slot->cycles = c;
     slot->mem_step = s;
     slot->instructions = cpu.executed - field_at<uint64_t>(probe.state, offsetof(sh4::Cpu, executed));
-    if (!no_skip) skip(cpu, *slot);
+    if (!no_skip) skip(*rec, cpu, *slot);
     return 1;
 }
 

@@ -157,14 +157,15 @@ TEST(RecDiff, TimerBusyWaitIsSkipped) {
     const uint64_t executed = p.compiled->cpu.executed;
     // The interrupts came and the loop saw them.
     EXPECT_GT(p.interp->system_ram[0] | p.interp->system_ram[1] << 8, 100);
-    // Skipped iterations never reach the interpreter.
-    EXPECT_LT(p.rec->fallbacks * 4, executed);
+    // Most of the waiting is skipped rather than run.
+    EXPECT_GT(p.rec->skipped * 2, executed);
 
     Switches env(std::vector<std::pair<std::string, std::string>>{{"VF4_REC_NOSPIN", "1"}});
     Pair q(qv_prog_rec_tmu);
     ASSERT_TRUE(q.rec->build(q.compiled->cpu));
     EXPECT_TRUE(q.run(3));
-    EXPECT_GT(q.rec->fallbacks, 4 * p.rec->fallbacks);
+    EXPECT_EQ(q.rec->skipped, 0u);
+    EXPECT_EQ(q.compiled->cpu.executed, p.compiled->cpu.executed);
 }
 
 }  // namespace

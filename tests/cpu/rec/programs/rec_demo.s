@@ -41,7 +41,8 @@ wait:
 	bra	loop
 	nop
 
-! r4 = count: sum = sum + count + (count << 3) ^ pass, count down.
+! r4 = count: sum = sum + count + (count << 3) ^ pass, count down; then
+! the sum as a float into FR1 and RAM.
 work:
 	mov.l	@(4,r8), r6
 	mov.l	@(8,r8), r7
@@ -57,8 +58,18 @@ work:
 	mov.l	r6, @(4,r8)
 	mov	r9, r0
 	mov.w	r0, @(12,r8)
+	lds	r6, fpul		! single-precision sums, one in a slot
+	float	fpul, fr0
+	fadd	fr0, fr1
+	mov	r8, r1
+	add	#16, r1
+	fmov.s	fr1, @r1
+	fschg				! pair moves with SZ = 1
+	fmov	dr0, dr2
+	fmov	dr2, @-r1
+	fschg
 	rts
-	nop
+	fneg	fr1
 
 irq_body:
 	mov.l	istnrm, r1		! bank 1 registers
