@@ -61,9 +61,12 @@ const Handler inline_handlers[] = {
         break;
         SH4_INLINE_OPS(X)
 #undef X
-    default:
+    case KIND_CALL:
         e.fn(c, op);
         break;
+    default:
+        // Kinds come only from inline_kind; saves the switch's range check.
+        __builtin_unreachable();
     }
 }
 
@@ -97,26 +100,32 @@ const Handler inline_handlers[] = {
     charge(c, info);
 }
 
-// Fetch and execute one instruction at pc.
-[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c) {
+// Fetch and execute one instruction at pc; `ram` is the direct path's base
+// (the board sets it once at construction, so a slice may keep it).
+[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c, const uint8_t* ram) {
     const uint32_t a = c.pc;
     if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
     c.pc = a + 2;
-    timed(c, fetch(c, a));
+    uint16_t op;
+    if (ram != nullptr && is_ram_address(a)) std::memcpy(&op, ram + (a & 0x1FFFFFE), 2);
+    else op = c.bus->fetch16(a);
+    timed(c, op);
 }
 
 // Runs instructions until the slice is used up (at least one). The
 // recompiler is offered every instruction boundary when installed.
 void slice_interpreted(Cpu& c) {
+    const uint8_t* const ram = c.ram;
     do {
-        fetch_and_execute(c);
+        fetch_and_execute(c, ram);
     } while (c.budget >= 1);
 }
 void slice_with_recompiler(Cpu& c) {
+    const uint8_t* const ram = c.ram;
     do {
         // Read each time: the hook may be replaced or removed meanwhile.
         Recompiler* rec = c.rec;
-        if (rec == nullptr || !rec->run(c)) fetch_and_execute(c);
+        if (rec == nullptr || !rec->run(c)) fetch_and_execute(c, ram);
     } while (c.budget >= 1);
 }
 
