@@ -40,7 +40,7 @@ bool load_maple(Reader& r, Maple& m) {
     if (!r.value(m.eeprom) || !r.value(m.inputs) || !r.flag(m.vblank_latch) || !r.flag(unused)) return false;
 
     uint64_t answers = 0;
-    if (!r.count(answers, kMaxMapleAnswers)) return false;
+    if (!r.count(answers, Maple::kMaxResponses)) return false;
     m.responses.resize(answers);
     for (auto& [destination, answer] : m.responses) {
         uint64_t words = 0;

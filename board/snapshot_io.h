@@ -143,7 +143,6 @@ bool load_serial_eeprom(Reader& r, SerialEeprom& e);
 
 // Limits a load holds counts to (writers never exceed them).
 inline constexpr uint64_t kMaxHollyRegisters = 16384;
-inline constexpr uint64_t kMaxMapleAnswers = 64;
 
 }  // namespace snap
 

@@ -131,46 +131,8 @@ Label Emitter::emit_fpu_guard(uint16_t slot_op) {
     return guard;
 }
 
-// Until the native memory paths exist, reads and writes go through the bus
-// helpers, which reach RAM through the board as well.
-void Emitter::emit_read(int size, bool sign_extend) {
-    save_timing();
-    const void* fn = size == 1 ? reinterpret_cast<const void*>(&bus_read8)
-                     : size == 2 ? reinterpret_cast<const void*>(&bus_read16)
-                                 : reinterpret_cast<const void*>(&bus_read32);
-    c.call(fn, {reg(CPU), reg(Reg::R1)});
-    load_timing();
-    if (sign_extend && size == 1) c.mov(Mov::S8, reg(Reg::R0), reg(Reg::R0));
-    if (sign_extend && size == 2) c.mov(Mov::S16, reg(Reg::R0), reg(Reg::R0));
-}
-
-void Emitter::emit_write(int size) {
-    save_timing();
-    const void* fn = size == 1 ? reinterpret_cast<const void*>(&bus_write8)
-                     : size == 2 ? reinterpret_cast<const void*>(&bus_write16)
-                                 : reinterpret_cast<const void*>(&bus_write32);
-    c.call(fn, {reg(CPU), reg(Reg::R1), reg(Reg::R2)});
-    load_timing();
-}
-
-// Generic form: the interpreter's body for the effect, with the timing and
-// transfer compiled around it. Native bodies replace it per instruction.
-bool Emitter::emit_instruction(uint32_t off, uint16_t op) {
-    save_timing();
-    c.call(reinterpret_cast<const void*>(&execute_effect), {reg(CPU), imm(off | base), imm(op)});
-    load_timing();
-    return (sh4::decode_info[op] & 0x10000) != 0;
-}
-
-void Emitter::emit_fp(uint32_t off, uint16_t op, int) {
-    save_timing();
-    c.call(reinterpret_cast<const void*>(&execute_effect), {reg(CPU), imm(off | base), imm(op)});
-    load_timing();
-}
-
-void Emitter::emit_helper_call(const void* fn, uint16_t op) {
-    c.call(fn, {reg(CPU), imm((op >> 8) & 15)});
-}
+// emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call
+// live in the emit_*.cpp files.
 
 void Emitter::emit_common(const uint64_t* entry_table) {
     c.bind(exit_label);
