@@ -17,6 +17,12 @@ const sh4rec::Config* config_named(const std::string& name) {
 
 bool is_rec_config(const std::string& name) { return config_named(name) != nullptr; }
 
+uint32_t rom_entry_point(const std::vector<uint8_t>& rom) {
+    if (rom.size() < 0x424) return 0;
+    return static_cast<uint32_t>(rom[0x420]) | static_cast<uint32_t>(rom[0x421]) << 8 |
+           static_cast<uint32_t>(rom[0x422]) << 16 | static_cast<uint32_t>(rom[0x423]) << 24;
+}
+
 std::unique_ptr<sh4::Recompiler> make_recompiler(const std::string& name, uint32_t entry_point) {
     const sh4rec::Config* c = config_named(name);
     if (c == nullptr) return nullptr;

@@ -331,7 +331,7 @@ int run_board(int argc, char** argv) {
     }
     std::unique_ptr<sh4::Recompiler> rec;
     if (!o.rec_config.empty() && !o.interp) {
-        rec = make_recompiler(o.rec_config);
+        rec = make_recompiler(o.rec_config, rom_entry_point(board->media.rom));
         board->cpu.rec = rec.get();
     }
     // Without --wav the sound chip has no sample vector and appends nothing.
