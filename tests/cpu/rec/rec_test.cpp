@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <cstring>
 #include <memory>
 
@@ -139,8 +143,31 @@ TEST(RecPacing, EntryPointResetDropsBuildsOnce) {
     EXPECT_TRUE(r.offer(0x0C000620, 120000000));
     EXPECT_TRUE(r.rec->current.active);
     EXPECT_EQ(r.rec->seeds(r.cpu), (std::vector<uint32_t>{0x0C000600, 0x0C000620, 0x0C008000}));
+    setenv("VF4_REC_NOBOOT", "", 1);
+    EXPECT_EQ(r.rec->seeds(r.cpu), (std::vector<uint32_t>{0x0C000600, 0x0C000620}));
+    unsetenv("VF4_REC_NOBOOT");
     r.cpu.executed = 3000000000ull;
     EXPECT_EQ(r.rec->seeds(r.cpu), (std::vector<uint32_t>{0x0C000600, 0x0C000620}));
+}
+
+TEST(RecBuild, SymbolFileListsEveryInstruction) {
+    Rig r;
+    const std::string path = std::string(QV_BINARY_DIR) + "/rec_syms_test.txt";
+    std::remove(path.c_str());
+    setenv("VF4_REC_SYMS", path.c_str(), 1);
+    const bool built = r.rec->build(r.cpu);
+    unsetenv("VF4_REC_SYMS");
+    ASSERT_TRUE(built);
+    std::ifstream f(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(f, line));
+    EXPECT_EQ(line.rfind("build 0x", 0), 0u) << line;
+    std::vector<std::string> rest;
+    while (std::getline(f, line)) rest.push_back(line);
+    ASSERT_EQ(rest.size(), 4u);  // two self-loops with their slots
+    EXPECT_NE(rest[0].find(" 0c000600"), std::string::npos) << rest[0];
+    EXPECT_NE(rest[3].find(" 0c000622"), std::string::npos) << rest[3];
+    std::remove(path.c_str());
 }
 
 TEST(RecEnter, OnlyCompiledEvenAddressesInsideTheBuild) {
