@@ -332,8 +332,38 @@ private:
     void write_pending(uint32_t r, uint32_t value, int size);
     uint32_t dma_register_value(uint32_t g);
     void write_wave32(uint32_t a, uint32_t v);
-    template <bool FRC, bool YREG, bool ADRS>
-    void dsp_run_variant();
+    void dsp_lower();
+
+    // The step list lowered for the per-sample run: every choice a step
+    // makes once per program is a value here (an index, a mask, a bound),
+    // so the run has branches only where a step touches memory. Derived by
+    // dsp_rebuild, which every change of the list goes through.
+    struct DspOp {
+        int32_t coef;          // Y addend: the coefficient, or 0
+        int32_t low, high;     // SHIFTED bounds: 24 bits, or none
+        uint32_t address;      // MADRS + NXADR
+        uint16_t adreb_mask;   // 0xFFF with ADREB, else 0
+        uint8_t input;         // INPUTS slot (IRA, at most 0x32)
+        uint8_t iwt_slot;      // MEMS slot IWT writes, or the spare one
+        uint8_t read_slot;     // memory read IWT takes (step & 3)
+        uint8_t mrd_slot;      // memory read MRD fills ((step & 3) ^ 2)
+        uint8_t tra, twa;
+        uint8_t shift_amount;  // SHIFTED = ACC << this before the bounds
+        uint8_t y_slot;        // 0 coefficient, 1 FRC_REG, 2 Y_REG >> 11, 3 (Y_REG >> 4) & 0xFFF
+        uint8_t xsel;          // X = INPUTS, else TEMP
+        uint8_t bsel;          // B = ACC, else TEMP
+        int8_t negate;         // -1 negates B
+        int8_t keep;           // 0 with ZERO
+        uint8_t ewa;
+        uint8_t flags;         // OP_* below
+        uint8_t loads;         // LOAD_* below
+        uint8_t pad[3];
+    };
+    static constexpr uint8_t OP_TWT = 1, OP_MEM = 2, OP_MRD = 4, OP_MWT = 8, OP_TABLE = 16, OP_EWT = 32,
+                             OP_LOADS = 64;
+    static constexpr uint8_t LOAD_FRC = 1, LOAD_Y = 2, LOAD_ADRS = 4, LOAD_SHIFT3 = 8;
+    DspOp dsp_ops_[128]{};
+    uint32_t dsp_op_count_ = 0;
 
     // Host caches, checked against their keys before use.
     AttackDivider attack_dividers_[VOICE_COUNT];

@@ -114,6 +114,7 @@ void Aica::dsp_rebuild() {
                            ((e.flags & DSP_XSEL) && (e.flags & DSP_ACC))))
             e.flags |= DSP_NEEDS_INPUTS;
     }
+    dsp_lower();
 }
 
 }  // namespace naomi2
