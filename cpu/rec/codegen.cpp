@@ -203,7 +203,8 @@ void Compiler::mov(Mov kind, Operand dst, Operand src) {
         impl_->store(kind, dst, gp(src.base));
         return;
     }
-    impl_->load(kind == Mov::P ? Mov::P : Mov::U32, kTemp, src);
+    // Memory to memory: read only the width that is stored.
+    impl_->load(kind, kTemp, src);
     impl_->store(kind, dst, kTemp);
 }
 

@@ -318,7 +318,9 @@ TEST_P(RecSpinCandidates, OnlyBackwardBranchesWithin128Bytes) {
     r.put(off, {GetParam().branch, 0x000B, NOP});
     ASSERT_TRUE(r.rec->build(r.cpu));
     ASSERT_EQ(r.rec->current.spins.size(), GetParam().records);
-    if (GetParam().records != 0) EXPECT_EQ(r.rec->current.spins[0]->loop_address, 0x0C000620u);
+    if (GetParam().records != 0) {
+        EXPECT_EQ(r.rec->current.spins[0]->loop_address, 0x0C000620u);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Distances, RecSpinCandidates,
                          ::testing::Values(SpinCase{"bt_128_back", 64, 0x89BE, 1},

@@ -1,7 +1,8 @@
 ! Every branch kind, taken and not taken, with delay slots that compile
 ! (integer, memory-writing, FPU), slots that do not (XTRCT, a slot whose
 ! digit VF4_REC_SKIP may list) and slots that read PR or the jump register
-! they run beside. r12 collects a trace of the paths taken.
+! they run beside. r12 collects a trace of the paths taken. Code reached
+! only through registers sits at 0x880-0x88C, 0xA00, 0xA20 and 0xA40.
 	.text
 prog_base:
 	.long	0, 0, 0, 0
@@ -53,6 +54,10 @@ loop:
 	mov.l	sub_c_p, r3
 	jmp	@r3			! JMP to code the scan cannot see
 	add	#1, r12
+	.align	2
+data_p:		.long	0x0C001000
+sub_b_p:	.long	sub_b
+sub_c_p:	.long	sub_c
 back_from_c:
 	mov	r13, r0
 	and	#3, r0
@@ -63,6 +68,7 @@ back_from_c:
 	braf	r4			! BRAF into one of four cases
 	add	#2, r12
 braf_base:
+	.org	prog_base + 0x880
 case0:	bra	cases_done
 	add	#1, r12
 case1:	bra	cases_done
@@ -92,19 +98,20 @@ skip_slot:
 
 sub_a:	rts
 	add	#21, r12
+
+	.org	prog_base + 0xA00
 sub_b:	sts	pr, r9
 	rts				! PR changed in the slot of RTS
 	lds	r12, pr
+	.org	prog_base + 0xA20
 sub_c:	mov	#2, r14
 	add	r14, r12
 	bra	back_from_c
 	nop
+	.org	prog_base + 0xA40
 sub_d:	rts
 	add	r5, r12
 
 	.align	2
-data_p:		.long	0x0C001000
-sub_b_p:	.long	sub_b
-sub_c_p:	.long	sub_c
 sub_d_off:	.long	sub_d - bsrf_base
 table:		.long	case0 - braf_base, case1 - braf_base, case2 - braf_base, case3 - braf_base

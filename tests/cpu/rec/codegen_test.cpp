@@ -1,0 +1,166 @@
+// The code generator layer: moves with their extensions, two-operand
+// operations (shifts by a register included), compares, calls whose
+// arguments name the argument registers, jumps through a register, and
+// single precision.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "cpu/rec/codegen.h"
+
+namespace {
+
+using namespace sh4rec::cg;
+
+using Fn = void (*)(uint64_t* slots, uint64_t word);
+
+// Generates a routine whose body `emit` writes into slots[] (S0) and
+// runs it once with `word` (R0).
+template <class Emit>
+void run(uint64_t* slots, uint64_t word, Emit emit) {
+    Runtime rt;
+    Compiler c(rt);
+    ASSERT_TRUE(c.ok());
+    c.enter();
+    emit(c);
+    c.ret();
+    size_t size = 0;
+    void* code = c.generate(size);
+    ASSERT_NE(code, nullptr);
+    EXPECT_GT(size, 0u);
+    reinterpret_cast<Fn>(code)(slots, word);
+    rt.free_code(code);
+}
+
+Operand slot(int i) { return mem(Reg::S0, 8 * i); }
+
+TEST(RecCodegen, MovesExtendAsNamed) {
+    uint64_t s[8] = {};
+    run(s, 0xFFFFFFFF80FF8080ull, [](Compiler& c) {
+        c.mov(Mov::S8, reg(Reg::R1), reg(Reg::R0));
+        c.mov(Mov::P, slot(0), reg(Reg::R1));
+        c.mov(Mov::U8, reg(Reg::R1), reg(Reg::R0));
+        c.mov(Mov::P, slot(1), reg(Reg::R1));
+        c.mov(Mov::S16, reg(Reg::R1), reg(Reg::R0));
+        c.mov(Mov::P, slot(2), reg(Reg::R1));
+        c.mov(Mov::U32, reg(Reg::R1), reg(Reg::R0));
+        c.mov(Mov::P, slot(3), reg(Reg::R1));
+        c.mov(Mov::S32, reg(Reg::R1), reg(Reg::R0));
+        c.mov(Mov::P, slot(4), reg(Reg::R1));
+        c.mov(Mov::U16, slot(5), imm(0x12345678));  // a narrow store writes only its bytes
+        c.mov(Mov::U8, slot(6), slot(4));
+    });
+    EXPECT_EQ(s[0], 0xFFFFFFFFFFFFFF80ull);
+    EXPECT_EQ(s[1], 0x80u);
+    EXPECT_EQ(s[2], 0xFFFFFFFFFFFF8080ull);
+    EXPECT_EQ(s[3], 0x80FF8080ull);
+    EXPECT_EQ(s[4], 0xFFFFFFFF80FF8080ull);
+    EXPECT_EQ(s[5], 0x5678u);
+    EXPECT_EQ(s[6], 0x80u);
+}
+
+TEST(RecCodegen, OperationsAndShiftsByAnyRegister) {
+    uint64_t s[8] = {};
+    run(s, 5, [](Compiler& c) {
+        c.mov(Mov::P, reg(Reg::R1), imm(3));
+        c.op(Op::SHL, Width::W32, reg(Reg::R1), reg(Reg::R0), reg(Reg::R1));  // count and result in R1
+        c.mov(Mov::P, slot(0), reg(Reg::R1));
+        c.op(Op::SUB, Width::W32, slot(1), imm(0), reg(Reg::R0));              // 32-bit wrap
+        c.op(Op::ASHR, Width::W32, reg(Reg::R2), slot(1), imm(1));
+        c.mov(Mov::U32, slot(2), reg(Reg::R2));
+        c.op(Op::LSHR, Width::W32, slot(3), slot(1), imm(28));
+        c.op(Op::MUL, Width::W64, slot(4), reg(Reg::R0), imm(0x100000000ll));
+        c.op(Op::XOR, Width::W64, slot(5), reg(Reg::R0), imm(-1));
+        c.mov(Mov::P, reg(Reg::S4), imm(7));
+        c.op(Op::AND, Width::W32, slot(6), reg(Reg::S4), reg(Reg::R0));
+    });
+    EXPECT_EQ(s[0], 40u);
+    EXPECT_EQ(s[1], 0xFFFFFFFBu);
+    EXPECT_EQ(s[2], 0xFFFFFFFDu);
+    EXPECT_EQ(s[3], 0xFu);
+    EXPECT_EQ(s[4], 0x500000000ull);
+    EXPECT_EQ(s[5], ~5ull);
+    EXPECT_EQ(s[6], 5u);
+}
+
+TEST(RecCodegen, ComparesSetConditions) {
+    struct Case {
+        Cond cond;
+        int64_t a, b;
+        uint64_t want;
+    } cases[] = {{Cond::EQ, 3, 3, 1},   {Cond::NE, 3, 3, 0},   {Cond::LT_U, -1, 1, 0},
+                 {Cond::LT_S, -1, 1, 1}, {Cond::GE_U, -1, 1, 1}, {Cond::GT_S, 2, -2, 1},
+                 {Cond::LE_S, -2, -2, 1}, {Cond::GT_U, 1, 1, 0}, {Cond::LE_U, 0, 5, 1}};
+    for (const Case& k : cases) {
+        uint64_t s[2] = {static_cast<uint64_t>(k.a), 7};
+        run(s, static_cast<uint64_t>(k.b), [&](Compiler& c) {
+            c.cmp(Width::W32, slot(0), reg(Reg::R0));
+            c.set_cond(k.cond, slot(1));
+        });
+        EXPECT_EQ(s[1], k.want) << static_cast<int>(k.cond) << " " << k.a << " " << k.b;
+    }
+}
+
+uint64_t seen[3];
+uint64_t record(uint64_t a, uint64_t b, uint64_t c) {
+    seen[0] = a;
+    seen[1] = b;
+    seen[2] = c;
+    return a + b + c;
+}
+
+TEST(RecCodegen, CallArgumentsMayNameAnyRegister) {
+    uint64_t s[2] = {};
+    run(s, 0, [](Compiler& c) {
+        c.mov(Mov::P, reg(Reg::R1), imm(1));
+        c.mov(Mov::P, reg(Reg::R2), imm(2));
+        c.mov(Mov::P, reg(Reg::R3), imm(3));
+        c.mov(Mov::P, reg(Reg::S5), imm(40));
+        c.call(reinterpret_cast<const void*>(&record), {reg(Reg::R3), reg(Reg::R2), reg(Reg::R1)});
+        c.mov(Mov::P, slot(0), reg(Reg::R0));
+        c.mov(Mov::P, slot(1), reg(Reg::S5));  // saved across the call
+    });
+    EXPECT_EQ(seen[0], 3u);
+    EXPECT_EQ(seen[1], 2u);
+    EXPECT_EQ(seen[2], 1u);
+    EXPECT_EQ(s[0], 6u);
+    EXPECT_EQ(s[1], 40u);
+}
+
+TEST(RecCodegen, LabelsAndJumpsThroughARegister) {
+    uint64_t s[2] = {};
+    run(s, 1, [](Compiler& c) {
+        Label skip = c.new_label(), target = c.new_label(), done = c.new_label();
+        c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(1), skip);
+        c.mov(Mov::P, slot(0), imm(99));
+        c.bind(skip);
+        c.mov(Mov::P, slot(0), imm(11));
+        c.jump(target);
+        c.bind(done);
+        c.ret();
+        c.bind(target);
+        c.mov(Mov::P, slot(1), imm(22));
+        c.jump(done);
+    });
+    EXPECT_EQ(s[0], 11u);
+    EXPECT_EQ(s[1], 22u);
+}
+
+TEST(RecCodegen, SinglePrecision) {
+    float f[4] = {1.5f, 2.25f, 0, 0};
+    uint64_t s[2];
+    std::memcpy(s, f, sizeof f);
+    run(s, static_cast<uint64_t>(-3), [](Compiler& c) {
+        c.fmov(FReg::FR0, mem(Reg::S0, 0));
+        c.fmov(FReg::FR1, mem(Reg::S0, 4));
+        c.fop(FOp::MUL, FReg::FR0, FReg::FR1);
+        c.fmov(mem(Reg::S0, 8), FReg::FR0);
+        c.fconv_from_s32(FReg::FR1, reg(Reg::R0));
+        c.fmov(mem(Reg::S0, 12), FReg::FR1);
+    });
+    std::memcpy(f, s, sizeof f);
+    EXPECT_EQ(f[2], 3.375f);
+    EXPECT_EQ(f[3], -3.0f);
+}
+
+}  // namespace
