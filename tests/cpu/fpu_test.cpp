@@ -334,6 +334,40 @@ TEST_F(FpuTest, PairMovesWithSz) {
     EXPECT_EQ(cpu.r[2], a + 0x2C);
 }
 
+TEST_F(FpuTest, DivisionRoundsByRm) {
+    struct Case {
+        uint32_t fpscr, out;
+    };
+    const Case cases[] = {{NEAREST, 0x3EAAAAAB}, {TOWARD_ZERO, 0x3EAAAAAA}};
+    for (const Case& c : cases) {
+        with_fpscr(c.fpscr);
+        cpu.fr[1] = f2u(1.0f);
+        cpu.fr[2] = f2u(3.0f);
+        run_ops({0xF123});  // fdiv fr2,fr1
+        EXPECT_EQ(cpu.fr[1], c.out) << c.fpscr;
+    }
+    with_fpscr(PR | TOWARD_ZERO);
+    uint64_t one = d2u(1.0), three = d2u(3.0);
+    cpu.fr[2] = static_cast<uint32_t>(one >> 32);
+    cpu.fr[3] = static_cast<uint32_t>(one);
+    cpu.fr[4] = static_cast<uint32_t>(three >> 32);
+    cpu.fr[5] = static_cast<uint32_t>(three);
+    run_ops({0xF243});  // fdiv dr4,dr2
+    EXPECT_EQ((static_cast<uint64_t>(cpu.fr[2]) << 32) | cpu.fr[3], 0x3FD5555555555555ull);
+}
+
+TEST_F(FpuTest, IndexedMoves) {
+    with_fpscr(NEAREST);
+    const uint32_t a = 0x8C020000;
+    bus->poke32(a + 0x10, 0x12345678);
+    cpu.r[0] = 0x10;
+    cpu.r[1] = a;
+    cpu.r[3] = a + 0x100;
+    run_ops({0xF216, 0xF327});  // fmov @(r0,r1),fr2; fmov fr2,@(r0,r3)
+    EXPECT_EQ(cpu.fr[2], 0x12345678u);
+    EXPECT_EQ(bus->peek32(a + 0x110), 0x12345678u);
+}
+
 TEST_F(FpuTest, FpulAndFpscrTransfers) {
     cpu.r[1] = 0x00000003 | DN | 0x0003F000;
     run_ops({0x416A});  // lds r1,fpscr: cause bits dropped
