@@ -1,7 +1,9 @@
 // Block data transfer: LDM and STM in every addressing mode, with the S bit
 // (user bank, or exception return when a load's list holds R15). One handler
-// that reads its variant bits at run time.
+// per addressing mode, S bit and direction.
+#include <array>
 #include <bit>
+#include <utility>
 
 #include "sound/arm7_ops.h"
 
@@ -20,14 +22,26 @@ inline uint32_t* list_register(Cpu& c, uint32_t i, bool user_bank) {
     return &c.r[i];
 }
 
-}  // namespace
+// The direct memory span of a block of n words at an aligned address, or
+// null when some word of it goes through the bus (or the masked addresses
+// would not run on contiguously).
+inline uint8_t* direct_span(const Bus& b, uint32_t address, uint32_t n) {
+    const uint32_t a = address & b.data_mask;
+    const uint32_t last = address + 4 * (n - 1);
+    if (!b.data_base || (b.data_mask & (b.data_mask + 1)) != 0 || (address & ~b.data_mask) != (last & ~b.data_mask) ||
+        a + 4 * n > b.data_limit)
+        return nullptr;
+    return b.data_base + a;
+}
 
-void op_block(Cpu& c, uint32_t insn) {
-    const bool P = insn & (1u << 24);
-    const bool U = insn & (1u << 23);
-    const bool S = insn & (1u << 22);
-    const bool W = insn & (1u << 21);
-    const bool L = insn & (1u << 20);
+// LDM/STM Rn{!}, {list}{^}; V = P U S W L (bits 24-20).
+template <uint32_t V>
+void block_transfer(Cpu& c, uint32_t insn) {
+    constexpr bool P = (V >> 4) & 1u;
+    constexpr bool U = (V >> 3) & 1u;
+    constexpr bool S = (V >> 2) & 1u;
+    constexpr bool W = (V >> 1) & 1u;
+    constexpr bool L = V & 1u;
     const uint32_t rn = (insn >> 16) & 15u;
     const uint32_t list = insn & 0xFFFFu;
     c.budget += 2;
@@ -49,11 +63,20 @@ void op_block(Cpu& c, uint32_t insn) {
     const bool has_pc = list & 0x8000u;
     const bool user_bank = S && !(L && has_pc);
 
+    // Most blocks are plain memory in the current bank: one range check for
+    // the whole list instead of one per word.
+    uint8_t* const span = user_bank ? nullptr : direct_span(*c.bus, address, n);
     if (L) {
-        for (uint32_t bits = list; bits; bits &= bits - 1) {
-            const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
-            *list_register(c, i, user_bank) = load32(c, address);
-            address += 4;
+        if (span) {
+            uint8_t* p = span;
+            for (uint32_t bits = list; bits; bits &= bits - 1, p += 4)
+                c.r[std::countr_zero(bits)] = get32(p);
+        } else {
+            for (uint32_t bits = list; bits; bits &= bits - 1) {
+                const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
+                *list_register(c, i, user_bank) = load32(c, address);
+                address += 4;
+            }
         }
         c.budget += int32_t(2 * n + (has_pc ? 1 : 0));
         const bool write_back = W && !(list & (1u << rn));
@@ -75,6 +98,22 @@ void op_block(Cpu& c, uint32_t insn) {
     }
 
     c.budget += int32_t(2 * n);
+    if (span) {
+        const Bus& b = *c.bus;
+        uint8_t* p = span;
+        bool first_store = true;
+        for (uint32_t bits = list; bits; bits &= bits - 1, p += 4) {
+            const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
+            put32(p, (i == 15) ? c.r[15] + 4 : c.r[i]);
+            if (first_store && W) c.r[rn] = updated;
+            first_store = false;
+        }
+        // The span covers at most two pages: stamp both ends.
+        const uint32_t a = address & b.data_mask;
+        stamp_page(b, a);
+        stamp_page(b, a + 4 * (n - 1));
+        return;
+    }
     bool first = true;
     for (uint32_t bits = list; bits; bits &= bits - 1) {
         const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
@@ -88,5 +127,16 @@ void op_block(Cpu& c, uint32_t insn) {
         first = false;
     }
 }
+
+template <size_t... I>
+constexpr std::array<Handler, sizeof...(I)> block_variants(std::index_sequence<I...>) {
+    return {&block_transfer<uint32_t(I)>...};
+}
+constexpr auto block_transfers = block_variants(std::make_index_sequence<32>{});
+
+}  // namespace
+
+// The dispatch table's one block entry: the variant by bits 24-20.
+void op_block(Cpu& c, uint32_t insn) { block_transfers[(insn >> 20) & 31u](c, insn); }
 
 }  // namespace arm7
