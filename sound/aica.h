@@ -321,9 +321,12 @@ private:
     }
     // Every sounding voice, adding to {left, right, music left, music right} and MIXS.
     void run_voices(int32_t sums[4]);
-    void voice_step(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send);
+    // A voice's contribution to one sample: left, right and its effect send.
+    struct VoiceOutput {
+        int32_t left, right, send;
+    };
     template <int Format, bool Filter>
-    void voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send);
+    VoiceOutput voice_step_as(Voice& v, int n);
     template <int Format>
     void decode_at(Voice& v, uint32_t position, bool last);
     void stop_voice(int n);

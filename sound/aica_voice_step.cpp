@@ -81,7 +81,7 @@ void Aica::stop_voice(int n) {
 }
 
 template <int Format, bool Filter>
-void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right, int32_t& out_send) {
+Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     const aica::Tables& t = *tables_;
     constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
@@ -96,10 +96,15 @@ void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right,
         s = run_filter(v, c, s);
     }
 
+    // The outputs go back by value: written through references they could
+    // alias the voice's fields and force every later field to be reloaded.
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : std::min(255, (v.level >> 18) + v.am);
-    out_left = static_cast<int32_t>((static_cast<int64_t>(s) * t.level[std::min(255, h + v.att_left)]) >> 19);
-    out_right = static_cast<int32_t>((static_cast<int64_t>(s) * t.level[std::min(255, h + v.att_right)]) >> 19);
-    out_send = static_cast<int32_t>((static_cast<int64_t>(s) * t.level[std::min(255, h + v.att_send)]) >> 15);
+    const int64_t s64 = s;
+    const VoiceOutput out{
+        .left = static_cast<int32_t>((s64 * t.level[std::min(255, h + v.att_left)]) >> 19),
+        .right = static_cast<int32_t>((s64 * t.level[std::min(255, h + v.att_right)]) >> 19),
+        .send = static_cast<int32_t>((s64 * t.level[std::min(255, h + v.att_send)]) >> 15),
+    };
 
     switch (v.eg_state) {
     case EG_ATTACK:
@@ -134,19 +139,25 @@ void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right,
         v.level += v.release_rate;
         if (v.level >= LEVEL_SILENT) {
             stop_voice(n);
-            return;
+            return out;
         }
         break;
     }
 
     if constexpr (Filter) {
+        // A cutoff at its target (the filter envelope's sustain) leaves only
+        // the state check.
         const uint32_t target = (reg16(base + 0x30 + 4u * v.feg_state) & 0x1FFF) << 16;
-        const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
-        if (v.cutoff < target)
-            v.cutoff = target - v.cutoff <= rate ? target : v.cutoff + rate;
-        else if (v.cutoff > target)
-            v.cutoff = v.cutoff - target <= rate ? target : v.cutoff - rate;
-        if (v.cutoff == target && v.feg_state < 2) v.feg_state += 1;
+        uint32_t cutoff = v.cutoff;
+        if (cutoff != target) {
+            const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
+            if (cutoff < target)
+                cutoff = target - cutoff <= rate ? target : cutoff + rate;
+            else
+                cutoff = cutoff - target <= rate ? target : cutoff - rate;
+            v.cutoff = cutoff;
+        }
+        if (cutoff == target && v.feg_state < 2) v.feg_state += 1;
     }
 
     const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
@@ -171,13 +182,13 @@ void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right,
                     } else {
                         v.looped = 1;
                         stop_voice(n);
-                        return;
+                        return out;
                     }
                 } else {
                     v.looped = 1;
                     if (!v.loop) {
                         stop_voice(n);
-                        return;
+                        return out;
                     }
                     v.position = v.loop_start;
                 }
@@ -187,28 +198,7 @@ void Aica::voice_step_as(Voice& v, int n, int32_t& out_left, int32_t& out_right,
     }
 
     lfo_step(v, t);
-}
-
-void Aica::voice_step(Voice& v, int n, int32_t& l, int32_t& r, int32_t& send) {
-    const bool filter = v.filter_on;
-    switch (v.format) {
-    case FMT_PCM16:
-        filter ? voice_step_as<FMT_PCM16, true>(v, n, l, r, send) : voice_step_as<FMT_PCM16, false>(v, n, l, r, send);
-        break;
-    case FMT_PCM8:
-        filter ? voice_step_as<FMT_PCM8, true>(v, n, l, r, send) : voice_step_as<FMT_PCM8, false>(v, n, l, r, send);
-        break;
-    case FMT_ADPCM:
-        filter ? voice_step_as<FMT_ADPCM, true>(v, n, l, r, send) : voice_step_as<FMT_ADPCM, false>(v, n, l, r, send);
-        break;
-    case FMT_ADPCM_STREAM:
-        filter ? voice_step_as<FMT_ADPCM_STREAM, true>(v, n, l, r, send)
-               : voice_step_as<FMT_ADPCM_STREAM, false>(v, n, l, r, send);
-        break;
-    default:
-        filter ? voice_step_as<FMT_NOISE, true>(v, n, l, r, send) : voice_step_as<FMT_NOISE, false>(v, n, l, r, send);
-        break;
-    }
+    return out;
 }
 
 void Aica::run_voices(int32_t sums[4]) {
@@ -216,14 +206,25 @@ void Aica::run_voices(int32_t sums[4]) {
         const int n = __builtin_ctzll(mask);
         Voice& v = voices[n];
         if (!v.active) continue;
-        int32_t l, r, send;
-        voice_step(v, n, l, r, send);
-        sums[0] += l;
-        sums[1] += r;
-        dsp.mixs[v.send_slot & 15] += send;
+        VoiceOutput o;
+        switch (v.format * 2 + (v.filter_on ? 1 : 0)) {
+        case 2 * FMT_PCM16: o = voice_step_as<FMT_PCM16, false>(v, n); break;
+        case 2 * FMT_PCM16 + 1: o = voice_step_as<FMT_PCM16, true>(v, n); break;
+        case 2 * FMT_PCM8: o = voice_step_as<FMT_PCM8, false>(v, n); break;
+        case 2 * FMT_PCM8 + 1: o = voice_step_as<FMT_PCM8, true>(v, n); break;
+        case 2 * FMT_ADPCM: o = voice_step_as<FMT_ADPCM, false>(v, n); break;
+        case 2 * FMT_ADPCM + 1: o = voice_step_as<FMT_ADPCM, true>(v, n); break;
+        case 2 * FMT_ADPCM_STREAM: o = voice_step_as<FMT_ADPCM_STREAM, false>(v, n); break;
+        case 2 * FMT_ADPCM_STREAM + 1: o = voice_step_as<FMT_ADPCM_STREAM, true>(v, n); break;
+        case 2 * FMT_NOISE: o = voice_step_as<FMT_NOISE, false>(v, n); break;
+        default: o = voice_step_as<FMT_NOISE, true>(v, n); break;
+        }
+        sums[0] += o.left;
+        sums[1] += o.right;
+        dsp.mixs[v.send_slot & 15] += o.send;
         if (music_threshold != 0 && v.start >= music_threshold) {
-            sums[2] += l;
-            sums[3] += r;
+            sums[2] += o.left;
+            sums[3] += o.right;
         }
     }
 }
