@@ -106,8 +106,11 @@ void Maple::run_dma() {
         uint32_t frame_bytes = 4 + 4 * words;
         const uint8_t* frame = host_pointer(address + 8, frame_bytes);
         if (!frame) {
+            // The answers of an earlier DMA still waiting go too, and with
+            // them its completion: the game sees no end interrupt.
             reg(SB_MDST) = 0;
             responses.clear();
+            scheduler->arm(kEventSlot, -1);
             return;
         }
         // The copy is padded so that handlers that look a little past a

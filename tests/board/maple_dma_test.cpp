@@ -143,6 +143,24 @@ TEST(MapleDma, BadAddressesAndDisable) {
         EXPECT_FALSE(r.scheduler.armed(Maple::kEventSlot));
     }
     {
+        Rig r;  // the same after a DMA still waiting: its answers and end go too
+        r.put32(kRam + 0x1000, 0x80030000);
+        r.put32(kRam + 0x1004, kRam + 0x2000);
+        r.rom_words[0x00001000] = 0x80000001;
+        r.rom_words[0x00001004] = kRam + 0x2000;
+        r.reg(SB_MDSTAR) = kRam + 0x1000;
+        r.write_reg(SB_MDEN, 1);
+        r.write_reg(SB_MDST, 1);
+        ASSERT_TRUE(r.scheduler.armed(Maple::kEventSlot));
+        r.reg(SB_MDSTAR) = 0x00001000;
+        r.write_reg(SB_MDST, 1);
+        EXPECT_EQ(r.reg(SB_MDST), 0u);
+        EXPECT_FALSE(r.scheduler.armed(Maple::kEventSlot));
+        r.run_to_completion();
+        EXPECT_EQ(r.get32(kRam + 0x2000), 0u);
+        EXPECT_FALSE(r.holly.istnrm & (1u << 12));
+    }
+    {
         Rig r;  // SB_MDEN cleared before completion: nothing delivered
         r.put32(kRam + 0x1000, 0x80030000);
         r.put32(kRam + 0x1004, kRam + 0x2000);
