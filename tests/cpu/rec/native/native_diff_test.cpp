@@ -197,13 +197,13 @@ TEST(NativeDiff, ExceptionsAreTakenAsInterpreted) {
     ASSERT_TRUE(p.run(1));
     auto count = [&](uint32_t code) {
         uint32_t v;
-        std::memcpy(&v, p.compiled->system_ram.data() + 0x1100 + (code >> 3), 4);
+        std::memcpy(&v, p.compiled->system_ram.data() + 0x1100 + ((code >> 3) & 0xFC), 4);
         return v;
     };
     EXPECT_GT(count(0x160), 0u);  // TRAPA
     EXPECT_GT(count(0x180), 0u);  // illegal
     EXPECT_GT(count(0x1A0), 0u);  // illegal in a slot
-    EXPECT_GT(count(0x800), 0u);  // FPU disabled
+    EXPECT_GT(count(0x800), 0u);  // FPU disabled (its counter shares the byte index 0)
     EXPECT_GT(count(0x820), 0u);  // FPU disabled in a slot
 }
 

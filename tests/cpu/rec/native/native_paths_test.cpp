@@ -21,11 +21,11 @@ struct Rig {
     sh4::Cpu cpu;
     std::unique_ptr<sh4rec::Rec> rec;
 
-    Rig() {
+    explicit Rig(const sh4rec::Config& config = *sh4rec::test_config()) {
         sh4::build_decode_tables();
         bus.attach(cpu);
         std::fill(bus.ram.begin(), bus.ram.end(), 0xFF);  // undecodable: discovery stops
-        rec = std::make_unique<sh4rec::Rec>(*sh4rec::test_config());
+        rec = std::make_unique<sh4rec::Rec>(config);
         cpu.rec = rec.get();
         put(0x600, {BRA_SELF, NOP});
         bus.on_tick = [this] { cpu.running = 0; };
@@ -71,34 +71,40 @@ struct NoticeCase {
     bool off;            // the build is off afterwards
 };
 
+// The routine at 0x0C002000 (compiled, never run) is the target; the
+// misaligned stores start in 0x0C001000-0x0C001FFF, a page without code.
+const uint32_t kNoticeSeeds[] = {0x0C000600, 0x0C000620, 0x0C002000};
+const sh4rec::Config kNoticeConfig{0x0C000000, kNoticeSeeds, 3, nullptr, 0, 3000000000ull};
+
 class NativeNotices : public ::testing::TestWithParam<NoticeCase> {};
 
-// The routine at 0x0C000700 (compiled, never run) is the target; the
-// misaligned long store starts one page below it in a page without code.
 TEST_P(NativeNotices, StoresIntoCompiledCodeTakeTheBuildOffOnlyWhenTheyChangeIt) {
     const NoticeCase& k = GetParam();
-    Rig g;
+    Rig g(kNoticeConfig);
+    // r1 = [0x630]; r2 = [0x634]; store; loop
     g.put(0x620, {0xD103, 0xD204, k.store, BRA_SELF, NOP, NOP});
-    g.put32(0x62C, k.address);
-    g.put32(0x630, k.value);
-    g.put(0x640, {0xA0DE, NOP});  // bra 0x0C000800: makes it compiled
-    g.put(0x800, {0xE001, BRA_SELF, NOP});
-    g.put(0x1000, {0xE101, BRA_SELF, NOP});
-    g.put(0x622 - 2, {0xD103});
+    g.put32(0x630, k.address);
+    g.put32(0x634, k.value);
+    g.put(0x2000, {0xE101, BRA_SELF, NOP});  // mov #1,r1
     g.build_and_run();
+    ASSERT_EQ(g.rec->flags[1], 0u);
+    ASSERT_NE(g.rec->flags[2], 0u);
     EXPECT_EQ(g.rec->current.changed_count != 0, k.off);
+    EXPECT_EQ(g.rec->fallbacks, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, NativeNotices,
     ::testing::Values(
-        // mov.b r2,@r1 at the low byte of mov #1,r0 (0xE001): same byte, then another
-        NoticeCase{"byte_same", 0x2120, 0x0C000800, 0x01, false},
-        NoticeCase{"byte_changed", 0x2120, 0x0C000800, 0x02, true},
-        // mov.l r2,@r1 at 0x0C000FFE: two bytes below the page holding 0x0C001000
-        NoticeCase{"long_across_same", 0x2122, 0x0C000FFE, 0xE101FFFF, false},
-        NoticeCase{"long_across_changed", 0x2122, 0x0C000FFE, 0xE102FFFF, true},
-        NoticeCase{"word_across_changed", 0x2121, 0x0C000FFF, 0x0000E2FF, true}),
+        // mov.b r2,@r1 at the low byte of mov #1,r1: the same byte, then another
+        NoticeCase{"byte_same", 0x2120, 0x0C002000, 0x01, false},
+        NoticeCase{"byte_changed", 0x2120, 0x0C002000, 0x02, true},
+        // misaligned stores whose last bytes reach the compiled page
+        NoticeCase{"long_across_same", 0x2122, 0x0C001FFE, 0xE101FFFF, false},
+        NoticeCase{"long_across_changed", 0x2122, 0x0C001FFE, 0xE102FFFF, true},
+        NoticeCase{"word_across_changed", 0x2121, 0x0C001FFF, 0x000002FF, true},
+        // the same through the P2 mirror
+        NoticeCase{"long_across_mirror", 0x2122, 0xAC001FFE, 0xE103FFFF, true}),
     [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

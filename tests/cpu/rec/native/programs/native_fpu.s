@@ -3,7 +3,7 @@
 ! exceptions compiled code leaves to the interpreter: TRAPA, illegal
 ! opcodes (also in a delay slot) and FPU-disabled (also in a slot). The
 ! handler at VBR + 0x100 counts each code and resumes.
-!   0x0C001000  FMOV data     0x0C001100  exception counts
+!   0x0C001000  FMOV data     0x0C001100  exception counts, word (code >> 3) & 0xFC
 	.text
 prog_base:
 	.long	0, 0, 0, 0
@@ -31,15 +31,15 @@ exception:
 	add	#4, r3			! skip the branch and its slot
 2:	ldc	r3, spc
 	stc	ssr, r3
-	mov.w	fd_clear, r4
+	mov.l	fd_clear, r4
 	and	r4, r3			! FPU enabled again on return
 	ldc	r3, ssr
 	rte
 	nop
 code_illegal:		.word	0x180
 code_slot_illegal:	.word	0x1A0
-fd_clear:		.word	0x7FFF
 	.align	2
+fd_clear:	.long	0xFFFF7FFF
 expevt_p:	.long	0xFF000024
 counts_p:	.long	0x0C001100
 

@@ -120,13 +120,16 @@ loop:
 	! store-queue bytes, read back, then bursts of both halves
 	mov.l	sq_p, r1
 	mov.l	r12, @(16,r1)
-	mov.w	r13, @(34,r1)
-	mov.b	r13, @(41,r1)
+	mov	r1, r2
+	add	#34, r2
+	mov.w	r13, @r2
+	mov.w	@r2, r0
+	add	r0, r12
+	add	#7, r2
+	mov.b	r13, @r2
 	mov.l	@(16,r1), r0
 	add	r0, r12
-	mov.b	@(17,r1), r0
-	add	r0, r12
-	mov.w	@(34,r1), r0
+	mov.b	@(15,r1), r0
 	add	r0, r12
 	pref	@r1
 	add	#32, r1
@@ -136,13 +139,15 @@ loop:
 	! area-10 RAM (direct path with stamps) and texture RAM (bus)
 	mov.l	area10_p, r1
 	mov.l	r12, @r1
-	mov.w	r13, @(2,r1)
-	mov.b	r13, @(5,r1)
+	mov	r13, r0
+	mov.w	r0, @(2,r1)
+	mov.b	r0, @(5,r1)
 	mov.l	@r1, r0
 	add	r0, r12
 	mov.l	texture_p, r1
 	mov.l	r12, @r1
-	mov.w	r12, @(4,r1)
+	mov	r12, r0
+	mov.w	r0, @(4,r1)
 	mov.l	@r1, r0
 	add	r0, r12
 	! timer count through the bus: exact time inside the slice
