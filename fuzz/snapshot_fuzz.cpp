@@ -1,7 +1,7 @@
 // Damaged board snapshots into load_state. The input is a snapshot without
-// its memory images: the 24-byte header, then the processor, devices and
-// board parts; the images between are those of a valid snapshot of the
-// same board. After each successful load the board's events run for about
+// its memory images: the 24-byte header (identity and reset count kept),
+// then the processor, devices and board parts; the images between are
+// those of a valid snapshot of the same board. After each successful load the board's events run for about
 // a field, so a loaded value that slipped past its range check shows up as
 // a fault there. At start-up the valid snapshot is written into the corpus
 // folder as the seed.
@@ -79,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         b.load_state(s.buffer.data(), header);
         return 0;
     }
+    // Identity and reset count stay the board's own, so loads take the
+    // trusted path instead of comparing 88 MiB per input.
+    std::memcpy(s.buffer.data() + 8, s.valid.data() + 8, 8);
     s.buffer.resize(snap_test::kFixedBytes);
     s.buffer.insert(s.buffer.end(), data + header, data + size);
     if (b.load_state(s.buffer.data(), s.buffer.size())) {
