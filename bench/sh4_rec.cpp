@@ -1,0 +1,171 @@
+// Recompiler speed against the interpreter on the interpreter benchmark's
+// four loops and on cross-compiled C kernels, on a bus with nothing but
+// RAM. Prints "NAME interp_mips=X rec_mips=Y ratio=Z" per workload, then
+// the build time of a 25,000-instruction program.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cpu/rec/rec.h"
+#include "cpu/sh4.h"
+#include "tests/support/programs.h"
+
+QV_PROGRAM(rec_bench_alu_loop);
+QV_PROGRAM(rec_bench_ram_loop);
+QV_PROGRAM(rec_bench_fpu_loop);
+QV_PROGRAM(rec_bench_branch_loop);
+QV_PROGRAM(sh4_kernels);
+extern const uint32_t qv_sh4_kernel_seeds[];
+extern const size_t qv_sh4_kernel_seed_count;
+
+namespace {
+
+constexpr uint32_t RAM_BYTES = 0x2000000;
+
+// RAM only; every other address reads 0 and ignores writes.
+class RamBus : public sh4::Bus {
+public:
+    RamBus() : ram(RAM_BYTES, 0) {}
+    std::vector<uint8_t> ram;
+    sh4::Cpu* cpu = nullptr;
+    uint64_t ticks = 0;
+    uint64_t stop_at = 0;  // tick count that ends the run
+
+    template <class T>
+    T get(uint32_t a) {
+        if (!sh4::is_ram_address(a)) return 0;
+        uint32_t off = a & sh4::RAM_MASK;
+        if (off > RAM_BYTES - sizeof(T)) return 0;
+        T v;
+        std::memcpy(&v, ram.data() + off, sizeof(T));
+        return v;
+    }
+    template <class T>
+    void put(uint32_t a, T v) {
+        if (!sh4::is_ram_address(a)) return;
+        uint32_t off = a & sh4::RAM_MASK;
+        if (off > RAM_BYTES - sizeof(T)) return;
+        std::memcpy(ram.data() + off, &v, sizeof(T));
+        if (cpu->rec != nullptr && cpu->rec->page_flags[off >> 12] != 0) cpu->rec->note_write(off, sizeof(T));
+    }
+    uint16_t fetch16(uint32_t a) override { return get<uint16_t>(a); }
+    uint8_t read8(uint32_t a) override { return get<uint8_t>(a); }
+    uint16_t read16(uint32_t a) override { return get<uint16_t>(a); }
+    uint32_t read32(uint32_t a) override { return get<uint32_t>(a); }
+    uint64_t read64(uint32_t a) override { return get<uint64_t>(a); }
+    void write8(uint32_t a, uint8_t v) override { put(a, v); }
+    void write16(uint32_t a, uint16_t v) override { put(a, v); }
+    void write32(uint32_t a, uint32_t v) override { put(a, v); }
+    void write64(uint32_t a, uint64_t v) override { put(a, v); }
+    void store_queue(uint32_t, const uint32_t*) override {}
+    void tick() override {
+        if (++ticks >= stop_at) cpu->running = 0;
+    }
+};
+
+struct Workload {
+    const char* name;
+    const qv::Program& program;
+    uint32_t entry;
+    const uint32_t* seeds;
+    size_t seed_count;
+};
+
+const uint32_t kLoopSeeds[] = {0x0C000000};
+
+struct Machine {
+    RamBus bus;
+    sh4::Cpu cpu;
+    sh4rec::Config config;
+    std::unique_ptr<sh4rec::Rec> rec;
+
+    Machine(const Workload& w, bool compiled)
+        : config{0x0C000000, w.seeds, w.seed_count, nullptr, 0, 3000000000ull} {
+        bus.cpu = &cpu;
+        cpu.bus = &bus;
+        cpu.ram = bus.ram.data();
+        cpu.reset();
+        std::memcpy(bus.ram.data() + (w.program.link_address & sh4::RAM_MASK), w.program.data, w.program.size);
+        cpu.pc = w.entry;
+        if (compiled) {
+            rec = std::make_unique<sh4rec::Rec>(config);
+            cpu.rec = rec.get();
+            if (!rec->build(cpu)) std::fprintf(stderr, "%s: no build\n", w.name);
+        }
+    }
+    // Runs `slices` more slices; returns seconds taken.
+    double run_slices(uint64_t slices) {
+        bus.stop_at = bus.ticks + slices;
+        auto t0 = std::chrono::steady_clock::now();
+        cpu.run();
+        auto t1 = std::chrono::steady_clock::now();
+        return std::chrono::duration<double>(t1 - t0).count();
+    }
+};
+
+double mips(const Workload& w, bool compiled) {
+    Machine m(w, compiled);
+    m.run_slices(20000);  // warm up
+    const uint64_t before = m.cpu.executed;
+    const double s = m.run_slices(compiled ? 2000000 : 400000);
+    return static_cast<double>(m.cpu.executed - before) / s / 1e6;
+}
+
+// A 25,000-instruction program: straight runs of integer and memory
+// instructions with conditional branches over them and calls between
+// blocks, as a game's code mixes them.
+double build_ms_25000() {
+    RamBus bus;
+    sh4::Cpu cpu;
+    bus.cpu = &cpu;
+    cpu.bus = &bus;
+    cpu.ram = bus.ram.data();
+    cpu.reset();
+    std::fill(bus.ram.begin(), bus.ram.end(), 0xFF);  // undecodable: discovery stops at the end
+    const uint16_t mix[] = {0x6103, 0x312C, 0x2219, 0x4108, 0x6212, 0x2122, 0x7104, 0x3126,
+                            0x8B01, 0x6313, 0x5123, 0x1231, 0x4210, 0x8D02, 0x0009, 0xE305};
+    uint32_t off = 0x10000;
+    for (int i = 0; i < 25000; ++i) {
+        const uint16_t op = (i % 64 == 63) ? 0x000B : mix[i % 16];  // rts closes a block
+        std::memcpy(bus.ram.data() + off, &op, 2);
+        off += 2;
+    }
+    const uint16_t nop = 0x0009;
+    std::memcpy(bus.ram.data() + off, &nop, 2);
+    std::vector<uint32_t> seeds;
+    for (uint32_t a = 0x0C010000; a < 0x0C010000 + 25000 * 2; a += 128) seeds.push_back(a);
+    sh4rec::Config config{0x0C000000, seeds.data(), seeds.size(), nullptr, 0, 3000000000ull};
+    sh4rec::Rec rec(config);
+    cpu.rec = &rec;
+    auto t0 = std::chrono::steady_clock::now();
+    const bool ok = rec.build(cpu);
+    auto t1 = std::chrono::steady_clock::now();
+    if (!ok) std::fprintf(stderr, "build of 25000 instructions failed\n");
+    std::printf("build_instructions=%zu\n", static_cast<size_t>(std::count(rec.current.compiled.begin(),
+                                                                          rec.current.compiled.end(), 1)));
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+}  // namespace
+
+int main() {
+    const Workload workloads[] = {
+        {"alu", qv_prog_rec_bench_alu_loop, 0x0C000000, kLoopSeeds, 1},
+        {"ram", qv_prog_rec_bench_ram_loop, 0x0C000000, kLoopSeeds, 1},
+        {"fpu", qv_prog_rec_bench_fpu_loop, 0x0C000000, kLoopSeeds, 1},
+        {"branch", qv_prog_rec_bench_branch_loop, 0x0C000000, kLoopSeeds, 1},
+        {"kernels", qv_prog_sh4_kernels, 0x0C000620, qv_sh4_kernel_seeds, qv_sh4_kernel_seed_count},
+    };
+    for (const Workload& w : workloads) {
+        const double i = mips(w, false);
+        const double r = mips(w, true);
+        std::printf("%s interp_mips=%.1f rec_mips=%.1f ratio=%.2f\n", w.name, i, r, r / i);
+        std::fflush(stdout);
+    }
+    std::printf("build_ms_25000=%.1f\n", build_ms_25000());
+    return 0;
+}
