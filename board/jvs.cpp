@@ -8,12 +8,12 @@
 namespace naomi2 {
 namespace {
 
-constexpr uint32_t kCoin = 0x80000;
-constexpr uint32_t kTest = 0x40000;
-constexpr uint32_t kUp = 0x2000;
-constexpr uint32_t kDown = 0x1000;
-constexpr uint32_t kLeft = 0x0800;
-constexpr uint32_t kRight = 0x0400;
+constexpr uint32_t kCoin = Maple::COIN;
+constexpr uint32_t kTest = Maple::TEST;
+constexpr uint32_t kUp = Maple::UP;
+constexpr uint32_t kDown = Maple::DOWN;
+constexpr uint32_t kLeft = Maple::LEFT;
+constexpr uint32_t kRight = Maple::RIGHT;
 
 constexpr char kIdentification[] = "SEGA ENTERPRISES,LTD.;I/O BD JVS;837-13551 ;Ver1.00;98/10";
 

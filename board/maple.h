@@ -27,6 +27,20 @@ public:
         uint8_t bytes[255];
     };
 
+    // Input word bits, one word per player (`inputs`); bits 0-6 go out as
+    // the rest of the second switch byte.
+    static constexpr uint32_t COIN = 0x80000;
+    static constexpr uint32_t TEST = 0x40000;  // player 1's word only
+    static constexpr uint32_t START = 0x8000;
+    static constexpr uint32_t SERVICE = 0x4000;
+    static constexpr uint32_t UP = 0x2000;
+    static constexpr uint32_t DOWN = 0x1000;
+    static constexpr uint32_t LEFT = 0x0800;
+    static constexpr uint32_t RIGHT = 0x0400;
+    static constexpr uint32_t PUNCH = 0x0200;
+    static constexpr uint32_t KICK = 0x0100;
+    static constexpr uint32_t GUARD = 0x0080;
+
     static constexpr int kEventSlot = 8;
     static constexpr uint32_t kChannelBytes = 258;
     // Answers one DMA (with any not yet delivered) may queue; a snapshot

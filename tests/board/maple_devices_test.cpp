@@ -16,6 +16,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kCoin = 0x80000, kTest = 0x40000, kStart = 0x8000, kUp = 0x2000,
                    kDown = 0x1000, kLeft = 0x0800, kRight = 0x0400, kPunch = 0x0200;
 
+// The front end and the game adaptation write and read the words by these names.
+static_assert(Maple::COIN == kCoin && Maple::TEST == kTest && Maple::START == kStart &&
+              Maple::SERVICE == 0x4000 && Maple::UP == kUp && Maple::DOWN == kDown &&
+              Maple::LEFT == kLeft && Maple::RIGHT == kRight && Maple::PUNCH == kPunch &&
+              Maple::KICK == 0x0100 && Maple::GUARD == 0x0080);
+
 // Sends one request frame (command code, recipient 0x20, sender 0x00) with
 // the given data bytes to a port and returns the answer.
 Bytes request(Maple& m, int port, uint8_t code, Bytes data, int words = -1) {
