@@ -195,6 +195,15 @@ void Compiler::ret() {
 }
 
 void Compiler::mov(Mov kind, Operand dst, Operand src) {
+    // An immediate goes straight into memory when the store can hold it.
+    if (src.kind == Operand::Kind::IMM && (dst.kind == Operand::Kind::MEM || dst.kind == Operand::Kind::MEM_INDEX) &&
+        kind != Mov::P && kind != Mov::S32) {
+        const uint32_t size = kind == Mov::U8 || kind == Mov::S8 ? 1 : kind == Mov::U16 || kind == Mov::S16 ? 2 : 4;
+        impl_->a->mov(impl_->memory(dst, size, kTemp2), asmjit::Imm(static_cast<int64_t>(
+                                                           size == 4 ? static_cast<int64_t>(static_cast<uint32_t>(src.value))
+                                                                     : src.value)));
+        return;
+    }
     if (dst.kind == Operand::Kind::REG) {
         impl_->load(kind, gp(dst.base), src);
         return;
@@ -208,10 +217,51 @@ void Compiler::mov(Mov kind, Operand dst, Operand src) {
     impl_->store(kind, dst, kTemp);
 }
 
+namespace {
+
+bool same_place(const Operand& x, const Operand& y) {
+    if (x.kind != y.kind) return false;
+    switch (x.kind) {
+    case Operand::Kind::REG: return x.base == y.base;
+    case Operand::Kind::MEM: return x.base == y.base && x.value == y.value;
+    default: return false;
+    }
+}
+
+x86::Inst::Id inst_of(Op o) {
+    switch (o) {
+    case Op::ADD: return x86::Inst::kIdAdd;
+    case Op::SUB: return x86::Inst::kIdSub;
+    case Op::AND: return x86::Inst::kIdAnd;
+    case Op::OR: return x86::Inst::kIdOr;
+    case Op::XOR: return x86::Inst::kIdXor;
+    case Op::SHL: return x86::Inst::kIdShl;
+    case Op::LSHR: return x86::Inst::kIdShr;
+    case Op::ASHR: return x86::Inst::kIdSar;
+    default: return x86::Inst::kIdNone;
+    }
+}
+
+}  // namespace
+
 void Compiler::op(Op o, Width wd, Operand dst, Operand a_op, Operand b_op) {
     x86::Assembler* a = impl_->a;
     const Mov full = wd == Width::W32 ? Mov::U32 : Mov::P;
     const x86::Gp t = w(kTemp, wd);
+    // dst = dst op b in one instruction (read-modify-write on memory) when
+    // b is a register or an immediate of 32 bits; flags as the long form.
+    const bool shift = o == Op::SHL || o == Op::LSHR || o == Op::ASHR;
+    if (o != Op::MUL && same_place(dst, a_op) &&
+        ((!shift && b_op.kind == Operand::Kind::REG) ||
+         (b_op.kind == Operand::Kind::IMM && fits32(b_op.value)))) {
+        asmjit::Operand r2 = b_op.kind == Operand::Kind::REG
+                                 ? asmjit::Operand(w(gp(b_op.base), wd))
+                                 : asmjit::Operand(asmjit::Imm(shift ? (b_op.value & (wd == Width::W32 ? 31 : 63))
+                                                                     : b_op.value));
+        if (dst.kind == Operand::Kind::REG) a->emit(inst_of(o), w(gp(dst.base), wd), r2);
+        else a->emit(inst_of(o), impl_->memory(dst, wd == Width::W32 ? 4 : 8, kTemp2), r2);
+        return;
+    }
     if (o == Op::SHL || o == Op::LSHR || o == Op::ASHR) {
         const bool by_imm = b_op.kind == Operand::Kind::IMM;
         if (!by_imm) impl_->load(Mov::U32, x86::r9, b_op);
