@@ -1,11 +1,15 @@
 // One output sample of a voice: interpolation, filter, envelopes, pitch with
 // its loop rules and the LFO; and the decoding of the voice's samples.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "sound/aica.h"
 #include "sound/aica_tables.h"
 
 namespace naomi2 {
+
+static_assert(std::endian::native == std::endian::little, "wave and register words are read as host words");
 
 namespace {
 
@@ -147,7 +151,9 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     if constexpr (Filter) {
         // A cutoff at its target (the filter envelope's sustain) leaves only
         // the state check.
-        const uint32_t target = (reg16(base + 0x30 + 4u * v.feg_state) & 0x1FFF) << 16;
+        uint16_t flv;
+        std::memcpy(&flv, regs + ((base + 0x30 + 4u * v.feg_state) & 0x7FFE), 2);
+        const uint32_t target = (static_cast<uint32_t>(flv) & 0x1FFF) << 16;
         uint32_t cutoff = v.cutoff;
         if (cutoff != target) {
             const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
@@ -243,8 +249,12 @@ template <int Format>
     if constexpr (Format == FMT_PCM16) {
         const uint32_t a = (v.start + 2 * p) & (m & ~1u);
         const uint32_t b = (v.start + 2 * p2) & (m & ~1u);
-        v.sample = static_cast<int16_t>(w[a] | (w[a + 1] << 8));
-        v.next_sample = static_cast<int16_t>(w[b] | (w[b + 1] << 8));
+        // Little-endian words at even addresses, read as host words.
+        int16_t first, second;
+        std::memcpy(&first, w + a, 2);
+        std::memcpy(&second, w + b, 2);
+        v.sample = first;
+        v.next_sample = second;
     } else if constexpr (Format == FMT_PCM8) {
         v.sample = static_cast<int8_t>(w[(v.start + p) & m]) * 256;
         v.next_sample = static_cast<int8_t>(w[(v.start + p2) & m]) * 256;

@@ -2,12 +2,15 @@
 // Every entry runs one straight-line body; only memory access, EFREG and
 // the working-register loads are taken by a branch.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "sound/aica.h"
 #include "sound/dsp.h"
 
 namespace naomi2 {
+
+static_assert(std::endian::native == std::endian::little, "wave words are read as host words");
 
 void Aica::dsp_run() {
     if (dsp.changed) dsp_rebuild();
@@ -20,8 +23,9 @@ void Aica::dsp_run() {
     int32_t y_values[4] = {0, 0, 0, 0};
     // INPUTS by IRA: MEMS, MIXS << 4, EXTS << 8, zeros; then the spare slot
     // IWT writes when its bit is clear. MEMS lives here during the run.
-    alignas(16) int32_t inputs_block[0x44] = {};
+    alignas(16) int32_t inputs_block[0x44];
     std::memcpy(inputs_block, d.mems, sizeof d.mems);
+    std::fill(inputs_block + 0x30, inputs_block + 0x44, 0);
     for (int i = 0; i < 16; ++i) inputs_block[0x20 + i] = d.mixs[i] * 16;
     for (uint32_t i = 0; i < 2; ++i) inputs_block[0x30 + i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
     // The arrays never overlap; saying so keeps the byte stores into wave
@@ -57,11 +61,16 @@ void Aica::dsp_run() {
             uint32_t a = op->address + (static_cast<uint32_t>(adrs) & op->adreb_mask);
             a = (flags & OP_TABLE) ? (a & 0xFFFF) : ((a + t) & ring_mask);
             const uint32_t byte = (2 * a + ring_base) & 0x7FFFFF;
-            if (flags & OP_MRD) reads[op->mrd_slot] = dsp::float_decode(w[byte] | (w[byte + 1] << 8));
+            // Little-endian words at an even byte address; the host is little-endian too.
+            if (flags & OP_MRD) {
+                uint16_t word;
+                std::memcpy(&word, w + byte, 2);
+                reads[op->mrd_slot] = dsp::float_decode(word);
+            }
             if (flags & OP_MWT) {
                 const uint32_t v = dsp::float_encode(shifted);
-                w[byte] = static_cast<uint8_t>(v);
-                w[byte + 1] = static_cast<uint8_t>(v >> 8);
+                const uint16_t word = static_cast<uint16_t>(v);
+                std::memcpy(w + byte, &word, 2);
                 if (stamps) stamps[byte >> 12] = stamp;
             }
         }
