@@ -355,12 +355,15 @@ private:
         uint8_t y_slot;        // 0 coefficient, 1 FRC_REG, 2 Y_REG >> 11, 3 (Y_REG >> 4) & 0xFFF
         uint8_t xsel;          // X = INPUTS, else TEMP
         uint8_t bsel;          // B = ACC, else TEMP
-        int8_t negate;         // -1 negates B
-        int8_t keep;           // 0 with ZERO
+        int8_t b_scale;        // B's factor: 1, -1 with NEGB, 0 with ZERO
+        uint8_t pad0;
         uint8_t ewa;
         uint8_t flags;         // OP_* below
         uint8_t loads;         // LOAD_* below
-        uint8_t pad[3];
+        uint8_t frc_shift;     // FRC_REG = (SHIFTED >> frc_shift) & frc_mask
+        uint8_t adrs_shift;    // ADRS_REG = SHIFTED or INPUTS >> adrs_shift
+        uint8_t pad;
+        int32_t frc_mask;
     };
     static constexpr uint8_t OP_TWT = 1, OP_MEM = 2, OP_MRD = 4, OP_MWT = 8, OP_TABLE = 16, OP_EWT = 32,
                              OP_LOADS = 64;

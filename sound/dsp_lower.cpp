@@ -23,7 +23,7 @@ void Aica::dsp_lower() {
         const DspStep& e = d.steps[i];
         const uint32_t f = e.flags;
         DspOp op{};
-        op.keep = -1;
+        op.b_scale = 1;
         if (e.run) {
             // A stretch of zero steps leaves only ACC behind, the same from
             // each: TEMP[MDEC_CT] + TEMP[MDEC_CT] x FRC_REG. Nothing reads it
@@ -60,8 +60,7 @@ void Aica::dsp_lower() {
         }
         op.xsel = (f & DSP_XSEL) ? 1 : 0;
         op.bsel = (f & DSP_BSEL) ? 1 : 0;
-        op.negate = (f & DSP_NEGB) ? -1 : 0;
-        op.keep = (f & DSP_ZERO) ? 0 : -1;
+        op.b_scale = (f & DSP_ZERO) ? 0 : (f & DSP_NEGB) ? -1 : 1;
         op.address = e.madrs + ((f & DSP_NXADR) ? 1 : 0);
         op.adreb_mask = (f & DSP_ADREB) ? 0xFFF : 0;
         op.ewa = e.ewa & 15;
@@ -80,6 +79,9 @@ void Aica::dsp_lower() {
             flags |= OP_LOADS;
             if (e.shift == 3) loads |= LOAD_SHIFT3;
         }
+        op.frc_shift = e.shift == 3 ? 0 : 11;
+        op.frc_mask = e.shift == 3 ? 0xFFF : -1;
+        op.adrs_shift = e.shift == 3 ? 12 : 16;
         op.flags = flags;
         op.loads = loads;
         dsp_ops_[dsp_op_count_++] = op;

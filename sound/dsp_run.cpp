@@ -17,7 +17,7 @@ void Aica::dsp_run() {
     if (dsp.empty) return;
     Dsp& d = dsp;
     const uint32_t t = d.mdec_ct;
-    int32_t acc = 0, frc = 0, yreg = 0, adrs = 0;
+    int32_t acc = 0, adrs = 0;
     int32_t reads[4] = {0, 0, 0, 0};
     // Y by slot: the coefficient's empty slot, FRC_REG, Y_REG >> 11, (Y_REG >> 4) & 0xFFF.
     int32_t y_values[4] = {0, 0, 0, 0};
@@ -49,10 +49,9 @@ void Aica::dsp_run() {
         const int32_t tv = temp[(op->tra + t) & 0x7F];
         const int32_t x = op->xsel ? inputs : tv;
         const int32_t y = op->coef + y_values[op->y_slot];
-        int32_t b = op->bsel ? p : tv;
-        b = static_cast<int32_t>((static_cast<uint32_t>(b) ^ static_cast<uint32_t>(op->negate)) -
-                                 static_cast<uint32_t>(op->negate)) &
-            op->keep;
+        // Negation and ZERO as one wrapping multiply.
+        const int32_t b = static_cast<int32_t>(static_cast<uint32_t>(op->bsel ? p : tv) *
+                                               static_cast<uint32_t>(static_cast<int32_t>(op->b_scale)));
         acc = dsp::mac(b, x, y);
 
         const uint32_t flags = op->flags;
@@ -75,18 +74,14 @@ void Aica::dsp_run() {
             }
         }
         if (flags & OP_LOADS) {
+            // FRC_REG and Y_REG are only ever read as Y values.
             const uint32_t loads = op->loads;
-            const bool shift3 = loads & LOAD_SHIFT3;
-            if (loads & LOAD_FRC) {
-                frc = shift3 ? (shifted & 0xFFF) : (shifted >> 11);
-                y_values[1] = frc;
-            }
+            if (loads & LOAD_FRC) y_values[1] = (shifted >> op->frc_shift) & op->frc_mask;
             if (loads & LOAD_Y) {
-                yreg = inputs;
-                y_values[2] = yreg >> 11;
-                y_values[3] = (yreg >> 4) & 0xFFF;
+                y_values[2] = inputs >> 11;
+                y_values[3] = (inputs >> 4) & 0xFFF;
             }
-            if (loads & LOAD_ADRS) adrs = shift3 ? (shifted >> 12) : (inputs >> 16);
+            if (loads & LOAD_ADRS) adrs = ((loads & LOAD_SHIFT3) ? shifted : inputs) >> op->adrs_shift;
         }
         if (flags & OP_EWT) {
             const uint32_t v = static_cast<uint32_t>(shifted >> 8);
