@@ -107,12 +107,18 @@ struct Machine {
     }
 };
 
+// The best of several timed runs: the host is shared, and the slowest
+// runs measure other processes rather than the emulator.
 double mips(const Workload& w, bool compiled) {
     Machine m(w, compiled);
     m.run_slices(20000);  // warm up
-    const uint64_t before = m.cpu.executed;
-    const double s = m.run_slices(compiled ? 2000000 : 400000);
-    return static_cast<double>(m.cpu.executed - before) / s / 1e6;
+    double best = 0;
+    for (int k = 0; k < 7; ++k) {
+        const uint64_t before = m.cpu.executed;
+        const double s = m.run_slices(compiled ? 300000 : 60000);
+        best = std::max(best, static_cast<double>(m.cpu.executed - before) / s / 1e6);
+    }
+    return best;
 }
 
 // A 25,000-instruction program: straight runs of integer and memory

@@ -262,6 +262,19 @@ void Compiler::op(Op o, Width wd, Operand dst, Operand a_op, Operand b_op) {
         else a->emit(inst_of(o), impl_->memory(dst, wd == Width::W32 ? 4 : 8, kTemp2), r2);
         return;
     }
+    // A register result is computed in place when b does not live there.
+    if (o != Op::MUL && dst.kind == Operand::Kind::REG &&
+        (b_op.kind == Operand::Kind::IMM ? fits32(b_op.value)
+                                         : (!shift && b_op.kind == Operand::Kind::REG && b_op.base != dst.base))) {
+        const x86::Gp d = gp(dst.base);
+        asmjit::Operand r2 = b_op.kind == Operand::Kind::REG
+                                 ? asmjit::Operand(w(gp(b_op.base), wd))
+                                 : asmjit::Operand(asmjit::Imm(shift ? (b_op.value & (wd == Width::W32 ? 31 : 63))
+                                                                     : b_op.value));
+        impl_->load(full, d, a_op);
+        a->emit(inst_of(o), w(d, wd), r2);
+        return;
+    }
     if (o == Op::SHL || o == Op::LSHR || o == Op::ASHR) {
         const bool by_imm = b_op.kind == Operand::Kind::IMM;
         if (!by_imm) impl_->load(Mov::U32, x86::r9, b_op);
