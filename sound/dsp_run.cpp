@@ -7,6 +7,7 @@
 
 #include "sound/aica.h"
 #include "sound/dsp.h"
+#include "sound/dsp_float.h"
 
 namespace naomi2 {
 
@@ -64,10 +65,10 @@ void Aica::dsp_run() {
             if (flags & OP_MRD) {
                 uint16_t word;
                 std::memcpy(&word, w + byte, 2);
-                reads[op->mrd_slot] = dsp::float_decode(word);
+                reads[op->mrd_slot] = dsp::float_decode_fast(word);
             }
             if (flags & OP_MWT) {
-                const uint32_t v = dsp::float_encode(shifted);
+                const uint32_t v = dsp::float_encode_fast(shifted);
                 const uint16_t word = static_cast<uint16_t>(v);
                 std::memcpy(w + byte, &word, 2);
                 if (stamps) stamps[byte >> 12] = stamp;
