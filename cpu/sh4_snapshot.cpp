@@ -11,6 +11,10 @@ namespace naomi2::snap {
 namespace {
 constexpr size_t kRecordBytes = offsetof(sh4::Cpu, executed) + sizeof(uint64_t);
 static_assert(kRecordBytes == 712);
+// Below zero by at most what one compiled block or exception entry charges
+// past a slice end; far lower would tick once per instruction for ages, and
+// the next charge could wrap the counter.
+constexpr int32_t kMinBudget = -(1 << 24);
 }  // namespace
 
 void save_cpu(Writer& w, const sh4::Cpu& cpu, const Scheduler& scheduler) {
@@ -34,7 +38,7 @@ bool load_cpu(Reader& r, sh4::Cpu& cpu, Scheduler& scheduler) {
         cpu.t = 0;
         return r.fail();
     }
-    if (cpu.budget > sh4::SLICE_CYCLES) {
+    if (cpu.budget > sh4::SLICE_CYCLES || cpu.budget < kMinBudget) {
         cpu.budget = 0;
         return r.fail();
     }

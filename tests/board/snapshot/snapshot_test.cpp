@@ -364,6 +364,7 @@ struct OutOfRange {
 const OutOfRange kOutOfRange[] = {
     {"T bit", [](auto& v, auto&) { poke<uint32_t>(v, kFixedBytes + 232, 2); }},
     {"slice budget", [](auto& v, auto&) { poke<int32_t>(v, kFixedBytes + 344, 449); }},
+    {"slice budget far below zero", [](auto& v, auto&) { poke<int32_t>(v, kFixedBytes + 344, INT32_MIN); }},
     {"bank selector", [](auto& v, auto&) { poke<int32_t>(v, kFixedBytes + 712, 2); }},
     {"timer shift", [](auto& v, auto& l) { poke<int32_t>(v, l.onchip + 808, 64); }},
     {"timer running mask", [](auto& v, auto& l) { poke<uint64_t>(v, l.onchip + 832, 5); }},
