@@ -1,0 +1,374 @@
+// ARM7 memory instructions against a plain model written from the transfer
+// rules: random LDM/STM in every addressing mode and processor mode (S bit,
+// base in the list, R15 in the list, blocks that straddle the end of plain
+// memory), random LDR/STR/LDRB/STRB and random LDRSB/LDRSH. The model works
+// on a copy of the processor record and a second bus, and the two records,
+// memories, page stamps and bus logs must agree after every instruction.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "sound/arm7.h"
+
+namespace {
+
+using namespace arm7;
+
+// 1 MB of plain memory behind the direct path; beyond it (after the 24-bit
+// mask) the virtual operations log the access and answer with a pattern.
+class Bus2 : public Bus {
+public:
+    static constexpr uint32_t SIZE = 0x100000;
+    struct Access {
+        char kind;
+        int size;
+        uint32_t address;
+        uint32_t value;
+        bool operator==(const Access&) const = default;
+    };
+    std::vector<uint8_t> mem = std::vector<uint8_t>(SIZE, 0);
+    std::vector<uint32_t> stamps = std::vector<uint32_t>(SIZE >> 12, 0);
+    uint32_t stamp = 1;
+    std::vector<Access> log;
+
+    Bus2() {
+        fetch_base = mem.data();
+        fetch_mask = SIZE - 4;
+        data_base = mem.data();
+        data_limit = SIZE;
+        data_mask = 0xFFFFFF;
+        page_stamps = stamps.data();
+        stamp_now = &stamp;
+    }
+    static uint32_t pattern(uint32_t a) { return a * 0x9E3779B1u ^ 0x5A5A0FF0u; }
+    uint32_t fetch32(uint32_t a) override {
+        log.push_back({'f', 4, a, 0});
+        return 0;
+    }
+    uint32_t read8(uint32_t a) override {
+        log.push_back({'r', 1, a, 0});
+        return pattern(a) & 0xFF;
+    }
+    uint32_t read16(uint32_t a) override {
+        log.push_back({'r', 2, a, 0});
+        return pattern(a) & 0xFFFF;
+    }
+    uint32_t read32(uint32_t a) override {
+        log.push_back({'r', 4, a, 0});
+        return pattern(a);
+    }
+    void write8(uint32_t a, uint32_t v) override { log.push_back({'w', 1, a, v}); }
+    void write16(uint32_t a, uint32_t v) override { log.push_back({'w', 2, a, v}); }
+    void write32(uint32_t a, uint32_t v) override { log.push_back({'w', 4, a, v}); }
+
+    uint32_t word(uint32_t a) const {
+        uint32_t v;
+        std::memcpy(&v, &mem[a], 4);
+        return v;
+    }
+    void set_word(uint32_t a, uint32_t v) { std::memcpy(&mem[a], &v, 4); }
+};
+
+uint32_t rotr(uint32_t v, uint32_t n) { return n ? (v >> n) | (v << (32 - n)) : v; }
+
+// The model's memory operations: the direct path rule, else the virtuals
+// with the unmasked address.
+uint32_t m_read32(Bus2& b, uint32_t address) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a < Bus2::SIZE) return rotr(b.word(a & ~3u), 8 * (a & 3));
+    return b.read32(address);
+}
+uint32_t m_read8(Bus2& b, uint32_t address) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a < Bus2::SIZE) return b.mem[a];
+    return b.read8(address) & 0xFF;
+}
+uint32_t m_read16(Bus2& b, uint32_t address) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a < Bus2::SIZE) return b.mem[a & ~1u] | (uint32_t(b.mem[(a & ~1u) + 1]) << 8);
+    return b.read16(address) & 0xFFFF;
+}
+void m_write32(Bus2& b, uint32_t address, uint32_t v) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a < Bus2::SIZE) {
+        b.set_word(a & ~3u, v);
+        b.stamps[a >> 12] = b.stamp;
+        return;
+    }
+    b.write32(address, v);
+}
+void m_write8(Bus2& b, uint32_t address, uint32_t v) {
+    const uint32_t a = address & 0xFFFFFF;
+    if (a < Bus2::SIZE) {
+        b.mem[a] = uint8_t(v);
+        b.stamps[a >> 12] = b.stamp;
+        return;
+    }
+    b.write8(address, v & 0xFF);
+}
+
+// LDM/STM by the rules: start address, user bank with S, write-back after
+// the first store or after the loads, R15 stored as +12, exception return.
+// Returns the extra cycles.
+int32_t model_block(Cpu& r, Bus2& b, uint32_t insn, uint32_t at) {
+    const bool P = insn >> 24 & 1, U = insn >> 23 & 1, S = insn >> 22 & 1, W = insn >> 21 & 1,
+               L = insn >> 20 & 1;
+    const uint32_t rn = insn >> 16 & 15, list = insn & 0xFFFF;
+    int32_t extra = 2;
+    if (list == 0) return extra;
+    const uint32_t n = uint32_t(std::popcount(list));
+    const uint32_t base = r.r[rn];
+    uint32_t address = U ? (P ? base + 4 : base) : (P ? base - 4 * n : base - 4 * n + 4);
+    address &= ~3u;
+    const uint32_t updated = U ? base + 4 * n : base - 4 * n;
+    const bool has_pc = list >> 15 & 1;
+    const bool user = S && !(L && has_pc);
+    auto reg = [&](uint32_t i) -> uint32_t& {
+        if (user) {
+            if (i >= 8 && i <= 12 && r.mode == MODE_FIQ) return r.other_r8_r12[i - 8];
+            const bool banked = r.mode != MODE_USR && r.mode != MODE_SYS;
+            if (i == 13 && banked) return r.usr_r13;
+            if (i == 14 && banked) return r.usr_r14;
+        }
+        return r.r[i];
+    };
+    if (L) {
+        for (uint32_t i = 0; i < 16; ++i) {
+            if (!(list >> i & 1)) continue;
+            reg(i) = m_read32(b, address);
+            address += 4;
+            extra += i == 15 ? 3 : 2;
+        }
+        const bool wb = W && !(list >> rn & 1);
+        if (has_pc && S) {
+            if (wb) r.r[rn] = updated;
+            r.switch_mode(r.spsr & 0x1F, false);
+            r.pc = r.r[15] & ~3u;
+            r.r[15] = r.pc + 4;
+            return extra;
+        }
+        if (has_pc) {
+            r.pc = r.r[15];
+            r.r[15] = r.pc + 4;
+        }
+        if (wb) r.r[rn] = updated;
+        return extra;
+    }
+    bool first = true;
+    for (uint32_t i = 0; i < 16; ++i) {
+        if (!(list >> i & 1)) continue;
+        m_write32(b, address, i == 15 ? at + 12 : reg(i));
+        address += 4;
+        extra += 2;
+        if (first && W) r.r[rn] = updated;
+        first = false;
+    }
+    return extra;
+}
+
+// LDR/STR/LDRB/STRB by the rules.
+int32_t model_single(Cpu& r, Bus2& b, uint32_t insn) {
+    const bool I = insn >> 25 & 1, P = insn >> 24 & 1, U = insn >> 23 & 1, B = insn >> 22 & 1,
+               W = insn >> 21 & 1, L = insn >> 20 & 1;
+    const uint32_t rn = insn >> 16 & 15, rd = insn >> 12 & 15;
+    uint32_t offset = insn & 0xFFF;
+    if (I) {
+        const uint32_t rm = r.r[insn & 15], s = insn >> 7 & 31, type = insn >> 5 & 3;
+        switch (type) {
+        case 0: offset = rm << s; break;
+        case 1: offset = s ? rm >> s : 0; break;
+        case 2: offset = s ? uint32_t(int32_t(rm) >> s) : uint32_t(int32_t(rm) >> 31); break;
+        default: offset = s ? rotr(rm, s) : ((r.flags >> 29 & 1) << 31) | (rm >> 1); break;
+        }
+    }
+    const uint32_t base = r.r[rn];
+    const uint32_t updated = U ? base + offset : base - offset;
+    const uint32_t address = P ? updated : base;
+    if (L) {
+        const uint32_t v = B ? m_read8(b, address) : m_read32(b, address);
+        r.r[rd] = v;
+        if ((!P || W) && rd != rn) r.r[rn] = updated;
+        const bool branches = !B && !(!P && W && !I);
+        if (rd == 15 && branches) {
+            r.pc = v & ~3u;
+            r.r[15] = r.pc + 4;
+            return 6;
+        }
+        return 4;
+    }
+    if (!P) {
+        const uint32_t v = r.r[rd];
+        B ? m_write8(b, base, v) : m_write32(b, base, v);
+        r.r[rn] = updated;
+    } else if (W) {
+        r.r[rn] = updated;
+        const uint32_t v = r.r[rd];
+        B ? m_write8(b, updated, v) : m_write32(b, updated, v);
+    } else {
+        B ? m_write8(b, updated, r.r[rd]) : m_write32(b, updated, r.r[rd]);
+    }
+    return 3;
+}
+
+// LDRSB/LDRSH by the rules.
+int32_t model_signed(Cpu& r, Bus2& b, uint32_t insn) {
+    const bool P = insn >> 24 & 1, U = insn >> 23 & 1, I = insn >> 22 & 1, W = insn >> 21 & 1,
+               H = insn >> 5 & 1;
+    const uint32_t rn = insn >> 16 & 15, rd = insn >> 12 & 15;
+    const uint32_t raw = I ? ((insn >> 4 & 0xF0) | (insn & 0xF)) : r.r[insn & 15];
+    const uint32_t off = U ? raw : 0u - raw;
+    const uint32_t base = r.r[rn];
+    const uint32_t a = P ? base + off : base;
+    const uint32_t v = H ? uint32_t(int32_t(int16_t(m_read16(b, a)))) : uint32_t(int32_t(int8_t(m_read8(b, a))));
+    r.r[rd] = v;
+    if (rd != rn) {
+        if (!P)
+            r.r[rn] = base + off;
+        else if (W)
+            r.r[rn] = a;
+    }
+    return 4;
+}
+
+uint32_t pick_address(std::mt19937& rng) {
+    switch (rng() % 6) {
+    case 0: return 0x1000 + (rng() % 0x4000);                 // plain memory
+    case 1: return 0xFFFC0 + (rng() % 0x80);                  // across the end of plain memory
+    case 2: return (rng() % 0x100) << 24 | (rng() % 0x8000);  // high bits that the mask drops
+    case 3: return 0xFFFFFFC0u + (rng() % 0x80);              // wrapping
+    case 4: return rng();
+    default: return 0x40000 + (rng() % 0x100);
+    }
+}
+
+const int32_t kModes[] = {MODE_USR, MODE_FIQ, MODE_IRQ, MODE_SVC, MODE_ABT, MODE_UND, MODE_SYS};
+
+struct Rig {
+    Bus2 bus, ref_bus;
+    Cpu c;
+    std::mt19937 rng;
+
+    explicit Rig(uint32_t seed) : rng(seed) {
+        for (auto& byte : bus.mem) byte = uint8_t(rng());
+        ref_bus.mem = bus.mem;
+        c.bus = &bus;
+        c.reset();
+        c.write_reset(false);
+    }
+
+    // A random processor state in a random mode, with every bank filled.
+    void randomize(uint32_t insn_address) {
+        c.switch_mode(uint32_t(kModes[rng() % std::size(kModes)]), true);
+        for (int i = 0; i < 15; ++i) c.r[i] = rng() % 3 ? pick_address(rng) : rng();
+        for (auto& v : c.other_r8_r12) v = rng();
+        c.usr_r13 = rng();
+        c.usr_r14 = rng();
+        c.irq_r13 = rng();
+        c.svc_r13 = rng();
+        c.fiq_r13 = rng();
+        c.flags = (rng() & 0xF) << 28;
+        // An SPSR naming a valid mode, for the exception returns.
+        const uint32_t spsr = ((rng() & 0xF) << 28) | (rng() & 0xC0) | uint32_t(kModes[rng() % std::size(kModes)]);
+        if (c.mode != MODE_USR && c.mode != MODE_SYS) c.spsr = spsr;
+        c.pc = insn_address;
+        c.fiq_take = 0;
+        c.fiq_line = 0;
+        c.running = 1;  // an earlier return may have named an invalid mode
+    }
+
+    // One instruction through both; the records, memories and logs agree.
+    template <typename ModelFn>
+    void check(uint32_t insn, uint32_t at, ModelFn model, int iteration) {
+        bus.set_word(at, insn);
+        ref_bus.set_word(at, insn);
+        Cpu ref = c;
+        ref.bus = &ref_bus;
+        ref.r[15] = at + 8;
+        ref.pc = at + 4;
+        const int32_t extra = model(ref, ref_bus, insn);
+
+        c.budget = SLICE_CYCLES - 1;
+        c.run_slice();
+        const int32_t cycles = c.budget + 1;
+
+        ASSERT_EQ(cycles, 6 + extra) << std::hex << "insn " << insn << " iteration " << std::dec << iteration;
+        ref.budget = c.budget;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(c.r[i], ref.r[i]) << std::hex << "insn " << insn << " r" << std::dec << i << " iteration "
+                                        << iteration << " mode " << std::hex << c.mode;
+        ASSERT_EQ(0, std::memcmp(&c, &ref, SNAPSHOT_BYTES)) << std::hex << "insn " << insn << " mode " << ref.mode;
+        ASSERT_EQ(bus.log, ref_bus.log) << std::hex << "insn " << insn;
+        ASSERT_TRUE(bus.stamps == ref_bus.stamps) << std::hex << "insn " << insn;
+        ASSERT_TRUE(bus.mem == ref_bus.mem) << std::hex << "insn " << insn;
+        bus.log.clear();
+        ref_bus.log.clear();
+        bus.stamp++;
+        ref_bus.stamp++;
+    }
+};
+
+constexpr uint32_t CODE = 0xF0000;  // away from where the random blocks land most
+
+TEST(ReviewArm7, RandomBlockTransfersMatchTheRules) {
+    Rig rig(0xB10C);
+    for (int it = 0; it < 20000; ++it) {
+        const uint32_t at = CODE + 4 * (rig.rng() % 256);
+        rig.randomize(at);
+        // P U S W L, base 0-14, and a list that often holds the base or R15.
+        uint32_t list = rig.rng() & 0xFFFF;
+        if (rig.rng() % 4 == 0) list &= rig.rng() & 0xFFFF;
+        const uint32_t rn = rig.rng() % 15;
+        if (rig.rng() % 3 == 0) list |= 1u << rn;
+        if (rig.rng() % 3 == 0) list |= 0x8000;
+        if (rig.rng() % 8 == 0) list = 0;
+        const uint32_t insn = 0xE8000000u | ((rig.rng() & 31) << 20) | (rn << 16) | list;
+        rig.check(insn, at, [at](Cpu& r, Bus2& b, uint32_t w) { return model_block(r, b, w, at); }, it);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(ReviewArm7, RandomSingleTransfersMatchTheRules) {
+    Rig rig(0x51A9);
+    for (int it = 0; it < 20000; ++it) {
+        const uint32_t at = CODE + 4 * (rig.rng() % 256);
+        rig.randomize(at);
+        const bool reg = rig.rng() & 1;
+        const uint32_t pubwl = rig.rng() & 31;
+        const bool writes_back = !(pubwl & 0x10) || (pubwl & 0x2);
+        // A base of R15 only where nothing is written back to it.
+        const uint32_t rn = writes_back ? rig.rng() % 15 : rig.rng() % 16;
+        const uint32_t rd = rig.rng() % 16;
+        uint32_t insn = 0xE4000000u | (reg ? 1u << 25 : 0) | (pubwl << 20) | (rn << 16) | (rd << 12);
+        if (reg)
+            insn |= ((rig.rng() & 31) << 7) | ((rig.rng() & 3) << 5) | (rig.rng() % 16);
+        else
+            insn |= rig.rng() & 0xFFF;
+        if (reg && ((insn & 15) == 15)) insn &= ~15u;  // Rm = R15 is not a form drivers use
+        rig.check(insn, at, [](Cpu& r, Bus2& b, uint32_t w) { return model_single(r, b, w); }, it);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(ReviewArm7, RandomSignedLoadsMatchTheRules) {
+    Rig rig(0x5167);
+    for (int it = 0; it < 20000; ++it) {
+        const uint32_t at = CODE + 4 * (rig.rng() % 256);
+        rig.randomize(at);
+        const uint32_t rn = rig.rng() % 15, rd = rig.rng() % 15;
+        const uint32_t pu_iw = rig.rng() & 15;  // P U I W
+        const bool half = rig.rng() & 1;
+        uint32_t insn = 0xE0100090u | (pu_iw << 21) | (rn << 16) | (rd << 12) | (half ? 0x60 : 0x40);
+        if (pu_iw & 2)
+            insn |= ((rig.rng() & 15) << 8) | (rig.rng() & 15);
+        else
+            insn |= rig.rng() % 15;
+        rig.check(insn, at, [](Cpu& r, Bus2& b, uint32_t w) { return model_signed(r, b, w); }, it);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
