@@ -46,6 +46,9 @@ bool load_holly(Reader& r, Holly& h) {
         if (!r.value(key) || !r.value(value)) return false;
         auto it = h.registers.find(key);
         if (it == h.registers.end()) {
+            // Keys this board lacks are added; a map grown past the limit
+            // would make this board's own next snapshot unloadable.
+            if (h.registers.size() >= kMaxHollyRegisters) return r.fail();
             Holly::Register fresh;
             fresh.value = value;
             h.registers.emplace(key, std::move(fresh));

@@ -9,6 +9,7 @@
 
 #include <xmmintrin.h>
 
+#include "board/snapshot_io.h"
 #include "tests/board/snapshot/snapshot_rig.h"
 
 namespace {
@@ -404,6 +405,27 @@ TEST_F(Damaged, EveryFieldThatIndexesCountsOrDividesIsRangeChecked) {
         c.damage(v, at);
         EXPECT_FALSE(load(v)) << c.name;
     }
+}
+
+TEST_F(Damaged, LoadedRegisterKeysNeverGrowTheMapPastWhatALoadAccepts) {
+    // The full count of registers, none of which this board has: added to
+    // its own, they would exceed the limit its next snapshot must meet.
+    std::vector<uint8_t> v(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at.holly_count));
+    const uint64_t n = naomi2::snap::kMaxHollyRegisters;
+    v.resize(v.size() + 8 + 8 * n);
+    uint8_t* p = v.data() + at.holly_count;
+    std::memcpy(p, &n, 8);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t key = 0xF0000000u + 4 * i, value = i;
+        std::memcpy(p + 8 + 8 * i, &key, 4);
+        std::memcpy(p + 12 + 8 * i, &value, 4);
+    }
+    v.insert(v.end(), s.begin() + static_cast<std::ptrdiff_t>(at.holly_lines), s.end());
+    EXPECT_FALSE(load(v));
+    EXPECT_LE(a->holly.registers.size(), n);
+    std::vector<uint8_t> again;
+    a->save_state(again);
+    EXPECT_TRUE(a->load_state(again.data(), again.size()));
 }
 
 TEST_F(Damaged, AnUndamagedLoadAfterAFailedOneRestoresTheBoard) {
