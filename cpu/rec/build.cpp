@@ -167,7 +167,7 @@ private:
             c_.mov(Mov::U32, SH4REC_FIELD(pc), reg(TARGET));
             if (writes) c_.jump_if(Cond::NE, Width::W64, abs(&e_.rec.current.changed_count), imm(0), e_.exit_label);
             c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
-            c_.jump(e_.dispatcher_label);
+            e_.emit_dispatch();
             close_guard(guard, off, op);
             return true;
         }

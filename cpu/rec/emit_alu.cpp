@@ -18,8 +18,15 @@ void compare(Compiler& c, Cond cond, Operand a, Operand b) {
     c.set_cond(cond, t_bit());
 }
 
-// Rn = Rn op Rm (or op imm).
-void binary(Compiler& c, Op o, uint32_t n, Operand b) { c.op(o, Width::W32, gpr(n), gpr(n), b); }
+// Rn = Rn op Rm (or op imm): Rm goes to a host register first, so the
+// operation is one read-modify-write of Rn.
+void binary(Compiler& c, Op o, uint32_t n, Operand b) {
+    if (b.kind == Operand::Kind::MEM) {
+        c.mov(Mov::U32, reg(Reg::R0), b);
+        b = reg(Reg::R0);
+    }
+    c.op(o, Width::W32, gpr(n), gpr(n), b);
+}
 
 // 64-bit arithmetic on zero-extended operands with T from bit 32:
 // ADDC, SUBC, NEGC.

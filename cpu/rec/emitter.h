@@ -75,6 +75,10 @@ public:
     void emit_fp(uint32_t off, uint16_t op, int variant);
     void emit_helper_call(const void* fn, uint16_t op);
 
+    // The dispatcher's table lookup inline, for an indirect branch that has
+    // stored `pc`: its own host jump predicts better than the shared one.
+    void emit_dispatch();
+
     // The common code after the last instruction: exit, dispatcher, PC exits.
     void emit_common(const uint64_t* entry_table);
 };
