@@ -215,6 +215,33 @@ TEST_F(InterruptTest, RteSwitchesBanksAfterItsSlot) {
     EXPECT_EQ(cpu.executed, 2u);
 }
 
+TEST_F(InterruptTest, RteSlotExceptionsKeepTheirOwnCodes) {
+    // RTE runs its slot directly: no slot relabelling, SPC names the slot.
+    struct Case {
+        const char* what;
+        uint16_t slot;
+        uint32_t ssr;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"illegal instruction", 0xFFFF, 0x40000000, 0x180},
+        {"FPU instruction with the restored FD set", 0xF00C, 0x40000000 | sh4::SR_FD, 0x800},
+    };
+    for (const Case& c : cases) {
+        cpu.set_sr(0x700000F0);
+        cpu.vbr = 0x8C000000;
+        cpu.ssr = c.ssr;
+        cpu.spc = 0x8C007000;
+        place(CODE, {0x002B, c.slot});
+        cpu.pc = CODE;
+        step();
+        EXPECT_EQ(cpu.expevt, c.code) << c.what;
+        EXPECT_EQ(cpu.spc, CODE + 2) << c.what;
+        EXPECT_EQ(cpu.pc, 0x8C000100u) << c.what;
+        EXPECT_EQ(cpu.ssr, c.ssr) << c.what;  // the SR the slot ran under
+    }
+}
+
 TEST_F(InterruptTest, SleepWithoutInterruptRunsAgain) {
     cpu.set_sr(0x500000F0 & ~0xF0u);  // BL set: never taken, even in SLEEP
     raise(IntSource::IRL6);
