@@ -1,0 +1,513 @@
+// Sound chip voices against a plain model written from the voice rules:
+// random voices of every format (loops, loop start beyond the end, ADPCM
+// loop state, noise), envelopes with key rate scaling, the filter and its
+// envelope, both LFOs, levels and pan, the music/effects split, MONO and
+// DAC18B. The model keeps its own tables, computed from their definitions,
+// and each output sample, each MIXS send and each voice's state must agree.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "tests/sound/aica_harness.h"
+
+namespace {
+
+using aica_test::Chip;
+using naomi2::Aica;
+
+struct Tables {
+    int32_t level[256];
+    int32_t attack[64];
+    int32_t decay[64];
+    int32_t plfo[8][256];
+};
+
+const float kAttackMs[64] = {
+    -1, -1, 8100, 6900, 6000, 4800, 4000, 3400, 3000, 2400, 2000, 1700, 1500, 1200, 1000, 860,
+    760, 600, 500, 430, 380, 300, 250, 220, 190, 150, 130, 110, 95, 76, 63, 55,
+    47, 38, 31, 27, 24, 19, 15, 13, 12, 9.4f, 7.9f, 6.8f, 6.0f, 4.7f, 3.8f, 3.4f,
+    3.0f, 2.4f, 2.0f, 1.8f, 1.6f, 1.3f, 1.1f, 0.93f, 0.85f, 0.65f, 0.53f, 0.44f, 0.40f, 0.35f, 0, 0};
+const float kDecayMs[64] = {
+    -1, -1, 118200, 101300, 88600, 70900, 59100, 50700, 44300, 35500, 29600, 25300, 22200, 17700, 14800, 12700,
+    11100, 8900, 7400, 6300, 5500, 4400, 3700, 3200, 2800, 2200, 1800, 1600, 1400, 1100, 920, 790,
+    690, 550, 460, 390, 340, 270, 230, 200, 170, 140, 110, 98, 85, 68, 57, 49,
+    43, 34, 28, 25, 22, 18, 14, 12, 11, 8.5f, 7.1f, 6.1f, 5.4f, 4.3f, 3.6f, 3.1f};
+const float kDepthCents[8] = {0, 3.61f, 7.22f, 14.44f, 28.88f, 57.75f, 115.5f, 231.0f};
+const int32_t kVolume[16] = {0,      0x100,  0x16A,  0x200,  0x2D4,  0x400,  0x5A8,  0x800,
+                             0xB50,  0x1000, 0x16A0, 0x2000, 0x2D41, 0x4000, 0x5A82, 0x8000};
+const int32_t kAtt16[16] = {255, 112, 104, 96, 88, 80, 72, 64, 56, 48, 40, 32, 24, 16, 8, 0};
+const int32_t kQ[32] = {2048,  1536,  1024,  512,   0,     -256,  -512,  -768,  -1024, -1280, -1536,
+                        -1792, -2048, -2176, -2304, -2432, -2560, -2688, -2816, -2944, -3072, -3136,
+                        -3200, -3264, -3328, -3392, -3456, -3520, -3584, -3648, -3712, -3776};
+const int32_t kMult[8] = {1, 3, 5, 7, 9, 11, 13, 15};
+const int32_t kScale[8] = {230, 230, 230, 230, 307, 409, 512, 614};
+
+const Tables& tables() {
+    static const Tables t = [] {
+        Tables x{};
+        for (int k = 0; k < 256; ++k) x.level[k] = int32_t(32768.0 / std::pow(2.0, k / 16.0));
+        for (int r = 0; r < 64; ++r) {
+            const double a = kAttackMs[r], d = kDecayMs[r];
+            x.attack[r] = a < 0 ? 0 : a == 0 ? 0x10000 : int32_t(std::llround(65536.0 / (1.0 - 1.0 / std::pow(640.0, 1.0 / (a * 44.1)))));
+            x.decay[r] = d < 0 ? 0 : d == 0 ? 0x3FFFFFF : int32_t(std::llround(67108863.0 / (d * 44.1)));
+        }
+        for (int d = 0; d < 8; ++d)
+            for (int i = 0; i < 256; ++i) {
+                const float cents = float(i - 128) * kDepthCents[d] / 128.0f;
+                x.plfo[d][i] = int32_t(1024.0f * std::pow(2.0f, cents / 1200.0f));
+            }
+        return x;
+    }();
+    return t;
+}
+
+uint32_t wave_of(uint32_t w, uint32_t phase) {
+    switch (w) {
+    case 0: return phase;
+    case 1: return phase >= 128 ? 255 : 0;
+    case 2: return phase < 128 ? 2 * phase : 2 * (255 - phase);
+    default: return (phase * 109 + 57) & 0xFF;
+    }
+}
+
+struct Voice {
+    uint16_t reg[0x40] = {};  // by offset / 2
+    bool kyonb = false;
+    bool active = false;
+    int format = 0;
+    bool loop = false, link = false;
+    uint32_t start = 0, position = 0, fraction = 0, step = 0, ls = 0, le = 0, le4 = 0;
+    bool looped = false;
+    int32_t sample = 0, next = 0, astep = 0, sstep = 0, ssample = 0;
+    bool saved = false;
+    int32_t noise = 0;
+    int32_t att_l = 0, att_r = 0, att_s = 0;
+    int slot = 0;
+    int32_t level = 0x3FF0000;
+    int eg = 3;
+    int32_t ar = 0, d1 = 0, d2 = 0, rr = 0, dl = 0;
+    uint32_t cutoff = 0;
+    int feg = 0;
+    bool filter_on = false;
+    int32_t fr[4] = {};
+    int32_t qc = 0;
+    int32_t y1 = 0, y2 = 0, res = 0;
+    int32_t lfo_count = 0, lfo_period = 0;
+    uint32_t phase = 0, am = 0, am_shift = 0, am_wave = 0, pm_wave = 0, pm_depth = 0;
+    int32_t pm_mult = 1024;
+
+    uint32_t r(uint32_t o) const { return reg[o / 2]; }
+};
+
+// The chip as the voice rules describe it (no DSP program: EFREG stays 0).
+struct Model {
+    std::vector<uint8_t> wave;
+    Voice v[64];
+    int32_t mixs[16] = {};
+    uint32_t master = 0, threshold = 0;
+    int32_t music_volume = 256, effects_volume = 256;
+
+    int eff(const Voice& x, uint32_t rate) const {
+        const uint32_t krs = x.r(0x14) >> 10 & 0xF, r18 = x.r(0x18);
+        int e;
+        if (krs == 15)
+            e = 2 * int(rate);
+        else
+            e = 2 * int(rate) - 16 + int(r18 >> 9 & 1) + std::max(16, 2 * (int((r18 >> 11 & 0xF) ^ 8) + int(krs)));
+        return std::min(e, 63);
+    }
+
+    void setup(Voice& x) {
+        const Tables& t = tables();
+        const uint32_t r00 = x.r(0x00), r14 = x.r(0x14), r18 = x.r(0x18), r28 = x.r(0x28);
+        x.format = (r00 & 0x400) ? 4 : int(r00 >> 7 & 3);
+        x.loop = r00 >> 9 & 1;
+        x.link = r14 >> 14 & 1;
+        x.start = ((r00 & 0x7F) << 16) | x.r(0x04);
+        if ((r00 >> 7 & 3) == 0) x.start &= ~1u;
+        x.ls = x.r(0x08);
+        x.le = x.r(0x0C);
+        x.le4 = (x.le + 3) & ~3u;
+        const uint32_t r10 = x.r(0x10);
+        x.ar = t.attack[eff(x, r10 & 0x1F)];
+        x.d1 = t.decay[eff(x, r10 >> 6 & 0x1F)];
+        x.d2 = t.decay[eff(x, r10 >> 11 & 0x1F)];
+        x.rr = t.decay[eff(x, r14 & 0x1F)];
+        x.dl = int32_t(r14 & 0x3E0);
+        const uint32_t f = (r18 & 0x3FF) | 0x400, oct = r18 >> 11 & 0xF;
+        x.step = (oct & 8) ? f >> (16 - oct) : f << oct;
+        bool open = (r28 & 0x1F) == 4;
+        for (uint32_t o = 0x2C; o <= 0x3C; o += 4) open = open && (x.r(o) & 0x1FF8) == 0x1FF8;
+        x.filter_on = !((r28 & 0x20) || open);
+        if (x.filter_on) {
+            x.qc = kQ[r28 & 0x1F];
+            const uint32_t r40 = x.r(0x40), r44 = x.r(0x44);
+            x.fr[0] = t.decay[eff(x, r40 >> 8 & 0x1F)];
+            x.fr[1] = t.decay[eff(x, r40 & 0x1F)];
+            x.fr[2] = t.decay[eff(x, r44 >> 8 & 0x1F)];
+            x.fr[3] = t.decay[eff(x, r44 & 0x1F)];
+        }
+        const uint32_t r1c = x.r(0x1C), lfof = r1c >> 10 & 0x1F;
+        x.am_wave = r1c >> 3 & 3;
+        x.pm_wave = r1c >> 8 & 3;
+        x.pm_depth = r1c >> 5 & 7;
+        x.am_shift = 8 - (r1c & 7);
+        x.lfo_period = (x.am_wave == 3 && x.pm_wave == 3)
+                           ? 1
+                           : int32_t(((4 - (lfof & 3)) << (7 - (lfof >> 2))) + 4 * (128 >> (lfof >> 2)) - 4);
+        x.lfo_count = x.lfo_period;
+        if (r1c & 0x8000) x.phase = 0;
+        x.am = wave_of(x.am_wave, x.phase) >> x.am_shift;
+        x.pm_mult = t.plfo[x.pm_depth][wave_of(x.pm_wave, x.phase)];
+        const uint32_t r20 = x.r(0x20), r24 = x.r(0x24);
+        const int32_t tl = (r28 & 0x40) ? 0 : int32_t(r28 >> 8);
+        const int32_t d = kAtt16[r24 >> 8 & 0xF] + tl, p = kAtt16[~r24 & 0xF];
+        x.att_l = (r24 & 0x10) ? d : d + p;
+        x.att_r = (r24 & 0x10) ? d + p : d;
+        x.att_s = kAtt16[r20 >> 4 & 0xF] + tl;
+        x.slot = int(r20 & 0xF);
+    }
+
+    static void adpcm(uint32_t n, int32_t s, int32_t st, int32_t& out_s, int32_t& out_st) {
+        const int32_t d = std::min<int32_t>(0x7FFF, (kMult[n & 7] * st) >> 3);
+        out_s = std::clamp((n & 8) ? s - d : s + d, -0x8000, 0x7FFF);
+        out_st = std::clamp((st * kScale[n & 7]) >> 8, 127, 0x6000);
+    }
+    uint32_t nibble(const Voice& x, uint32_t k) const {
+        const uint8_t b = wave[(x.start + k / 2) & 0x7FFFFF];
+        return (k & 1) ? b >> 4 : b & 0xF;
+    }
+
+    void fetch(Voice& x, uint32_t p, bool last) {
+        const bool adpcm_format = x.format == 2 || x.format == 3;
+        if (!last && !adpcm_format) return;
+        const uint32_t e = x.format == 3 ? x.le4 : x.le;
+        const uint32_t p2 = (p + 1 >= e && x.ls < e) ? x.ls : p + 1;
+        const uint32_t m = 0x7FFFFF;
+        switch (x.format) {
+        case 0: {
+            auto at = [&](uint32_t q) {
+                const uint32_t a = (x.start + 2 * q) & (m & ~1u);
+                return int32_t(int16_t(wave[a] | (wave[a + 1] << 8)));
+            };
+            x.sample = at(p);
+            x.next = at(p2);
+            break;
+        }
+        case 1:
+            x.sample = int32_t(int8_t(wave[(x.start + p) & m])) * 256;
+            x.next = int32_t(int8_t(wave[(x.start + p2) & m])) * 256;
+            break;
+        case 4: {
+            const uint32_t s1 = uint32_t(x.noise) * 1103515245u + 12345u, s2 = s1 * 1103515245u + 12345u;
+            x.sample = int32_t(s1) >> 16;
+            x.next = int32_t(s2) >> 16;
+            x.noise = int32_t(s2);
+            break;
+        }
+        default: {
+            if (p == x.ls) {
+                if (!x.saved) {
+                    x.saved = true;
+                    x.sstep = x.astep;
+                    x.ssample = x.sample;
+                } else if (x.format == 2) {
+                    x.astep = x.sstep;
+                    x.sample = x.ssample;
+                }
+            }
+            int32_t ns, nst;
+            adpcm(nibble(x, p), x.sample, x.astep, ns, nst);
+            x.astep = nst;
+            int32_t nx = 0;
+            if (last) {
+                int32_t fs = ns, fst = nst, unused;
+                if (x.format == 2 && p2 == x.ls && x.saved) {
+                    fs = x.ssample;
+                    fst = x.sstep;
+                }
+                adpcm(nibble(x, p2), fs, fst, nx, unused);
+            }
+            x.sample = ns;
+            x.next = nx;
+        }
+        }
+    }
+
+    void key_on(Voice& x) {
+        x.active = true;
+        x.eg = 0;
+        x.level = 0x2800000;
+        x.feg = 0;
+        x.cutoff = (x.r(0x2C) & 0x1FFF) << 16;
+        x.y1 = x.y2 = x.res = 0;
+        x.position = x.fraction = 0;
+        x.looped = false;
+        x.astep = 127;
+        x.sample = 0;
+        x.sstep = x.ssample = 0;
+        x.saved = false;
+        fetch(x, 0, true);
+    }
+    void kyonex() {
+        for (Voice& x : v) {
+            if (x.kyonb && x.eg == 3)
+                key_on(x);
+            else if (!x.kyonb && x.eg != 3) {
+                x.eg = 3;
+                x.feg = 3;
+            }
+        }
+    }
+    void stop(Voice& x) {
+        x.active = false;
+        x.eg = 3;
+        x.kyonb = false;
+        x.level = 0x3FF0000;
+        x.position = 0;
+    }
+
+    int32_t filter(Voice& x, int32_t s) {
+        const int64_t e = x.cutoff >> 25 & 0xF, m = x.cutoff >> 16 & 0x1FF, b = 0x200 + m;
+        const int64_t f = b << (e + 5);
+        const int64_t g = ((b << (2 * e)) * ((m + 511) >> 3)) >> 17;
+        const int64_t q = (int64_t(x.qc) * f) / 4096;
+        const int64_t r = e == 0 ? 0 : x.res;
+        const int64_t a = int64_t(x.y1) * ((int64_t(1) << 31) - f - g - q) + int64_t(x.y2) * (f + q - (int64_t(1) << 30)) -
+                          int64_t(s) * g - r;
+        x.res = int32_t(-(a & 0x3FFFFFFF));
+        const int32_t y = int32_t(std::clamp<int64_t>(a >> 30, -0x80000, 0x7FFFF));
+        x.y2 = x.y1;
+        x.y1 = y;
+        return y;
+    }
+
+    // One voice's step; adds to the sums.
+    void step(Voice& x, int64_t sums[4]) {
+        const Tables& t = tables();
+        const int32_t f = int32_t(x.fraction);
+        int32_t s = ((((0x400 - f) * x.sample) >> 10) + ((f * x.next) >> 10)) * 16;
+        if (x.filter_on) s = filter(x, s);
+        const int32_t h = (x.r(0x28) & 0x40) ? 0 : std::min<int32_t>(255, (x.level >> 18) + int32_t(x.am));
+        const int32_t left = int32_t((int64_t(s) * t.level[std::min(255, h + x.att_l)]) >> 19);
+        const int32_t right = int32_t((int64_t(s) * t.level[std::min(255, h + x.att_r)]) >> 19);
+        const int32_t send = int32_t((int64_t(s) * t.level[std::min(255, h + x.att_s)]) >> 15);
+        sums[0] += left;
+        sums[1] += right;
+        mixs[x.slot] += send;
+        if (threshold && x.start >= threshold) {
+            sums[2] += left;
+            sums[3] += right;
+        }
+        switch (x.eg) {
+        case 0:
+            if (x.ar) {
+                const int64_t next =
+                    int64_t(x.level) - 1 - int64_t((uint64_t(uint32_t(x.level)) * 65536u) / uint64_t(uint32_t(x.ar)));
+                if (next <= 0xFFFF) {
+                    x.level = 0;
+                    if (!(x.r(0x14) & 0x4000)) x.eg = 1;
+                } else {
+                    x.level = int32_t(next);
+                }
+            }
+            break;
+        case 1:
+            x.level += x.d1;
+            if ((x.level >> 16) >= x.dl) x.eg = 2;
+            break;
+        case 2:
+            x.level += x.d2;
+            if (x.level >= 0x3FF0000) {
+                x.level = 0x3FF0000;
+                x.eg = 3;
+                x.kyonb = false;
+            }
+            break;
+        default:
+            x.level += x.rr;
+            if (x.level >= 0x3FF0000) {
+                stop(x);
+                return;
+            }
+        }
+        if (x.filter_on) {
+            const uint32_t target = (x.r(0x30 + 4 * uint32_t(x.feg)) & 0x1FFF) << 16;
+            const uint32_t rate = uint32_t(x.fr[x.feg]);
+            if (x.cutoff < target)
+                x.cutoff = target - x.cutoff <= rate ? target : x.cutoff + rate;
+            else if (x.cutoff > target)
+                x.cutoff = x.cutoff - target <= rate ? target : x.cutoff - rate;
+            if (x.cutoff == target && x.feg <= 1) x.feg += 1;
+        }
+        const uint32_t tt = (uint32_t(x.pm_mult * int32_t(x.step)) >> 10) + x.fraction;
+        x.fraction = tt & 0x3FF;
+        const uint32_t n = tt >> 10;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t p = x.position + 1, e = x.format == 3 ? x.le4 : x.le;
+            if (x.link && x.eg == 0 && p >= x.ls) x.eg = 1;
+            if (p < e) {
+                x.position = p;
+            } else if (x.ls > e) {
+                if (p < x.ls) {
+                    x.position = p;
+                } else {
+                    x.looped = true;
+                    stop(x);
+                    return;
+                }
+            } else {
+                x.looped = true;
+                if (!x.loop) {
+                    stop(x);
+                    return;
+                }
+                x.position = x.ls;
+            }
+            fetch(x, x.position, i + 1 == n);
+        }
+        if (--x.lfo_count == 0) {
+            x.lfo_count = x.lfo_period;
+            x.phase = (x.phase + 1) & 0xFF;
+            x.am = wave_of(x.am_wave, x.phase) >> x.am_shift;
+            x.pm_mult = t.plfo[x.pm_depth][wave_of(x.pm_wave, x.phase)];
+        }
+    }
+
+    // One output sample; appends the pair.
+    void sample(std::vector<int16_t>& out) {
+        std::fill(std::begin(mixs), std::end(mixs), 0);
+        int64_t sums[4] = {0, 0, 0, 0};
+        for (Voice& x : v)
+            if (x.active) step(x, sums);
+        const bool mono = master & 0x8000;
+        const int dac = (master & 0x100) ? 2 : 0;
+        const int64_t vol = kVolume[master & 0xF];
+        auto scale = [&](int64_t a, int64_t b, bool left) {
+            return ((vol * (mono ? (a + b) >> 1 : (left ? a : b))) >> 15) >> dac;
+        };
+        auto clamp16 = [](int64_t q) { return int16_t(std::clamp<int64_t>(q, -32768, 32767)); };
+        const int16_t left = clamp16(scale(sums[0], sums[1], true)), right = clamp16(scale(sums[0], sums[1], false));
+        if (threshold == 0 || (music_volume == 256 && effects_volume == 256)) {
+            out.push_back(left);
+            out.push_back(right);
+            return;
+        }
+        const int64_t ml = scale(sums[2], sums[3], true), mr = scale(sums[2], sums[3], false);
+        out.push_back(clamp16(((left - ml) * effects_volume + ml * music_volume) >> 8));
+        out.push_back(clamp16(((right - mr) * effects_volume + mr * music_volume) >> 8));
+    }
+};
+
+uint32_t pick(std::mt19937& rng, uint32_t lo, uint32_t hi) { return lo + rng() % (hi - lo + 1); }
+
+// Random registers for voice n, written to both (offsets 0x04-0x44, then 0x00 with KYONB).
+void random_voice(std::mt19937& rng, Chip& c, Model& m, int n) {
+    Voice& x = m.v[n];
+    auto w = [&](uint32_t o, uint32_t value) {
+        x.reg[o / 2] = uint16_t(value);
+        c.vw(n, o, value);
+    };
+    const uint32_t start = 0x100000 + 0x10000 * uint32_t(n) + (rng() & 0x7FF);
+    const uint32_t format = rng() % 8 == 0 ? 0x400 | ((rng() & 3) << 7) : (rng() & 3) << 7;
+    const uint32_t lea = pick(rng, 0, 300), lsa = rng() % 6 == 0 ? pick(rng, 0, 400) : pick(rng, 0, lea);
+    w(0x04, start & 0xFFFF);
+    w(0x08, lsa);
+    w(0x0C, lea);
+    w(0x10, (pick(rng, 0, 31) << 11) | (pick(rng, 0, 31) << 6) | (rng() % 3 ? pick(rng, 20, 31) : pick(rng, 0, 31)));
+    w(0x14, ((rng() % 4 == 0) << 14) | (pick(rng, 0, 15) << 10) | (pick(rng, 0, 31) << 5) | pick(rng, 0, 31));
+    const uint32_t oct = (rng() % 5 + 14) & 0xF;  // -2 .. +2
+    w(0x18, (oct << 11) | (rng() & 0x3FF));
+    w(0x1C, (rng() & 0xFFFF) & ~0x0000u);
+    w(0x20, rng() & 0xFF);
+    w(0x24, (pick(rng, 6, 15) << 8) | (rng() & 0x1F));
+    w(0x28, (pick(rng, 0, 40) << 8) | (rng() % 12 == 0 ? 0x40 : 0) | (rng() % 2 ? 0x20 : 0) | (rng() & 0x1F));
+    for (uint32_t o = 0x2C; o <= 0x3C; o += 4) w(o, rng() % 5 == 0 ? 0x1FF8 | (rng() & 7) : rng() & 0x1FFF);
+    w(0x40, (pick(rng, 0, 31) << 8) | pick(rng, 0, 31));
+    w(0x44, (pick(rng, 0, 31) << 8) | pick(rng, 0, 31));
+    w(0x00, 0x4000 | (rng() % 2 ? 0x200 : 0) | format | (start >> 16));
+    x.kyonb = true;
+    m.setup(x);
+}
+
+void expect_voice(const Aica::Voice& a, const Voice& b, int n, int sample, uint64_t seed) {
+    SCOPED_TRACE(testing::Message() << "voice " << n << " sample " << sample << " seed " << seed << " format "
+                                    << b.format);
+    ASSERT_EQ(a.active, b.active);
+    if (!b.active) return;
+    ASSERT_EQ(a.eg_state, b.eg);
+    ASSERT_EQ(a.level, b.level);
+    ASSERT_EQ(a.position, b.position);
+    ASSERT_EQ(a.fraction, b.fraction);
+    ASSERT_EQ(a.looped, b.looped);
+    ASSERT_EQ(a.sample, b.sample);
+    ASSERT_EQ(a.next_sample, b.next);
+    ASSERT_EQ(a.adpcm_step, b.astep);
+    ASSERT_EQ(a.noise, b.noise);
+    ASSERT_EQ(a.lfo_phase, b.phase);
+    ASSERT_EQ(a.am, b.am);
+    ASSERT_EQ(a.pm_mult, b.pm_mult);
+    ASSERT_EQ(a.filter_on, b.filter_on);
+    if (b.filter_on) {
+        ASSERT_EQ(a.cutoff, b.cutoff);
+        ASSERT_EQ(a.feg_state, b.feg);
+        ASSERT_EQ(a.y1, b.y1);
+        ASSERT_EQ(a.y2, b.y2);
+        ASSERT_EQ(a.residual, b.res);
+    }
+}
+
+TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(uint32_t(seed * 7919));
+        Chip c;
+        Model m;
+        for (size_t i = 0x100000; i < 0x300000; ++i) c.wave[i] = uint8_t(rng());
+        m.wave = c.wave;
+        m.master = (rng() % 3 == 0 ? 0x8000 : 0) | (rng() % 4 == 0 ? 0x100 : 0) | pick(rng, 9, 15);
+        c.w16(0x2800, m.master);
+        if (rng() % 2) {
+            m.threshold = 0x100000 + 0x10000 * pick(rng, 1, 6);
+            m.music_volume = int32_t(rng() % 2 ? 128 : pick(rng, 0, 300));
+            m.effects_volume = int32_t(rng() % 2 ? 256 : pick(rng, 0, 300));
+        }
+        c->music_threshold = m.threshold;
+        c->music_volume = m.music_volume;
+        c->effects_volume = m.effects_volume;
+        c->sample_output = &c.out;
+        const int voices = int(pick(rng, 1, 8));
+        for (int n = 0; n < voices; ++n) random_voice(rng, c, m, 3 * n);
+        // KYONEX through voice 0's register, keeping what it holds.
+        c.vw(0, 0x00, 0x8000 | m.v[0].reg[0]);
+        m.kyonex();
+        const int key_off_at = int(pick(rng, 50, 2500));
+        std::vector<int16_t> want;
+        for (int s = 0; s < 3000; ++s) {
+            if (s == key_off_at) {
+                const int n = 3 * int(rng() % uint32_t(voices));
+                Voice& x = m.v[n];
+                x.reg[0] &= ~0x4000;
+                x.kyonb = false;
+                c.vw(n, 0x00, 0x8000 | x.reg[0]);
+                m.kyonex();
+            }
+            c.samples(1);
+            m.sample(want);
+            ASSERT_EQ(c.out.size(), want.size());
+            uint64_t mask = 0;
+            for (int n = 0; n < 64; ++n) mask |= uint64_t(m.v[n].active) << n;
+            ASSERT_EQ(c->active_mask, mask) << "sample " << s << " seed " << seed;
+            for (int k = 0; k < voices; ++k) {
+                expect_voice(c->voices[3 * k], m.v[3 * k], 3 * k, s, seed);
+                if (testing::Test::HasFatalFailure()) return;
+            }
+            for (int i = 0; i < 16; ++i) ASSERT_EQ(c->dsp.mixs[i], m.mixs[i]) << "slot " << i << " sample " << s;
+            ASSERT_EQ(c.out[want.size() - 2], want[want.size() - 2]) << "left, sample " << s << " seed " << seed;
+            ASSERT_EQ(c.out[want.size() - 1], want[want.size() - 1]) << "right, sample " << s << " seed " << seed;
+        }
+    }
+}
+
+}  // namespace
