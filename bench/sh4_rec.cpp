@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,12 @@ public:
     }
 };
 
+double thread_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 struct Workload {
     const char* name;
     const qv::Program& program;
@@ -97,28 +104,40 @@ struct Machine {
             if (!rec->build(cpu)) std::fprintf(stderr, "%s: no build\n", w.name);
         }
     }
-    // Runs `slices` more slices; returns seconds taken.
+    // Runs `slices` more slices; returns the thread's processor seconds
+    // (wall time on a shared host mostly measures the other processes).
     double run_slices(uint64_t slices) {
         bus.stop_at = bus.ticks + slices;
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = thread_seconds();
         cpu.run();
-        auto t1 = std::chrono::steady_clock::now();
-        return std::chrono::duration<double>(t1 - t0).count();
+        return thread_seconds() - t0;
     }
 };
 
-// The best of several timed runs: the host is shared, and the slowest
-// runs measure other processes rather than the emulator.
-double mips(const Workload& w, bool compiled) {
-    Machine m(w, compiled);
-    m.run_slices(20000);  // warm up
-    double best = 0;
-    for (int k = 0; k < 7; ++k) {
-        const uint64_t before = m.cpu.executed;
-        const double s = m.run_slices(compiled ? 300000 : 60000);
-        best = std::max(best, static_cast<double>(m.cpu.executed - before) / s / 1e6);
+struct Rates {
+    double interp = 0;
+    double rec = 0;
+};
+
+double rate(Machine& m, uint64_t slices) {
+    const uint64_t before = m.cpu.executed;
+    const double s = m.run_slices(slices);
+    return static_cast<double>(m.cpu.executed - before) / s / 1e6;
+}
+
+// Interpreted and recompiled runs alternate and each keeps its best: the
+// host is shared, and the slowest runs measure the other processes.
+Rates measure(const Workload& w) {
+    Machine interp(w, false);
+    Machine rec(w, true);
+    interp.run_slices(20000);  // warm up
+    rec.run_slices(20000);
+    Rates r;
+    for (int k = 0; k < 9; ++k) {
+        r.interp = std::max(r.interp, rate(interp, 60000));
+        r.rec = std::max(r.rec, rate(rec, 300000));
     }
-    return best;
+    return r;
 }
 
 // A 25,000-instruction program: straight runs of integer and memory
@@ -167,9 +186,8 @@ int main() {
         {"kernels", qv_prog_sh4_kernels, 0x0C000620, qv_sh4_kernel_seeds, qv_sh4_kernel_seed_count},
     };
     for (const Workload& w : workloads) {
-        const double i = mips(w, false);
-        const double r = mips(w, true);
-        std::printf("%s interp_mips=%.1f rec_mips=%.1f ratio=%.2f\n", w.name, i, r, r / i);
+        const Rates r = measure(w);
+        std::printf("%s interp_mips=%.1f rec_mips=%.1f ratio=%.2f\n", w.name, r.interp, r.rec, r.rec / r.interp);
         std::fflush(stdout);
     }
     std::printf("build_ms_25000=%.1f\n", build_ms_25000());
