@@ -169,8 +169,21 @@ void Board::write_system_ram(uint32_t a, uint32_t value, int size) {
 void Board::notice_ram_write(uint32_t offset, uint32_t last_address, uint32_t length) {
     sh4::Recompiler* rec = cpu.rec;
     if (!rec || !rec->page_flags) return;
-    if (rec->page_flags[offset >> 12] || rec->page_flags[(last_address >> 12) & 0x1FFF])
-        rec->note_write(offset, length);
+    const uint32_t first = offset >> 12;
+    const uint32_t last = (last_address >> 12) & 0x1FFF;
+    bool watched = rec->page_flags[first] || rec->page_flags[last];
+    // A DMA block longer than a page also counts the pages between its ends:
+    // one watched there, between two already noted since the last save,
+    // would otherwise keep a stale snapshot stamp.
+    if (!watched && length > kPageBytes) {
+        for (uint32_t page = (first + 1) & 0x1FFF, n = 0; page != last && n < 8192;
+             page = (page + 1) & 0x1FFF, ++n)
+            if (rec->page_flags[page]) {
+                watched = true;
+                break;
+            }
+    }
+    if (watched) rec->note_write(offset, length);
 }
 
 uint32_t Board::lmmode(int which) {

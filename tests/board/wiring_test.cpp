@@ -49,6 +49,18 @@ TEST(BoardWiring, CodePageNoticeChecksFirstAndLastByte) {
     b->cpu.rec = nullptr;
 }
 
+TEST(BoardWiring, CodePageNoticeSeesWatchedPagesInsideALongBlock) {
+    auto b = make_board({}, false);
+    board_test::RecordingRec rec;
+    b->cpu.rec = &rec;
+    rec.flags[3] = 1;                             // only the middle page is watched
+    b->code_page_notice(0x8C002000, 3 * 0x1000);  // pages 2, 3 and 4
+    b->code_page_notice(0x8C004000, 2 * 0x1000);  // pages 4 and 5: nothing watched
+    using P = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(rec.notes, (std::vector<P>{{0x2000, 0x3000}}));
+    b->cpu.rec = nullptr;
+}
+
 TEST(BoardWiring, DmaHooksSeeTheProcessorsMap) {
     auto b = make_board(pattern_bios(16));
     b->write32(0x8C000040, 0x12345678);
