@@ -1,9 +1,12 @@
 // Sound chip voices against a plain model written from the voice rules:
 // random voices of every format (loops, loop start beyond the end, ADPCM
 // loop state, noise), envelopes with key rate scaling, the filter and its
-// envelope, both LFOs, levels and pan, the music/effects split, MONO and
-// DAC18B. The model keeps its own tables, computed from their definitions,
-// and each output sample, each MIXS send and each voice's state must agree.
+// envelope, both LFOs, levels and pan, effect returns, the music/effects
+// split, MONO and DAC18B. The model keeps its own tables, computed from
+// their definitions, and each output sample, each MIXS send and each voice's
+// state must agree. Also random register traffic to the timers and both
+// interrupt controllers (enable, pending, reset, levels, acknowledge)
+// against a model of their rules.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -108,6 +111,7 @@ struct Model {
     int32_t mixs[16] = {};
     uint32_t master = 0, threshold = 0;
     int32_t music_volume = 256, effects_volume = 256;
+    uint32_t efreg[16] = {}, efpan[16] = {};
 
     int eff(const Voice& x, uint32_t rate) const {
         const uint32_t krs = x.r(0x14) >> 10 & 0xF, r18 = x.r(0x18);
@@ -382,6 +386,15 @@ struct Model {
         int64_t sums[4] = {0, 0, 0, 0};
         for (Voice& x : v)
             if (x.active) step(x, sums);
+        // Effect returns: EFREG with its own level and pan, counted as effects.
+        for (int i = 0; i < 16; ++i) {
+            const int32_t e = int16_t(efreg[i]);
+            const int32_t lv = efpan[i];
+            const int32_t vv = (e * kVolume[lv >> 8 & 0xF]) >> 15;
+            const int32_t ww = (vv * kVolume[~lv & 0xF]) >> 15;
+            sums[0] += (lv & 0x10) ? vv : ww;
+            sums[1] += (lv & 0x10) ? ww : vv;
+        }
         const bool mono = master & 0x8000;
         const int dac = (master & 0x100) ? 2 : 0;
         const int64_t vol = kVolume[master & 0xF];
@@ -473,6 +486,14 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
             m.music_volume = int32_t(rng() % 2 ? 128 : pick(rng, 0, 300));
             m.effects_volume = int32_t(rng() % 2 ? 256 : pick(rng, 0, 300));
         }
+        if (rng() % 2) {
+            for (uint32_t i = 0; i < 16; ++i) {
+                m.efreg[i] = rng() % 3 ? rng() & 0xFFFF : 0;
+                m.efpan[i] = rng() & 0x0F1F;
+                c.w16(0x4580 + 4 * i, m.efreg[i]);
+                c.w16(0x2000 + 4 * i, m.efpan[i]);
+            }
+        }
         c->music_threshold = m.threshold;
         c->music_volume = m.music_volume;
         c->effects_volume = m.effects_volume;
@@ -507,6 +528,144 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
             ASSERT_EQ(c.out[want.size() - 2], want[want.size() - 2]) << "left, sample " << s << " seed " << seed;
             ASSERT_EQ(c.out[want.size() - 1], want[want.size() - 1]) << "right, sample " << s << " seed " << seed;
         }
+    }
+}
+
+// Timers and both interrupt controllers as their rules describe them.
+struct IrqModel {
+    uint32_t scieb = 0, scipd = 0, mcieb = 0, mcipd = 0, scilv[3] = {};
+    uint8_t count[3] = {}, prescale_image[3] = {};
+    int32_t countdown[3] = {1, 1, 1}, period[3] = {1, 1, 1};
+    bool requested = false, fiq_line = false, line = false;
+    uint32_t requested_level = 0, latched = 0;
+    bool fiq_enabled = true, take = false;
+
+    void update_arm() {
+        const uint32_t p = scipd & scieb;
+        if (p & 0x7FF) {
+            uint32_t i = 0;
+            while (!(p >> i & 1)) ++i;
+            const uint32_t sbit = std::min(i, 7u);
+            const uint32_t level = (scilv[0] >> sbit & 1) | (scilv[1] >> sbit & 1) << 1 | (scilv[2] >> sbit & 1) << 2;
+            requested = true;
+            requested_level = level;
+            if (!fiq_line) {
+                fiq_line = true;
+                latched = level;
+            }
+        } else if (p) {
+            requested = true;
+            requested_level = 0;
+            if (!fiq_line) {
+                fiq_line = true;
+                latched = 0;
+            }
+        } else {
+            requested = false;
+        }
+        take = fiq_line && fiq_enabled;
+    }
+    void update_line() { line = (mcipd & mcieb) != 0; }
+    void acknowledge() {
+        fiq_line = false;
+        take = false;
+        if (requested) {
+            fiq_line = true;
+            latched = requested_level;
+            take = fiq_enabled;
+        }
+    }
+    void write_timer(int t) {
+        const int32_t pd = 1 << (prescale_image[t] & 7);
+        if (pd != period[t]) period[t] = countdown[t] = pd;
+    }
+    void sample() {
+        uint32_t raised = 0x400;
+        for (int t = 0; t < 3; ++t) {
+            if (--countdown[t] == 0) {
+                countdown[t] = period[t];
+                if (++count[t] == 0) raised |= 0x40u << t;
+            }
+        }
+        scipd |= raised;
+        mcipd |= raised;
+        update_arm();
+        update_line();
+    }
+};
+
+TEST(ReviewAicaInterrupts, RandomRegisterTrafficMatchesTheRules) {
+    std::mt19937 rng(0x1A7E);
+    Chip c;
+    IrqModel m;
+    c->arm.fiq_enabled = 1;
+    for (int it = 0; it < 60000; ++it) {
+        const uint32_t op = rng() % 16;
+        const uint32_t v = rng() % 4 == 0 ? rng() & 0xFFFF : (1u << (rng() % 11)) | (rng() % 2 ? 0x20 : 0);
+        const bool byte = rng() % 3 == 0;
+        auto write = [&](uint32_t r) { byte ? c.w8(r, v & 0xFF) : c.w16(r, v); };
+        const uint32_t w = byte ? (v & 0xFF) : v;
+        switch (op) {
+        case 0: write(0x289C); m.scieb = byte ? w : (w & 0x7FF); m.update_arm(); break;
+        case 1: write(0x28A0); if (w & 0x20) m.scipd |= 0x20; m.update_arm(); break;
+        case 2: write(0x28A4); m.scipd &= ~w; m.update_arm(); break;
+        case 3: write(0x28B4); m.mcieb = byte ? w : (w & 0x7FF); m.update_line(); break;
+        case 4: write(0x28B8); if (w & 0x20) m.mcipd |= 0x20; m.update_line(); break;
+        case 5: write(0x28BC); m.mcipd &= ~w; m.update_line(); break;
+        case 6: {
+            const int k = int(rng() % 3);
+            c.w16(0x28A8 + 4 * uint32_t(k), v);
+            m.scilv[k] = v;
+            break;
+        }
+        case 7: {
+            // A timer: 16-bit, its count byte, or its prescale byte alone.
+            const int t = int(rng() % 3);
+            const uint32_t r = 0x2890 + 4 * uint32_t(t);
+            const uint32_t value = (rng() & 0x700) | (rng() % 2 ? 0xF0 + (rng() & 15) : rng() & 0xFF);
+            switch (rng() % 3) {
+            case 0:
+                c.w16(r, value);
+                m.count[t] = uint8_t(value);
+                m.prescale_image[t] = uint8_t(value >> 8);
+                m.write_timer(t);
+                break;
+            case 1:
+                c.w8(r, value & 0xFF);
+                m.count[t] = uint8_t(value);
+                m.write_timer(t);
+                break;
+            default:
+                c.w8(r + 1, value >> 8);  // stored only: no reload
+                m.prescale_image[t] = uint8_t(value >> 8);
+                break;
+            }
+            break;
+        }
+        case 8:
+            c->write32(0x802D04, v & 1);
+            if (v & 1) m.acknowledge();
+            break;
+        case 9:
+            m.fiq_enabled = rng() % 4 != 0;
+            c->arm.fiq_enabled = m.fiq_enabled;
+            break;
+        default:
+            c.samples(1);
+            m.sample();
+            break;
+        }
+        SCOPED_TRACE(testing::Message() << "iteration " << it << " op " << op << " value " << v);
+        ASSERT_EQ(c.r16(0x289C), m.scieb);
+        ASSERT_EQ(c.r16(0x28A0), m.scipd);
+        ASSERT_EQ(c.r16(0x28B4), m.mcieb);
+        ASSERT_EQ(c.r16(0x28B8), m.mcipd);
+        for (int t = 0; t < 3; ++t) ASSERT_EQ(c.r8(0x2890 + 4 * uint32_t(t)), m.count[t]) << "timer " << t;
+        ASSERT_EQ(c.line, m.line);
+        ASSERT_EQ(c->arm.fiq_line != 0, m.fiq_line);
+        ASSERT_EQ(c->arm.fiq_take != 0, m.take);
+        ASSERT_EQ(c->read16(0x802D00), m.latched);
+        ASSERT_EQ(c->read32(0x802D04), 0u);
     }
 }
 
