@@ -12,8 +12,7 @@ namespace {
 
 constexpr uint32_t kRamBytes = 0x2000000;
 constexpr uint32_t kRamMask = 0x1FFFFFF;
-// address >> 26 of 0xE0000000-0xE3FFFFFF, and the first value beyond the
-// areas of P0-P3 (address >> 24 below 0xE0).
+// address >> 26 of 0xE0000000-0xE3FFFFFF.
 constexpr int64_t kStoreQueueRegion = 0x38;
 
 inline Mov load_kind(int size, bool sign_extend) {
@@ -40,6 +39,21 @@ inline const void* write_helper(int size) {
 
 inline int32_t sq_offset() { return static_cast<int32_t>(offsetof(sh4::Cpu, sq)); }
 
+// Jumps to `other` unless the address in R1 is a system-RAM address: bits
+// 28-26 equal 3 (area 3 in any mirror) and below 0xE0000000, which with
+// those bits means below 0xEC000000.
+void emit_ram_test(Compiler& c, Label other) {
+    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(0x1C000000));
+    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0x0C000000), other);
+    c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), other);
+}
+
+// Jumps to `other` unless the address in R1 is in 0xE0000000-0xE3FFFFFF.
+void emit_store_queue_test(Compiler& c, Label other) {
+    c.op(Op::LSHR, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(26));
+    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(kStoreQueueRegion), other);
+}
+
 }  // namespace
 
 // Address in R1; the value lands in R0. R0-R3 are clobbered.
@@ -48,10 +62,7 @@ void Emitter::emit_read(int size, bool sign_extend) {
     Label not_ram = c.new_label();
     Label bus = c.new_label();
     Label done = c.new_label();
-    c.op(Op::LSHR, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(26));
-    c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(kStoreQueueRegion), not_ram);
-    c.op(Op::AND, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(7));
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R2), imm(3), bus);
+    emit_ram_test(c, not_ram);
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
     // A misaligned word at the very end of RAM wraps on the board; the bus
     // helper gives exactly that.
@@ -60,7 +71,7 @@ void Emitter::emit_read(int size, bool sign_extend) {
     c.jump(done);
 
     c.bind(not_ram);
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(kStoreQueueRegion), bus);
+    emit_store_queue_test(c, bus);
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(sq_mask(size)));
     c.mov(kind, reg(Reg::R0), mem(CPU, Reg::R0, 0, sq_offset()));
     c.jump(done);
@@ -81,10 +92,7 @@ void Emitter::emit_write(int size) {
     Label other = c.new_label();
     Label bus = c.new_label();
     Label done = c.new_label();
-    c.op(Op::LSHR, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(26));
-    c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(kStoreQueueRegion), not_ram);
-    c.op(Op::AND, Width::W32, reg(Reg::R3), reg(Reg::R0), imm(7));
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R3), imm(3), other);
+    emit_ram_test(c, other);
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
     if (size > 1) c.jump_if(Cond::GT_U, Width::W32, reg(Reg::R0), imm(kRamBytes - size), bus);
     c.mov(kind, mem(RAM, Reg::R0, 0), reg(Reg::R2));
@@ -109,11 +117,10 @@ void Emitter::emit_write(int size) {
 
     c.bind(other);
     if (area10_path) {
-        // 0x0A000000-0x0BFFFFFF in every mirror: address bits 28-26 are 2
-        // and bit 25 is set.
-        c.jump_if(Cond::NE, Width::W32, reg(Reg::R3), imm(2), bus);
-        c.test(Width::W32, reg(Reg::R1), imm(0x2000000));
-        c.jump_if(Cond::EQ, bus);
+        // 0x0A000000-0x0BFFFFFF in every mirror below the P4 area.
+        c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(0x1E000000));
+        c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0x0A000000), not_ram);
+        c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), not_ram);
         c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
         if (size > 1) c.jump_if(Cond::GT_U, Width::W32, reg(Reg::R0), imm(kRamBytes - size), bus);
         c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(cpu.area10))));
@@ -124,12 +131,10 @@ void Emitter::emit_write(int size) {
         c.mov(Mov::P, reg(Reg::R3), SH4REC_FIELD(area10_stamps));
         c.mov(Mov::U32, mem(Reg::R3, Reg::R0, 2), reg(Reg::R2));
         c.jump(done);
-    } else {
-        c.jump(bus);
     }
 
     c.bind(not_ram);
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(kStoreQueueRegion), bus);
+    emit_store_queue_test(c, bus);
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(sq_mask(size)));
     c.mov(kind, mem(CPU, Reg::R0, 0, sq_offset()), reg(Reg::R2));
     c.jump(done);
