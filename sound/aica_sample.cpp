@@ -1,6 +1,8 @@
 // The sample event: the ARM's slice, the timers, the voices, the DSP and the
 // output stage with the music/effects split.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "sound/aica.h"
 #include "sound/aica_tables.h"
@@ -14,9 +16,18 @@ constexpr uint32_t EXTS = 0x45C0;
 constexpr uint32_t EFFECT_LEVELS = 0x2000;
 constexpr uint32_t MASTER = 0x2800;
 
+// A little-endian register word at an even offset, read as a host word.
+uint16_t word_at(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
 int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
 }  // namespace
+
+static_assert(std::endian::native == std::endian::little, "register words are read as host words");
 
 int Aica::sample_event() {
     if (arm.running) arm.run_slice();
@@ -40,10 +51,10 @@ void Aica::generate_sample() {
 
     // Effect returns, each with its own level and pan.
     for (uint32_t i = 0; i < 16; ++i) {
-        const uint32_t lv = reg16(EFFECT_LEVELS + 4 * i);
+        const uint32_t lv = word_at(regs + EFFECT_LEVELS + 4 * i);
         const uint32_t sdl = (lv >> 8) & 0xF;
         if (sdl == 0) continue;
-        const int32_t e = static_cast<int16_t>(reg16(EFREG + 4 * i));
+        const int32_t e = static_cast<int16_t>(word_at(regs + EFREG + 4 * i));
         const int32_t v = (e * t.volume[sdl]) >> 15;
         const int32_t w = (v * t.volume[~lv & 0xF]) >> 15;
         if (lv & 0x10) {
