@@ -1,8 +1,8 @@
 // Sound chip voices against a plain model written from the voice rules:
 // random voices of every format (loops, loop start beyond the end, ADPCM
 // loop state, noise), envelopes with key rate scaling, the filter and its
-// envelope, both LFOs, levels and pan, effect returns, the music/effects
-// split, MONO and DAC18B. The model keeps its own tables, computed from
+// envelope, both LFOs, levels and pan, registers rewritten while a voice
+// plays, effect returns, the music/effects split, MONO and DAC18B. The model keeps its own tables, computed from
 // their definitions, and each output sample, each MIXS send and each voice's
 // state must agree. Also random register traffic to the timers and both
 // interrupt controllers (enable, pending, reset, levels, acknowledge)
@@ -123,25 +123,29 @@ struct Model {
         return std::min(e, 63);
     }
 
-    void setup(Voice& x) {
-        const Tables& t = tables();
-        const uint32_t r00 = x.r(0x00), r14 = x.r(0x14), r18 = x.r(0x18), r28 = x.r(0x28);
+    void derive_format(Voice& x) {
+        const uint32_t r00 = x.r(0x00);
         x.format = (r00 & 0x400) ? 4 : int(r00 >> 7 & 3);
         x.loop = r00 >> 9 & 1;
-        x.link = r14 >> 14 & 1;
+        x.link = x.r(0x14) >> 14 & 1;
+    }
+    void derive_start(Voice& x) {
+        const uint32_t r00 = x.r(0x00);
         x.start = ((r00 & 0x7F) << 16) | x.r(0x04);
         if ((r00 >> 7 & 3) == 0) x.start &= ~1u;
-        x.ls = x.r(0x08);
-        x.le = x.r(0x0C);
-        x.le4 = (x.le + 3) & ~3u;
-        const uint32_t r10 = x.r(0x10);
+    }
+    void derive_rates(Voice& x) {
+        const Tables& t = tables();
+        const uint32_t r10 = x.r(0x10), r14 = x.r(0x14);
         x.ar = t.attack[eff(x, r10 & 0x1F)];
         x.d1 = t.decay[eff(x, r10 >> 6 & 0x1F)];
         x.d2 = t.decay[eff(x, r10 >> 11 & 0x1F)];
         x.rr = t.decay[eff(x, r14 & 0x1F)];
         x.dl = int32_t(r14 & 0x3E0);
-        const uint32_t f = (r18 & 0x3FF) | 0x400, oct = r18 >> 11 & 0xF;
-        x.step = (oct & 8) ? f >> (16 - oct) : f << oct;
+    }
+    void derive_filter(Voice& x) {
+        const Tables& t = tables();
+        const uint32_t r28 = x.r(0x28);
         bool open = (r28 & 0x1F) == 4;
         for (uint32_t o = 0x2C; o <= 0x3C; o += 4) open = open && (x.r(o) & 0x1FF8) == 0x1FF8;
         x.filter_on = !((r28 & 0x20) || open);
@@ -153,6 +157,8 @@ struct Model {
             x.fr[2] = t.decay[eff(x, r44 >> 8 & 0x1F)];
             x.fr[3] = t.decay[eff(x, r44 & 0x1F)];
         }
+    }
+    void derive_lfo(Voice& x) {
         const uint32_t r1c = x.r(0x1C), lfof = r1c >> 10 & 0x1F;
         x.am_wave = r1c >> 3 & 3;
         x.pm_wave = r1c >> 8 & 3;
@@ -164,14 +170,48 @@ struct Model {
         x.lfo_count = x.lfo_period;
         if (r1c & 0x8000) x.phase = 0;
         x.am = wave_of(x.am_wave, x.phase) >> x.am_shift;
-        x.pm_mult = t.plfo[x.pm_depth][wave_of(x.pm_wave, x.phase)];
-        const uint32_t r20 = x.r(0x20), r24 = x.r(0x24);
+        x.pm_mult = tables().plfo[x.pm_depth][wave_of(x.pm_wave, x.phase)];
+    }
+    void derive_levels(Voice& x) {
+        const uint32_t r20 = x.r(0x20), r24 = x.r(0x24), r28 = x.r(0x28);
         const int32_t tl = (r28 & 0x40) ? 0 : int32_t(r28 >> 8);
         const int32_t d = kAtt16[r24 >> 8 & 0xF] + tl, p = kAtt16[~r24 & 0xF];
         x.att_l = (r24 & 0x10) ? d : d + p;
         x.att_r = (r24 & 0x10) ? d + p : d;
         x.att_s = kAtt16[r20 >> 4 & 0xF] + tl;
-        x.slot = int(r20 & 0xF);
+    }
+
+    // The side effects of a 16-bit write at voice offset o (KYONEX aside).
+    void derive(Voice& x, uint32_t o) {
+        switch (o) {
+        case 0x00: derive_format(x); derive_start(x); break;
+        case 0x04: derive_start(x); break;
+        case 0x08:
+        case 0x0C:
+            x.ls = x.r(0x08);
+            x.le = x.r(0x0C);
+            x.le4 = (x.le + 3) & ~3u;
+            break;
+        case 0x10: derive_rates(x); break;
+        case 0x14: derive_format(x); derive_rates(x); break;
+        case 0x18: {
+            const uint32_t r18 = x.r(0x18), f = (r18 & 0x3FF) | 0x400, oct = r18 >> 11 & 0xF;
+            x.step = (oct & 8) ? f >> (16 - oct) : f << oct;
+            derive_rates(x);
+            derive_filter(x);
+            break;
+        }
+        case 0x1C: derive_lfo(x); break;
+        case 0x20:
+            x.slot = int(x.r(0x20) & 0xF);
+            derive_levels(x);
+            break;
+        case 0x24: derive_levels(x); break;
+        case 0x28: derive_filter(x); derive_levels(x); break;
+        default:
+            if (o >= 0x2C && o <= 0x44) derive_filter(x);
+            break;
+        }
     }
 
     static void adpcm(uint32_t n, int32_t s, int32_t st, int32_t& out_s, int32_t& out_st) {
@@ -416,33 +456,46 @@ struct Model {
 
 uint32_t pick(std::mt19937& rng, uint32_t lo, uint32_t hi) { return lo + rng() % (hi - lo + 1); }
 
+// A random value for voice register o.
+uint32_t random_register(std::mt19937& rng, uint32_t o, uint32_t start) {
+    switch (o) {
+    case 0x04: return start & 0xFFFF;
+    case 0x08: return rng() % 6 == 0 ? pick(rng, 0, 400) : pick(rng, 0, 200);
+    case 0x0C: return pick(rng, 0, 300);
+    case 0x10: return (pick(rng, 0, 31) << 11) | (pick(rng, 0, 31) << 6) | (rng() % 3 ? pick(rng, 20, 31) : pick(rng, 0, 31));
+    case 0x14: return ((rng() % 4 == 0) << 14) | (pick(rng, 0, 15) << 10) | (pick(rng, 0, 31) << 5) | pick(rng, 0, 31);
+    case 0x18: return (((rng() % 5 + 14) & 0xF) << 11) | (rng() & 0x3FF);  // octaves -2 .. +2
+    case 0x1C: return rng() & 0xFFFF;
+    case 0x20: return rng() & 0xFF;
+    case 0x24: return (pick(rng, 6, 15) << 8) | (rng() & 0x1F);
+    case 0x28: return (pick(rng, 0, 40) << 8) | (rng() % 12 == 0 ? 0x40 : 0) | (rng() % 2 ? 0x20 : 0) | (rng() & 0x1F);
+    case 0x40:
+    case 0x44: return (pick(rng, 0, 31) << 8) | pick(rng, 0, 31);
+    default: return rng() % 5 == 0 ? 0x1FF8 | (rng() & 7) : rng() & 0x1FFF;  // FLV0-FLV4
+    }
+}
+
+// The format bits of register 0x00: noise now and then, else PCMS; LPCTL.
+uint32_t random_format(std::mt19937& rng) {
+    const uint32_t format = rng() % 8 == 0 ? 0x400 | ((rng() & 3) << 7) : (rng() & 3) << 7;
+    return format | (rng() % 2 ? 0x200 : 0);
+}
+
+uint32_t voice_start(std::mt19937& rng, int n) { return 0x100000 + 0x10000 * uint32_t(n) + (rng() & 0x7FF); }
+
+// A 16-bit write of voice n's register o, to both.
+void write_both(Chip& c, Model& m, int n, uint32_t o, uint32_t value) {
+    m.v[n].reg[o / 2] = uint16_t(value);
+    c.vw(n, o, value);
+    m.derive(m.v[n], o);
+}
+
 // Random registers for voice n, written to both (offsets 0x04-0x44, then 0x00 with KYONB).
 void random_voice(std::mt19937& rng, Chip& c, Model& m, int n) {
-    Voice& x = m.v[n];
-    auto w = [&](uint32_t o, uint32_t value) {
-        x.reg[o / 2] = uint16_t(value);
-        c.vw(n, o, value);
-    };
-    const uint32_t start = 0x100000 + 0x10000 * uint32_t(n) + (rng() & 0x7FF);
-    const uint32_t format = rng() % 8 == 0 ? 0x400 | ((rng() & 3) << 7) : (rng() & 3) << 7;
-    const uint32_t lea = pick(rng, 0, 300), lsa = rng() % 6 == 0 ? pick(rng, 0, 400) : pick(rng, 0, lea);
-    w(0x04, start & 0xFFFF);
-    w(0x08, lsa);
-    w(0x0C, lea);
-    w(0x10, (pick(rng, 0, 31) << 11) | (pick(rng, 0, 31) << 6) | (rng() % 3 ? pick(rng, 20, 31) : pick(rng, 0, 31)));
-    w(0x14, ((rng() % 4 == 0) << 14) | (pick(rng, 0, 15) << 10) | (pick(rng, 0, 31) << 5) | pick(rng, 0, 31));
-    const uint32_t oct = (rng() % 5 + 14) & 0xF;  // -2 .. +2
-    w(0x18, (oct << 11) | (rng() & 0x3FF));
-    w(0x1C, (rng() & 0xFFFF) & ~0x0000u);
-    w(0x20, rng() & 0xFF);
-    w(0x24, (pick(rng, 6, 15) << 8) | (rng() & 0x1F));
-    w(0x28, (pick(rng, 0, 40) << 8) | (rng() % 12 == 0 ? 0x40 : 0) | (rng() % 2 ? 0x20 : 0) | (rng() & 0x1F));
-    for (uint32_t o = 0x2C; o <= 0x3C; o += 4) w(o, rng() % 5 == 0 ? 0x1FF8 | (rng() & 7) : rng() & 0x1FFF);
-    w(0x40, (pick(rng, 0, 31) << 8) | pick(rng, 0, 31));
-    w(0x44, (pick(rng, 0, 31) << 8) | pick(rng, 0, 31));
-    w(0x00, 0x4000 | (rng() % 2 ? 0x200 : 0) | format | (start >> 16));
-    x.kyonb = true;
-    m.setup(x);
+    const uint32_t start = voice_start(rng, n);
+    for (uint32_t o = 0x04; o <= 0x44; o += 4) write_both(c, m, n, o, random_register(rng, o, start));
+    write_both(c, m, n, 0x00, 0x4000 | random_format(rng) | (start >> 16));
+    m.v[n].kyonb = true;
 }
 
 void expect_voice(const Aica::Voice& a, const Voice& b, int n, int sample, uint64_t seed) {
@@ -513,6 +566,17 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
                 x.kyonb = false;
                 c.vw(n, 0x00, 0x8000 | x.reg[0]);
                 m.kyonex();
+            }
+            if (rng() % 40 == 0) {
+                // A register rewritten while the voice plays: its side effects only.
+                const int n = 3 * int(rng() % uint32_t(voices));
+                const uint32_t o = 4 * pick(rng, 0, 0x11);
+                uint32_t value;
+                if (o == 0)
+                    value = (m.v[n].kyonb ? 0x4000 : 0) | random_format(rng) | (m.v[n].reg[0] & 0x7F);
+                else
+                    value = random_register(rng, o, voice_start(rng, n));
+                write_both(c, m, n, o, value);
             }
             c.samples(1);
             m.sample(want);
