@@ -2,11 +2,11 @@
 // random voices of every format (loops, loop start beyond the end, ADPCM
 // loop state, noise), envelopes with key rate scaling, the filter and its
 // envelope, both LFOs, levels and pan, registers rewritten while a voice
-// plays, effect returns, the music/effects split, MONO and DAC18B. The model keeps its own tables, computed from
-// their definitions, and each output sample, each MIXS send and each voice's
-// state must agree. Also random register traffic to the timers and both
-// interrupt controllers (enable, pending, reset, levels, acknowledge)
-// against a model of their rules.
+// plays, effect returns, the music/effects split, MONO and DAC18B. The
+// model keeps its own tables, computed from their definitions, and each
+// output sample, each MIXS send and each voice's state must agree. Also
+// random register traffic to the timers and both interrupt controllers
+// (enable, pending, reset, levels, acknowledge) against a model of them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
