@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +147,9 @@ const SwitchCase kSwitchCases[] = {
     {"nofp_nobranch_nospin", {{"VF4_REC_NOFP", "1"}, {"VF4_REC_NOBRANCH", "1"}, {"VF4_REC_NOSPIN", "1"}}},
     {"nofp_br_si", {{"VF4_REC_NOFP", "1"}, {"VF4_REC_BR", "si"}}},
 };
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class NativeDiff : public ::testing::TestWithParam<std::tuple<ProgramCase, SwitchCase>> {};
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "cpu/rec/rec.h"
 #include "tests/support/fake_bus.h"
@@ -75,6 +77,8 @@ struct NoticeCase {
 // misaligned stores start in 0x0C001000-0x0C001FFF, a page without code.
 const uint32_t kNoticeSeeds[] = {0x0C000600, 0x0C000620, 0x0C002000};
 const sh4rec::Config kNoticeConfig{0x0C000000, kNoticeSeeds, 3, nullptr, 0, 3000000000ull};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
 
 class NativeNotices : public ::testing::TestWithParam<NoticeCase> {};
 
