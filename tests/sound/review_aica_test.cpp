@@ -6,7 +6,9 @@
 // model keeps its own tables, computed from their definitions, and each
 // output sample, each MIXS send and each voice's state must agree. Also
 // random register traffic to the timers and both interrupt controllers
-// (enable, pending, reset, levels, acknowledge) against a model of them.
+// (enable, pending, reset, levels, acknowledge) against a model of them,
+// and random SH-4 traffic through the register window against its storage
+// rules.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -731,6 +733,117 @@ TEST(ReviewAicaInterrupts, RandomRegisterTrafficMatchesTheRules) {
         ASSERT_EQ(c->read16(0x802D00), m.latched);
         ASSERT_EQ(c->read32(0x802D04), 0u);
     }
+}
+
+// The register window's storage rules, as the SH-4 sees them: plain
+// registers, the ring register, the status words, the DSP program area with
+// its dropped upper halves, and TEMP/MEMS/MIXS with their packing.
+struct WindowModel {
+    uint8_t image[0x8000] = {};
+    int32_t temp[128] = {}, mems[32] = {}, mixs[16] = {};
+
+    int32_t* array(uint32_t r, bool& mix) {
+        mix = r >= 0x4500;
+        if (r < 0x4400) return &temp[(r - 0x4000) >> 3];
+        if (r < 0x4500) return &mems[(r - 0x4400) >> 3];
+        return &mixs[(r - 0x4500) >> 3];
+    }
+    void write(uint32_t r, uint32_t v, int size) {
+        if (r >= 0x3000 && (r & 2)) return;
+        if (r >= 0x4000 && r <= 0x457F) {
+            bool mix;
+            int32_t* slot = array(r, mix);
+            const uint32_t lo = mix ? 4 : 8, lo_mask = (1u << lo) - 1;
+            uint32_t x = uint32_t(*slot);
+            const bool high = r & 4, odd = r & 1;
+            if (size == 2)
+                x = high ? (x & lo_mask) | (uint32_t(int32_t(int16_t(v))) << lo) : (x & ~lo_mask) | (v & lo_mask);
+            else if (!high && !odd)
+                x = (x & ~lo_mask) | (v & lo_mask);
+            else if (high && !odd)
+                x = (x & ~(0xFFu << lo)) | ((v & 0xFF) << lo);
+            else if (high)
+                x = (x & ((1u << (lo + 8)) - 1)) | (uint32_t(int32_t(int8_t(v))) << (lo + 8));
+            *slot = int32_t(x);
+            return;
+        }
+        if (size == 2) {
+            image[r & ~1u] = uint8_t(v);
+            image[(r & ~1u) + 1] = uint8_t(v >> 8);
+        } else {
+            image[r] = uint8_t(v);
+        }
+    }
+    uint32_t word(uint32_t r) const { return image[r & ~1u] | (image[(r & ~1u) + 1] << 8); }
+    uint32_t read16(uint32_t r) {
+        r &= ~1u;
+        if (r >= 0x4000 && r <= 0x457F) {
+            if (r & 2) return 0;
+            bool mix;
+            const uint32_t x = uint32_t(*array(r, mix));
+            return (r & 4) ? (x >> (mix ? 4 : 8)) & 0xFFFF : x & (mix ? 0xF : 0xFF);
+        }
+        if (r == 0x2808) {
+            const uint32_t w = (word(0x2808) & ~0x1F00u) | 0x0900u;
+            image[0x2808] = uint8_t(w);
+            image[0x2809] = uint8_t(w >> 8);
+        }
+        if (r == 0x2810) {  // every voice silent: not looped, release, level 0x3FF
+            image[0x2810] = 0xFF;
+            image[0x2811] = 0x7F;
+        }
+        if (r == 0x2814) image[0x2814] = image[0x2815] = 0;
+        return word(r);
+    }
+};
+
+TEST(ReviewAicaRegisters, RandomWindowTrafficMatchesTheStorageRules) {
+    std::mt19937 rng(0x2E61);
+    Chip c;
+    WindowModel m;
+    bool ring_written = false;
+    for (int it = 0; it < 200000; ++it) {
+        // Offsets from 0x2000 on, leaving out the DMA, timer and interrupt
+        // registers (their own tests) and the voices.
+        uint32_t r;
+        do {
+            switch (rng() % 4) {
+            case 0: r = 0x2800 + rng() % 0x40; break;
+            case 1: r = 0x4000 + rng() % 0x600; break;
+            case 2: r = 0x3000 + rng() % 0x1000; break;
+            default: r = 0x2000 + rng() % 0x6000; break;
+            }
+        } while (r >= 0x2880 && r < 0x28C0);
+        const uint32_t v = rng() & 0xFFFF;
+        const int op = int(rng() % 4);
+        SCOPED_TRACE(testing::Message() << std::hex << "iteration " << std::dec << it << std::hex << " op " << op
+                                        << " offset " << r << " value " << v);
+        if (op == 0) {
+            c->dsp.changed = 0;
+            c.w16(r, v);
+            m.write(r & ~1u, v, 2);
+            const uint32_t a = r & ~1u;
+            ASSERT_EQ(c->dsp.changed != 0, a == 0x2804 || (a >= 0x3000 && a <= 0x3BFF && !(a & 2)));
+        } else if (op == 1) {
+            c->dsp.changed = 0;
+            c.w8(r, v & 0xFF);
+            m.write(r, v & 0xFF, 1);
+            ASSERT_EQ(c->dsp.changed != 0, (r & ~1u) == 0x2804 || (r >= 0x3000 && r <= 0x3BFF && !(r & 2)));
+        } else if (op == 2) {
+            ASSERT_EQ(c.r16(r), m.read16(r));
+        } else {
+            const uint32_t w = m.read16(r);
+            ASSERT_EQ(c.r8(r), (w >> (8 * (r & 1))) & 0xFF);
+        }
+        // Reset leaves the ring mask at 0x7FFF until the ring register is written.
+        ring_written |= (op < 2) && (r & ~1u) == 0x2804;
+        const uint32_t ring = m.word(0x2804);
+        if (ring_written) ASSERT_EQ(c->dsp.ring_mask, (8192u << (ring >> 13 & 3)) - 1);
+        ASSERT_EQ(c->dsp.ring_base, (ring & 0xFFF) << 11);
+    }
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(c->dsp.temp[i], m.temp[i]) << i;
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(c->dsp.mems[i], m.mems[i]) << i;
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(c->dsp.mixs[i], m.mixs[i]) << i;
 }
 
 }  // namespace
