@@ -207,6 +207,7 @@ private:
             return;
         }
         if (is_inline(op)) {
+            if (e_.emit_chained(off, op)) return;
             const bool writes = e_.emit_instruction(off, op);
             e_.emit_timing(op);
             e_.emit_transfer(off + 2, next, writes);
@@ -277,6 +278,7 @@ bool Rec::build(sh4::Cpu& cpu) {
     }
 
     Emitter e(c, *this, cpu, b.start, b.end, b.compiled, switches);
+    e.spin_heads = &spins;
     InstructionBuilder ib(e, spins);
     for (size_t i = 0; i < program.size(); ++i) {
         const uint32_t off = program[i];

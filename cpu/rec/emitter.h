@@ -9,6 +9,7 @@
 // Budget and group are written back before every call out and at every
 // exit, and read again after every call.
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "cpu/rec/codegen.h"
@@ -74,6 +75,18 @@ public:
     bool emit_instruction(uint32_t off, uint16_t op);
     void emit_fp(uint32_t off, uint16_t op, int variant);
     void emit_helper_call(const void* fn, uint16_t op);
+
+    // Straight runs of register-only instructions with their issue pairing
+    // resolved at build time: each has a variant for "pairs with the
+    // previous instruction" and one for "issues alone", and a variant
+    // continues into the variant of the next instruction that its own
+    // outcome implies. Only the entry through the instruction's label tests
+    // the group register. False when `op` does not qualify.
+    bool emit_chained(uint32_t off, uint16_t op);
+    // Loop heads with a spin check (set by the build): a chain never jumps
+    // past their check.
+    const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
+    std::vector<cg::Label> paired_labels, alone_labels;  // per half-word, made on first use
 
     // The dispatcher's table lookup inline, for an indirect branch that has
     // stored `pc`: its own host jump predicts better than the shared one.

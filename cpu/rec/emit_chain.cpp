@@ -1,0 +1,86 @@
+// Issue pairing resolved at build time along straight runs of
+// register-only instructions. The run loop's rule (a pair issues when the
+// previous group is not 5, this one is not 5, and they differ or the
+// previous is 0) depends on the previous instruction only through whether
+// it paired; inside a run that is known where the code was entered, so
+// only the entry through an instruction's label tests the group register.
+// Every variant still sets the group register and charges the budget
+// before its transfer, so exits and calls see the interpreter's state.
+#include <cstring>
+
+#include "cpu/rec/emit_groups.h"
+
+namespace sh4rec {
+
+using namespace cg;
+
+namespace {
+
+struct Issue {
+    int64_t cycles;
+    int64_t group;
+};
+
+Issue issue_of(uint16_t op) {
+    const sh4::InstrInfo info = sh4::decode_info[op];
+    return {static_cast<int64_t>(info & 0xFF), static_cast<int64_t>((info >> 8) & 0xFF)};
+}
+
+// Whether an instruction of group h issues alone after group g.
+bool alone(int64_t g, int64_t h) {
+    return g == sh4::ISSUE_CO || h == sh4::ISSUE_CO || (h != sh4::ISSUE_MT && g == h);
+}
+
+// Register-only instructions: native, no memory access, no call out.
+bool qualifies(uint16_t op) { return is_inline(op) && (sh4::decode_info[op] & 0x10000) == 0; }
+
+}  // namespace
+
+bool Emitter::emit_chained(uint32_t off, uint16_t op) {
+    if (!qualifies(op)) return false;
+    const size_t n = (end - start) / 2;
+    if (paired_labels.empty()) {
+        paired_labels.resize(n);
+        alone_labels.resize(n);
+    }
+    auto variant = [&](uint32_t at, bool paired) {
+        Label& l = (paired ? paired_labels : alone_labels)[(at - start) / 2];
+        if (!l.valid()) l = c.new_label();
+        return l;
+    };
+    // The next instruction continues the run when it falls through from
+    // this one, qualifies, runs natively, and has no spin check to keep.
+    const uint32_t next = off + 2;
+    bool next_in_run = false;
+    uint16_t next_op = 0;
+    if (is_compiled(next)) {
+        std::memcpy(&next_op, ram + next, 2);
+        next_in_run = qualifies(next_op) && !switches.helpers && !switches.skips(next_op) &&
+                      (spin_heads == nullptr || spin_heads->count(next) == 0);
+    }
+
+    const Issue me = issue_of(op);
+    const Label pairs = variant(off, true);
+    const Label issues_alone = variant(off, false);
+    if (me.group != sh4::ISSUE_CO) {
+        c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), issues_alone);
+        if (me.group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(me.group), issues_alone);
+    }
+    for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
+        c.bind(paired ? pairs : issues_alone);
+        const int64_t after = paired ? sh4::ISSUE_CO : me.group;
+        c.mov(Mov::P, reg(GROUP), imm(after));
+        if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
+        native::emit_alu(*this, op) || emit_instruction(off, op);
+        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
+        if (next_in_run) {
+            c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_with_pc(next | base));
+            c.jump(variant(next, !alone(after, issue_of(next_op).group)));
+        } else {
+            emit_transfer(next, false, false);
+        }
+    }
+    return true;
+}
+
+}  // namespace sh4rec
