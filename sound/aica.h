@@ -336,6 +336,8 @@ private:
     uint32_t dma_register_value(uint32_t g);
     void write_wave32(uint32_t a, uint32_t v);
     void dsp_lower();
+    template <bool Memory, bool Stamped>
+    void dsp_run_ops();
 
     // The step list lowered for the per-sample run: every choice a step
     // makes once per program is a value here (an index, a mask, a bound),

@@ -13,9 +13,9 @@ namespace naomi2 {
 
 static_assert(std::endian::native == std::endian::little, "wave words are read as host words");
 
-void Aica::dsp_run() {
-    if (dsp.changed) dsp_rebuild();
-    if (dsp.empty) return;
+// Memory: wave memory is there; Stamped: its pages take snapshot stamps.
+template <bool Memory, bool Stamped>
+void Aica::dsp_run_ops() {
     Dsp& d = dsp;
     const uint32_t t = d.mdec_ct;
     int32_t acc = 0, adrs = 0;
@@ -37,8 +37,8 @@ void Aica::dsp_run() {
     uint8_t* __restrict const w = wave;
     const uint32_t ring_mask = d.ring_mask;
     const uint32_t ring_base = d.ring_base;
-    uint32_t* __restrict const stamps = stamp_counter ? wave_stamps : nullptr;
-    const uint32_t stamp = stamp_counter ? *stamp_counter : 0;
+    uint32_t* __restrict const stamps = wave_stamps;
+    const uint32_t stamp = Stamped ? *stamp_counter : 0;
 
     const DspOp* const end = dsp_ops_ + dsp_op_count_;
     for (const DspOp* op = dsp_ops_; op != end; ++op) {
@@ -57,7 +57,7 @@ void Aica::dsp_run() {
 
         const uint32_t flags = op->flags;
         if (flags & OP_TWT) temp[(op->twa + t) & 0x7F] = shifted;
-        if ((flags & OP_MEM) && w) {
+        if (Memory && (flags & OP_MEM)) {
             uint32_t a = op->address + (static_cast<uint32_t>(adrs) & op->adreb_mask);
             a = (flags & OP_TABLE) ? (a & 0xFFFF) : ((a + t) & ring_mask);
             const uint32_t byte = (2 * a + ring_base) & 0x7FFFFF;
@@ -71,7 +71,7 @@ void Aica::dsp_run() {
                 const uint32_t v = dsp::float_encode_fast(shifted);
                 const uint16_t word = static_cast<uint16_t>(v);
                 std::memcpy(w + byte, &word, 2);
-                if (stamps) stamps[byte >> 12] = stamp;
+                if constexpr (Stamped) stamps[byte >> 12] = stamp;
             }
         }
         if (flags & OP_LOADS) {
@@ -90,9 +90,20 @@ void Aica::dsp_run() {
         }
     }
     std::memcpy(d.mems, inputs_block, sizeof d.mems);
+}
 
-    d.mdec_ct -= 1;
-    if (d.mdec_ct == 0) d.mdec_ct = d.ring_mask + 1;
+void Aica::dsp_run() {
+    if (dsp.changed) dsp_rebuild();
+    if (dsp.empty) return;
+    // Without wave memory no step reaches it.
+    if (!wave)
+        dsp_run_ops<false, false>();
+    else if (stamp_counter && wave_stamps)
+        dsp_run_ops<true, true>();
+    else
+        dsp_run_ops<true, false>();
+    dsp.mdec_ct -= 1;
+    if (dsp.mdec_ct == 0) dsp.mdec_ct = dsp.ring_mask + 1;
 }
 
 }  // namespace naomi2
