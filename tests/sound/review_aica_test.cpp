@@ -2,7 +2,8 @@
 // random voices of every format (loops, loop start beyond the end, ADPCM
 // loop state, noise), envelopes with key rate scaling, the filter and its
 // envelope, both LFOs, levels and pan, registers rewritten while a voice
-// plays, effect returns, the music/effects split, MONO and DAC18B. The
+// plays, a random effect program fed by the voices' sends (run literally
+// in the model), effect returns, the music/effects split, MONO, DAC18B. The
 // model keeps its own tables, computed from their definitions, and each
 // output sample, each MIXS send and each voice's state must agree. Also
 // random register traffic to the timers and both interrupt controllers
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -114,6 +116,74 @@ struct Model {
     uint32_t master = 0, threshold = 0;
     int32_t music_volume = 256, effects_volume = 256;
     uint32_t efreg[16] = {}, efpan[16] = {};
+    // The effect DSP: program, coefficients, ring addresses and work memories.
+    uint16_t mpro[128][4] = {}, coef[128] = {}, madrs[64] = {};
+    int32_t temp[128] = {}, mems[32] = {};
+    uint32_t ring_mask = 0x7FFF, ring_base = 0, mdec_ct = 1;
+
+    static int32_t float_decode(uint32_t f) {
+        const uint32_t sign = f >> 15 & 1, e = f >> 11 & 0xF;
+        uint32_t x = ((f & 0x7FF) << 19) | (sign << 30) | (sign << 31);
+        if (e < 12) x ^= 1u << 30;
+        return (int32_t(x) >> 8) >> std::min(e, 11u);
+    }
+    static uint32_t float_encode(int32_t v) {
+        const uint32_t u = uint32_t(v), c = (u ^ (u << 1)) & 0xFFFFFF;
+        uint32_t k = 12;
+        if (c) {
+            uint32_t lz = 0;
+            while (!(c >> (31 - lz) & 1)) ++lz;
+            k = std::min(12u, lz - 8);
+        }
+        const uint32_t m = ((u << std::min(k, 11u)) >> 11) & 0x7FF;
+        return ((u >> 23 & 1) << 15) | (k << 11) | m;
+    }
+
+    // The 128 steps, literally.
+    void dsp_run() {
+        bool any = false;
+        for (auto& st : mpro) any = any || st[0] || st[1] || st[2] || st[3];
+        if (!any) return;
+        const uint32_t t = mdec_ct;
+        int32_t acc = 0, frc = 0, yreg = 0, adrs = 0, reads[4] = {0, 0, 0, 0};
+        for (uint32_t st = 0; st < 128; ++st) {
+            const uint32_t w0 = mpro[st][0], w1 = mpro[st][1], w2 = mpro[st][2], w3 = mpro[st][3];
+            const uint32_t tra = w0 >> 9 & 0x7F, twa = w0 >> 1 & 0x7F, ira = w1 >> 7 & 0x3F, iwa = w1 >> 1 & 0x1F;
+            const uint32_t ysel = w1 >> 13 & 3, ewa = w2 >> 8 & 0xF, shift = w2 >> 4 & 3, masa = w3 >> 9 & 0x3F;
+            const int32_t prev = acc;
+            int32_t inputs = 0;
+            if (ira < 0x20)
+                inputs = mems[ira];
+            else if (ira < 0x30)
+                inputs = mixs[ira - 0x20] * 16;  // EXTS (0x30, 0x31) is 0 here
+            if (w1 & 0x40) mems[iwa] = reads[st & 3];
+            int32_t shifted = (shift == 1 || shift == 2) ? int32_t(uint32_t(prev) << 1) : prev;
+            if (shift < 2) shifted = std::clamp(shifted, -0x800000, 0x7FFFFF);
+            const int32_t tv = temp[(tra + t) & 0x7F];
+            const int32_t x = (w1 & 0x8000) ? inputs : tv;
+            const int32_t y = ysel == 0 ? frc : ysel == 1 ? int32_t(int16_t(coef[st])) >> 3 : ysel == 2 ? yreg >> 11 : (yreg >> 4) & 0xFFF;
+            int64_t b = (w2 & 2) ? 0 : (w2 & 1) ? prev : tv;
+            if (w2 & 4) b = -b;
+            acc = int32_t(uint32_t(uint64_t(b + ((int64_t(x) * y) >> 12))));
+            if (w0 & 0x100) temp[(twa + t) & 0x7F] = shifted;
+            if ((st & 1) && (w2 & 0x6000)) {
+                uint32_t a = madrs[masa] + (w3 >> 7 & 1) + ((w3 & 0x100) ? uint32_t(adrs) & 0xFFF : 0);
+                a = (w2 & 0x8000) ? a & 0xFFFF : (a + t) & ring_mask;
+                const uint32_t byte = (2 * a + ring_base) & 0x7FFFFF;
+                if (w2 & 0x2000) reads[(st & 3) ^ 2] = float_decode(wave[byte] | (wave[byte + 1] << 8));
+                if (w2 & 0x4000) {
+                    const uint32_t f = float_encode(shifted);
+                    wave[byte] = uint8_t(f);
+                    wave[byte + 1] = uint8_t(f >> 8);
+                }
+            }
+            if (w2 & 0x40) frc = shift == 3 ? (shifted & 0xFFF) : (shifted >> 11);
+            if (w2 & 0x08) yreg = inputs;
+            if (w2 & 0x80) adrs = shift == 3 ? (shifted >> 12) : (inputs >> 16);
+            if (w2 & 0x1000) efreg[ewa] = uint32_t(shifted >> 8);
+        }
+        if (--mdec_ct == 0) mdec_ct = ring_mask + 1;
+    }
 
     int eff(const Voice& x, uint32_t rate) const {
         const uint32_t krs = x.r(0x14) >> 10 & 0xF, r18 = x.r(0x18);
@@ -428,6 +498,7 @@ struct Model {
         int64_t sums[4] = {0, 0, 0, 0};
         for (Voice& x : v)
             if (x.active) step(x, sums);
+        dsp_run();
         // Effect returns: EFREG with its own level and pan, counted as effects.
         for (int i = 0; i < 16; ++i) {
             const int32_t e = int16_t(efreg[i]);
@@ -549,6 +620,31 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
                 c.w16(0x2000 + 4 * i, m.efpan[i]);
             }
         }
+        if (rng() % 2) {
+            // A random effect program fed by the voices' sends.
+            const uint32_t zero_chance = rng() % 80;
+            for (uint32_t st = 0; st < 128; ++st) {
+                const bool zero = rng() % 100 < zero_chance;
+                for (uint32_t k = 0; k < 4; ++k) {
+                    uint32_t w = zero ? 0 : rng() & 0xFFFF;
+                    if (k == 2 && rng() % 3) w &= ~0x6000u;  // fewer memory accesses
+                    m.mpro[st][k] = uint16_t(w);
+                    c.w16(0x3400 + 16 * st + 4 * k, w);
+                }
+                m.coef[st] = uint16_t(rng());
+                c.w16(0x3000 + 4 * st, m.coef[st]);
+            }
+            for (uint32_t i = 0; i < 64; ++i) {
+                m.madrs[i] = uint16_t(rng());
+                c.w16(0x3200 + 4 * i, m.madrs[i]);
+            }
+            if (rng() % 2) {
+                const uint32_t ring = rng() & 0x6FFF;
+                c.w16(0x2804, ring);
+                m.ring_mask = (8192u << (ring >> 13 & 3)) - 1;
+                m.ring_base = (ring & 0xFFF) << 11;
+            }
+        }
         c->music_threshold = m.threshold;
         c->music_volume = m.music_volume;
         c->effects_volume = m.effects_volume;
@@ -591,9 +687,18 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
                 if (testing::Test::HasFatalFailure()) return;
             }
             for (int i = 0; i < 16; ++i) ASSERT_EQ(c->dsp.mixs[i], m.mixs[i]) << "slot " << i << " sample " << s;
+            for (uint32_t i = 0; i < 16; ++i) {
+                uint32_t e;
+                std::memcpy(&e, c->regs + 0x4580 + 4 * i, 4);
+                ASSERT_EQ(e, m.efreg[i]) << "EFREG " << i << " sample " << s << " seed " << seed;
+            }
+            ASSERT_EQ(0, std::memcmp(c->dsp.temp, m.temp, sizeof m.temp)) << "TEMP, sample " << s << " seed " << seed;
+            ASSERT_EQ(0, std::memcmp(c->dsp.mems, m.mems, sizeof m.mems)) << "MEMS, sample " << s << " seed " << seed;
+            ASSERT_EQ(c->dsp.mdec_ct, m.mdec_ct) << "sample " << s;
             ASSERT_EQ(c.out[want.size() - 2], want[want.size() - 2]) << "left, sample " << s << " seed " << seed;
             ASSERT_EQ(c.out[want.size() - 1], want[want.size() - 1]) << "right, sample " << s << " seed " << seed;
         }
+        ASSERT_TRUE(c.wave == m.wave) << "wave memory, seed " << seed;
     }
 }
 
