@@ -1,7 +1,8 @@
 // ARM7 memory instructions against a plain model written from the transfer
 // rules: random LDM/STM in every addressing mode and processor mode (S bit,
 // base in the list, R15 in the list, blocks that straddle the end of plain
-// memory), random LDR/STR/LDRB/STRB and random LDRSB/LDRSH. The model works
+// memory), random LDR/STR/LDRB/STRB, random LDRSB/LDRSH, random multiplies
+// with their cycle rule and random MSR by mode and field mask. The model works
 // on a copy of the processor record and a second bus, and the two records,
 // memories, page stamps and bus logs must agree after every instruction.
 #include <gtest/gtest.h>
@@ -367,6 +368,90 @@ TEST(ReviewArm7, RandomSignedLoadsMatchTheRules) {
         else
             insn |= rig.rng() % 15;
         rig.check(insn, at, [](Cpu& r, Bus2& b, uint32_t w) { return model_signed(r, b, w); }, it);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// MUL, MLA and the long multiplies by the rules, with the cycle rule.
+int32_t model_multiply(Cpu& r, uint32_t insn) {
+    const bool S = insn >> 20 & 1, A = insn >> 21 & 1, lng = insn >> 23 & 1, sgn = insn >> 22 & 1;
+    const uint32_t rm = r.r[insn & 15], rs = r.r[insn >> 8 & 15];
+    const uint32_t x = (lng && !sgn) ? rs : (rs >> 31 ? ~rs : rs);
+    const int32_t m = x < 0x100 ? 1 : x < 0x10000 ? 2 : x < 0x1000000 ? 3 : 4;
+    if (!lng) {
+        const uint32_t res = rm * rs + (A ? r.r[insn >> 12 & 15] : 0);
+        r.r[insn >> 16 & 15] = res;
+        if (S) r.flags = (r.flags & 0x30000000u) | (res & 0x80000000u) | (res ? 0 : FLAG_Z);
+    } else {
+        const uint32_t hi = insn >> 16 & 15, lo = insn >> 12 & 15;
+        uint64_t res = sgn ? uint64_t(int64_t(int32_t(rm)) * int32_t(rs)) : uint64_t(rm) * rs;
+        if (A) res += (uint64_t(r.r[hi]) << 32) | r.r[lo];
+        r.r[lo] = uint32_t(res);
+        r.r[hi] = uint32_t(res >> 32);
+        if (S) r.flags = (r.flags & 0x30000000u) | (uint32_t(res >> 32) & 0x80000000u) | (res ? 0 : FLAG_Z);
+    }
+    return m + (A ? 2 : 1);
+}
+
+// MSR to the CPSR or the SPSR by the field-mask rules of each mode.
+int32_t model_msr(Cpu& r, uint32_t insn) {
+    const uint32_t value = (insn >> 25 & 1) ? rotr(insn & 0xFF, 2 * (insn >> 8 & 15)) : r.r[insn & 15];
+    if (insn >> 22 & 1) {
+        if (r.mode >= 0x11 && r.mode <= 0x1E)
+            for (uint32_t i = 0; i < 4; ++i)
+                if (insn >> (16 + i) & 1) r.spsr = (r.spsr & ~(0xFFu << 8 * i)) | (value & (0xFFu << 8 * i));
+        return 0;
+    }
+    const uint32_t c = r.flags | (r.irq_enabled ? 0 : 0x80) | (r.fiq_enabled ? 0 : 0x40) | (uint32_t(r.mode) & 0x1F);
+    r.cpsr = c;
+    uint32_t n = c;
+    if (r.mode > 0x10) {
+        if (insn >> 16 & 1) n = (c & 0xF0000000u) | (value & 0xFF);
+        if (insn >> 17 & 1) n = (n & ~0xFF00u) | (value & 0xFF00u);
+        if (insn >> 18 & 1) n = (n & ~0xFF0000u) | (value & 0xFF0000u);
+    }
+    if (insn >> 19 & 1) n = (value & 0xFF000000u) | (n & 0x00FFFFEFu);
+    n |= 0x10;
+    r.switch_mode(n & 0x1F, false);
+    r.cpsr = n;
+    r.flags = n & 0xF0000000u;
+    r.irq_enabled = !(n & 0x80);
+    r.fiq_enabled = !(n & 0x40);
+    r.fiq_take = r.fiq_enabled && r.fiq_line;
+    return 0;
+}
+
+TEST(ReviewArm7, RandomMultipliesMatchTheRules) {
+    Rig rig(0x3017);
+    for (int it = 0; it < 20000; ++it) {
+        const uint32_t at = CODE + 4 * (rig.rng() % 256);
+        rig.randomize(at);
+        if (rig.rng() % 3 == 0) rig.c.r[rig.rng() % 15] = rig.rng() % 2 ? rig.rng() & 0x1FF : ~(rig.rng() & 0x1FFFF);
+        const bool lng = rig.rng() & 1;
+        const uint32_t fields = (rig.rng() & 0xFFFF) & ~0xF0u;  // Rd/RdHi, Rn/RdLo, Rs; Rm in bits 3-0
+        const uint32_t insn = 0xE0000090u | (lng ? 0x00800000u : 0) | ((rig.rng() & (lng ? 7u : 3u)) << 20) |
+                              ((rig.rng() & 15) << 16) | fields;
+        rig.check(insn, at, [](Cpu& r, Bus2&, uint32_t w) { return model_multiply(r, w); }, it);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(ReviewArm7, RandomStatusWritesMatchTheFieldRules) {
+    Rig rig(0x7523);
+    for (int it = 0; it < 20000; ++it) {
+        const uint32_t at = CODE + 4 * (rig.rng() % 256);
+        rig.randomize(at);
+        rig.c.fiq_line = rig.rng() & 1;
+        const bool imm = rig.rng() & 1, to_spsr = rig.rng() & 1;
+        // Mostly values that name a valid mode, so the run goes on.
+        if (rig.rng() % 4) {
+            const uint32_t v = (rig.rng() & 0xFFFFFF00u) | (rig.rng() & 0xC0) |
+                               uint32_t(kModes[rig.rng() % std::size(kModes)]);
+            for (int i = 0; i < 15; ++i) rig.c.r[i] = v;
+        }
+        uint32_t insn = (imm ? 0xE320F000u : 0xE120F000u) | (to_spsr ? 1u << 22 : 0) | ((rig.rng() & 15) << 16);
+        insn |= imm ? (rig.rng() & 0xFFF) : rig.rng() % 15;
+        rig.check(insn, at, [](Cpu& r, Bus2&, uint32_t w) { return model_msr(r, w); }, it);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
