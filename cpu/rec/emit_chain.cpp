@@ -1,11 +1,12 @@
-// Issue pairing resolved at build time along straight runs of
-// register-only instructions. The run loop's rule (a pair issues when the
+// Issue pairing resolved at build time along straight runs of natively
+// compiled instructions. The run loop's rule (a pair issues when the
 // previous group is not 5, this one is not 5, and they differ or the
 // previous is 0) depends on the previous instruction only through whether
 // it paired; inside a run that is known where the code was entered, so
 // only the entry through an instruction's label tests the group register.
 // Every variant still sets the group register and charges the budget
 // before its transfer, so exits and calls see the interpreter's state.
+#include <climits>
 #include <cstring>
 
 #include "cpu/rec/emit_groups.h"
@@ -31,10 +32,25 @@ bool alone(int64_t g, int64_t h) {
     return g == sh4::ISSUE_CO || h == sh4::ISSUE_CO || (h != sh4::ISSUE_MT && g == h);
 }
 
-// Register-only instructions: native, no memory access, no call out.
-bool qualifies(uint16_t op) { return is_inline(op) && (sh4::decode_info[op] & 0x10000) == 0; }
+// Every instruction with a native body; its variants keep the generic
+// order (body, then timing), so calls out of the body see the budget the
+// interpreter would.
+bool qualifies(uint16_t op) { return is_inline(op); }
 
 }  // namespace
+
+// The first three memory-access instructions after reset pay 2 cycles
+// more; the count saturates as the interpreter's does.
+void Emitter::emit_memory_count() {
+    Label no_surcharge = c.new_label();
+    Label saturated = c.new_label();
+    c.jump_if(Cond::GE_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), no_surcharge);
+    c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
+    c.bind(no_surcharge);
+    c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(mem_count), imm(INT32_MAX), saturated);
+    c.op(Op::ADD, Width::W32, SH4REC_FIELD(mem_count), SH4REC_FIELD(mem_count), imm(1));
+    c.bind(saturated);
+}
 
 bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     if (!qualifies(op)) return false;
@@ -68,16 +84,19 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     }
     for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
         c.bind(paired ? pairs : issues_alone);
+        const bool writes = emit_instruction(off, op);
+        if ((sh4::decode_info[op] & 0x10000) != 0) emit_memory_count();
         const int64_t after = paired ? sh4::ISSUE_CO : me.group;
         c.mov(Mov::P, reg(GROUP), imm(after));
         if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
-        native::emit_alu(*this, op) || emit_instruction(off, op);
         c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
         if (next_in_run) {
-            c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_with_pc(next | base));
+            const Label out = exit_with_pc(next | base);
+            c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+            if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
             c.jump(variant(next, !alone(after, issue_of(next_op).group)));
         } else {
-            emit_transfer(next, false, false);
+            emit_transfer(next, false, writes);
         }
     }
     return true;

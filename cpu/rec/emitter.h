@@ -76,13 +76,15 @@ public:
     void emit_fp(uint32_t off, uint16_t op, int variant);
     void emit_helper_call(const void* fn, uint16_t op);
 
-    // Straight runs of register-only instructions with their issue pairing
+    // Straight runs of natively compiled instructions with their issue pairing
     // resolved at build time: each has a variant for "pairs with the
     // previous instruction" and one for "issues alone", and a variant
     // continues into the variant of the next instruction that its own
     // outcome implies. Only the entry through the instruction's label tests
     // the group register. False when `op` does not qualify.
     bool emit_chained(uint32_t off, uint16_t op);
+    // mem_count and the first-three surcharge of a memory-access instruction.
+    void emit_memory_count();
     // Loop heads with a spin check (set by the build): a chain never jumps
     // past their check.
     const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
