@@ -171,7 +171,20 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     const uint32_t count = adv >> 10;
     if (count) {
         const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
-        if (!adpcm && v.position + count < end) {
+        const uint32_t p = v.position + 1;
+        if (adpcm && count == 1 && wave && p < end && p + 1 < end && p != v.loop_start && p + 1 != v.loop_start) {
+            // One ADPCM step with neither it nor the next position at a loop
+            // edge: no saved state is taken or restored, so this is the loop
+            // below with its checks settled.
+            if (v.loop_link && v.eg_state == EG_ATTACK && p >= v.loop_start) v.eg_state = EG_DECAY1;
+            v.position = p;
+            int32_t sample, step, next, unused;
+            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, p), v.sample, v.adpcm_step, sample, step);
+            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, p + 1), sample, step, next, unused);
+            v.sample = sample;
+            v.adpcm_step = step;
+            v.next_sample = next;
+        } else if (!adpcm && v.position + count < end) {
             // Every step stays before the loop end: only the last position is decoded.
             if (v.loop_link && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start) v.eg_state = EG_DECAY1;
             v.position += count;
