@@ -943,7 +943,9 @@ TEST(ReviewAicaRegisters, RandomWindowTrafficMatchesTheStorageRules) {
         // Reset leaves the ring mask at 0x7FFF until the ring register is written.
         ring_written |= (op < 2) && (r & ~1u) == 0x2804;
         const uint32_t ring = m.word(0x2804);
-        if (ring_written) ASSERT_EQ(c->dsp.ring_mask, (8192u << (ring >> 13 & 3)) - 1);
+        if (ring_written) {
+            ASSERT_EQ(c->dsp.ring_mask, (8192u << (ring >> 13 & 3)) - 1);
+        }
         ASSERT_EQ(c->dsp.ring_base, (ring & 0xFFF) << 11);
     }
     for (int i = 0; i < 128; ++i) ASSERT_EQ(c->dsp.temp[i], m.temp[i]) << i;
