@@ -2,15 +2,18 @@
 // rules: random LDM/STM in every addressing mode and processor mode (S bit,
 // base in the list, R15 in the list, blocks that straddle the end of plain
 // memory), random LDR/STR/LDRB/STRB, random LDRSB/LDRSH, random multiplies
-// with their cycle rule and random MSR by mode and field mask. The model works
-// on a copy of the processor record and a second bus, and the two records,
-// memories, page stamps and bus logs must agree after every instruction.
+// with their cycle rule, random MSR by mode and field mask, and random data
+// processing that writes R15 (with and without S, test opcodes with Rd 15)
+// in every mode. The model works on a copy of the processor record and a
+// second bus, and the two records, memories, page stamps and bus logs must
+// agree after every instruction.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "sound/arm7.h"
@@ -252,6 +255,7 @@ struct Rig {
     Bus2 bus, ref_bus;
     Cpu c;
     std::mt19937 rng;
+    bool memory = true;  // instructions that touch no memory skip the 1 MB compare
 
     explicit Rig(uint32_t seed) : rng(seed) {
         for (auto& byte : bus.mem) byte = uint8_t(rng());
@@ -304,7 +308,7 @@ struct Rig {
         ASSERT_EQ(0, std::memcmp(&c, &ref, SNAPSHOT_BYTES)) << std::hex << "insn " << insn << " mode " << ref.mode;
         ASSERT_EQ(bus.log, ref_bus.log) << std::hex << "insn " << insn;
         ASSERT_TRUE(bus.stamps == ref_bus.stamps) << std::hex << "insn " << insn;
-        ASSERT_TRUE(bus.mem == ref_bus.mem) << std::hex << "insn " << insn;
+        if (memory) ASSERT_TRUE(bus.mem == ref_bus.mem) << std::hex << "insn " << insn;
         bus.log.clear();
         ref_bus.log.clear();
         bus.stamp++;
@@ -423,6 +427,7 @@ int32_t model_msr(Cpu& r, uint32_t insn) {
 
 TEST(ReviewArm7, RandomMultipliesMatchTheRules) {
     Rig rig(0x3017);
+    rig.memory = false;
     for (int it = 0; it < 20000; ++it) {
         const uint32_t at = CODE + 4 * (rig.rng() % 256);
         rig.randomize(at);
@@ -438,6 +443,7 @@ TEST(ReviewArm7, RandomMultipliesMatchTheRules) {
 
 TEST(ReviewArm7, RandomStatusWritesMatchTheFieldRules) {
     Rig rig(0x7523);
+    rig.memory = false;
     for (int it = 0; it < 20000; ++it) {
         const uint32_t at = CODE + 4 * (rig.rng() % 256);
         rig.randomize(at);
@@ -452,6 +458,148 @@ TEST(ReviewArm7, RandomStatusWritesMatchTheFieldRules) {
         uint32_t insn = (imm ? 0xE320F000u : 0xE120F000u) | (to_spsr ? 1u << 22 : 0) | ((rig.rng() & 15) << 16);
         insn |= imm ? (rig.rng() & 0xFFF) : rig.rng() % 15;
         rig.check(insn, at, [](Cpu& r, Bus2&, uint32_t w) { return model_msr(r, w); }, it);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Data processing by the shifter, ALU and R15 rules, for instructions that
+// name R15 as Rd: the plain jump, the exception return with S, and the test
+// opcodes with an Rd field of 15.
+int32_t model_data_processing(Cpu& r, uint32_t insn, uint32_t at) {
+    const bool imm = insn >> 25 & 1, S = insn >> 20 & 1;
+    const uint32_t op = insn >> 21 & 15, rd = insn >> 12 & 15;
+    const bool by_reg = !imm && (insn >> 4 & 1);
+    const uint32_t cin = r.flags >> 29 & 1;
+    int32_t extra = 0;
+    uint32_t op2, carry = cin;
+    auto reg = [&](uint32_t n) { return n == 15 ? at + (by_reg ? 12 : 8) : r.r[n]; };
+    if (imm) {
+        const uint32_t rot = 2 * (insn >> 8 & 15);
+        op2 = rotr(insn & 0xFF, rot);
+        if (rot) carry = op2 >> 31;
+    } else {
+        const uint32_t type = insn >> 5 & 3;
+        uint32_t n;
+        if (by_reg) {
+            n = (((insn >> 8 & 15) == 15) ? at + 8 : r.r[insn >> 8 & 15]) & 0xFF;
+            extra += 1;
+        } else {
+            n = insn >> 7 & 31;
+        }
+        const uint32_t rm = reg(insn & 15);
+        if (!by_reg && n == 0 && type == 3) {
+            op2 = (cin << 31) | (rm >> 1);
+            carry = rm & 1;
+        } else {
+            if (!by_reg && n == 0 && (type == 1 || type == 2)) n = 32;
+            op2 = rm;
+            if (n) {
+                switch (type) {
+                case 0:
+                    op2 = n < 32 ? rm << n : 0;
+                    carry = n < 32 ? rm >> (32 - n) & 1 : n == 32 ? rm & 1 : 0;
+                    break;
+                case 1:
+                    op2 = n < 32 ? rm >> n : 0;
+                    carry = n < 32 ? rm >> (n - 1) & 1 : n == 32 ? rm >> 31 : 0;
+                    break;
+                case 2:
+                    op2 = n < 32 ? uint32_t(int32_t(rm) >> n) : uint32_t(int32_t(rm) >> 31);
+                    carry = n < 32 ? rm >> (n - 1) & 1 : rm >> 31;
+                    break;
+                default:
+                    op2 = rotr(rm, n & 31);
+                    carry = (n & 31) ? rm >> ((n & 31) - 1) & 1 : rm >> 31;
+                    break;
+                }
+            }
+        }
+    }
+    const uint32_t rn = reg(insn >> 16 & 15);
+    uint64_t wide = 0;
+    uint32_t res;
+    bool logical = true, sub = false;
+    uint32_t x = rn, y = op2, b = 0;
+    switch (op) {
+    case 0: case 8: res = rn & op2; break;
+    case 1: case 9: res = rn ^ op2; break;
+    case 12: res = rn | op2; break;
+    case 13: res = op2; break;
+    case 14: res = rn & ~op2; break;
+    case 15: res = ~op2; break;
+    case 4: case 5: case 11:
+        logical = false;
+        wide = uint64_t(rn) + op2 + (op == 5 ? cin : 0);
+        res = uint32_t(wide);
+        break;
+    default:
+        logical = false;
+        sub = true;
+        if (op == 3 || op == 7) std::swap(x, y);
+        b = (op == 6 || op == 7) ? 1 - cin : 0;
+        res = x - y - b;
+        break;
+    }
+    auto set_flags = [&] {
+        uint32_t f = (res & 0x80000000u) | (res ? 0 : FLAG_Z);
+        if (logical)
+            f |= (carry << 29) | (r.flags & FLAG_V);
+        else if (sub)
+            f |= (uint64_t(x) >= uint64_t(y) + b ? FLAG_C : 0) | ((((x ^ y) & (x ^ res)) >> 31) << 28);
+        else
+            f |= (uint32_t(wide >> 32) << 29) | (((~(rn ^ op2) & (rn ^ res)) >> 31) << 28);
+        r.flags = f;
+    };
+    const bool test = op >= 8 && op <= 11;
+    if (test) {
+        set_flags();
+        if (rd == 15) {
+            extra += 1;
+            r.switch_mode(r.spsr & 0x1F, false);
+            r.pc = (at + (by_reg ? 12 : 8)) & ~3u;
+            r.r[15] = r.pc + 4;
+        } else if (by_reg) {
+            r.r[15] = at + 12;
+        }
+        return extra;
+    }
+    if (rd != 15) {
+        r.r[rd] = res;
+        if (S) set_flags();
+    } else if (S) {
+        r.r[15] = res;
+        extra += 1;
+        r.switch_mode(r.spsr & 0x1F, false);
+        r.pc = res & ~3u;
+        r.r[15] = r.pc + 4;
+    } else {
+        r.pc = res & ~3u;
+        r.r[15] = r.pc + 4;
+    }
+    if (by_reg && rd != 15) r.r[15] = at + 12;  // the advanced R15 stays until the next instruction
+    return extra;
+}
+
+TEST(ReviewArm7, RandomWritesToR15MatchTheRules) {
+    Rig rig(0x15AA);
+    rig.memory = false;
+    for (int it = 0; it < 30000; ++it) {
+        const uint32_t at = CODE + 4 * (rig.rng() % 256);
+        rig.randomize(at);
+        const bool imm = rig.rng() & 1;
+        const uint32_t op = rig.rng() % 16;
+        const bool test = op >= 8 && op <= 11;
+        const bool s = test || (rig.rng() & 1);
+        const uint32_t rd = rig.rng() % 4 ? 15 : rig.rng() % 15;
+        uint32_t insn = 0xE0000000u | (imm ? 1u << 25 : 0) | (op << 21) | (s ? 1u << 20 : 0) |
+                        ((rig.rng() % 16) << 16) | (rd << 12);
+        if (imm)
+            insn |= rig.rng() & 0xFFF;
+        else if (rig.rng() & 1)
+            insn |= ((rig.rng() % 16) << 8) | ((rig.rng() & 3) << 5) | 0x10 | (rig.rng() % 16);
+        else
+            insn |= (rig.rng() & 0xFE0) | (rig.rng() % 16);
+        rig.check(insn, at, [at](Cpu& r, Bus2&, uint32_t w) { return model_data_processing(r, w, at); }, it);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
