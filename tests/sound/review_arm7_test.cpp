@@ -308,7 +308,9 @@ struct Rig {
         ASSERT_EQ(0, std::memcmp(&c, &ref, SNAPSHOT_BYTES)) << std::hex << "insn " << insn << " mode " << ref.mode;
         ASSERT_EQ(bus.log, ref_bus.log) << std::hex << "insn " << insn;
         ASSERT_TRUE(bus.stamps == ref_bus.stamps) << std::hex << "insn " << insn;
-        if (memory) ASSERT_TRUE(bus.mem == ref_bus.mem) << std::hex << "insn " << insn;
+        if (memory) {
+            ASSERT_TRUE(bus.mem == ref_bus.mem) << std::hex << "insn " << insn;
+        }
         bus.log.clear();
         ref_bus.log.clear();
         bus.stamp++;
