@@ -8,8 +8,9 @@
 // output sample, each MIXS send and each voice's state must agree. Also
 // random register traffic to the timers and both interrupt controllers
 // (enable, pending, reset, levels, acknowledge) against a model of them,
-// and random SH-4 traffic through the register window against its storage
-// rules.
+// random SH-4 traffic through the register window against its storage
+// rules, and every ring-buffer float decoded (and random values encoded)
+// through a program.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -951,6 +952,45 @@ TEST(ReviewAicaRegisters, RandomWindowTrafficMatchesTheStorageRules) {
     for (int i = 0; i < 128; ++i) ASSERT_EQ(c->dsp.temp[i], m.temp[i]) << i;
     for (int i = 0; i < 32; ++i) ASSERT_EQ(c->dsp.mems[i], m.mems[i]) << i;
     for (int i = 0; i < 16; ++i) ASSERT_EQ(c->dsp.mixs[i], m.mixs[i]) << i;
+}
+
+// Every ring-buffer float read back through a program (MRD at step 1, IWT at
+// step 3), and random 24-bit values written through one (a zero step 0
+// leaves ACC = TEMP, MWT at step 1 with SHIFT 3), against the float rules.
+TEST(ReviewAicaDsp, RingFloatsDecodeAndEncodeByTheRules) {
+    Chip c;
+    auto step = [&](uint32_t st, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+        c.w16(0x3400 + 16 * st, w0);
+        c.w16(0x3400 + 16 * st + 4, w1);
+        c.w16(0x3400 + 16 * st + 8, w2);
+        c.w16(0x3400 + 16 * st + 12, w3);
+    };
+    c.w16(0x3200, 0x100);              // MADRS 0: word 0x100, byte 0x200 with TABLE
+    step(1, 0, 0, 0xA000, 0);          // TABLE | MRD
+    step(3, 0, 0x0040, 0, 0);          // IWT into MEMS 0
+    for (uint32_t f = 0; f < 0x10000; ++f) {
+        c.wave[0x200] = uint8_t(f);
+        c.wave[0x201] = uint8_t(f >> 8);
+        c->dsp_run();
+        ASSERT_EQ(c->dsp.mems[0], Model::float_decode(f)) << std::hex << "float " << f;
+    }
+    step(3, 0, 0, 0, 0);
+    step(1, 0, 0, 0xC030, 0);          // TABLE | MWT, SHIFT 3
+    std::mt19937 rng(0xF10A);
+    for (int i = 0; i < 100000; ++i) {
+        int32_t v = int32_t(rng() << 8) >> 8;
+        if (i < 64) v = (i & 1 ? -1 : 1) * (1 << (i / 2 % 24)) + (i % 4 < 2 ? 0 : -1);
+        if (i < 3) v = i == 0 ? 0 : i == 1 ? 0x7FFFFF : -0x800000;
+        for (int32_t& x : c->dsp.temp) x = v;
+        c->dsp_run();
+        const uint32_t got = c.wave[0x200] | (c.wave[0x201] << 8);
+        ASSERT_EQ(got, Model::float_encode(v)) << std::hex << "value " << v;
+    }
+    EXPECT_EQ(Model::float_encode(0), 0x6000u);
+    EXPECT_EQ(Model::float_encode(0x7FFFFF), 0x07FFu);
+    EXPECT_EQ(Model::float_encode(-1), 0xE7FFu);
+    EXPECT_EQ(Model::float_decode(0x0000), 0x400000);
+    EXPECT_EQ(Model::float_decode(0x6000), 0);
 }
 
 }  // namespace
