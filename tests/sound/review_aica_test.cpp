@@ -9,8 +9,8 @@
 // random register traffic to the timers and both interrupt controllers
 // (enable, pending, reset, levels, acknowledge) against a model of them,
 // random SH-4 traffic through the register window against its storage
-// rules, and every ring-buffer float decoded (and random values encoded)
-// through a program.
+// rules, every ring-buffer float decoded (and random values encoded)
+// through a program, and the DMA's edges at the ends of memory and window.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -991,6 +991,81 @@ TEST(ReviewAicaDsp, RingFloatsDecodeAndEncodeByTheRules) {
     EXPECT_EQ(Model::float_encode(-1), 0xE7FFu);
     EXPECT_EQ(Model::float_decode(0x0000), 0x400000);
     EXPECT_EQ(Model::float_decode(0x6000), 0);
+}
+
+// DMA edges: transfers stop after the last word of wave memory, the
+// register offset wraps within the window, the high address bits come from
+// 0x2880, and the ARM can start a transfer through its own bus.
+TEST(ReviewAicaDma, EndsOfWaveMemoryAndOfTheWindow) {
+    auto start = [](Chip& c, uint32_t wave, uint32_t reg, uint32_t words, bool to_wave, bool gate) {
+        c.w16(0x2880, (wave >> 7) & 0xFE00);
+        c.w16(0x2884, wave & 0xFFFC);
+        c.w16(0x2888, (gate ? 0x8000 : 0) | (reg & 0x7FFC));
+        c.w16(0x288C, (to_wave ? 0x8000 : 0) | (words << 2) | 1);
+    };
+    auto put32 = [](Chip& c, uint32_t a, uint32_t v) {
+        for (int i = 0; i < 4; ++i) c.wave[a + i] = uint8_t(v >> (8 * i));
+    };
+    auto get32 = [](Chip& c, uint32_t a) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(c.wave[a + i]) << (8 * i);
+        return v;
+    };
+    {
+        // Wave to registers from the last two words: two registers only.
+        Chip c;
+        put32(c, 0x7FFFF8, 0x1111);
+        put32(c, 0x7FFFFC, 0x2222);
+        c.w16(0x2208, 0x3333);
+        start(c, 0x7FFFF8, 0x2200, 4, false, false);
+        EXPECT_EQ(c.r16(0x2200), 0x1111u);
+        EXPECT_EQ(c.r16(0x2204), 0x2222u);
+        EXPECT_EQ(c.r16(0x2208), 0x3333u);
+        EXPECT_EQ(c.r16(0x28B8) & 0x10u, 0x10u);
+    }
+    {
+        // Registers to wave into the last two words.
+        Chip c;
+        c.w16(0x2200, 0xAAAA);
+        c.w16(0x2204, 0xBBBB);
+        start(c, 0x7FFFF8, 0x2200, 4, true, false);
+        EXPECT_EQ(get32(c, 0x7FFFF8), 0xAAAAu);
+        EXPECT_EQ(get32(c, 0x7FFFFC), 0xBBBBu);
+        EXPECT_EQ(get32(c, 0), 0u);
+    }
+    {
+        // Zero fill of registers across the top of the window wraps to offset 0.
+        Chip c;
+        c.w16(0x7FF8, 0x1234);
+        c.w16(0x7FFC, 0x5678);
+        c.w16(0x0004, 0x9ABC);
+        c.w16(0x0008, 0x0042);
+        start(c, 0, 0x7FF8, 3, false, true);
+        EXPECT_EQ(c.r16(0x7FF8), 0u);
+        EXPECT_EQ(c.r16(0x7FFC), 0u);
+        EXPECT_EQ(c.r16(0x0000), 0u);
+        EXPECT_EQ(c.r16(0x0004), 0x9ABCu);
+        EXPECT_EQ(c.r16(0x0008), 0x0042u);
+        EXPECT_EQ(c->voices[0].start, 0x9ABCu);
+    }
+    {
+        // Address bits 22-16 from 0x2880.
+        Chip c;
+        put32(c, 0x7F1230, 0x4321);
+        start(c, 0x7F1230, 0x2300, 1, false, false);
+        EXPECT_EQ(c.r16(0x2300), 0x4321u);
+    }
+    {
+        // The ARM programs and starts a transfer through its bus.
+        Chip c;
+        put32(c, 0x3000, 0x0777);
+        c->write16(0x802884, 0x3000);
+        c->write16(0x802888, 0x2400);
+        c->write32(0x80288C, (1 << 2) | 1);
+        EXPECT_EQ(c.r16(0x2400), 0x0777u);
+        EXPECT_EQ(c.r16(0x288C) & 1u, 0u);
+        EXPECT_EQ(c.r16(0x28A0) & 0x10u, 0x10u);
+    }
 }
 
 }  // namespace
