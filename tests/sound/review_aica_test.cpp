@@ -5,12 +5,13 @@
 // plays, a random effect program fed by the voices' sends (run literally
 // in the model), effect returns, the music/effects split, MONO, DAC18B. The
 // model keeps its own tables, computed from their definitions, and each
-// output sample, each MIXS send and each voice's state must agree. Also
-// random register traffic to the timers and both interrupt controllers
-// (enable, pending, reset, levels, acknowledge) against a model of them,
-// random SH-4 traffic through the register window against its storage
-// rules, every ring-buffer float decoded (and random values encoded)
-// through a program, and the DMA's edges at the ends of memory and window.
+// output sample, each MIXS send, each voice's state and its monitor words
+// (0x2810, 0x2814) must agree. Also random register traffic to the timers
+// and both interrupt controllers (enable, pending, reset, levels,
+// acknowledge) against a model of them, random SH-4 traffic through the
+// register window against its storage rules, every ring-buffer float
+// decoded (and random values encoded) through a program, and the DMA's
+// edges at the ends of memory and window.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -676,6 +677,19 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
                 else
                     value = random_register(rng, o, voice_start(rng, n));
                 write_both(c, m, n, o, value);
+            }
+            if (rng() % 25 == 0) {
+                // The monitor words of a voice: status (clearing its looped flag) and position.
+                const int n = 3 * int(rng() % uint32_t(voices));
+                Voice& x = m.v[n];
+                c.w16(0x280C, uint32_t(n) << 8);
+                const uint32_t level = uint32_t(x.level >> 16) & 0x3FF;
+                const uint32_t status = (uint32_t(x.looped) << 15) | (uint32_t(x.eg) << 13) | (level < 960 ? level : 0x1FFF);
+                ASSERT_EQ(c.r16(0x2810), status) << "voice " << n << " sample " << s << " seed " << seed;
+                x.looped = false;
+                uint32_t where = x.position & 0xFFFF;
+                if (x.ls < x.le && x.le >= 4 && x.position >= x.le - 3) where = (x.le - 3) & 0xFFFF;
+                ASSERT_EQ(c.r16(0x2814), where) << "voice " << n << " sample " << s << " seed " << seed;
             }
             c.samples(1);
             m.sample(want);
