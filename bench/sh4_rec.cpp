@@ -166,13 +166,14 @@ double build_ms_25000() {
     sh4rec::Config config{0x0C000000, seeds.data(), seeds.size(), nullptr, 0, 3000000000ull};
     sh4rec::Rec rec(config);
     cpu.rec = &rec;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = thread_seconds();
     const bool ok = rec.build(cpu);
-    auto t1 = std::chrono::steady_clock::now();
+    const double t1 = thread_seconds();
     if (!ok) std::fprintf(stderr, "build of 25000 instructions failed\n");
     std::printf("build_instructions=%zu\n", static_cast<size_t>(std::count(rec.current.compiled.begin(),
                                                                           rec.current.compiled.end(), 1)));
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    std::printf("build_code_kb=%zu\n", rec.current.code_size >> 10);
+    return (t1 - t0) * 1e3;
 }
 
 }  // namespace

@@ -111,11 +111,9 @@ private:
             const bool bt = (op & 0x0200) == 0;
             Label taken = c_.new_label();
             c_.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
-            e_.emit_timing(op);
-            e_.emit_transfer(off + 2, false, false);
+            e_.emit_timed_transfer(op, off + 2, false);
             c_.bind(taken);
-            e_.emit_timing(op);
-            e_.emit_transfer(disp8_target(off, op), false, false);
+            e_.emit_timed_transfer(op, disp8_target(off, op), false);
             return true;
         }
         uint16_t slot = 0;
@@ -125,13 +123,11 @@ private:
             Label guard = e_.emit_fpu_guard(slot);
             Label taken = c_.new_label();
             c_.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
-            e_.emit_timing(op);
-            e_.emit_transfer(off + 2, false, false);
+            e_.emit_timed_transfer(op, off + 2, false);
             c_.bind(taken);
             const bool writes = compile_slot(off, slot);
             e_.emit_timing(slot);
-            e_.emit_timing(op);
-            e_.emit_transfer(disp8_target(off, op), false, writes);
+            e_.emit_timed_transfer(op, disp8_target(off, op), writes);
             close_guard(guard, off, op);
             return true;
         }
@@ -140,9 +136,8 @@ private:
             Label guard = e_.emit_fpu_guard(slot);
             const bool writes = compile_slot(off, slot);
             e_.emit_timing(slot);
-            e_.emit_timing(op);
             if ((op & 0xF000) == 0xB000) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
-            e_.emit_transfer(disp12_target(off, op), false, writes);
+            e_.emit_timed_transfer(op, disp12_target(off, op), writes);
             close_guard(guard, off, op);
             return true;
         }

@@ -52,28 +52,61 @@ void Emitter::emit_memory_count() {
     c.bind(saturated);
 }
 
+// An instruction the build emits through emit_chained, whose spin check (if
+// any) must not be jumped past.
+bool Emitter::enters_run(uint32_t at, uint16_t& op) {
+    if (!is_compiled(at)) return false;
+    std::memcpy(&op, ram + at, 2);
+    return qualifies(op) && !switches.helpers && !switches.skips(op) &&
+           (spin_heads == nullptr || spin_heads->count(at) == 0);
+}
+
+Label Emitter::variant(uint32_t at, bool paired) {
+    if (paired_labels.empty()) {
+        paired_labels.resize((end - start) / 2);
+        alone_labels.resize((end - start) / 2);
+    }
+    Label& l = (paired ? paired_labels : alone_labels)[(at - start) / 2];
+    if (!l.valid()) l = c.new_label();
+    return l;
+}
+
+void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check) {
+    uint16_t target_op = 0;
+    if (!enters_run(target, target_op)) {
+        emit_timing(op);
+        emit_transfer(target, false, code_check);
+        return;
+    }
+    const Issue me = issue_of(op);
+    const int64_t target_group = issue_of(target_op).group;
+    const sh4::InstrInfo info = sh4::decode_info[op];
+    if ((info & 0x10000) != 0) emit_memory_count();
+    Label issues_alone = c.new_label();
+    if (me.group != sh4::ISSUE_CO) {
+        c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), issues_alone);
+        if (me.group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(me.group), issues_alone);
+    }
+    const Label out = exit_with_pc(target | base);
+    for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
+        if (!paired) c.bind(issues_alone);
+        const int64_t after = paired ? sh4::ISSUE_CO : me.group;
+        c.mov(Mov::P, reg(GROUP), imm(after));
+        if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
+        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
+        c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+        if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
+        c.jump(variant(target, !alone(after, target_group)));
+    }
+}
+
 bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     if (!qualifies(op)) return false;
-    const size_t n = (end - start) / 2;
-    if (paired_labels.empty()) {
-        paired_labels.resize(n);
-        alone_labels.resize(n);
-    }
-    auto variant = [&](uint32_t at, bool paired) {
-        Label& l = (paired ? paired_labels : alone_labels)[(at - start) / 2];
-        if (!l.valid()) l = c.new_label();
-        return l;
-    };
     // The next instruction continues the run when it falls through from
-    // this one, qualifies, runs natively, and has no spin check to keep.
+    // this one and can be entered through its variants.
     const uint32_t next = off + 2;
-    bool next_in_run = false;
     uint16_t next_op = 0;
-    if (is_compiled(next)) {
-        std::memcpy(&next_op, ram + next, 2);
-        next_in_run = qualifies(next_op) && !switches.helpers && !switches.skips(next_op) &&
-                      (spin_heads == nullptr || spin_heads->count(next) == 0);
-    }
+    const bool next_in_run = enters_run(next, next_op);
 
     const Issue me = issue_of(op);
     const Label pairs = variant(off, true);
@@ -82,6 +115,7 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), issues_alone);
         if (me.group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(me.group), issues_alone);
     }
+    const Label out = exit_with_pc(next | base);
     for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
         c.bind(paired ? pairs : issues_alone);
         const bool writes = emit_instruction(off, op);
@@ -91,7 +125,6 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
         c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
         if (next_in_run) {
-            const Label out = exit_with_pc(next | base);
             c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
             c.jump(variant(next, !alone(after, issue_of(next_op).group)));

@@ -85,6 +85,11 @@ public:
     bool emit_chained(uint32_t off, uint16_t op);
     // mem_count and the first-three surcharge of a memory-access instruction.
     void emit_memory_count();
+    // emit_timing(op) then emit_transfer(target, no fall-through,
+    // code_check), continuing into the target's variant when it has them.
+    void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check);
+    bool enters_run(uint32_t at, uint16_t& op);
+    cg::Label variant(uint32_t at, bool paired);
     // Loop heads with a spin check (set by the build): a chain never jumps
     // past their check.
     const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
