@@ -199,15 +199,18 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
                     if (p < v.loop_start) {
                         v.position = p;
                     } else {
+                        // A voice that stops while advancing still takes this
+                        // sample's LFO step: the phase carries into a key-on
+                        // without LFORE.
                         v.looped = 1;
                         stop_voice(n);
-                        return out;
+                        break;
                     }
                 } else {
                     v.looped = 1;
                     if (!v.loop) {
                         stop_voice(n);
-                        return out;
+                        break;
                     }
                     v.position = v.loop_start;
                 }

@@ -474,13 +474,13 @@ struct Model {
                 } else {
                     x.looped = true;
                     stop(x);
-                    return;
+                    break;  // the LFO still steps this sample
                 }
             } else {
                 x.looped = true;
                 if (!x.loop) {
                     stop(x);
-                    return;
+                    break;
                 }
                 x.position = x.ls;
             }
