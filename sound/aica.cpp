@@ -26,9 +26,10 @@ void Aica::init() {
 
 void Aica::reset() {
     std::memset(regs, 0, sizeof regs);
-    if (wave_ram) {
-        // The ARM's direct paths and the masks below assume the full 8 MB.
-        assert(wave_ram->size() == WAVE_BYTES);
+    // The ARM's direct paths and the masks below assume the full 8 MB; a
+    // wave memory of any other size is treated as none rather than read
+    // past its end.
+    if (wave_ram && wave_ram->size() == WAVE_BYTES) {
         wave = wave_ram->data();
         wave_mask = static_cast<uint32_t>(wave_ram->size() - 1);
     } else {
