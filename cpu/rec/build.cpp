@@ -126,8 +126,7 @@ private:
             e_.emit_timed_transfer(op, off + 2, false);
             c_.bind(taken);
             const bool writes = compile_slot(off, slot);
-            e_.emit_timing(slot);
-            e_.emit_timed_transfer(op, disp8_target(off, op), writes);
+            e_.emit_timed_transfer(op, disp8_target(off, op), writes, slot);
             close_guard(guard, off, op);
             return true;
         }
@@ -135,9 +134,8 @@ private:
             if (!s.branch_kind('a') || !slot_compilable(off, slot)) return false;
             Label guard = e_.emit_fpu_guard(slot);
             const bool writes = compile_slot(off, slot);
-            e_.emit_timing(slot);
             if ((op & 0xF000) == 0xB000) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
-            e_.emit_timed_transfer(op, disp12_target(off, op), writes);
+            e_.emit_timed_transfer(op, disp12_target(off, op), writes, slot);
             close_guard(guard, off, op);
             return true;
         }

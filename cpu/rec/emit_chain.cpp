@@ -71,32 +71,42 @@ Label Emitter::variant(uint32_t at, bool paired) {
     return l;
 }
 
-void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check) {
+void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op) {
+    // The first instruction of the accounting (the delay slot when there is
+    // one) tests the group register; the branch after it pairs or not by
+    // the slot's outcome, known on each path.
+    const uint16_t first = slot_op >= 0 ? static_cast<uint16_t>(slot_op) : op;
+    const Issue lead = issue_of(first);
+    const Issue branch = issue_of(op);
     uint16_t target_op = 0;
-    if (!enters_run(target, target_op)) {
-        emit_timing(op);
-        emit_transfer(target, false, code_check);
-        return;
-    }
-    const Issue me = issue_of(op);
-    const int64_t target_group = issue_of(target_op).group;
-    const sh4::InstrInfo info = sh4::decode_info[op];
-    if ((info & 0x10000) != 0) emit_memory_count();
+    const bool into_run = enters_run(target, target_op);
+    if ((sh4::decode_info[first] & 0x10000) != 0) emit_memory_count();
+    if (slot_op >= 0 && (sh4::decode_info[op] & 0x10000) != 0) emit_memory_count();
     Label issues_alone = c.new_label();
-    if (me.group != sh4::ISSUE_CO) {
+    if (lead.group != sh4::ISSUE_CO) {
         c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), issues_alone);
-        if (me.group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(me.group), issues_alone);
+        if (lead.group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(lead.group), issues_alone);
     }
     const Label out = exit_with_pc(target | base);
-    for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
+    for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
         if (!paired) c.bind(issues_alone);
-        const int64_t after = paired ? sh4::ISSUE_CO : me.group;
+        int64_t after = paired ? sh4::ISSUE_CO : lead.group;
+        int64_t cost = paired ? 0 : lead.cycles;
+        if (slot_op >= 0) {
+            const bool branch_alone = alone(after, branch.group);
+            cost += branch_alone ? branch.cycles : 0;
+            after = branch_alone ? branch.group : sh4::ISSUE_CO;
+        }
         c.mov(Mov::P, reg(GROUP), imm(after));
-        if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
-        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
+        if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
+        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(slot_op >= 0 ? 2 : 1));
+        if (!into_run) {
+            emit_transfer(target, false, code_check);
+            continue;
+        }
         c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-        c.jump(variant(target, !alone(after, target_group)));
+        c.jump(variant(target, !alone(after, issue_of(target_op).group)));
     }
 }
 

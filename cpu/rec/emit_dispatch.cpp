@@ -9,8 +9,9 @@ using namespace cg;
 void Emitter::emit_dispatch() {
     // The table is sized before any instruction is emitted and filled in
     // place once the code exists.
+    // No changed-code test here: compiled code runs only while the build is
+    // on, and every store before this point (the slot's too) has tested it.
     const uint64_t* table = rec.current.entry_table.data();
-    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
     c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
     c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(start | base)));
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(static_cast<int64_t>(end - start)), exit_label);

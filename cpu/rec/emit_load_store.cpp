@@ -51,7 +51,10 @@ void prefetch(Emitter& e, uint32_t n) {
 
 bool group0(Emitter& e, uint16_t op, uint32_t n, uint32_t m, bool& writes) {
     if ((op & 0xF0FF) == 0x0083) {
+        // The burst may land in compiled code (the board notices it), so the
+        // transfer after PREF tests for changed code like a store's.
         prefetch(e, n);
+        writes = true;
         return true;
     }
     switch (op & 0xF) {

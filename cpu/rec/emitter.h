@@ -85,9 +85,11 @@ public:
     bool emit_chained(uint32_t off, uint16_t op);
     // mem_count and the first-three surcharge of a memory-access instruction.
     void emit_memory_count();
-    // emit_timing(op) then emit_transfer(target, no fall-through,
-    // code_check), continuing into the target's variant when it has them.
-    void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check);
+    // emit_timing(slot_op) when there is a slot (>= 0), emit_timing(op),
+    // then emit_transfer(target, no fall-through, code_check), with the
+    // pairing tested once and continuing into the target's variant when it
+    // has them.
+    void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1);
     bool enters_run(uint32_t at, uint16_t& op);
     cg::Label variant(uint32_t at, bool paired);
     // Loop heads with a spin check (set by the build): a chain never jumps
