@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "sound/arm7.h"
@@ -372,6 +373,19 @@ private:
     static constexpr uint8_t LOAD_FRC = 1, LOAD_Y = 2, LOAD_ADRS = 4, LOAD_SHIFT3 = 8;
     DspOp dsp_ops_[128]{};
     uint32_t dsp_op_count_ = 0;
+    // Native code for the lowered list (sound/dsp_jit.cpp), host-only like
+    // it; none when generation failed or is switched off.
+    struct DspNativeFree {
+        void operator()(void* code) const;
+    };
+    std::unique_ptr<void, DspNativeFree> dsp_native_;
+    void dsp_build_native();
+    void dsp_run_native();
+
+public:
+    bool dsp_native_active() const { return dsp_native_ != nullptr; }
+
+private:
 
     // Host caches, checked against their keys before use.
     AttackDivider attack_dividers_[VOICE_COUNT];

@@ -86,6 +86,7 @@ void Aica::dsp_lower() {
         op.loads = loads;
         dsp_ops_[dsp_op_count_++] = op;
     }
+    dsp_build_native();
 }
 
 }  // namespace naomi2

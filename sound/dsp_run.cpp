@@ -96,7 +96,9 @@ void Aica::dsp_run() {
     if (dsp.changed) dsp_rebuild();
     if (dsp.empty) return;
     // Without wave memory no step reaches it.
-    if (!wave)
+    if (wave && dsp_native_)
+        dsp_run_native();
+    else if (!wave)
         dsp_run_ops<false, false>();
     else if (stamp_counter && wave_stamps)
         dsp_run_ops<true, true>();

@@ -1,0 +1,294 @@
+// The effect DSP's lowered step list as native x86-64 code: every entry's
+// slots, masks and bounds become constants of its own instructions, so a
+// sample runs without decoding anything. Same results as the lowered run.
+#include "sound/dsp_jit.h"
+
+#include <asmjit/x86.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/aica.h"
+#include "sound/dsp.h"
+#include "sound/dsp_float.h"
+
+namespace naomi2::dsp_jit {
+
+std::atomic<bool> enabled{std::getenv("VF4_DSP_INTERP") == nullptr};
+void (*probe)() = nullptr;
+
+namespace {
+
+std::atomic<long> live{0};
+
+// One runtime for every chip; its allocator takes a lock. Never destroyed,
+// so chips outliving static destruction can still free their code.
+asmjit::JitRuntime& runtime() {
+    static asmjit::JitRuntime* const rt = new asmjit::JitRuntime();
+    return *rt;
+}
+
+class FailFlag : public asmjit::ErrorHandler {
+public:
+    bool failed = false;
+    void handleError(asmjit::Error, const char*, asmjit::BaseEmitter*) override { failed = true; }
+};
+
+// What the code reads and writes during one run. INPUTS as the lowered run
+// has them (MEMS, MIXS << 4, EXTS << 8, zeros, the spare IWT slot).
+struct Frame {
+    int32_t inputs[0x44];
+    int32_t reads[4];
+    int64_t y[4];  // Y by slot; slot 0 stays 0
+    uint8_t* wave;
+    uint32_t* stamps;  // null: no page stamps
+    uint8_t* efreg;
+    int32_t* temp;
+    uint32_t t;
+    uint32_t ring_mask;
+    uint32_t ring_base;
+    uint32_t stamp;
+};
+
+using Program = void (*)(Frame*);
+
+}  // namespace
+
+long live_programs() { return live.load(); }
+
+}  // namespace naomi2::dsp_jit
+
+namespace naomi2 {
+
+namespace x86 = asmjit::x86;
+using dsp_jit::Frame;
+
+void Aica::DspNativeFree::operator()(void* code) const {
+    if (code == nullptr) return;
+    dsp_jit::runtime().release(code);
+    dsp_jit::live.fetch_sub(1);
+}
+
+// Registers: rdi frame, rsi TEMP, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
+// r11d INPUTS, ebp SHIFTED, r12 the float decode table, r13 wave memory,
+// r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch.
+void Aica::dsp_build_native() {
+    dsp_native_.reset();
+    if (!dsp_jit::enabled.load(std::memory_order_relaxed) || dsp.empty) return;
+
+    asmjit::JitRuntime& rt = dsp_jit::runtime();
+    asmjit::CodeHolder code;
+    dsp_jit::FailFlag fail;
+    if (code.init(rt.environment()) != asmjit::kErrorOk) return;
+    code.setErrorHandler(&fail);
+    x86::Assembler a(&code);
+
+    auto field = [](size_t offset, uint32_t size) { return x86::Mem(x86::rdi, static_cast<int32_t>(offset), size); };
+    const size_t INPUTS = offsetof(Frame, inputs), READS = offsetof(Frame, reads), Y = offsetof(Frame, y);
+    constexpr uint8_t SPARE = 0x40;
+
+    const x86::Gp saved[] = {x86::rbx, x86::rbp, x86::r12, x86::r13, x86::r14, x86::r15};
+    for (const x86::Gp& r : saved) a.push(r);
+    a.sub(x86::rsp, 8);  // six pushes and this keep rsp 16-byte aligned
+    a.mov(x86::rsi, field(offsetof(Frame, temp), 8));
+    a.mov(x86::r8d, field(offsetof(Frame, t), 4));
+    a.xor_(x86::r9d, x86::r9d);
+    a.xor_(x86::r10d, x86::r10d);
+    a.mov(x86::r12, reinterpret_cast<uint64_t>(dsp::float_decode_table.data()));
+    a.mov(x86::r13, field(offsetof(Frame, wave), 8));
+    a.mov(x86::r14, field(offsetof(Frame, stamps), 8));
+    a.mov(x86::r15, field(offsetof(Frame, efreg), 8));
+    static_assert(sizeof(dsp::FloatDecodeEntry) == 8 && offsetof(dsp::FloatDecodeEntry, shift) == 4);
+
+    for (uint32_t i = 0; i < dsp_op_count_; ++i) {
+        const DspOp& op = dsp_ops_[i];
+        if (op.y_slot != 0 && op.coef != 0) return;  // the lowering never pairs them
+        const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
+        const bool mem = (flags & OP_MEM) && (flags & (OP_MRD | OP_MWT));
+        const bool saturate = op.low != INT32_MIN;
+        const bool need_inputs = op.xsel || (loads & LOAD_Y) || ((loads & LOAD_ADRS) && !(loads & LOAD_SHIFT3));
+        const bool need_shifted = (flags & (OP_TWT | OP_EWT)) || (mem && (flags & OP_MWT)) || (loads & LOAD_FRC) ||
+                                  ((loads & LOAD_ADRS) && (loads & LOAD_SHIFT3));
+        const bool need_tv = !op.xsel || (!op.bsel && op.b_scale != 0);
+
+        // INPUTS before IWT, which may write the same slot.
+        if (need_inputs) a.mov(x86::r11d, field(INPUTS + 4u * op.input, 4));
+        if (op.iwt_slot != SPARE) {
+            a.mov(x86::eax, field(READS + 4u * op.read_slot, 4));
+            a.mov(field(INPUTS + 4u * op.iwt_slot, 4), x86::eax);
+        }
+        if (need_shifted) {
+            a.mov(x86::ebp, x86::r9d);
+            if (op.shift_amount) a.add(x86::ebp, x86::ebp);
+            if (saturate) {
+                a.mov(x86::eax, op.low);
+                a.cmp(x86::ebp, x86::eax);
+                a.cmovl(x86::ebp, x86::eax);
+                a.mov(x86::eax, op.high);
+                a.cmp(x86::ebp, x86::eax);
+                a.cmovg(x86::ebp, x86::eax);
+            }
+        }
+        if (need_tv) {
+            a.lea(x86::eax, x86::ptr(x86::r8, static_cast<int32_t>(op.tra)));
+            a.and_(x86::eax, 0x7F);
+            a.mov(x86::edx, x86::dword_ptr(x86::rsi, x86::rax, 2));
+        }
+        // ACC = B + (X x Y) >> 12; Y is a constant for a coefficient.
+        const x86::Gp x = op.xsel ? x86::r11d : x86::edx;
+        const x86::Gp b = op.bsel ? x86::r9d : x86::edx;
+        const bool product = op.y_slot != 0 || op.coef != 0;
+        if (product) {
+            a.movsxd(x86::rax, x);
+            if (op.y_slot == 0)
+                a.imul(x86::rax, x86::rax, op.coef);
+            else
+                a.imul(x86::rax, field(Y + 8u * op.y_slot, 8));
+            a.sar(x86::rax, 12);
+            if (op.b_scale == 1) a.add(x86::eax, b);
+            if (op.b_scale == -1) a.sub(x86::eax, b);
+            a.mov(x86::r9d, x86::eax);
+        } else if (op.b_scale == 0) {
+            a.xor_(x86::r9d, x86::r9d);
+        } else {
+            if (!op.bsel) a.mov(x86::r9d, x86::edx);
+            if (op.b_scale == -1) a.neg(x86::r9d);
+        }
+
+        if (flags & OP_TWT) {
+            a.lea(x86::eax, x86::ptr(x86::r8, static_cast<int32_t>(op.twa)));
+            a.and_(x86::eax, 0x7F);
+            a.mov(x86::dword_ptr(x86::rsi, x86::rax, 2), x86::ebp);
+        }
+        if (mem) {
+            if (op.adreb_mask) {
+                a.mov(x86::eax, x86::r10d);
+                a.and_(x86::eax, op.adreb_mask);
+                a.add(x86::eax, static_cast<int32_t>(op.address));
+            } else {
+                a.mov(x86::eax, static_cast<int32_t>(op.address));
+            }
+            if (flags & OP_TABLE) {
+                a.and_(x86::eax, 0xFFFF);
+            } else {
+                a.add(x86::eax, x86::r8d);
+                a.and_(x86::eax, field(offsetof(Frame, ring_mask), 4));
+            }
+            a.add(x86::eax, x86::eax);
+            a.add(x86::eax, field(offsetof(Frame, ring_base), 4));
+            a.and_(x86::eax, 0x7FFFFF);
+            if (flags & OP_MRD) {
+                a.movzx(x86::edx, x86::word_ptr(x86::r13, x86::rax));
+                a.mov(x86::ebx, x86::edx);
+                a.shr(x86::ebx, 11);
+                a.and_(x86::edx, 0x7FF);
+                a.shl(x86::edx, 19);
+                a.or_(x86::edx, x86::dword_ptr(x86::r12, x86::rbx, 3));
+                a.sar(x86::edx, 8);
+                a.mov(x86::ecx, x86::dword_ptr(x86::r12, x86::rbx, 3, 4));
+                a.sar(x86::edx, x86::cl);
+                a.mov(field(READS + 4u * op.mrd_slot, 4), x86::edx);
+            }
+            if (flags & OP_MWT) {
+                // k = min(12, leading zeros of (u ^ u << 1) in 24 bits).
+                a.mov(x86::edx, x86::ebp);
+                a.lea(x86::ebx, x86::ptr(x86::rbp, x86::rbp));
+                a.xor_(x86::ebx, x86::edx);
+                a.and_(x86::ebx, 0xFFFFFF);
+                a.or_(x86::ebx, 1);
+                a.bsr(x86::ebx, x86::ebx);
+                a.mov(x86::ecx, 23);
+                a.sub(x86::ecx, x86::ebx);
+                a.mov(x86::ebx, 12);
+                a.cmp(x86::ecx, x86::ebx);
+                a.cmova(x86::ecx, x86::ebx);
+                a.mov(x86::ebx, x86::ecx);
+                a.cmp(x86::ecx, 12);  // min(k, 11): 12 borrows nothing, so the -1 sticks
+                a.adc(x86::ecx, -1);
+                a.shl(x86::edx, x86::cl);
+                a.shr(x86::edx, 11);
+                a.and_(x86::edx, 0x7FF);
+                a.shl(x86::ebx, 11);
+                a.or_(x86::edx, x86::ebx);
+                a.mov(x86::ebx, x86::ebp);
+                a.shr(x86::ebx, 23);
+                a.and_(x86::ebx, 1);
+                a.shl(x86::ebx, 15);
+                a.or_(x86::edx, x86::ebx);
+                a.mov(x86::word_ptr(x86::r13, x86::rax), x86::dx);
+                asmjit::Label unstamped = a.newLabel();
+                a.test(x86::r14, x86::r14);
+                a.jz(unstamped);
+                a.shr(x86::eax, 12);
+                a.mov(x86::ebx, field(offsetof(Frame, stamp), 4));
+                a.mov(x86::dword_ptr(x86::r14, x86::rax, 2), x86::ebx);
+                a.bind(unstamped);
+            }
+        }
+        if (loads & LOAD_FRC) {
+            a.mov(x86::eax, x86::ebp);
+            if (op.frc_shift) a.sar(x86::eax, op.frc_shift);
+            if (op.frc_mask != -1) a.and_(x86::eax, op.frc_mask);
+            a.movsxd(x86::rax, x86::eax);
+            a.mov(field(Y + 8, 8), x86::rax);
+        }
+        if (loads & LOAD_Y) {
+            a.mov(x86::eax, x86::r11d);
+            a.sar(x86::eax, 11);
+            a.movsxd(x86::rax, x86::eax);
+            a.mov(field(Y + 16, 8), x86::rax);
+            a.mov(x86::eax, x86::r11d);
+            a.sar(x86::eax, 4);
+            a.and_(x86::eax, 0xFFF);
+            a.mov(field(Y + 24, 8), x86::rax);
+        }
+        if (loads & LOAD_ADRS) {
+            a.mov(x86::r10d, (loads & LOAD_SHIFT3) ? x86::ebp : x86::r11d);
+            a.sar(x86::r10d, op.adrs_shift);
+        }
+        if (flags & OP_EWT) {
+            a.mov(x86::eax, x86::ebp);
+            a.sar(x86::eax, 8);
+            a.mov(x86::dword_ptr(x86::r15, static_cast<int32_t>(4u * op.ewa)), x86::eax);
+        }
+    }
+
+    if (void (*const p)() = dsp_jit::probe) {
+        a.mov(x86::rax, reinterpret_cast<uint64_t>(p));
+        a.call(x86::rax);
+    }
+    a.add(x86::rsp, 8);
+    for (int r = 5; r >= 0; --r) a.pop(saved[r]);
+    a.ret();
+
+    if (fail.failed) return;
+    dsp_jit::Program fn = nullptr;
+    if (rt.add(&fn, &code) != asmjit::kErrorOk || fn == nullptr) return;
+    dsp_jit::live.fetch_add(1);
+    dsp_native_.reset(reinterpret_cast<void*>(fn));
+}
+
+void Aica::dsp_run_native() {
+    Dsp& d = dsp;
+    Frame f;
+    std::memcpy(f.inputs, d.mems, sizeof d.mems);
+    for (int i = 0; i < 16; ++i) f.inputs[0x20 + i] = d.mixs[i] * 16;
+    for (uint32_t i = 0; i < 2; ++i) f.inputs[0x30 + i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
+    std::fill(f.inputs + 0x32, f.inputs + 0x44, 0);
+    std::fill(f.reads, f.reads + 4, 0);
+    std::fill(f.y, f.y + 4, 0);
+    f.wave = wave;
+    f.stamps = (stamp_counter && wave_stamps) ? wave_stamps : nullptr;
+    f.efreg = regs + dsp::EFREG;
+    f.temp = d.temp;
+    f.t = d.mdec_ct;
+    f.ring_mask = d.ring_mask;
+    f.ring_base = d.ring_base;
+    f.stamp = stamp_counter ? *stamp_counter : 0;
+    reinterpret_cast<dsp_jit::Program>(dsp_native_.get())(&f);
+    std::memcpy(d.mems, f.inputs, sizeof d.mems);
+}
+
+}  // namespace naomi2

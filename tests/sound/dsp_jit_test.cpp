@@ -1,0 +1,287 @@
+// The effect DSP's native code against the literal 128-step run and the
+// lowered run: random programs of every variant, sample by sample, with and
+// without page stamps; the output of whole sample events; the host stack
+// inside the code; and the code's lifetime.
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+#include <random>
+
+#include "sound/dsp.h"
+#include "sound/dsp_jit.h"
+#include "tests/sound/aica_harness.h"
+
+namespace {
+
+using aica_test::Chip;
+using naomi2::Aica;
+namespace dsp = naomi2::dsp;
+namespace jit = naomi2::dsp_jit;
+
+// The program executed step by step, straight from the register image (the
+// same reference the compiled-list test uses).
+void literal_run(Aica& a) {
+    bool any = false;
+    for (uint32_t s = 0; s < 128 && !any; ++s)
+        for (uint32_t k = 0; k < 4; ++k) any |= a.reg16(dsp::MPRO + 16 * s + 4 * k) != 0;
+    if (!any) return;
+    Aica::Dsp& d = a.dsp;
+    const uint32_t t = d.mdec_ct;
+    int32_t acc = 0, frc = 0, yreg = 0, adrs = 0;
+    int32_t reads[4] = {0, 0, 0, 0};
+    for (uint32_t s = 0; s < 128; ++s) {
+        const uint32_t w0 = a.reg16(dsp::MPRO + 16 * s), w1 = a.reg16(dsp::MPRO + 16 * s + 4);
+        const uint32_t w2 = a.reg16(dsp::MPRO + 16 * s + 8), w3 = a.reg16(dsp::MPRO + 16 * s + 12);
+        const uint32_t tra = (w0 >> 9) & 0x7F, twt = (w0 >> 8) & 1, twa = (w0 >> 1) & 0x7F;
+        const uint32_t xsel = w1 >> 15, ysel = (w1 >> 13) & 3, ira = (w1 >> 7) & 0x3F;
+        const uint32_t iwt = (w1 >> 6) & 1, iwa = (w1 >> 1) & 0x1F;
+        const uint32_t table = w2 >> 15, mwt = (w2 >> 14) & 1, mrd = (w2 >> 13) & 1, ewt = (w2 >> 12) & 1;
+        const uint32_t ewa = (w2 >> 8) & 0xF, adrl = (w2 >> 7) & 1, frcl = (w2 >> 6) & 1, shift = (w2 >> 4) & 3;
+        const uint32_t yrl = (w2 >> 3) & 1, negb = (w2 >> 2) & 1, zero = (w2 >> 1) & 1, bsel = w2 & 1;
+        const uint32_t masa = (w3 >> 9) & 0x3F, adreb = (w3 >> 8) & 1, nxadr = (w3 >> 7) & 1;
+        const int32_t p = acc;
+
+        int32_t inputs = 0;
+        if (ira < 0x20)
+            inputs = d.mems[ira];
+        else if (ira < 0x30)
+            inputs = d.mixs[ira - 0x20] * 16;
+        else if (ira < 0x32)
+            inputs = static_cast<int16_t>(a.reg16(dsp::EXTS + 4 * (ira - 0x30))) * 256;
+        if (iwt) d.mems[iwa] = reads[s & 3];
+
+        int64_t sh = (shift == 1 || shift == 2) ? static_cast<int32_t>(static_cast<uint32_t>(p) * 2u) : p;
+        if (shift < 2) sh = std::min<int64_t>(std::max<int64_t>(sh, -0x800000), 0x7FFFFF);
+        const int32_t shifted = static_cast<int32_t>(sh);
+
+        const int32_t tv = d.temp[(tra + t) & 0x7F];
+        const int32_t x = xsel ? inputs : tv;
+        int32_t y;
+        switch (ysel) {
+        case 0: y = frc; break;
+        case 1: y = static_cast<int16_t>(a.reg16(dsp::COEF + 4 * s)) >> 3; break;
+        case 2: y = yreg >> 11; break;
+        default: y = (yreg >> 4) & 0xFFF; break;
+        }
+        int64_t b = zero ? 0 : (bsel ? p : tv);
+        if (negb) b = -b;
+        acc = static_cast<int32_t>(static_cast<uint64_t>(b + ((static_cast<int64_t>(x) * y) >> 12)));
+
+        if (twt) d.temp[(twa + t) & 0x7F] = shifted;
+        if ((s & 1) && (mrd || mwt)) {
+            uint32_t ad = a.reg16(dsp::MADRS + 4 * masa) + nxadr + (adreb ? (static_cast<uint32_t>(adrs) & 0xFFF) : 0);
+            ad = table ? (ad & 0xFFFF) : ((ad + t) & d.ring_mask);
+            const uint32_t byte = (2 * ad + d.ring_base) & 0x7FFFFF;
+            if (mrd) reads[(s & 3) ^ 2] = dsp::float_decode(a.wave[byte] | (a.wave[byte + 1] << 8));
+            if (mwt) {
+                const uint32_t f = dsp::float_encode(shifted);
+                a.wave[byte] = static_cast<uint8_t>(f);
+                a.wave[byte + 1] = static_cast<uint8_t>(f >> 8);
+                if (a.wave_stamps && a.stamp_counter) a.wave_stamps[byte >> 12] = *a.stamp_counter;
+            }
+        }
+        if (frcl) frc = shift == 3 ? (shifted & 0xFFF) : (shifted >> 11);
+        if (yrl) yreg = inputs;
+        if (adrl) adrs = shift == 3 ? (shifted >> 12) : (inputs >> 16);
+        if (ewt) {
+            const uint32_t v = static_cast<uint32_t>(shifted >> 8);
+            std::memcpy(a.regs + dsp::EFREG + 4 * ewa, &v, 4);
+        }
+    }
+    d.mdec_ct -= 1;
+    if (d.mdec_ct == 0) d.mdec_ct = d.ring_mask + 1;
+}
+
+// A random program of the given variant (bits: FRC_REG, Y_REG, ADRS_REG
+// loaded somewhere), with runs of zero steps, written into every chip; the
+// wave memory gets random words where the program can reach.
+void random_program(std::mt19937& rng, uint32_t variant, std::initializer_list<Chip*> chips) {
+    auto all16 = [&](uint32_t r, uint32_t v) {
+        for (Chip* c : chips) c->w16(r, v);
+    };
+    std::uniform_int_distribution<uint32_t> word(0, 0xFFFF);
+    uint32_t words[128][4];
+    const uint32_t zero_chance = rng() % 70;
+    const uint32_t last = 64 + rng() % 64;
+    for (uint32_t s = 0; s < 128; ++s) {
+        const bool zero = s > last || rng() % 100 < zero_chance;
+        for (uint32_t k = 0; k < 4; ++k) words[s][k] = zero ? 0 : word(rng);
+        if (!zero && rng() % 3) words[s][2] &= ~0x6000u;  // fewer memory accesses
+        if (!(variant & 1)) words[s][2] &= ~0x40u;
+        if (!(variant & 2)) words[s][2] &= ~0x08u;
+        if (!(variant & 4)) words[s][2] &= ~0x80u;
+    }
+    const uint32_t loads[3] = {0x40, 0x08, 0x80};
+    for (int k = 0; k < 3; ++k)
+        if (variant & (1u << k)) words[rng() % (last + 1)][2] |= loads[k];
+    for (uint32_t s = 0; s < 128; ++s)
+        for (uint32_t k = 0; k < 4; ++k) all16(dsp::MPRO + 16 * s + 4 * k, words[s][k]);
+    for (uint32_t s = 0; s < 128; ++s) all16(dsp::COEF + 4 * s, word(rng));
+    for (uint32_t n = 0; n < 64; ++n) all16(dsp::MADRS + 4 * n, word(rng));
+    all16(0x2804, word(rng) & 0x6FFF);
+    std::uniform_int_distribution<int32_t> v24(-0x800000, 0x7FFFFF);
+    for (int i = 0; i < 128; ++i) {
+        const int32_t v = v24(rng);
+        for (Chip* c : chips) (*c)->dsp.temp[i] = v;
+    }
+    for (int i = 0; i < 32; ++i) {
+        const int32_t v = v24(rng);
+        for (Chip* c : chips) (*c)->dsp.mems[i] = v;
+    }
+    const uint32_t base = (*chips.begin())->aica->dsp.ring_base;
+    for (uint32_t i = 0; i < 0x20000; i += 2) {
+        const uint16_t w = static_cast<uint16_t>(word(rng));
+        for (Chip* c : chips) c->put16((base + i) & 0x7FFFFF, static_cast<int16_t>(w));
+    }
+}
+
+// The bytes a program can reach: 64K words from the ring's base.
+bool same_reach(Chip& a, Chip& b) {
+    const uint32_t base = a->dsp.ring_base & 0x7FFFFF;
+    const uint32_t first = std::min<uint32_t>(0x20000, Aica::WAVE_BYTES - base);
+    return std::memcmp(a.wave.data() + base, b.wave.data() + base, first) == 0 &&
+           std::memcmp(a.wave.data(), b.wave.data(), 0x20000 - first) == 0;
+}
+
+void expect_same(Chip& c1, Chip& c2, const char* what, int sample) {
+    ASSERT_EQ(0, std::memcmp(c1->dsp.temp, c2->dsp.temp, sizeof c1->dsp.temp)) << what << " sample " << sample;
+    ASSERT_EQ(0, std::memcmp(c1->dsp.mems, c2->dsp.mems, sizeof c1->dsp.mems)) << what << " sample " << sample;
+    ASSERT_EQ(0, std::memcmp(c1->regs + dsp::EFREG, c2->regs + dsp::EFREG, 0x40)) << what << " sample " << sample;
+    ASSERT_EQ(c1->dsp.mdec_ct, c2->dsp.mdec_ct) << what << " sample " << sample;
+    ASSERT_TRUE(same_reach(c1, c2)) << what << " sample " << sample;
+}
+
+// Rebuilds (at the next run) with native code switched on or off.
+void rebuild(Chip& c, bool native) {
+    jit::enabled = native;
+    c->dsp_rebuild();
+    jit::enabled = true;
+}
+
+struct Case {
+    uint32_t variant;
+    bool stamped;
+};
+void PrintTo(const Case& k, std::ostream* os) { *os << "variant " << k.variant << (k.stamped ? " stamped" : " unstamped"); }
+
+class DspJitVariant : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DspJitVariant, NativeEqualsLiteralAndLoweredRuns) {
+    const Case k = GetParam();
+    std::mt19937 rng(777 + k.variant * 2 + (k.stamped ? 1 : 0));
+    for (int program = 0; program < 10; ++program) {
+        Chip native, lowered, literal;
+        if (!k.stamped)
+            for (Chip* c : {&native, &lowered, &literal}) (*c)->wave_stamps = nullptr;
+        random_program(rng, k.variant, {&native, &lowered, &literal});
+        rebuild(native, true);
+        rebuild(lowered, false);
+        ASSERT_TRUE(native->dsp_native_active());
+        ASSERT_FALSE(lowered->dsp_native_active());
+        std::uniform_int_distribution<int32_t> v20(-0x80000, 0x7FFFF);
+        for (int sample = 0; sample < 40; ++sample) {
+            const uint32_t ext0 = rng() & 0xFFFF, ext1 = rng() & 0xFFFF;
+            for (int i = 0; i < 16; ++i) native->dsp.mixs[i] = lowered->dsp.mixs[i] = literal->dsp.mixs[i] = v20(rng);
+            for (Chip* c : {&native, &lowered, &literal}) {
+                c->w16(dsp::EXTS, ext0);
+                c->w16(dsp::EXTS + 4, ext1);
+            }
+            native.stamp = lowered.stamp = literal.stamp = 100 + sample;
+            native->dsp_run();
+            lowered->dsp_run();
+            literal_run(*literal);
+            ASSERT_TRUE(native->dsp_native_active());
+            ASSERT_FALSE(lowered->dsp_native_active());
+            expect_same(native, literal, "native against literal", sample);
+            expect_same(native, lowered, "native against lowered", sample);
+        }
+        ASSERT_TRUE(native.wave == literal.wave) << "program " << program;
+        ASSERT_TRUE(native.stamps == literal.stamps) << "program " << program;
+        ASSERT_TRUE(native.stamps == lowered.stamps) << "program " << program;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVariants, DspJitVariant,
+                         ::testing::Values(Case{0, true}, Case{1, true}, Case{2, true}, Case{3, true}, Case{4, true},
+                                           Case{5, true}, Case{6, true}, Case{7, true}, Case{7, false},
+                                           Case{4, false}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return "variant" + std::to_string(info.param.variant) +
+                                    (info.param.stamped ? "_stamped" : "_unstamped");
+                         });
+
+// Whole sample events, voices silent, the effect outputs mixed in.
+TEST(DspJit, SampleEventsGiveTheSameOutput) {
+    std::mt19937 rng(4242);
+    for (uint32_t variant : {3u, 7u}) {
+        Chip native, lowered;
+        native->sample_output = &native.out;
+        lowered->sample_output = &lowered.out;
+        random_program(rng, variant, {&native, &lowered});
+        for (Chip* c : {&native, &lowered})
+            for (uint32_t e = 0; e < 16; ++e) c->w16(0x2000 + 4 * e, 0x0F00 | (e * 2));  // EFSDL 15, pan
+        rebuild(native, true);
+        rebuild(lowered, false);
+        native.samples(200);
+        lowered.samples(200);
+        ASSERT_TRUE(native->dsp_native_active());
+        ASSERT_EQ(native.out.size(), 400u);
+        EXPECT_TRUE(native.out == lowered.out) << variant;
+        EXPECT_TRUE(native.wave == lowered.wave) << variant;
+        expect_same(native, lowered, "after the events", 200);
+    }
+}
+
+bool probe_aligned = true;
+int probe_calls = 0;
+
+// rbp is the entry rsp less the pushed rbp: 16-aligned when the caller was.
+__attribute__((noinline)) void stack_probe() {
+    ++probe_calls;
+    probe_aligned &= (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) & 15) == 0;
+}
+
+TEST(DspJit, HostStackStaysAlignedInsideTheCode) {
+    std::mt19937 rng(99);
+    Chip c;
+    random_program(rng, 7, {&c});
+    jit::probe = stack_probe;
+    c->dsp_rebuild();
+    jit::probe = nullptr;
+    probe_calls = 0;
+    for (int i = 0; i < 3; ++i) c->dsp_run();
+    EXPECT_EQ(probe_calls, 3);
+    EXPECT_TRUE(probe_aligned);
+}
+
+TEST(DspJit, CodeIsFreedOnRebuildAndWithTheChip) {
+    const long before = jit::live_programs();
+    {
+        std::mt19937 rng(5);
+        Chip c;
+        random_program(rng, 1, {&c});
+        c->dsp_run();
+        EXPECT_TRUE(c->dsp_native_active());
+        EXPECT_EQ(jit::live_programs(), before + 1);
+        for (int i = 0; i < 5; ++i) {
+            c.w16(dsp::MPRO + 8, 0x1000 | (i << 8));  // a new program each time
+            c->dsp_run();
+        }
+        EXPECT_EQ(jit::live_programs(), before + 1);
+        // An empty program has no code; switched off, none either.
+        for (uint32_t s = 0; s < 128; ++s)
+            for (uint32_t k = 0; k < 4; ++k) c.w16(dsp::MPRO + 16 * s + 4 * k, 0);
+        c->dsp_run();
+        EXPECT_FALSE(c->dsp_native_active());
+        EXPECT_EQ(jit::live_programs(), before);
+        c.w16(dsp::MPRO + 8, 0x1000);
+        rebuild(c, false);
+        EXPECT_FALSE(c->dsp_native_active());
+        c->dsp_rebuild();
+        EXPECT_TRUE(c->dsp_native_active());
+    }
+    EXPECT_EQ(jit::live_programs(), before);
+}
+
+}  // namespace
