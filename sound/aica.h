@@ -380,7 +380,7 @@ private:
     };
     std::unique_ptr<void, DspNativeFree> dsp_native_;
     void dsp_build_native();
-    void dsp_run_native();
+    bool dsp_run_native();  // false: not run (wiring changed since the build)
 
 public:
     bool dsp_native_active() const { return dsp_native_ != nullptr; }

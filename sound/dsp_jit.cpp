@@ -54,6 +54,13 @@ struct Frame {
 
 using Program = void (*)(Frame*);
 
+// What dsp_native_ points to: the code and the page-stamp wiring it was
+// generated for.
+struct Native {
+    Program code;
+    bool stamped;
+};
+
 }  // namespace
 
 long live_programs() { return live.load(); }
@@ -65,18 +72,23 @@ namespace naomi2 {
 namespace x86 = asmjit::x86;
 using dsp_jit::Frame;
 
-void Aica::DspNativeFree::operator()(void* code) const {
-    if (code == nullptr) return;
-    dsp_jit::runtime().release(code);
+void Aica::DspNativeFree::operator()(void* native) const {
+    if (native == nullptr) return;
+    auto* n = static_cast<dsp_jit::Native*>(native);
+    dsp_jit::runtime().release(reinterpret_cast<void*>(n->code));
+    delete n;
     dsp_jit::live.fetch_sub(1);
 }
 
 // Registers: rdi frame, rsi TEMP, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
 // r11d INPUTS, ebp SHIFTED, r12 the float decode table, r13 wave memory,
-// r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch.
+// r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch. Hosts without
+// LZCNT keep the lowered run.
 void Aica::dsp_build_native() {
     dsp_native_.reset();
     if (!dsp_jit::enabled.load(std::memory_order_relaxed) || dsp.empty) return;
+    if (!asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kLZCNT)) return;
+    const bool stamped = stamp_counter && wave_stamps;
 
     asmjit::JitRuntime& rt = dsp_jit::runtime();
     asmjit::CodeHolder code;
@@ -192,39 +204,35 @@ void Aica::dsp_build_native() {
                 a.mov(field(READS + 4u * op.mrd_slot, 4), x86::edx);
             }
             if (flags & OP_MWT) {
-                // k = min(12, leading zeros of (u ^ u << 1) in 24 bits).
-                a.mov(x86::edx, x86::ebp);
+                // k = min(12, leading zeros of (u ^ u << 1) in 24 bits):
+                // those 24 bits at the top, bit 7 set to cap the count.
                 a.lea(x86::ebx, x86::ptr(x86::rbp, x86::rbp));
-                a.xor_(x86::ebx, x86::edx);
-                a.and_(x86::ebx, 0xFFFFFF);
-                a.or_(x86::ebx, 1);
-                a.bsr(x86::ebx, x86::ebx);
-                a.mov(x86::ecx, 23);
-                a.sub(x86::ecx, x86::ebx);
-                a.mov(x86::ebx, 12);
-                a.cmp(x86::ecx, x86::ebx);
-                a.cmova(x86::ecx, x86::ebx);
-                a.mov(x86::ebx, x86::ecx);
+                a.xor_(x86::ebx, x86::ebp);
+                a.shl(x86::ebx, 8);
+                a.or_(x86::ebx, 0x80);
+                a.lzcnt(x86::ebx, x86::ebx);
+                a.mov(x86::ecx, 12);
+                a.cmp(x86::ebx, x86::ecx);
+                a.cmova(x86::ebx, x86::ecx);
+                a.mov(x86::ecx, x86::ebx);
                 a.cmp(x86::ecx, 12);  // min(k, 11): 12 borrows nothing, so the -1 sticks
                 a.adc(x86::ecx, -1);
+                a.mov(x86::edx, x86::ebp);
                 a.shl(x86::edx, x86::cl);
                 a.shr(x86::edx, 11);
                 a.and_(x86::edx, 0x7FF);
                 a.shl(x86::ebx, 11);
                 a.or_(x86::edx, x86::ebx);
-                a.mov(x86::ebx, x86::ebp);
-                a.shr(x86::ebx, 23);
-                a.and_(x86::ebx, 1);
-                a.shl(x86::ebx, 15);
+                a.mov(x86::ebx, x86::ebp);  // bit 23, the sign, to bit 15
+                a.shr(x86::ebx, 8);
+                a.and_(x86::ebx, 0x8000);
                 a.or_(x86::edx, x86::ebx);
                 a.mov(x86::word_ptr(x86::r13, x86::rax), x86::dx);
-                asmjit::Label unstamped = a.newLabel();
-                a.test(x86::r14, x86::r14);
-                a.jz(unstamped);
-                a.shr(x86::eax, 12);
-                a.mov(x86::ebx, field(offsetof(Frame, stamp), 4));
-                a.mov(x86::dword_ptr(x86::r14, x86::rax, 2), x86::ebx);
-                a.bind(unstamped);
+                if (stamped) {
+                    a.shr(x86::eax, 12);
+                    a.mov(x86::ebx, field(offsetof(Frame, stamp), 4));
+                    a.mov(x86::dword_ptr(x86::r14, x86::rax, 2), x86::ebx);
+                }
             }
         }
         if (loads & LOAD_FRC) {
@@ -267,10 +275,13 @@ void Aica::dsp_build_native() {
     dsp_jit::Program fn = nullptr;
     if (rt.add(&fn, &code) != asmjit::kErrorOk || fn == nullptr) return;
     dsp_jit::live.fetch_add(1);
-    dsp_native_.reset(reinterpret_cast<void*>(fn));
+    dsp_native_.reset(new dsp_jit::Native{fn, stamped});
 }
 
-void Aica::dsp_run_native() {
+bool Aica::dsp_run_native() {
+    const auto* n = static_cast<const dsp_jit::Native*>(dsp_native_.get());
+    const bool stamped = stamp_counter && wave_stamps;
+    if (stamped != n->stamped) return false;  // rewired since the build
     Dsp& d = dsp;
     Frame f;
     std::memcpy(f.inputs, d.mems, sizeof d.mems);
@@ -280,15 +291,16 @@ void Aica::dsp_run_native() {
     std::fill(f.reads, f.reads + 4, 0);
     std::fill(f.y, f.y + 4, 0);
     f.wave = wave;
-    f.stamps = (stamp_counter && wave_stamps) ? wave_stamps : nullptr;
+    f.stamps = stamped ? wave_stamps : nullptr;
     f.efreg = regs + dsp::EFREG;
     f.temp = d.temp;
     f.t = d.mdec_ct;
     f.ring_mask = d.ring_mask;
     f.ring_base = d.ring_base;
     f.stamp = stamp_counter ? *stamp_counter : 0;
-    reinterpret_cast<dsp_jit::Program>(dsp_native_.get())(&f);
+    n->code(&f);
     std::memcpy(d.mems, f.inputs, sizeof d.mems);
+    return true;
 }
 
 }  // namespace naomi2

@@ -95,15 +95,16 @@ void Aica::dsp_run_ops() {
 void Aica::dsp_run() {
     if (dsp.changed) dsp_rebuild();
     if (dsp.empty) return;
-    // Without wave memory no step reaches it.
-    if (wave && dsp_native_)
-        dsp_run_native();
-    else if (!wave)
-        dsp_run_ops<false, false>();
-    else if (stamp_counter && wave_stamps)
-        dsp_run_ops<true, true>();
-    else
-        dsp_run_ops<true, false>();
+    // The native code when there is some; without wave memory no step
+    // reaches it.
+    if (!(wave && dsp_native_ && dsp_run_native())) {
+        if (!wave)
+            dsp_run_ops<false, false>();
+        else if (stamp_counter && wave_stamps)
+            dsp_run_ops<true, true>();
+        else
+            dsp_run_ops<true, false>();
+    }
     dsp.mdec_ct -= 1;
     if (dsp.mdec_ct == 0) dsp.mdec_ct = dsp.ring_mask + 1;
 }

@@ -233,6 +233,27 @@ TEST(DspJit, SampleEventsGiveTheSameOutput) {
     }
 }
 
+// Stamps wired or unwired after the build: the run still follows the wiring.
+TEST(DspJit, RewiredStampsAfterTheBuild) {
+    std::mt19937 rng(31);
+    Chip native, lowered;
+    random_program(rng, 7, {&native, &lowered});
+    rebuild(native, true);
+    rebuild(lowered, false);
+    for (int phase = 0; phase < 3; ++phase) {
+        uint32_t* const wired = phase == 1 ? nullptr : native.stamps.data();
+        native->wave_stamps = wired;
+        lowered->wave_stamps = phase == 1 ? nullptr : lowered.stamps.data();
+        for (int sample = 0; sample < 20; ++sample) {
+            native.stamp = lowered.stamp = 10 * phase + sample + 1;
+            native->dsp_run();
+            lowered->dsp_run();
+            expect_same(native, lowered, "rewired", sample);
+        }
+        ASSERT_TRUE(native.stamps == lowered.stamps) << "phase " << phase;
+    }
+}
+
 bool probe_aligned = true;
 int probe_calls = 0;
 
