@@ -37,15 +37,16 @@ public:
 };
 
 // What the code reads and writes during one run. INPUTS as the lowered run
-// has them (MEMS, MIXS << 4, EXTS << 8, zeros, the spare IWT slot).
+// has them (MEMS, MIXS << 4, EXTS << 8, zeros, the spare IWT slot); TEMP
+// turned by MDEC_CT, so that TEMP[(n + MDEC_CT) & 0x7F] is temp[n].
 struct Frame {
+    int32_t temp[128];
     int32_t inputs[0x44];
     int32_t reads[4];
     int64_t y[4];  // Y by slot; slot 0 stays 0
     uint8_t* wave;
     uint32_t* stamps;  // null: no page stamps
     uint8_t* efreg;
-    int32_t* temp;
     uint32_t t;
     uint32_t ring_mask;
     uint32_t ring_base;
@@ -80,7 +81,7 @@ void Aica::DspNativeFree::operator()(void* native) const {
     dsp_jit::live.fetch_sub(1);
 }
 
-// Registers: rdi frame, rsi TEMP, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
+// Registers: rdi frame, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
 // r11d INPUTS, ebp SHIFTED, r12 the float decode table, r13 wave memory,
 // r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch. Hosts without
 // LZCNT keep the lowered run.
@@ -98,13 +99,13 @@ void Aica::dsp_build_native() {
     x86::Assembler a(&code);
 
     auto field = [](size_t offset, uint32_t size) { return x86::Mem(x86::rdi, static_cast<int32_t>(offset), size); };
-    const size_t INPUTS = offsetof(Frame, inputs), READS = offsetof(Frame, reads), Y = offsetof(Frame, y);
+    const size_t INPUTS = offsetof(Frame, inputs), READS = offsetof(Frame, reads), Y = offsetof(Frame, y),
+                 TEMP = offsetof(Frame, temp);
     constexpr uint8_t SPARE = 0x40;
 
     const x86::Gp saved[] = {x86::rbx, x86::rbp, x86::r12, x86::r13, x86::r14, x86::r15};
     for (const x86::Gp& r : saved) a.push(r);
     a.sub(x86::rsp, 8);  // six pushes and this keep rsp 16-byte aligned
-    a.mov(x86::rsi, field(offsetof(Frame, temp), 8));
     a.mov(x86::r8d, field(offsetof(Frame, t), 4));
     a.xor_(x86::r9d, x86::r9d);
     a.xor_(x86::r10d, x86::r10d);
@@ -114,16 +115,28 @@ void Aica::dsp_build_native() {
     a.mov(x86::r15, field(offsetof(Frame, efreg), 8));
     static_assert(sizeof(dsp::FloatDecodeEntry) == 8 && offsetof(dsp::FloatDecodeEntry, shift) == 4);
 
+    // Which entries read the ACC of the one before (through SHIFTED or B).
+    auto needs_shifted = [&](const DspOp& op) {
+        const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
+        const bool mem = (flags & OP_MEM) && (flags & (OP_MRD | OP_MWT));
+        return (flags & (OP_TWT | OP_EWT)) || (mem && (flags & OP_MWT)) || (loads & LOAD_FRC) ||
+               ((loads & LOAD_ADRS) && (loads & LOAD_SHIFT3));
+    };
+    auto reads_acc = [&](const DspOp& op) { return needs_shifted(op) || (op.bsel && op.b_scale != 0); };
+
     for (uint32_t i = 0; i < dsp_op_count_; ++i) {
         const DspOp& op = dsp_ops_[i];
         if (op.y_slot != 0 && op.coef != 0) return;  // the lowering never pairs them
         const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
         const bool mem = (flags & OP_MEM) && (flags & (OP_MRD | OP_MWT));
         const bool saturate = op.low != INT32_MIN;
-        const bool need_inputs = op.xsel || (loads & LOAD_Y) || ((loads & LOAD_ADRS) && !(loads & LOAD_SHIFT3));
-        const bool need_shifted = (flags & (OP_TWT | OP_EWT)) || (mem && (flags & OP_MWT)) || (loads & LOAD_FRC) ||
-                                  ((loads & LOAD_ADRS) && (loads & LOAD_SHIFT3));
-        const bool need_tv = !op.xsel || (!op.bsel && op.b_scale != 0);
+        const bool need_shifted = needs_shifted(op);
+        // An ACC nothing reads is not computed.
+        const bool acc_live = i + 1 < dsp_op_count_ && reads_acc(dsp_ops_[i + 1]);
+        const bool product = acc_live && (op.y_slot != 0 || op.coef != 0);
+        const bool need_inputs =
+            (op.xsel && product) || (loads & LOAD_Y) || ((loads & LOAD_ADRS) && !(loads & LOAD_SHIFT3));
+        const bool need_tv = (!op.xsel && product) || (acc_live && !op.bsel && op.b_scale != 0);
 
         // INPUTS before IWT, which may write the same slot.
         if (need_inputs) a.mov(x86::r11d, field(INPUTS + 4u * op.input, 4));
@@ -143,15 +156,10 @@ void Aica::dsp_build_native() {
                 a.cmovg(x86::ebp, x86::eax);
             }
         }
-        if (need_tv) {
-            a.lea(x86::eax, x86::ptr(x86::r8, static_cast<int32_t>(op.tra)));
-            a.and_(x86::eax, 0x7F);
-            a.mov(x86::edx, x86::dword_ptr(x86::rsi, x86::rax, 2));
-        }
+        if (need_tv) a.mov(x86::edx, field(TEMP + 4u * op.tra, 4));
         // ACC = B + (X x Y) >> 12; Y is a constant for a coefficient.
         const x86::Gp x = op.xsel ? x86::r11d : x86::edx;
         const x86::Gp b = op.bsel ? x86::r9d : x86::edx;
-        const bool product = op.y_slot != 0 || op.coef != 0;
         if (product) {
             a.movsxd(x86::rax, x);
             if (op.y_slot == 0)
@@ -162,18 +170,14 @@ void Aica::dsp_build_native() {
             if (op.b_scale == 1) a.add(x86::eax, b);
             if (op.b_scale == -1) a.sub(x86::eax, b);
             a.mov(x86::r9d, x86::eax);
-        } else if (op.b_scale == 0) {
+        } else if (acc_live && op.b_scale == 0) {
             a.xor_(x86::r9d, x86::r9d);
-        } else {
+        } else if (acc_live) {
             if (!op.bsel) a.mov(x86::r9d, x86::edx);
             if (op.b_scale == -1) a.neg(x86::r9d);
         }
 
-        if (flags & OP_TWT) {
-            a.lea(x86::eax, x86::ptr(x86::r8, static_cast<int32_t>(op.twa)));
-            a.and_(x86::eax, 0x7F);
-            a.mov(x86::dword_ptr(x86::rsi, x86::rax, 2), x86::ebp);
-        }
+        if (flags & OP_TWT) a.mov(field(TEMP + 4u * op.twa, 4), x86::ebp);
         if (mem) {
             if (op.adreb_mask) {
                 a.mov(x86::eax, x86::r10d);
@@ -284,6 +288,9 @@ bool Aica::dsp_run_native() {
     if (stamped != n->stamped) return false;  // rewired since the build
     Dsp& d = dsp;
     Frame f;
+    const uint32_t turn = d.mdec_ct & 0x7F;
+    std::memcpy(f.temp, d.temp + turn, 4 * (128 - turn));
+    std::memcpy(f.temp + (128 - turn), d.temp, 4 * turn);
     std::memcpy(f.inputs, d.mems, sizeof d.mems);
     for (int i = 0; i < 16; ++i) f.inputs[0x20 + i] = d.mixs[i] * 16;
     for (uint32_t i = 0; i < 2; ++i) f.inputs[0x30 + i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
@@ -293,12 +300,13 @@ bool Aica::dsp_run_native() {
     f.wave = wave;
     f.stamps = stamped ? wave_stamps : nullptr;
     f.efreg = regs + dsp::EFREG;
-    f.temp = d.temp;
     f.t = d.mdec_ct;
     f.ring_mask = d.ring_mask;
     f.ring_base = d.ring_base;
     f.stamp = stamp_counter ? *stamp_counter : 0;
     n->code(&f);
+    std::memcpy(d.temp + turn, f.temp, 4 * (128 - turn));
+    std::memcpy(d.temp, f.temp + (128 - turn), 4 * turn);
     std::memcpy(d.mems, f.inputs, sizeof d.mems);
     return true;
 }
