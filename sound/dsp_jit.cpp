@@ -81,7 +81,7 @@ void Aica::DspNativeFree::operator()(void* native) const {
     dsp_jit::live.fetch_sub(1);
 }
 
-// Registers: rdi frame, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
+// Registers: rdi frame, esi the ring's base, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
 // r11d INPUTS, ebp SHIFTED, r12 the float decode table, r13 wave memory,
 // r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch. Hosts without
 // LZCNT keep the lowered run.
@@ -107,6 +107,7 @@ void Aica::dsp_build_native() {
     for (const x86::Gp& r : saved) a.push(r);
     a.sub(x86::rsp, 8);  // six pushes and this keep rsp 16-byte aligned
     a.mov(x86::r8d, field(offsetof(Frame, t), 4));
+    a.mov(x86::esi, field(offsetof(Frame, ring_base), 4));
     a.xor_(x86::r9d, x86::r9d);
     a.xor_(x86::r10d, x86::r10d);
     a.mov(x86::r12, reinterpret_cast<uint64_t>(dsp::float_decode_table.data()));
@@ -179,21 +180,25 @@ void Aica::dsp_build_native() {
 
         if (flags & OP_TWT) a.mov(field(TEMP + 4u * op.twa, 4), x86::ebp);
         if (mem) {
+            const int32_t address = static_cast<int32_t>(op.address);
+            const bool table = flags & OP_TABLE;
             if (op.adreb_mask) {
                 a.mov(x86::eax, x86::r10d);
                 a.and_(x86::eax, op.adreb_mask);
-                a.add(x86::eax, static_cast<int32_t>(op.address));
+                if (table)
+                    a.add(x86::eax, address);
+                else
+                    a.lea(x86::eax, x86::ptr(x86::rax, x86::r8, 0, address));
+            } else if (table) {
+                a.mov(x86::eax, address);
             } else {
-                a.mov(x86::eax, static_cast<int32_t>(op.address));
+                a.lea(x86::eax, x86::ptr(x86::r8, address));
             }
-            if (flags & OP_TABLE) {
+            if (table)
                 a.and_(x86::eax, 0xFFFF);
-            } else {
-                a.add(x86::eax, x86::r8d);
+            else
                 a.and_(x86::eax, field(offsetof(Frame, ring_mask), 4));
-            }
-            a.add(x86::eax, x86::eax);
-            a.add(x86::eax, field(offsetof(Frame, ring_base), 4));
+            a.lea(x86::eax, x86::ptr(x86::rsi, x86::rax, 1));
             a.and_(x86::eax, 0x7FFFFF);
             if (flags & OP_MRD) {
                 a.movzx(x86::edx, x86::word_ptr(x86::r13, x86::rax));
