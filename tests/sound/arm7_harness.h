@@ -1,6 +1,6 @@
 #pragma once
-// Test harness for the ARM7: a flat memory bus with a logged register space
-// beyond it, the named snippets of arm7_cases.s, and single-stepping.
+// Test harness for the ARM7: the flat bus of arm7_flat_bus.h, the named
+// snippets of arm7_cases.s, and single-stepping.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,75 +11,14 @@
 #include <vector>
 
 #include "sound/arm7.h"
+#include "tests/sound/arm7_flat_bus.h"
 #include "tests/support/programs.h"
 
 QV_PROGRAM(arm7_cases);
 
 namespace arm7_test {
 
-// 1 MB of plain memory on the direct path; addresses past it (after the
-// 24-bit mask) reach the virtual operations, which log and answer with a
-// pattern.
-class FlatBus : public arm7::Bus {
-public:
-    static constexpr uint32_t SIZE = 0x100000;
-
-    struct Access {
-        char kind;  // 'f' fetch, 'r' read, 'w' write
-        int size;   // bytes
-        uint32_t address;
-        uint32_t value;
-        bool operator==(const Access&) const = default;
-    };
-
-    std::vector<uint8_t> mem = std::vector<uint8_t>(SIZE, 0);
-    std::vector<uint32_t> stamps = std::vector<uint32_t>(SIZE >> 12, 0);
-    uint32_t stamp = 1;
-    std::vector<Access> log;
-
-    FlatBus() {
-        fetch_base = mem.data();
-        fetch_mask = SIZE - 4;
-        data_base = mem.data();
-        data_limit = SIZE;
-        data_mask = 0xFFFFFF;
-        page_stamps = stamps.data();
-        stamp_now = &stamp;
-    }
-
-    // What the register space answers: a pattern of the address.
-    static uint32_t pattern(uint32_t address) { return address * 0x9E3779B1u ^ 0xA5A5A5A5u; }
-
-    uint32_t fetch32(uint32_t a) override {
-        log.push_back({'f', 4, a, 0});
-        return word(a & (SIZE - 4));
-    }
-    uint32_t read8(uint32_t a) override {
-        log.push_back({'r', 1, a, 0});
-        return pattern(a) & 0xFF;
-    }
-    uint32_t read16(uint32_t a) override {
-        log.push_back({'r', 2, a, 0});
-        return pattern(a) & 0xFFFF;
-    }
-    uint32_t read32(uint32_t a) override {
-        log.push_back({'r', 4, a, 0});
-        return pattern(a);
-    }
-    void write8(uint32_t a, uint32_t v) override { log.push_back({'w', 1, a, v}); }
-    void write16(uint32_t a, uint32_t v) override { log.push_back({'w', 2, a, v}); }
-    void write32(uint32_t a, uint32_t v) override { log.push_back({'w', 4, a, v}); }
-
-    uint32_t word(uint32_t a) const {
-        uint32_t v;
-        std::memcpy(&v, &mem[a], 4);
-        return v;
-    }
-    void set_word(uint32_t a, uint32_t v) { std::memcpy(&mem[a], &v, 4); }
-    void load(uint32_t a, const std::vector<uint32_t>& words) {
-        for (size_t i = 0; i < words.size(); ++i) set_word(a + 4 * uint32_t(i), words[i]);
-    }
-};
+using FlatBus = FlatBusOf<0xA5A5A5A5u>;
 
 // The snippets of arm7_cases.s by name: each starts with a marker word and
 // its NUL-terminated name, padded to a word, then its instructions.

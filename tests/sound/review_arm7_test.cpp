@@ -17,65 +17,13 @@
 #include <vector>
 
 #include "sound/arm7.h"
+#include "tests/sound/arm7_flat_bus.h"
 
 namespace {
 
 using namespace arm7;
 
-// 1 MB of plain memory behind the direct path; beyond it (after the 24-bit
-// mask) the virtual operations log the access and answer with a pattern.
-class Bus2 : public Bus {
-public:
-    static constexpr uint32_t SIZE = 0x100000;
-    struct Access {
-        char kind;
-        int size;
-        uint32_t address;
-        uint32_t value;
-        bool operator==(const Access&) const = default;
-    };
-    std::vector<uint8_t> mem = std::vector<uint8_t>(SIZE, 0);
-    std::vector<uint32_t> stamps = std::vector<uint32_t>(SIZE >> 12, 0);
-    uint32_t stamp = 1;
-    std::vector<Access> log;
-
-    Bus2() {
-        fetch_base = mem.data();
-        fetch_mask = SIZE - 4;
-        data_base = mem.data();
-        data_limit = SIZE;
-        data_mask = 0xFFFFFF;
-        page_stamps = stamps.data();
-        stamp_now = &stamp;
-    }
-    static uint32_t pattern(uint32_t a) { return a * 0x9E3779B1u ^ 0x5A5A0FF0u; }
-    uint32_t fetch32(uint32_t a) override {
-        log.push_back({'f', 4, a, 0});
-        return 0;
-    }
-    uint32_t read8(uint32_t a) override {
-        log.push_back({'r', 1, a, 0});
-        return pattern(a) & 0xFF;
-    }
-    uint32_t read16(uint32_t a) override {
-        log.push_back({'r', 2, a, 0});
-        return pattern(a) & 0xFFFF;
-    }
-    uint32_t read32(uint32_t a) override {
-        log.push_back({'r', 4, a, 0});
-        return pattern(a);
-    }
-    void write8(uint32_t a, uint32_t v) override { log.push_back({'w', 1, a, v}); }
-    void write16(uint32_t a, uint32_t v) override { log.push_back({'w', 2, a, v}); }
-    void write32(uint32_t a, uint32_t v) override { log.push_back({'w', 4, a, v}); }
-
-    uint32_t word(uint32_t a) const {
-        uint32_t v;
-        std::memcpy(&v, &mem[a], 4);
-        return v;
-    }
-    void set_word(uint32_t a, uint32_t v) { std::memcpy(&mem[a], &v, 4); }
-};
+using Bus2 = arm7_test::FlatBusOf<0x5A5A0FF0u>;
 
 uint32_t rotr(uint32_t v, uint32_t n) { return n ? (v >> n) | (v << (32 - n)) : v; }
 
