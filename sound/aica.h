@@ -379,11 +379,12 @@ private:
         void operator()(void* code) const;
     };
     std::unique_ptr<void, DspNativeFree> dsp_native_;
-    void dsp_build_native();
-    bool dsp_run_native();  // false: not run (wiring changed since the build)
+    void dsp_build_native();     // after each lowering; the code waits for the list to settle
+    bool dsp_generate_native();
+    bool dsp_run_native();       // false: not run (no code yet, or rewired since)
 
 public:
-    bool dsp_native_active() const { return dsp_native_ != nullptr; }
+    bool dsp_native_active() const;
 
 private:
 

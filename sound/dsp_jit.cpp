@@ -17,6 +17,7 @@
 namespace naomi2::dsp_jit {
 
 std::atomic<bool> enabled{std::getenv("VF4_DSP_INTERP") == nullptr};
+std::atomic<int> settle_samples{256};
 void (*probe)() = nullptr;
 
 namespace {
@@ -55,11 +56,12 @@ struct Frame {
 
 using Program = void (*)(Frame*);
 
-// What dsp_native_ points to: the code and the page-stamp wiring it was
-// generated for.
+// What dsp_native_ points to: the code (none yet while the list settles)
+// and the page-stamp wiring it was generated for.
 struct Native {
     Program code;
     bool stamped;
+    int wait;  // runs left before generation; -1 after a failure
 };
 
 }  // namespace
@@ -76,25 +78,36 @@ using dsp_jit::Frame;
 void Aica::DspNativeFree::operator()(void* native) const {
     if (native == nullptr) return;
     auto* n = static_cast<dsp_jit::Native*>(native);
-    dsp_jit::runtime().release(reinterpret_cast<void*>(n->code));
+    if (n->code) {
+        dsp_jit::runtime().release(reinterpret_cast<void*>(n->code));
+        dsp_jit::live.fetch_sub(1);
+    }
     delete n;
-    dsp_jit::live.fetch_sub(1);
+}
+
+bool Aica::dsp_native_active() const {
+    return dsp_native_ && static_cast<const dsp_jit::Native*>(dsp_native_.get())->code != nullptr;
+}
+
+void Aica::dsp_build_native() {
+    dsp_native_.reset();
+    if (!dsp_jit::enabled.load(std::memory_order_relaxed) || dsp.empty) return;
+    if (!asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kLZCNT)) return;
+    dsp_native_.reset(new dsp_jit::Native{nullptr, false, std::max(0, dsp_jit::settle_samples.load())});
 }
 
 // Registers: rdi frame, esi the ring's base, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
 // r11d INPUTS, ebp SHIFTED, r12 the float decode table, r13 wave memory,
 // r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch. Hosts without
 // LZCNT keep the lowered run.
-void Aica::dsp_build_native() {
-    dsp_native_.reset();
-    if (!dsp_jit::enabled.load(std::memory_order_relaxed) || dsp.empty) return;
-    if (!asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kLZCNT)) return;
+bool Aica::dsp_generate_native() {
+    auto* n = static_cast<dsp_jit::Native*>(dsp_native_.get());
     const bool stamped = stamp_counter && wave_stamps;
 
     asmjit::JitRuntime& rt = dsp_jit::runtime();
     asmjit::CodeHolder code;
     dsp_jit::FailFlag fail;
-    if (code.init(rt.environment()) != asmjit::kErrorOk) return;
+    if (code.init(rt.environment()) != asmjit::kErrorOk) return false;
     code.setErrorHandler(&fail);
     x86::Assembler a(&code);
 
@@ -127,7 +140,7 @@ void Aica::dsp_build_native() {
 
     for (uint32_t i = 0; i < dsp_op_count_; ++i) {
         const DspOp& op = dsp_ops_[i];
-        if (op.y_slot != 0 && op.coef != 0) return;  // the lowering never pairs them
+        if (op.y_slot != 0 && op.coef != 0) return false;  // the lowering never pairs them
         const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
         const bool mem = (flags & OP_MEM) && (flags & (OP_MRD | OP_MWT));
         const bool saturate = op.low != INT32_MIN;
@@ -280,17 +293,30 @@ void Aica::dsp_build_native() {
     for (int r = 5; r >= 0; --r) a.pop(saved[r]);
     a.ret();
 
-    if (fail.failed) return;
+    if (fail.failed) return false;
     dsp_jit::Program fn = nullptr;
-    if (rt.add(&fn, &code) != asmjit::kErrorOk || fn == nullptr) return;
+    if (rt.add(&fn, &code) != asmjit::kErrorOk || fn == nullptr) return false;
     dsp_jit::live.fetch_add(1);
-    dsp_native_.reset(new dsp_jit::Native{fn, stamped});
+    n->code = fn;
+    n->stamped = stamped;
+    return true;
 }
 
 bool Aica::dsp_run_native() {
-    const auto* n = static_cast<const dsp_jit::Native*>(dsp_native_.get());
+    auto* n = static_cast<dsp_jit::Native*>(dsp_native_.get());
+    if (!n->code) {
+        if (n->wait < 0) return false;
+        if (n->wait > 0) {
+            --n->wait;
+            return false;
+        }
+        if (!dsp_generate_native()) {
+            n->wait = -1;
+            return false;
+        }
+    }
     const bool stamped = stamp_counter && wave_stamps;
-    if (stamped != n->stamped) return false;  // rewired since the build
+    if (stamped != n->stamped) return false;  // rewired since the code was made
     Dsp& d = dsp;
     Frame f;
     const uint32_t turn = d.mdec_ct & 0x7F;

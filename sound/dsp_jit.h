@@ -11,7 +11,12 @@ namespace naomi2::dsp_jit {
 // environment variable VF4_DSP_INTERP is set; tests switch it.
 extern std::atomic<bool> enabled;
 
-// When set before a rebuild, the generated code calls it at the end of each
+// Runs of an unchanged list before its code is generated: a program still
+// being written or swept keeps the lowered run instead of paying for code
+// at every change.
+extern std::atomic<int> settle_samples;
+
+// When set as the code is generated, the code calls it at the end of each
 // run (tests check the host stack's alignment there).
 extern void (*probe)();
 

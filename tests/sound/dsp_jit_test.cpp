@@ -152,7 +152,10 @@ void expect_same(Chip& c1, Chip& c2, const char* what, int sample) {
     ASSERT_TRUE(same_reach(c1, c2)) << what << " sample " << sample;
 }
 
-// Rebuilds (at the next run) with native code switched on or off.
+// Code from the first run after a change, unless a test says otherwise.
+[[maybe_unused]] const bool kNoSettling = (jit::settle_samples = 0, true);
+
+// Rebuilds with native code switched on or off.
 void rebuild(Chip& c, bool native) {
     jit::enabled = native;
     c->dsp_rebuild();
@@ -177,8 +180,6 @@ TEST_P(DspJitVariant, NativeEqualsLiteralAndLoweredRuns) {
         random_program(rng, k.variant, {&native, &lowered, &literal});
         rebuild(native, true);
         rebuild(lowered, false);
-        ASSERT_TRUE(native->dsp_native_active());
-        ASSERT_FALSE(lowered->dsp_native_active());
         std::uniform_int_distribution<int32_t> v20(-0x80000, 0x7FFFF);
         for (int sample = 0; sample < 40; ++sample) {
             const uint32_t ext0 = rng() & 0xFFFF, ext1 = rng() & 0xFFFF;
@@ -269,9 +270,10 @@ TEST(DspJit, HostStackStaysAlignedInsideTheCode) {
     random_program(rng, 7, {&c});
     jit::probe = stack_probe;
     c->dsp_rebuild();
-    jit::probe = nullptr;
     probe_calls = 0;
     for (int i = 0; i < 3; ++i) c->dsp_run();
+    jit::probe = nullptr;
+    EXPECT_TRUE(c->dsp_native_active());
     EXPECT_EQ(probe_calls, 3);
     EXPECT_TRUE(probe_aligned);
 }
@@ -300,9 +302,40 @@ TEST(DspJit, CodeIsFreedOnRebuildAndWithTheChip) {
         rebuild(c, false);
         EXPECT_FALSE(c->dsp_native_active());
         c->dsp_rebuild();
+        EXPECT_FALSE(c->dsp_native_active());  // made at the next run
+        c->dsp_run();
         EXPECT_TRUE(c->dsp_native_active());
     }
     EXPECT_EQ(jit::live_programs(), before);
+}
+
+// A list gets code only after it has run unchanged for the settling runs;
+// every change starts the count again. The results never depend on it.
+TEST(DspJit, CodeWaitsForTheListToSettle) {
+    jit::settle_samples = 5;
+    std::mt19937 rng(8);
+    Chip native, lowered;
+    random_program(rng, 5, {&native, &lowered});
+    rebuild(lowered, false);
+    int sample = 0;
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i, ++sample) {
+            native->dsp_run();
+            lowered->dsp_run();
+            expect_same(native, lowered, "settling", sample);
+        }
+    };
+    run(5);
+    EXPECT_FALSE(native->dsp_native_active());
+    native.w16(dsp::COEF + 4 * 9, 0x1234);  // a sweep: the count starts again
+    lowered.w16(dsp::COEF + 4 * 9, 0x1234);
+    rebuild(lowered, false);
+    run(5);
+    EXPECT_FALSE(native->dsp_native_active());
+    run(1);
+    EXPECT_TRUE(native->dsp_native_active());
+    run(10);
+    jit::settle_samples = 0;
 }
 
 }  // namespace
