@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/ram_bus.h"
 #include "cpu/rec/rec.h"
 #include "cpu/sh4.h"
 #include "tests/support/programs.h"
@@ -25,48 +26,8 @@ extern const size_t qv_sh4_kernel_seed_count;
 
 namespace {
 
-constexpr uint32_t RAM_BYTES = 0x2000000;
 
-// RAM only; every other address reads 0 and ignores writes.
-class RamBus : public sh4::Bus {
-public:
-    RamBus() : ram(RAM_BYTES, 0) {}
-    std::vector<uint8_t> ram;
-    sh4::Cpu* cpu = nullptr;
-    uint64_t ticks = 0;
-    uint64_t stop_at = 0;  // tick count that ends the run
-
-    template <class T>
-    T get(uint32_t a) {
-        if (!sh4::is_ram_address(a)) return 0;
-        uint32_t off = a & sh4::RAM_MASK;
-        if (off > RAM_BYTES - sizeof(T)) return 0;
-        T v;
-        std::memcpy(&v, ram.data() + off, sizeof(T));
-        return v;
-    }
-    template <class T>
-    void put(uint32_t a, T v) {
-        if (!sh4::is_ram_address(a)) return;
-        uint32_t off = a & sh4::RAM_MASK;
-        if (off > RAM_BYTES - sizeof(T)) return;
-        std::memcpy(ram.data() + off, &v, sizeof(T));
-        if (cpu->rec != nullptr && cpu->rec->page_flags[off >> 12] != 0) cpu->rec->note_write(off, sizeof(T));
-    }
-    uint16_t fetch16(uint32_t a) override { return get<uint16_t>(a); }
-    uint8_t read8(uint32_t a) override { return get<uint8_t>(a); }
-    uint16_t read16(uint32_t a) override { return get<uint16_t>(a); }
-    uint32_t read32(uint32_t a) override { return get<uint32_t>(a); }
-    uint64_t read64(uint32_t a) override { return get<uint64_t>(a); }
-    void write8(uint32_t a, uint8_t v) override { put(a, v); }
-    void write16(uint32_t a, uint16_t v) override { put(a, v); }
-    void write32(uint32_t a, uint32_t v) override { put(a, v); }
-    void write64(uint32_t a, uint64_t v) override { put(a, v); }
-    void store_queue(uint32_t, const uint32_t*) override {}
-    void tick() override {
-        if (++ticks >= stop_at) cpu->running = 0;
-    }
-};
+using RamBus = bench::RamBus<true>;
 
 double thread_seconds() {
     timespec ts{};
