@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "cpu/rec/rec.h"
+#include "tests/cpu/rec/diff_support.h"
 #include "tests/support/programs.h"
 
 QV_PROGRAM(rec_demo);
@@ -20,32 +21,7 @@ QV_PROGRAM(rec_tmu);
 
 namespace {
 
-constexpr uint32_t kMain = 0x0C000620;
-
-// Sets environment switches for the lifetime of the object.
-class Switches {
-    Switches(const Switches&) = delete;
-public:
-    explicit Switches(const std::vector<std::pair<std::string, std::string>>& vars) : vars_(vars) {
-        for (const auto& [k, v] : vars_) setenv(k.c_str(), v.c_str(), 1);
-    }
-    ~Switches() {
-        for (const auto& [k, v] : vars_) unsetenv(k.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> vars_;
-};
-
-std::unique_ptr<naomi2::Board> board_running(const qv::Program& p) {
-    // A boot ROM that is never run: the program is placed in RAM directly.
-    auto b = std::make_unique<naomi2::Board>(std::vector<uint8_t>{0x09, 0x00, 0x09, 0x00},
-                                             std::vector<uint8_t>{}, std::vector<uint8_t>{});
-    b->reset();
-    std::memcpy(b->system_ram.data() + (p.link_address & 0x1FFFFFF), p.data, p.size);
-    b->cpu.pc = kMain;
-    return b;
-}
+using namespace rec_diff;
 
 struct Pair {
     std::unique_ptr<naomi2::Board> interp;
@@ -59,17 +35,7 @@ struct Pair {
     }
 
     void expect_same(int field) const {
-        const sh4::Cpu& a = interp->cpu;
-        const sh4::Cpu& b = compiled->cpu;
-        const size_t saved = offsetof(sh4::Cpu, executed) + sizeof a.executed;
-        if (std::memcmp(&a, &b, saved) != 0) {
-            const auto* x = reinterpret_cast<const uint32_t*>(&a);
-            const auto* y = reinterpret_cast<const uint32_t*>(&b);
-            for (size_t i = 0; i < saved / 4; ++i)
-                EXPECT_EQ(x[i], y[i]) << "field " << field << ", processor byte offset " << 4 * i;
-        }
-        EXPECT_EQ(a.bank_rb, b.bank_rb);
-        EXPECT_EQ(a.bank_fr, b.bank_fr);
+        expect_same_cpu(interp->cpu, compiled->cpu, field);
         EXPECT_TRUE(interp->system_ram == compiled->system_ram) << "field " << field;
         EXPECT_EQ(interp->scheduler.now(), compiled->scheduler.now()) << "field " << field;
     }

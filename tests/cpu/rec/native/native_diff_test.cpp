@@ -14,6 +14,7 @@
 
 #include "board/board.h"
 #include "cpu/rec/rec.h"
+#include "tests/cpu/rec/diff_support.h"
 #include "tests/support/programs.h"
 
 QV_PROGRAM(native_alu);
@@ -23,25 +24,7 @@ QV_PROGRAM(native_fpu);
 
 namespace {
 
-constexpr uint32_t kMain = 0x0C000620;
-
-using Vars = std::vector<std::pair<std::string, std::string>>;
-
-// Sets environment switches for the lifetime of the object.
-class Switches {
-public:
-    explicit Switches(Vars vars) : vars_(std::move(vars)) {
-        for (const auto& [k, v] : vars_) setenv(k.c_str(), v.c_str(), 1);
-    }
-    ~Switches() {
-        for (const auto& [k, v] : vars_) unsetenv(k.c_str());
-    }
-    Switches(const Switches&) = delete;
-    Switches& operator=(const Switches&) = delete;
-
-private:
-    Vars vars_;
-};
+using namespace rec_diff;
 
 // Seeds that reach the code the programs enter only through registers:
 // the exception handler, JSR/JMP targets and the BRAF cases.
@@ -60,16 +43,6 @@ const sh4rec::Config kMemConfig = config_of(kMemSeeds);
 const sh4rec::Config kBranchConfig = config_of(kBranchSeeds);
 const sh4rec::Config kFpuConfig = config_of(kFpuSeeds);
 
-std::unique_ptr<naomi2::Board> board_running(const qv::Program& p) {
-    // A boot ROM that is never run: the program is placed in RAM directly.
-    auto b = std::make_unique<naomi2::Board>(std::vector<uint8_t>{0x09, 0x00, 0x09, 0x00},
-                                             std::vector<uint8_t>{}, std::vector<uint8_t>{});
-    b->reset();
-    std::memcpy(b->system_ram.data() + (p.link_address & 0x1FFFFFF), p.data, p.size);
-    b->cpu.pc = kMain;
-    return b;
-}
-
 struct Pair {
     std::unique_ptr<naomi2::Board> interp;
     std::unique_ptr<naomi2::Board> compiled;
@@ -81,15 +54,7 @@ struct Pair {
     }
 
     void expect_same(int field) const {
-        const sh4::Cpu& a = interp->cpu;
-        const sh4::Cpu& b = compiled->cpu;
-        const size_t saved = offsetof(sh4::Cpu, executed) + sizeof a.executed;
-        const auto* x = reinterpret_cast<const uint32_t*>(&a);
-        const auto* y = reinterpret_cast<const uint32_t*>(&b);
-        for (size_t i = 0; i < saved / 4; ++i)
-            EXPECT_EQ(x[i], y[i]) << "field " << field << ", processor byte offset " << 4 * i;
-        EXPECT_EQ(a.bank_rb, b.bank_rb) << "field " << field;
-        EXPECT_EQ(a.bank_fr, b.bank_fr) << "field " << field;
+        expect_same_cpu(interp->cpu, compiled->cpu, field);
         EXPECT_TRUE(interp->system_ram == compiled->system_ram) << "field " << field;
         EXPECT_TRUE(interp->area10_ram == compiled->area10_ram) << "field " << field;
         EXPECT_TRUE(interp->area10_ram_stamps == compiled->area10_ram_stamps) << "field " << field;
