@@ -3,26 +3,12 @@
 #include <cstdio>
 
 #include "app/settings.h"
+#include "app/settings_line.h"
 
 namespace {
 
 constexpr std::size_t max_line = 255;
 constexpr std::size_t max_key = 63;
-
-// One line without its "\n", at most max_line bytes of it.
-bool read_line(std::FILE* f, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::getc(f)) != EOF) {
-        any = true;
-        if (c == '\n')
-            return true;
-        if (line.size() < max_line)
-            line.push_back(static_cast<char>(c));
-    }
-    return any;
-}
 
 std::int32_t clamp(std::int64_t v, std::int32_t lo, std::int32_t hi) {
     return static_cast<std::int32_t>(v < lo ? lo : v > hi ? hi : v);
@@ -49,7 +35,7 @@ bool read_legacy_settings_file(const std::string& path, Settings& s) {
         return false;
     std::string line, key;
     std::int64_t n = 0;
-    while (read_line(f, line)) {
+    while (read_settings_line(f, line, max_line)) {
         if (!parse_line(line, key, n))
             continue;
         if (key == "scale") {

@@ -1,27 +1,13 @@
 #include <cstdio>
 
 #include "app/settings.h"
+#include "app/settings_line.h"
 
 namespace {
 
 // Longer lines keep their first bytes and lose the rest, so that the tail of
 // a long value can never be read as a setting of its own.
 constexpr std::size_t max_line = 1023;
-
-// One line without its "\n"; false at the end of the file.
-bool read_line(std::FILE* f, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::getc(f)) != EOF) {
-        any = true;
-        if (c == '\n')
-            return true;
-        if (line.size() < max_line)
-            line.push_back(static_cast<char>(c));
-    }
-    return any;
-}
 
 }  // namespace
 
@@ -36,7 +22,7 @@ std::string settings_path(const std::string& data_folder, std::string_view name)
 SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapping) {
     SettingsMap map;
     std::string line;
-    while (read_line(f, line)) {
+    while (read_settings_line(f, line, max_line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.pop_back();
         std::size_t eq = line.find('=');
