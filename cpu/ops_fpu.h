@@ -6,36 +6,12 @@
 // common instructions without a call.
 #include <immintrin.h>
 #include <cmath>
+#include "cpu/fp_bits.h"
 #include "cpu/interp.h"
 
 namespace sh4::ops {
 
 #define OP(name) inline void name([[maybe_unused]] Cpu& c, [[maybe_unused]] uint32_t op)
-
-constexpr uint32_t QNAN_S = 0x7FC00000;
-constexpr uint64_t QNAN_D = 0x7FF8000000000000ull;
-
-inline float as_f(uint32_t v) {
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-inline uint32_t bits_f(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-inline double as_d(uint64_t v) {
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
-inline uint64_t bits_d(double d) {
-    uint64_t v;
-    std::memcpy(&v, &d, 8);
-    return v;
-}
-inline uint32_t canon_s(float f) { return std::isnan(f) ? QNAN_S : bits_f(f); }
 
 inline bool pr(const Cpu& c) { return (c.fpscr & FPSCR_PR) != 0; }
 inline bool sz(const Cpu& c) { return (c.fpscr & FPSCR_SZ) != 0; }

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "cpu/fp_bits.h"
 #include "cpu/rec/profile.h"
 #include "cpu/rec/rec.h"
 #include "cpu/rec/switches.h"
@@ -36,21 +37,9 @@ void count_write(uint32_t address) {
 
 }  // namespace profile
 
-namespace {
-
-inline float as_float(uint32_t v) {
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-inline uint32_t as_bits(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-inline uint32_t nan_to_default(float f) { return std::isnan(f) ? 0x7FC00000u : as_bits(f); }
-
-}  // namespace
+using sh4::ops::as_f;
+using sh4::ops::bits_f;
+using sh4::ops::canon_s;
 
 void interpret_one(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode) {
     if (profile::enabled()) profile::count_opcode(static_cast<uint16_t>(opcode));
@@ -87,52 +76,52 @@ void flush_store_queue(sh4::Cpu* cpu, uint32_t address) {
 }
 
 void fmac(sh4::Cpu* cpu, uint32_t n, uint32_t m) {
-    const float r = std::fmaf(as_float(cpu->fr[0]), as_float(cpu->fr[m & 15]), as_float(cpu->fr[n & 15]));
-    cpu->fr[n & 15] = nan_to_default(r);
+    const float r = std::fmaf(as_f(cpu->fr[0]), as_f(cpu->fr[m & 15]), as_f(cpu->fr[n & 15]));
+    cpu->fr[n & 15] = canon_s(r);
 }
 
 void ftrc(sh4::Cpu* cpu, uint32_t m) {
-    const double v = as_float(cpu->fr[m & 15]);
+    const double v = as_f(cpu->fr[m & 15]);
     if (std::isnan(v)) cpu->fpul = 0x80000000u;
     else if (v >= 2147483648.0) cpu->fpul = 0x7FFFFFFFu;
     else if (v <= -2147483649.0) cpu->fpul = 0x80000000u;
     else cpu->fpul = static_cast<uint32_t>(static_cast<int32_t>(v));
 }
 
-void fsqrt(sh4::Cpu* cpu, uint32_t n) { cpu->fr[n & 15] = as_bits(std::sqrt(as_float(cpu->fr[n & 15]))); }
+void fsqrt(sh4::Cpu* cpu, uint32_t n) { cpu->fr[n & 15] = bits_f(std::sqrt(as_f(cpu->fr[n & 15]))); }
 
 void fsrra(sh4::Cpu* cpu, uint32_t n) {
-    cpu->fr[n & 15] = nan_to_default(1.0f / std::sqrt(as_float(cpu->fr[n & 15])));
+    cpu->fr[n & 15] = canon_s(1.0f / std::sqrt(as_f(cpu->fr[n & 15])));
 }
 
 void fipr(sh4::Cpu* cpu, uint32_t field) {
     const uint32_t n = (field >> 2) & 3, m = field & 3;
     double p[4];
     for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<double>(as_float(cpu->fr[4 * n + i])) * static_cast<double>(as_float(cpu->fr[4 * m + i]));
-    cpu->fr[4 * n + 3] = nan_to_default(static_cast<float>(((p[0] + p[1]) + p[2]) + p[3]));
+        p[i] = static_cast<double>(as_f(cpu->fr[4 * n + i])) * static_cast<double>(as_f(cpu->fr[4 * m + i]));
+    cpu->fr[4 * n + 3] = canon_s(static_cast<float>(((p[0] + p[1]) + p[2]) + p[3]));
 }
 
 void ftrv(sh4::Cpu* cpu, uint32_t field) {
     const uint32_t k = field & 0xC;
     double e[4];
-    for (int i = 0; i < 4; ++i) e[i] = as_float(cpu->fr[k + i]);
+    for (int i = 0; i < 4; ++i) e[i] = as_f(cpu->fr[k + i]);
     float out[4];
     for (int i = 0; i < 4; ++i) {
-        const double x = ((static_cast<double>(as_float(cpu->xf[i])) * e[0] +
-                           static_cast<double>(as_float(cpu->xf[4 + i])) * e[1]) +
-                          static_cast<double>(as_float(cpu->xf[8 + i])) * e[2]) +
-                         static_cast<double>(as_float(cpu->xf[12 + i])) * e[3];
+        const double x = ((static_cast<double>(as_f(cpu->xf[i])) * e[0] +
+                           static_cast<double>(as_f(cpu->xf[4 + i])) * e[1]) +
+                          static_cast<double>(as_f(cpu->xf[8 + i])) * e[2]) +
+                         static_cast<double>(as_f(cpu->xf[12 + i])) * e[3];
         out[i] = static_cast<float>(x);
     }
-    for (int i = 0; i < 4; ++i) cpu->fr[k + i] = nan_to_default(out[i]);
+    for (int i = 0; i < 4; ++i) cpu->fr[k + i] = canon_s(out[i]);
 }
 
 void fsca(sh4::Cpu* cpu, uint32_t field) {
     const uint32_t k = field & 0xE;
     auto s = [](uint32_t a) {
-        if (a < 0x8000) return as_bits(sh4::fsca_table[a]);
-        return as_bits(sh4::fsca_table[a - 0x8000]) ^ 0x80000000u;
+        if (a < 0x8000) return bits_f(sh4::fsca_table[a]);
+        return bits_f(sh4::fsca_table[a - 0x8000]) ^ 0x80000000u;
     };
     const uint32_t a = cpu->fpul & 0xFFFF;
     cpu->fr[k] = s(a);
