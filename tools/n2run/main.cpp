@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         for (const auto& c : n2run::commands())
             if (std::strcmp(argv[1], c.name) == 0) return c.fn(argc - 1, argv + 1);
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-            std::printf("usage: n2run [board options]\n");
+            // The board run prints its own options, then the subcommands follow.
+            n2run::run_board(argc, argv);
             for (const auto& c : n2run::commands()) std::printf("       n2run %s\n", c.usage);
             return 0;
         }
