@@ -31,13 +31,7 @@ void Ta::init() {
             return transfer_done_event(i, l);
         };
     }
-    list_sets.clear();
-    current = -1;
-    frame_counter = 1;
-    continue_count = 0;
-    geometry_status = 0;
-    staging.fill(0);
-    reset_parser();
+    reset();
 }
 
 void Ta::reset() {
