@@ -55,16 +55,7 @@ void Emitter::emit_timing(uint16_t op) {
     const sh4::InstrInfo info = sh4::decode_info[op];
     const int64_t cycles = info & 0xFF;
     const int64_t group = (info >> 8) & 0xFF;
-    if ((info & 0x10000) != 0) {
-        Label no_surcharge = c.new_label();
-        Label saturated = c.new_label();
-        c.jump_if(Cond::GE_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), no_surcharge);
-        c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
-        c.bind(no_surcharge);
-        c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(mem_count), imm(INT32_MAX), saturated);
-        c.op(Op::ADD, Width::W32, SH4REC_FIELD(mem_count), SH4REC_FIELD(mem_count), imm(1));
-        c.bind(saturated);
-    }
+    if ((info & 0x10000) != 0) emit_memory_count();
     if (group == sh4::ISSUE_CO) {
         c.mov(Mov::P, reg(GROUP), imm(sh4::ISSUE_CO));
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
