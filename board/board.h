@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "board/holly.h"
-#include "board/maple.h"
-#include "board/media_board.h"
-#include "board/serial_eeprom.h"
-#include "board/ta.h"
+#include "board/system/holly.h"
+#include "board/maple/maple.h"
+#include "board/media/media_board.h"
+#include "board/media/serial_eeprom.h"
+#include "board/ta/ta.h"
 #include "cpu/onchip.h"
 #include "cpu/scheduler.h"
 #include "cpu/sh4.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/video_timing.h"
+#include "board/system/video_timing.h"
 
 namespace naomi2 {
 

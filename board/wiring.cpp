@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/snapshot_io.h"
+#include "board/snapshot/snapshot_io.h"
 
 namespace naomi2 {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/maple.h"
+#include "board/maple/maple.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static naomi2::Maple maple;

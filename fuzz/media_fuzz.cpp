@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "board/holly.h"
-#include "board/media_board.h"
-#include "board/serial_eeprom.h"
+#include "board/system/holly.h"
+#include "board/media/media_board.h"
+#include "board/media/serial_eeprom.h"
 #include "cpu/scheduler.h"
 
 namespace {

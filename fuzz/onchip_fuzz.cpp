@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "board/holly.h"
+#include "board/system/holly.h"
 #include "cpu/onchip.h"
 #include "cpu/scheduler.h"
 #include "cpu/sh4.h"

@@ -2,7 +2,7 @@
 qv_fuzz(fuzz_ta_parse
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ta_parse.cpp
-    ${CMAKE_SOURCE_DIR}/board/ta.cpp
-    ${CMAKE_SOURCE_DIR}/board/ta_fifo.cpp
-    ${CMAKE_SOURCE_DIR}/board/ta_parse.cpp
+    ${CMAKE_SOURCE_DIR}/board/ta/ta.cpp
+    ${CMAKE_SOURCE_DIR}/board/ta/ta_fifo.cpp
+    ${CMAKE_SOURCE_DIR}/board/ta/ta_parse.cpp
     ${CMAKE_SOURCE_DIR}/cpu/scheduler.cpp)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "board/ta.h"
+#include "board/ta/ta.h"
 #include "cpu/scheduler.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "board/game_loading.h"
+#include "board/media/game_loading.h"
 #include "board/romset/romset.h"
 
 namespace n2run {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/ta_frame_file.h"
-#include "board/video_timing.h"
+#include "board/ta/ta_frame_file.h"
+#include "board/system/video_timing.h"
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
 #include "tools/n2run/rec_config.h"

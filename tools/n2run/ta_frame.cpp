@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/ta_frame_file.h"
+#include "board/ta/ta_frame_file.h"
 #include "tools/n2run/n2run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/media_board.h"
+#include "board/media/media_board.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/holly.h"
+#include "board/system/holly.h"
 
 namespace {
 

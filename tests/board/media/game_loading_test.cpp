@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board/game_loading.h"
-#include "board/media_board.h"
+#include "board/media/game_loading.h"
+#include "board/media/media_board.h"
 #include "board/romset/romset.h"
 #include "tests/board/media/cart_sets.h"
 #include "tests/board/romset/temp_dir.h"

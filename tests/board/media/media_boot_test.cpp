@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/holly.h"
+#include "board/system/holly.h"
 #include "tests/support/programs.h"
 
 QV_PROGRAM(g1_boot_bios);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/media_board.h"
+#include "board/media/media_board.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/serial_eeprom.h"
+#include "board/media/serial_eeprom.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <xmmintrin.h>
 
-#include "board/snapshot_io.h"
+#include "board/snapshot/snapshot_io.h"
 #include "tests/board/snapshot/snapshot_rig.h"
 
 namespace {

@@ -1,0 +1,142 @@
+// Reading and writing captured TA frames (layout in ta_frame_file.h).
+#include "board/ta/ta_frame_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace naomi2 {
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '1'};
+
+uint8_t* put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+    return p + 4;
+}
+
+uint8_t* put_bytes(uint8_t* p, const uint8_t* bytes, size_t n) {
+    if (n) std::memcpy(p, bytes, n);
+    return p + n;
+}
+
+struct Reader {
+    const uint8_t* p;
+    size_t left;
+    bool u32(uint32_t& v) {
+        if (left < 4) return false;
+        v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        p += 4;
+        left -= 4;
+        return true;
+    }
+    bool block(uint32_t n, const uint8_t*& out) {
+        if (left < n) return false;
+        out = p;
+        p += n;
+        left -= n;
+        return true;
+    }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> encode_ta_frame(const Ta::Frame& frame) {
+    std::vector<uint8_t> out(sizeof kMagic + 12 + frame.regs.size() + frame.fifo.size() +
+                             frame.geometry.size());
+    uint8_t* p = put_bytes(out.data(), reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic);
+    p = put32(p, uint32_t(frame.regs.size()));
+    p = put_bytes(p, frame.regs.data(), frame.regs.size());
+    p = put32(p, uint32_t(frame.fifo.size()));
+    p = put_bytes(p, frame.fifo.data(), frame.fifo.size());
+    p = put32(p, uint32_t(frame.geometry.size()));
+    put_bytes(p, frame.geometry.data(), frame.geometry.size());
+    return out;
+}
+
+bool decode_ta_frame(const uint8_t* data, size_t size, Ta::Frame& frame) {
+    if (size < 8 || std::memcmp(data, kMagic, 8) != 0) return false;
+    Reader r{data + 8, size - 8};
+    uint32_t n_regs, n_fifo, n_geometry;
+    const uint8_t *regs, *fifo, *geometry;
+    if (!r.u32(n_regs) || n_regs != frame.regs.size() || !r.block(n_regs, regs)) return false;
+    if (!r.u32(n_fifo) || !r.block(n_fifo, fifo)) return false;
+    if (!r.u32(n_geometry) || !r.block(n_geometry, geometry)) return false;
+    if (r.left != 0) return false;
+    std::memcpy(frame.regs.data(), regs, n_regs);
+    frame.fifo.assign(fifo, fifo + n_fifo);
+    frame.geometry.assign(geometry, geometry + n_geometry);
+    return true;
+}
+
+std::string ta_frame_file_name(const std::string& dir, uint32_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06u.qvta", index);
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, std::string& error) {
+    std::vector<uint8_t> bytes = encode_ta_frame(frame);
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+    if (!f) {
+        error = "cannot create " + path;
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() ||
+        std::fclose(f.release()) != 0) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& error) {
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    if (std::ferror(f.get())) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!decode_ta_frame(bytes.data(), bytes.size(), frame)) {
+        error = path + " is not a TA frame file";
+        return false;
+    }
+    return true;
+}
+
+bool TaFrameDumper::install(Ta& ta, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    if (ec || !std::filesystem::is_directory(dir_, ec)) {
+        error = "cannot create the folder " + dir_;
+        return false;
+    }
+    ta.capture = 1;
+    ta.frame_sink = [this](const Ta::Frame& frame) {
+        std::string message;
+        if (write_ta_frame_file(ta_frame_file_name(dir_, written_ + 1), frame, message))
+            ++written_;
+        else if (error_.empty())
+            error_ = message;
+    };
+    return true;
+}
+
+}  // namespace naomi2
