@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/byte_order.h"
 #include "board/romset/romset.h"
 
 namespace {
@@ -27,9 +28,6 @@ constexpr uint64_t max_deflate_ratio = 1032;
 // The largest set zip is a few hundred megabytes; a file far beyond that is
 // not read into memory whole.
 constexpr long max_zip_bytes = 1l << 30;
-
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 
 // Loads zip_path into the cache unless it is already there; "" or a message.
 std::string load_zip(const std::string& zip_path) {
@@ -89,7 +87,7 @@ void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
         size_t top = size - end_record_bytes;
         size_t bottom = top > max_comment_bytes ? top - max_comment_bytes : 0;
         for (size_t at = top + 1; at-- > bottom;) {
-            if (le32(&z[at]) == end_signature) {
+            if (naomi2::load_le32(&z[at]) == end_signature) {
                 end = at;
                 break;
             }
@@ -100,27 +98,27 @@ void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
         return;
     }
 
-    const uint32_t entries = le16(&z[end + 10]);
-    uint64_t at = le32(&z[end + 16]);
+    const uint32_t entries = naomi2::load_le16(&z[end + 10]);
+    uint64_t at = naomi2::load_le32(&z[end + 16]);
     bool found = false;
     uint32_t method = 0;
     uint64_t packed = 0, unpacked = 0, local = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         if (at + central_entry_bytes > size) break;
         const uint8_t* e = &z[size_t(at)];
-        if (le32(e) != central_signature) break;
-        uint32_t name_len = le16(e + 28);
+        if (naomi2::load_le32(e) != central_signature) break;
+        uint32_t name_len = naomi2::load_le16(e + 28);
         if (at + central_entry_bytes + name_len > size) break;
         if (name_len == member.size() &&
             std::equal(member.begin(), member.end(), e + central_entry_bytes)) {
-            method = le16(e + 10);
-            packed = le32(e + 20);
-            unpacked = le32(e + 24);
-            local = le32(e + 42);
+            method = naomi2::load_le16(e + 10);
+            packed = naomi2::load_le32(e + 20);
+            unpacked = naomi2::load_le32(e + 24);
+            local = naomi2::load_le32(e + 42);
             found = true;
             break;
         }
-        at += central_entry_bytes + name_len + le16(e + 30) + le16(e + 32);
+        at += central_entry_bytes + name_len + naomi2::load_le16(e + 30) + naomi2::load_le16(e + 32);
     }
     if (!found) {
         error = member + " not found in " + zip_path;
@@ -131,8 +129,8 @@ void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
         error = member + ": truncated";
         return;
     }
-    const uint64_t data = local + local_header_bytes + le16(&z[size_t(local) + 26]) +
-                          le16(&z[size_t(local) + 28]);
+    const uint64_t data = local + local_header_bytes + naomi2::load_le16(&z[size_t(local) + 26]) +
+                          naomi2::load_le16(&z[size_t(local) + 28]);
     if (data > size || packed > size - data) {
         error = member + ": truncated";
         return;
