@@ -132,7 +132,7 @@ TEST(GameLoadingFailures, UnreadableZipKeepsTheReadersMessage) {
 }
 
 TEST(GameLoadingGdrom, GameFileGoesIntoTheDimmBoard) {
-    const std::string zip = std::string(QV_SHARED_DIR) + "/fixtures/chd/sets/hd-direct/vf4.zip";
+    const std::string zip = std::string(QV_SOURCE_DIR) + "/tests/data/chd/sets/hd-direct/vf4.zip";
     std::vector<uint8_t> want;
     std::string error;
     naomi2::load_gdrom_game(want, zip, error);

@@ -1,4 +1,4 @@
-// The CHD reader on the shared fixture images and on images of our own writer.
+// The CHD reader on the fixture images in tests/data/chd and on images of our own writer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string fixtures = std::string(QV_SHARED_DIR) + "/fixtures/chd/";
+const std::string fixtures = std::string(QV_SOURCE_DIR) + "/tests/data/chd/";
 
 std::unique_ptr<chd::File> open_ok(const std::string& path) {
     std::unique_ptr<chd::File> f;
@@ -79,7 +79,7 @@ const Image images[] = {
     {"raw-zlib.chd", "zlib", 40, 4096, 512},
 };
 
-TEST(Chd, SharedImagesExpandToTheirRawSha1) {
+TEST(Chd, FixtureImagesExpandToTheirRawSha1) {
     std::string gdrom_sha1;
     for (const Image& im : images) {
         auto f = open_ok(fixtures + "images/" + im.file);
