@@ -11,7 +11,7 @@
 namespace naomi2 {
 namespace {
 
-constexpr size_t pic_min_bytes = 16384;
+constexpr size_t pic_bytes = 16384;
 constexpr size_t pic_name_a = 0x7C0;
 constexpr size_t pic_name_b = 0x7E0;
 constexpr size_t pic_layout = 0x6EE;
@@ -115,10 +115,13 @@ void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std
     }
     std::vector<uint8_t> pic;
     std::string zip_error;
-    read_zip_member(pic, game_zip, row->pic, zip_error);
-    if (pic.size() < pic_min_bytes) {
-        error = std::string(row->pic) + " not found in " + game_zip;
-        if (!zip_error.empty()) error += ": " + zip_error;
+    const ZipStatus got = read_zip_member(pic, game_zip, row->pic, pic_bytes, zip_error);
+    if (got == ZipStatus::wrong_size) {
+        error = zip_error;
+        return;
+    }
+    if (got != ZipStatus::ok) {
+        error = std::string(row->pic) + " not found in " + game_zip + ": " + zip_error;
         return;
     }
     uint8_t raw_name[15] = {};

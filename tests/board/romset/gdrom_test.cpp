@@ -342,7 +342,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
         {"no PIC member", [](TempDir& d) { return put_set(d, "vf4", {1}, "other.pic"); },
          "317-0314-com.pic not found in @vf4.zip: 317-0314-com.pic not found in @vf4.zip"},
         {"short PIC", [](TempDir& d) { return put_set(d, "vf4", std::vector<uint8_t>(16383, 1)); },
-         "317-0314-com.pic not found in @vf4.zip"},
+         "317-0314-com.pic has the wrong size: 16383 bytes, expected 16384"},
         {"no disc", [](TempDir& d) { return put_set(d, "vf4", make_pic("GAME.BIN", 0)); },
          "the disc image gds-0012c.chd was not found in @vf4/ or @"},
         {"disc that is no CHD",
