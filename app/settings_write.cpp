@@ -1,7 +1,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/safe_file.h"
+#include "base/safe_file.h"
 #include "app/settings.h"
 #include "app/version.h"
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/event_slots.h"
 #include "board/system/holly.h"
 #include "board/maple/maple.h"
 #include "board/media/media_board.h"
@@ -42,10 +43,10 @@ public:
     static constexpr uint32_t kGeometryWordBReset = 0x31;
 
     // Scheduler slots the board itself arms.
-    static constexpr int kLineSlot = 2;
-    static constexpr int kClockSlot = 4;
-    static constexpr int kSampleSlot = 5;
-    static constexpr int kNetworkSlot = 17;
+    static constexpr int kLineSlot = slot::kLine;
+    static constexpr int kClockSlot = slot::kClock;
+    static constexpr int kSampleSlot = slot::kSample;
+    static constexpr int kNetworkSlot = slot::kNetwork;
     static constexpr int32_t kSampleDelay = 4535;
     static constexpr int32_t kClockDelay = 200000000;
 

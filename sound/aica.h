@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/event_slots.h"
 #include "sound/arm7.h"
 
 namespace naomi2 {
@@ -29,8 +30,8 @@ public:
     static constexpr uint32_t REGISTER_BYTES = 0x8000;
     static constexpr uint32_t WAVE_BYTES = 0x800000;
     static constexpr int VOICE_COUNT = 64;
-    static constexpr int CLOCK_SLOT = 4;
-    static constexpr int SAMPLE_SLOT = 5;
+    static constexpr int CLOCK_SLOT = slot::kClock;
+    static constexpr int SAMPLE_SLOT = slot::kSample;
     static constexpr int32_t SAMPLE_CYCLES = 4535;
     static constexpr int32_t CLOCK_CYCLES = 200000000;
     // Seconds from 1950-01-01 to 1970-01-01: the clock's epoch is 1950.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "sound/aica.h"
 #include "sound/aica_tables.h"
 
@@ -17,11 +18,7 @@ constexpr uint32_t EFFECT_LEVELS = 0x2000;
 constexpr uint32_t MASTER = 0x2800;
 
 // A little-endian register word at an even offset, read as a host word.
-uint16_t word_at(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+uint16_t word_at(const uint8_t* p) { return load_le16(p); }
 
 int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/system/holly.h"
 #include "cpu/scheduler.h"
 
@@ -118,8 +119,7 @@ void Maple::run_dma() {
         std::vector<uint8_t> copy(std::max<size_t>(frame_bytes, 32), 0);
         std::memcpy(copy.data(), frame, frame_bytes);
         if (reversed) reverse_words(copy.data(), frame_bytes);
-        uint32_t header = uint32_t(copy[0]) | uint32_t(copy[1]) << 8 |
-                          uint32_t(copy[2]) << 16 | uint32_t(copy[3]) << 24;
+        uint32_t header = load_le32(copy.data());
 
         reply.clear();
         frame_data = copy.data() + 4;

@@ -3,6 +3,7 @@
 // command registers and serial EEPROM B's pins.
 #include "board/media/media_board.h"
 
+#include "base/byte_order.h"
 #include "board/media/media_map.h"
 #include "board/media/serial_eeprom.h"
 
@@ -100,7 +101,7 @@ uint16_t MediaBoard::read_data_port() {
     ImageSpan s = image_span(*this, pio_offset, pio_offset);
     uint16_t v = kUnlisted;
     if (s.available >= 2)
-        v = static_cast<uint16_t>(rom[s.address] | (rom[s.address + 1] << 8));
+        v = load_le16(rom.data() + s.address);
     if (auto_increment) pio_offset += 2;
     return v;
 }

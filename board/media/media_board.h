@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/event_slots.h"
+
 namespace naomi2 {
 
 struct SerialEeprom;
@@ -16,8 +18,8 @@ class Scheduler;
 
 class MediaBoard {
 public:
-    static constexpr int kNetworkSlot = 17;
-    static constexpr int kDmaSlot = 7;
+    static constexpr int kNetworkSlot = slot::kNetwork;
+    static constexpr int kDmaSlot = slot::kG1Dma;
     static constexpr int32_t kNetworkPeriod = 200000000;  // one second
     static constexpr uint32_t kDmaStepBytes = 1024;
     static constexpr int32_t kDmaCyclesPerByte = 10;

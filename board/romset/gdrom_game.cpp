@@ -4,22 +4,19 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/romset/gdrom_disc.h"
 #include "board/romset/romset.h"
 
 namespace naomi2 {
 namespace {
 
-constexpr size_t pic_min_bytes = 16384;
+constexpr size_t pic_bytes = 16384;
 constexpr size_t pic_name_a = 0x7C0;
 constexpr size_t pic_name_b = 0x7E0;
 constexpr size_t pic_layout = 0x6EE;
 // The largest DIMM size the board knows; no game file can be larger.
 constexpr uint64_t max_game_bytes = 0x20000000;
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool file_exists(const std::string& path) {
     struct stat st {};
@@ -38,7 +35,7 @@ uint32_t find_rom_directory(const uint8_t* table) {
     while (at + 8 <= disc_sector_bytes) {
         const size_t id_len = table[at];
         if (id_len == 0 || at + 8 + id_len > disc_sector_bytes) break;
-        if (id_len == 3 && std::memcmp(table + at + 8, "ROM", 3) == 0) return le32(table + at + 2);
+        if (id_len == 3 && std::memcmp(table + at + 8, "ROM", 3) == 0) return load_le32(table + at + 2);
         at += 8 + id_len + (id_len & 1);
     }
     return 0;
@@ -58,7 +55,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
     uint8_t table[disc_sector_bytes] = {};
     uint8_t dir[disc_sector_bytes] = {};
     bool have_dir = false;
-    if (disc.read_disc_sector(int32_t(le32(pvd + 140)), table)) {
+    if (disc.read_disc_sector(int32_t(load_le32(pvd + 140)), table)) {
         if (rom_layout) {
             uint32_t at = find_rom_directory(table);
             if (at) {
@@ -66,7 +63,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
                 name = "ROM.BIN";
             }
         } else if (table[0] != 0) {
-            have_dir = disc.read_disc_sector(int32_t(le32(table + 2)), dir);
+            have_dir = disc.read_disc_sector(int32_t(load_le32(table + 2)), dir);
             uint32_t lba = 0, length = 0;
             if (have_dir) find_iso_file(name, dir, lba, length);
             uint8_t indirect[disc_sector_bytes];
@@ -118,10 +115,13 @@ void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std
     }
     std::vector<uint8_t> pic;
     std::string zip_error;
-    read_zip_member(pic, game_zip, row->pic, zip_error);
-    if (pic.size() < pic_min_bytes) {
-        error = std::string(row->pic) + " not found in " + game_zip;
-        if (!zip_error.empty()) error += ": " + zip_error;
+    const ZipStatus got = read_zip_member(pic, game_zip, row->pic, pic_bytes, zip_error);
+    if (got == ZipStatus::wrong_size) {
+        error = zip_error;
+        return;
+    }
+    if (got != ZipStatus::ok) {
+        error = std::string(row->pic) + " not found in " + game_zip + ": " + zip_error;
         return;
     }
     uint8_t raw_name[15] = {};

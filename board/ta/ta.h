@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/event_slots.h"
+
 namespace naomi2 {
 
 // A geometry packet or TA parameter the parser cannot read. Thrown by
@@ -35,8 +37,8 @@ public:
     static constexpr uint32_t kArea10RamSize = 0x2000000;
     static constexpr uint32_t kSystemRamSize = 0x2000000;
     static constexpr uint32_t kPvrRegsSize = 0x8000;
-    static constexpr int kRenderDoneSlot = 1;
-    static constexpr int kTransferDoneSlot = 3;
+    static constexpr int kRenderDoneSlot = slot::kRenderDone;
+    static constexpr int kTransferDoneSlot = slot::kTransferDone;
     static constexpr int32_t kRenderDelay = 1500000;     // a render that found its lists
     static constexpr int32_t kNoRenderDelay = 4096;      // a render with nothing to draw
     static constexpr int32_t kTransferDelay = 512;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/byte_order.h"
+
 namespace naomi2 {
 
 namespace {
@@ -30,7 +32,7 @@ struct Reader {
     size_t left;
     bool u32(uint32_t& v) {
         if (left < 4) return false;
-        v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        v = load_le32(p);
         p += 4;
         left -= 4;
         return true;

@@ -3,6 +3,7 @@
 // all of it as geometry records.
 #include "board/ta/ta.h"
 
+#include "base/byte_order.h"
 #include "cpu/scheduler.h"
 
 #include <algorithm>
@@ -15,11 +16,7 @@ namespace {
 constexpr uint32_t kGeometryBit = 1u << 27;
 constexpr uint32_t kEndOfStrip = 1u << 28;
 
-uint32_t word(const uint8_t* p, int i) {
-    uint32_t v;
-    std::memcpy(&v, p + 4 * i, 4);
-    return v;
-}
+uint32_t word(const uint8_t* p, int i) { return load_le32(p + 4 * i); }
 
 // Vertex bytes of a command-7 packet, by its word 6.
 uint32_t command7_vertex_size(uint32_t w6) {

@@ -1,4 +1,4 @@
-// The GD-ROM disc reader and the game file loader, on the shared sets and on
+// The GD-ROM disc reader and the game file loader, on the fixture sets and on
 // discs built here.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string fixtures = std::string(QV_SHARED_DIR) + "/fixtures/chd/";
+const std::string fixtures = std::string(QV_SOURCE_DIR) + "/tests/data/chd/";
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
@@ -108,7 +108,7 @@ std::string put_set(TempDir& d, const std::string& set, const std::vector<uint8_
     return d.put(set + ".zip", zipw::make_zip({{.name = pic_name, .data = pic}}));
 }
 
-TEST(GdromGame, SharedSetsGiveTheirGameImages) {
+TEST(GdromGame, FixtureSetsGiveTheirGameImages) {
     const auto game = zipw::read_file(fixtures + "inputs/gdrom/GAME.BIN.expected");
     const auto rom = zipw::read_file(fixtures + "inputs/gdrom/ROM.BIN.expected");
     ASSERT_EQ(game.size(), 5000u);
@@ -119,7 +119,7 @@ TEST(GdromGame, SharedSetsGiveTheirGameImages) {
     EXPECT_TRUE(ld.out == with_zeros(rom, 4096)) << ld.error;
 }
 
-TEST(GdromDisc, SharedTrackListAndSectors) {
+TEST(GdromDisc, FixtureTrackListAndSectors) {
     struct Want {
         int32_t number, frames, start_lba, chd_offset;
         const char* type;
@@ -342,7 +342,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
         {"no PIC member", [](TempDir& d) { return put_set(d, "vf4", {1}, "other.pic"); },
          "317-0314-com.pic not found in @vf4.zip: 317-0314-com.pic not found in @vf4.zip"},
         {"short PIC", [](TempDir& d) { return put_set(d, "vf4", std::vector<uint8_t>(16383, 1)); },
-         "317-0314-com.pic not found in @vf4.zip"},
+         "317-0314-com.pic has the wrong size: 16383 bytes, expected 16384"},
         {"no disc", [](TempDir& d) { return put_set(d, "vf4", make_pic("GAME.BIN", 0)); },
          "the disc image gds-0012c.chd was not found in @vf4/ or @"},
         {"disc that is no CHD",
