@@ -104,6 +104,25 @@ TEST(ReleaseFeed, Addresses) {
     EXPECT_EQ(Settings{}.update_feed, feed);
 }
 
+TEST(ReleaseFeed, SettingTakesOnlyHttps) {
+    TestDir d;
+    std::string path = d.file("settings.ini");
+    Settings s;
+    s.update_feed = "https://api.example.com/repos/fork/";
+    ASSERT_TRUE(write_settings(s, path));
+    EXPECT_NE(TestDir::read(path).find("\nupdate_feed = https://api.example.com/repos/fork/\n"), std::string::npos);
+    Settings back;
+    ASSERT_TRUE(read_settings_file(path, back));
+    EXPECT_EQ(back.update_feed, s.update_feed);
+
+    TestDir::write(path, "update_feed = http://plain.example.com/\n");
+    Settings plain;
+    ASSERT_TRUE(read_settings_file(path, plain));
+    EXPECT_EQ(plain.update_feed, release_feed_prefix) << "a plain http feed is refused";
+    ASSERT_TRUE(write_settings(plain, path));
+    EXPECT_EQ(TestDir::read(path).find("update_feed"), std::string::npos) << "the default is not written";
+}
+
 // A libcurl that records what it is asked and answers from a script.
 struct FakeCurl {
     static inline std::map<int, long> longs;
