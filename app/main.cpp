@@ -21,8 +21,8 @@ int main() {
     read_settings(choice.data_folder, settings);
     for (const std::string& line : choice.notes)
         std::fprintf(stderr, "%s\n", line.c_str());
-    // No menus yet to show the notice in: the log has it.
-    data_folder::say_notice(choice, nullptr);
+    // The notice (choice.say) waits for the menus: saying it only here would
+    // record it as said in data_folder.txt.
     std::string folders;
     for (const std::string& f : find_roms_folders(settings, choice.data_folder, choice.user_roms))
         folders += (folders.empty() ? "" : ", ") + f;

@@ -54,9 +54,11 @@ std::string release_feed_addresses(std::string_view feed, std::string_view repos
 // Loads libcurl once per run; true when it is usable.
 bool load_curl();
 
-// Starts the thread on the address (libcurl loaded first for a web address).
+// Starts the thread on the address (libcurl loaded first for a web address);
+// curl names the library to use (null: this system's).
 void start_update_check(checker& c, const std::string& address, const std::string& user_agent,
-                        const std::string& version, const std::string& repository);
+                        const std::string& version, const std::string& repository,
+                        const plat::Curl* curl = nullptr);
 
 // The thread's body; curl names the library to use (null: this system's).
 void run_update_check(const std::shared_ptr<checker::state>& st, const std::string& address,

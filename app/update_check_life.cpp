@@ -35,12 +35,12 @@ std::string release_feed_addresses(std::string_view feed, std::string_view repos
 bool load_curl() { return plat::libcurl() != nullptr; }
 
 void start_update_check(checker& c, const std::string& address, const std::string& user_agent,
-                        const std::string& version, const std::string& repository) {
+                        const std::string& version, const std::string& repository, const plat::Curl* curl) {
     if (c.thread.joinable())
         return;
-    if (is_web(address))
+    if (is_web(address) && !curl)
         load_curl();
-    c.thread = std::thread(run_update_check, c.shared, address, user_agent, version, repository, nullptr);
+    c.thread = std::thread(run_update_check, c.shared, address, user_agent, version, repository, curl);
 }
 
 bool poll_update_result(checker& c, Result& out) {

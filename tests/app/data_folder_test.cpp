@@ -146,6 +146,24 @@ TEST_F(Choose, WindowsNameRules) {
     EXPECT_NE(c.notes[0].find("no UTF-8 code page"), std::string::npos);
 }
 
+TEST_F(Choose, FailingWriteTestHook) {
+    for (std::int32_t os : {os_mac, os_windows}) {
+        System sys = system(os);
+        sys.write_test = [](const std::string&, std::string& why) {
+            why = "a test file couldn't be written there";
+            return false;
+        };
+        Choice c = run(sys);
+        EXPECT_EQ(c.reason, not_writable);
+        EXPECT_TRUE(c.say);
+        EXPECT_NE(c.notes[0].find("can't be used: a test file couldn't be written there)"), std::string::npos);
+        // Without a write test the check passes.
+        sys.write_test = nullptr;
+        EXPECT_EQ(run(sys).reason, program_default);
+        std::filesystem::create_directories(user());
+    }
+}
+
 TEST_F(Choose, OtherKinds) {
     // No roms folder: the user data folder by default.
     Choice c = run(system(os_other));

@@ -2,6 +2,7 @@
 // front end's side: starting, collecting, the toast and the quit wait.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdarg>
 #include <map>
 
@@ -207,6 +208,42 @@ TEST(FakeLibcurl, RequestRules) {
     FakeCurl::answer += " ";
     EXPECT_EQ(fetch(&curl, "https://feed/x", "ua", stop).error, "couldn't connect (Failed writing received data)");
     EXPECT_EQ(fetch(nullptr, "https://feed/x", "ua", stop).error, "this system has no libcurl");
+}
+
+// A transfer that ignores the stop flag until the test lets it go.
+struct StuckCurl {
+    static inline std::mutex m;
+    static inline std::condition_variable cv;
+    static inline bool released = false;
+    static plat::curl::Code perform(plat::curl::Handle*) {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [] { return released; });
+        return 7;
+    }
+};
+
+TEST(QuitWait, LetsGoOfAThreadThatDoesNotStop) {
+    plat::Curl curl = FakeCurl::table();
+    curl.easy_perform = StuckCurl::perform;
+    std::shared_ptr<checker::state> st;
+    {
+        checker c;
+        start_update_check(c, "https://feed/x", "ua", "v1.0.0", "quorvane", &curl);
+        st = c.shared;
+        EXPECT_FALSE(quit(c)) << "not done after the wait: let go";
+        EXPECT_FALSE(c.thread.joinable());
+        EXPECT_TRUE(st->stop.load());
+    }
+    {
+        std::lock_guard<std::mutex> lock(StuckCurl::m);
+        StuckCurl::released = true;
+    }
+    StuckCurl::cv.notify_all();
+    // The thread still holds the state and finishes on its own.
+    while (!st->done.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::mutex> lock(st->mutex);
+    EXPECT_EQ(st->result.message, "couldn't connect (?)");
 }
 
 TEST(Libcurl, LoaderNamesAndLoad) {
