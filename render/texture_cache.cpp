@@ -48,12 +48,6 @@ void TextureCache::begin_picture() {
     memo_key = 0;
 }
 
-void TextureCache::set_recolour(const RecolourList& list) {
-    if (list == recolour) return;
-    recolour = list;
-    ++recolour_generation;
-}
-
 const DecodedTexture* TextureCache::decode(uint32_t tcw, uint32_t tsp, const uint8_t* vram,
                                            const uint8_t* regs) {
     if (tcw & (1u << 24)) {
@@ -110,7 +104,7 @@ const DecodedTexture* TextureCache::decode(uint32_t tcw, uint32_t tsp, const uin
     ++decode_count;
     record.serial = next_texture_serial();
     if (keep_shared) share(key, tcw, tsp, record);
-    if (recolour) apply_recolour(record, *recolour, record.content_hash);
+    if (recolour_list) apply_recolour(record, *recolour_list, record.content_hash);
     if (textures.size() >= kEvictFrom) {
         for (auto it = textures.begin(); it != textures.end();) {
             if (picture - it->second.last_used >= kEvictAge)

@@ -12,9 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace naomi2 {
-struct TexRecolour;
-}
+#include "render/recolour_set.h"
 
 namespace naomi2::rend {
 
@@ -46,8 +44,6 @@ struct SharedTexture {
     std::shared_ptr<const std::vector<uint32_t>> texels;  // before recolouring
 };
 
-using RecolourList = std::shared_ptr<const std::vector<naomi2::TexRecolour>>;
-
 // A picture rendered to texture that stands over texture memory from
 // `first` on.
 using TextureOverlay = std::pair<uint32_t, const std::vector<uint8_t>*>;
@@ -72,9 +68,6 @@ public:
     void share(uint64_t key, uint32_t tcw, uint32_t tsp, const DecodedTexture& record);
     // Drops every shared copy; any thread.
     void clear_shared();
-    // Takes the renderer's recolour list when it is another object than the
-    // one held, counting a new generation.
-    void set_recolour(const RecolourList& list);
 
     // Textures other parts make themselves, by exact texture control word.
     std::unordered_map<uint32_t, DecodedTexture> rtt_textures;
@@ -84,7 +77,9 @@ public:
     bool keep_shared = false;
     std::mutex shared_mutex;  // guards `shared` only
     std::unordered_map<uint64_t, SharedTexture> shared;
-    RecolourList recolour;
+    // The frame's recolour list; the picture drawer replaces it when the
+    // renderer holds another object, and counts a new generation.
+    RecolourSet recolour_list;
     uint64_t recolour_generation = 0;
     std::unordered_map<uint64_t, DecodedTexture> textures;
     std::unordered_map<uint64_t, DecodedTexture*> lookups;  // this picture's
