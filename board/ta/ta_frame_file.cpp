@@ -1,16 +1,22 @@
 // Reading and writing captured TA frames (layout in ta_frame_file.h).
 #include "board/ta/ta_frame_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+
+#include <zstd.h>
 
 namespace naomi2 {
 
 namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '1'};
+constexpr char kMagicVram[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '2'};
+// Fast: a frame's video memory is mostly repeats and zeros.
+constexpr int kZstdLevel = 1;
 
 uint8_t* put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -50,10 +56,11 @@ struct FileCloser {
 
 }  // namespace
 
-std::vector<uint8_t> encode_ta_frame(const Ta::Frame& frame) {
-    std::vector<uint8_t> out(sizeof kMagic + 12 + frame.regs.size() + frame.fifo.size() +
-                             frame.geometry.size());
-    uint8_t* p = put_bytes(out.data(), reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic);
+namespace {
+
+std::vector<uint8_t> encode(const char* magic, const Ta::Frame& frame, size_t tail) {
+    std::vector<uint8_t> out(8 + 12 + frame.regs.size() + frame.fifo.size() + frame.geometry.size() + tail);
+    uint8_t* p = put_bytes(out.data(), reinterpret_cast<const uint8_t*>(magic), 8);
     p = put32(p, uint32_t(frame.regs.size()));
     p = put_bytes(p, frame.regs.data(), frame.regs.size());
     p = put32(p, uint32_t(frame.fifo.size()));
@@ -63,15 +70,48 @@ std::vector<uint8_t> encode_ta_frame(const Ta::Frame& frame) {
     return out;
 }
 
-bool decode_ta_frame(const uint8_t* data, size_t size, Ta::Frame& frame) {
-    if (size < 8 || std::memcmp(data, kMagic, 8) != 0) return false;
+}  // namespace
+
+std::vector<uint8_t> encode_ta_frame(const Ta::Frame& frame) { return encode(kMagic, frame, 0); }
+
+std::vector<uint8_t> encode_ta_frame(const Ta::Frame& frame, const uint8_t* vram, size_t vram_size) {
+    std::vector<uint8_t> padded;
+    if (vram_size != kTaFrameVramBytes) {
+        padded.assign(kTaFrameVramBytes, 0);
+        if (vram && vram_size) std::memcpy(padded.data(), vram, std::min(vram_size, kTaFrameVramBytes));
+        vram = padded.data();
+    }
+    size_t bound = ZSTD_compressBound(kTaFrameVramBytes);
+    std::vector<uint8_t> out = encode(kMagicVram, frame, 4 + bound);
+    size_t head = out.size() - 4 - bound;
+    size_t n = ZSTD_compress(out.data() + head + 4, bound, vram, kTaFrameVramBytes, kZstdLevel);
+    if (ZSTD_isError(n)) n = 0;  // cannot happen with a bound-sized buffer
+    put32(out.data() + head, uint32_t(n));
+    out.resize(head + 4 + n);
+    return out;
+}
+
+bool decode_ta_frame(const uint8_t* data, size_t size, Ta::Frame& frame, std::vector<uint8_t>* vram) {
+    if (size < 8) return false;
+    bool with_vram = std::memcmp(data, kMagicVram, 8) == 0;
+    if (!with_vram && std::memcmp(data, kMagic, 8) != 0) return false;
     Reader r{data + 8, size - 8};
-    uint32_t n_regs, n_fifo, n_geometry;
-    const uint8_t *regs, *fifo, *geometry;
+    uint32_t n_regs, n_fifo, n_geometry, n_vram = 0;
+    const uint8_t *regs, *fifo, *geometry, *packed = nullptr;
     if (!r.u32(n_regs) || n_regs != frame.regs.size() || !r.block(n_regs, regs)) return false;
     if (!r.u32(n_fifo) || !r.block(n_fifo, fifo)) return false;
     if (!r.u32(n_geometry) || !r.block(n_geometry, geometry)) return false;
+    if (with_vram && (!r.u32(n_vram) || !r.block(n_vram, packed))) return false;
     if (r.left != 0) return false;
+    if (with_vram && vram) {
+        // Exactly 16 MiB, whatever the zstd frame claims about its size.
+        std::vector<uint8_t> image(kTaFrameVramBytes);
+        size_t n = ZSTD_decompress(image.data(), image.size(), packed, n_vram);
+        if (ZSTD_isError(n) || n != kTaFrameVramBytes) return false;
+        vram->swap(image);
+    } else if (vram) {
+        vram->clear();
+    }
     std::memcpy(frame.regs.data(), regs, n_regs);
     frame.fifo.assign(fifo, fifo + n_fifo);
     frame.geometry.assign(geometry, geometry + n_geometry);
@@ -85,8 +125,9 @@ std::string ta_frame_file_name(const std::string& dir, uint32_t index) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, std::string& error) {
-    std::vector<uint8_t> bytes = encode_ta_frame(frame);
+namespace {
+
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
     if (!f) {
         error = "cannot create " + path;
@@ -100,7 +141,18 @@ bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, std::s
     return true;
 }
 
-bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& error) {
+}  // namespace
+
+bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, std::string& error) {
+    return write_bytes(path, encode_ta_frame(frame), error);
+}
+
+bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
+                         std::string& error) {
+    return write_bytes(path, encode_ta_frame(frame, vram, vram_size), error);
+}
+
+bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& error, std::vector<uint8_t>* vram) {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
     if (!f) {
         error = "cannot open " + path;
@@ -114,7 +166,7 @@ bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& 
         error = "cannot read " + path;
         return false;
     }
-    if (!decode_ta_frame(bytes.data(), bytes.size(), frame)) {
+    if (!decode_ta_frame(bytes.data(), bytes.size(), frame, vram)) {
         error = path + " is not a TA frame file";
         return false;
     }
@@ -129,9 +181,10 @@ bool TaFrameDumper::install(Ta& ta, std::string& error) {
         return false;
     }
     ta.capture = 1;
-    ta.frame_sink = [this](const Ta::Frame& frame) {
+    ta.frame_sink = [this, &ta](const Ta::Frame& frame) {
         std::string message;
-        if (write_ta_frame_file(ta_frame_file_name(dir_, written_ + 1), frame, message))
+        if (write_ta_frame_file(ta_frame_file_name(dir_, written_ + 1), frame, ta.texture_ram,
+                                ta.texture_ram ? ta.texture_ram_size : 0, message))
             ++written_;
         else if (error_.empty())
             error_ = message;

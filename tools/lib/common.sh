@@ -10,6 +10,7 @@ QV_PACKAGES=(
   libasmjit-dev
   clang libclang-rt-14-dev
   libsdl2-dev locales
+  libpng-dev
 )
 
 qv_install_deps() {

@@ -6,6 +6,8 @@
 //   peek 0xADDR=0xVALUE      each --peek32 ADDR (32-bit read through the map)
 //   state=0xHASH             --hash (memories and processor record)
 //   frames=N                 --dump-frames DIR (TA frames written there)
+//   pictures=N               --pictures DIR (frames drawn there as PNG files,
+//                            shaped by --aspect N and --scale N)
 // --input1/--input2 HEX are the two players' input words, written before
 // every field.
 // --load FILE restores a board snapshot after the reset, before the first
@@ -24,6 +26,7 @@
 #include "board/system/video_timing.h"
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
+#include "tools/n2run/pictures.h"
 #include "tools/n2run/rec_config.h"
 #include "tools/n2run/snapshot_file.h"
 #include "tools/n2run/wav.h"
@@ -50,6 +53,8 @@ struct Options {
     std::string rec_config;  // --rec-config NAME: run with a recompiler
     bool interp = false;     // --interp: no recompiler, whatever else is asked
     std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
+    std::string pictures_dir;     // --pictures: each captured frame drawn as a PNG
+    PictureShape shape;           // --aspect, --scale of those pictures
 };
 
 void usage(std::FILE* to) {
@@ -58,7 +63,7 @@ void usage(std::FILE* to) {
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
-                 "             [--dump-frames DIR]\n");
+                 "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N]]\n");
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -208,6 +213,15 @@ const Option kOptions[] = {
          o.dump_frames_dir = v;
          return true;
      }},
+    {"--pictures", true,
+     [](Options& o, const char* v, std::string&) {
+         o.pictures_dir = v;
+         return true;
+     }},
+    {"--aspect", true,
+     [](Options& o, const char* v, std::string& e) { return parse_shape_option("--aspect", v, o.shape, e); }},
+    {"--scale", true,
+     [](Options& o, const char* v, std::string& e) { return parse_shape_option("--scale", v, o.shape, e); }},
 };
 
 // Returns -1 to go on, else the exit code.
@@ -351,6 +365,12 @@ int run_board(int argc, char** argv) {
         return 1;
     }
 
+    PictureWriter pictures(o.pictures_dir, o.shape);
+    if (!o.pictures_dir.empty() && !pictures.install(board->ta, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
+    }
+
     while (fields < o.fields) {
         board->maple.inputs[0] = o.inputs[0];
         board->maple.inputs[1] = o.inputs[1];
@@ -373,6 +393,11 @@ int run_board(int argc, char** argv) {
         return 1;
     }
 
+    if (!pictures.error().empty()) {
+        std::fprintf(stderr, "n2run: %s\n", pictures.error().c_str());
+        return 1;
+    }
+
     if (!o.save_path.empty() && !save_snapshot_file(*board, o.save_path, error)) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
@@ -387,6 +412,7 @@ int run_board(int argc, char** argv) {
     if (o.hash) std::printf("state=0x%016" PRIx64 "\n", naomi2::state_hash(*board));
     if (!o.wav_path.empty()) std::printf("wav_pairs=%" PRIu64 "\n", wav.pairs());
     if (!o.dump_frames_dir.empty()) std::printf("frames=%" PRIu32 "\n", frames.written());
+    if (!o.pictures_dir.empty()) std::printf("pictures=%" PRIu32 "\n", pictures.written());
     return 0;
 }
 
