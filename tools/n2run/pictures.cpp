@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/safe_file.h"
+#include "base/safe_file.h"
 #include "board/ta/ta_frame_file.h"
 
 namespace n2run {
