@@ -59,3 +59,9 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   set_tests_properties(game_n2run_bad_option PROPERTIES LABELS "game;nosan"
     PASS_REGULAR_EXPRESSION "^n2run: inf_energy is a number from 0 to 3, not '4'\nrc=2\n$")
 endif()
+
+# The challenge texts' debug lines (VF4_CHLG_DBG is read once per process).
+add_test(NAME game_challenge_debug_lines
+  COMMAND sh -c "VF4_CHLG_DBG=1 \"$0\" --gtest_filter='ChallengeTexts.*' > /dev/null 2> \"$1\" && grep -q '^chlg: on, 224 pointers$' \"$1\" && grep -q '^chlg: width 238048 8/15 Success!$' \"$1\" && grep -q '^chlg: stray 99afc -> 238049$' \"$1\" && grep -q '^chlg: reset seen$' \"$1\" && grep -q '^chlg: fp ' \"$1\""
+          $<TARGET_FILE:game_tests> ${CMAKE_CURRENT_BINARY_DIR}/game_challenge_debug.txt)
+set_tests_properties(game_challenge_debug_lines PROPERTIES LABELS game)
