@@ -13,6 +13,15 @@ struct Fixture {
   qv::net::FakeGame game;
   Session s{&link, &game, {"g", "v", 0, "n", ""}, {}, false, {}};
   Session::AutoDelay d;
+  double t = 0;
+
+  // One 3-second window with this many held-back frames, then a decision.
+  int window(uint64_t held) {
+    t += 3000;
+    s.stalls += held;
+    s.frame += 180;
+    return Session::stats_text(d, s, false, t);
+  }
 };
 
 TEST(AutoDelay, LeadEstimate) {
@@ -153,13 +162,8 @@ TEST(AutoDelay, HeldBackRaiseTrialWithdrawalAndBlocks) {
   s.jitter_ms = 0; // need 1 with an unknown peer: T = 1
   s.config.input_delay = 1;
   EXPECT_EQ(Session::stats_text(d, s, false, 0), 1);
-  double t = 0;
-  auto window = [&](uint64_t held) {
-    t += 3000;
-    s.stalls += held;
-    s.frame += 180;
-    return Session::stats_text(d, s, false, t);
-  };
+  auto window = [&](uint64_t held) { return f.window(held); };
+  double& t = f.t;
   // Two windows of 10 or more before 15 s: no raise.
   window(20);
   window(20);
@@ -203,13 +207,8 @@ TEST(AutoDelay, AKeptRaiseHoldsItsFloor) {
   s.ping_ms = 40;
   s.config.input_delay = 1;
   Session::stats_text(d, s, false, 0);
-  double t = 0;
-  auto window = [&](uint64_t held) {
-    t += 3000;
-    s.stalls += held;
-    s.frame += 180;
-    return Session::stats_text(d, s, false, t);
-  };
+  auto window = [&](uint64_t held) { return f.window(held); };
+  double& t = f.t;
   for (int i = 0; i < 5; ++i)
     window(20);
   ASSERT_TRUE(d.probation);

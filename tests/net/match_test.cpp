@@ -156,6 +156,29 @@ TEST(SessionPackets, HelloRules) {
   EXPECT_FALSE(cut.s.session_id_known);
 }
 
+TEST(SessionPackets, SixtyFourDatagramsAPollDroppedOnesIncluded) {
+  GuestAlone g;
+  g.run_match();
+  for (int i = 0; i < 70; ++i)
+    g.link.inbox.push_back({'V', 'F', 'N'}); // too short: dropped, but counted
+  g.link.inbox.push_back(vfnet::packet_header(vfnet::bye, g.s.session_id));
+  g.s.poll(20);
+  EXPECT_EQ(g.s.state, 1);
+  EXPECT_EQ(g.link.inbox.size(), 7u);
+  g.s.poll(30);
+  EXPECT_EQ(g.s.end_reason, Session::peer_left);
+  // Another id or magic is dropped without counting as heard.
+  GuestAlone h;
+  h.run_match(1);
+  Bytes other = vfnet::packet_header(vfnet::bye, h.s.session_id + 1);
+  h.give(other, 900);
+  Bytes magic = vfnet::packet_header(vfnet::bye, h.s.session_id);
+  magic[0] = 'X';
+  h.give(magic, 1000);
+  EXPECT_EQ(h.s.state, 1);
+  EXPECT_EQ(h.s.last_heard, 1);
+}
+
 TEST(SessionPackets, ChunkWindowAndResends) {
   HostAlone h(std::vector<uint8_t>(32908, 3)); // 33 chunks
   h.give(hello_packet(1, 2, "t1"), 10);
