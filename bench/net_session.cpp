@@ -16,6 +16,7 @@ using vfnet::Session;
 struct Setting {
   const char* name;
   double rtt_ms, jitter_ms, loss;
+  double extra_to_host_ms = 0; // an asymmetric path
 };
 
 double percentile(std::vector<int32_t> v, double p) {
@@ -40,12 +41,15 @@ void run(const Setting& st) {
   p.delay_ms = st.rtt_ms / 2;
   p.jitter_ms = st.jitter_ms;
   p.loss = st.loss;
+  p.extra_to_host_ms = st.extra_to_host_ms;
   Match m(p, 11);
   m.poll_ms = 2;
   if (!m.run_until_frames(1, 60000)) {
     std::printf("net_session %s failed_to_start=1\n", st.name);
     return;
   }
+  // The guest's first hello leaves at 100 ms.
+  double start_ms = virtual_now_ms - 100;
   Session::AutoDelay host_delay, guest_delay;
   Session& h = *m.host.session;
   Session& g = *m.guest.session;
@@ -79,12 +83,12 @@ void run(const Setting& st) {
   uint64_t ph = m.relay->to_host.packets - to_host0.packets, pg = m.relay->to_guest.packets - to_guest0.packets;
   uint64_t bh = m.relay->to_host.bytes - to_host0.bytes, bg = m.relay->to_guest.bytes - to_guest0.bytes;
   double words = ph + pg ? (double(bh + bg) / double(ph + pg) - 28 - 51) / 2 : 0;
-  std::printf("net_session %s rtt_ms=%.0f jitter_ms=%.0f loss=%.2f ended=%d frames_per_s=%.2f "
+  std::printf("net_session %s rtt_ms=%.0f jitter_ms=%.0f loss=%.2f start_ms=%.0f ended=%d frames_per_s=%.2f "
               "packets_per_s_to_host=%.1f packets_per_s_to_guest=%.1f bytes_per_s_to_host=%.0f "
               "bytes_per_s_to_guest=%.0f words_per_packet=%.1f rollbacks_per_s=%.2f "
               "frames_per_rollback_p50=%.0f frames_per_rollback_p99=%.0f stalls_per_min=%llu "
               "sync_waits_per_min=%llu input_delay_min=%d input_delay_max=%d poll_us=%.2f\n",
-              st.name, st.rtt_ms, st.jitter_ms, st.loss, h.state != 1 || g.state != 1,
+              st.name, st.rtt_ms, st.jitter_ms, st.loss, start_ms, h.state != 1 || g.state != 1,
               double(h.frame - frames0) / 60.0, rate(ph), rate(pg), rate(bh), rate(bg), words,
               rate(h.rollbacks + g.rollbacks - rb0) / 2, percentile(lengths, 0.5),
               percentile(lengths, 0.99), (unsigned long long)(h.stalls + g.stalls - stalls0),
@@ -97,7 +101,7 @@ void run(const Setting& st) {
 int main() {
   const Setting settings[] = {
       {"rtt0", 0, 0, 0.02},         {"rtt50", 50, 0, 0.02},        {"rtt100", 100, 0, 0.02},
-      {"rtt200", 200, 0, 0.02},     {"rtt100_bad", 100, 10, 0.05}, {"rtt60_delay", 60, 5, 0},
+      {"rtt200", 200, 0, 0.02},     {"rtt100_bad", 100, 10, 0.05}, {"rtt60_delay", 60, 5, 0},    {"asym20", 40, 0, 0, 20},
   };
   for (const auto& s : settings)
     run(s);
