@@ -16,6 +16,9 @@ namespace n2run {
 bool write_png(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
                std::string& error);
 
+// Makes the folder (and its parents); false and a message when it cannot.
+bool make_folder(const std::string& dir, std::string& error);
+
 // The picture shape and scale of --aspect and --scale.
 struct PictureShape {
     int32_t aspect = 0;
