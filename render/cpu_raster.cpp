@@ -10,18 +10,13 @@
 #include <thread>
 
 #include "render/depth_sort.h"
+#include "render/picture_steps.h"
 #include "render/raster_context.h"
 #include "render/texture_cache.h"
 
 namespace naomi2::rend {
 
 namespace {
-
-uint32_t reg32(const uint8_t* regs, uint32_t offset) {
-    uint32_t v;
-    std::memcpy(&v, regs + offset, 4);
-    return v;
-}
 
 void rgb_of(uint32_t word, float* out) {
     out[0] = static_cast<float>(word >> 16 & 255) / 255.0f;
