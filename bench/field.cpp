@@ -131,6 +131,7 @@ struct Costs {
     double ms_per_field = 0;
     double instructions_per_field = 0;
     double sample_voices = 0;  // active voices at the end
+    uint64_t state = 0;        // the board's state hash at the end
 };
 
 Costs measure(bool compiled) {
@@ -143,6 +144,7 @@ Costs measure(bool compiled) {
     c.ms_per_field = (t1 - t0) * 1e3 / kFields;
     c.instructions_per_field = static_cast<double>(m.board->cpu.executed - executed) / kFields;
     c.sample_voices = __builtin_popcountll(m.board->aica.active_mask);
+    c.state = naomi2::state_hash(*m.board);
     return c;
 }
 
@@ -181,6 +183,9 @@ int main(int argc, char** argv) {
     std::printf("ms_per_field_rec=%.2f\n", rec.ms_per_field);
     std::printf("sh4_instructions_per_field=%.0f\n", interp.instructions_per_field);
     std::printf("active_voices=%.0f\n", interp.sample_voices);
+    // Both runs cover the same fields: compiled code must leave the state
+    // the interpreter leaves.
+    std::printf("same_state=%s\n", interp.state == rec.state ? "yes" : "no");
     std::printf("goal_ms_per_field_interp=12 %s\n", interp.ms_per_field <= 12.0 ? "met" : "not_met");
     std::printf("goal_ms_per_field_rec=5 %s\n", rec.ms_per_field <= 5.0 ? "met" : "not_met");
     std::fflush(stdout);
