@@ -27,3 +27,9 @@ if(TARGET field AND QV_SH4_GCC AND QV_SH4_NM)
   qv_guest_program(TARGET field ARCH arm NAME field_aica_driver
     SOURCE ${CMAKE_CURRENT_LIST_DIR}/aica_driver.s LINK_ADDR 0)
 endif()
+if(TARGET field)
+  # The workload itself (not its speed): renders every field, keeps its
+  # voices, and ends compiled in the interpreter's state.
+  add_test(NAME field_workload COMMAND field check)
+  set_tests_properties(field_workload PROPERTIES LABELS board)
+endif()

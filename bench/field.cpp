@@ -97,7 +97,7 @@ struct Machine {
     uint32_t renders = 0;
     uint64_t list_bytes = 0;
 
-    explicit Machine(bool compiled) {
+    Machine(bool compiled, uint64_t warm_fields) {
         CountedBoard& b = *board;
         b.reset();
         b.field_hook = [this] { ++fields; };
@@ -117,9 +117,9 @@ struct Machine {
             rec = std::make_unique<sh4rec::Rec>(config);
             b.cpu.rec = rec.get();
         }
-        run(kWarmFields);
+        run(warm_fields);
         if (rec && !rec->build(b.cpu)) std::fprintf(stderr, "field: no build\n");
-        run(kWarmFields);
+        run(warm_fields);
     }
     void run(uint64_t n) {
         const uint64_t until = fields + n;
@@ -132,24 +132,27 @@ struct Costs {
     double instructions_per_field = 0;
     double sample_voices = 0;  // active voices at the end
     uint64_t state = 0;        // the board's state hash at the end
+    uint32_t renders = 0;      // frames the measured fields rendered
 };
 
-Costs measure(bool compiled) {
-    Machine m(compiled);
+Costs measure(bool compiled, uint64_t warm_fields, uint64_t fields) {
+    Machine m(compiled, warm_fields);
     const uint64_t executed = m.board->cpu.executed;
+    const uint32_t renders = m.renders;
     const double t0 = thread_seconds();
-    m.run(kFields);
+    m.run(fields);
     const double t1 = thread_seconds();
     Costs c;
-    c.ms_per_field = (t1 - t0) * 1e3 / kFields;
-    c.instructions_per_field = static_cast<double>(m.board->cpu.executed - executed) / kFields;
+    c.ms_per_field = (t1 - t0) * 1e3 / static_cast<double>(fields);
+    c.instructions_per_field = static_cast<double>(m.board->cpu.executed - executed) / static_cast<double>(fields);
+    c.renders = m.renders - renders;
     c.sample_voices = __builtin_popcountll(m.board->aica.active_mask);
     c.state = naomi2::state_hash(*m.board);
     return c;
 }
 
 void print_shares(const char* mode, bool compiled) {
-    Machine m(compiled);
+    Machine m(compiled, kWarmFields);
     CountedBoard& b = *m.board;
     const uint32_t renders = m.renders;
     const uint64_t list_bytes = m.list_bytes;
@@ -174,12 +177,22 @@ void print_shares(const char* mode, bool compiled) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "noshares" leaves out the instrumented runs.
-    const bool shares = !(argc > 1 && std::strcmp(argv[1], "noshares") == 0);
-    const Costs interp = measure(false);
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "check") == 0) {
+        // A few fields each way, for the test suite: the workload renders
+        // every field, keeps its voices and runs the same compiled.
+        const Costs interp = measure(false, 3, 10), rec = measure(true, 3, 10);
+        const bool ok = interp.renders == 10 && rec.renders == 10 && interp.sample_voices == kVoices &&
+                        interp.state == rec.state;
+        std::printf("renders=%u,%u active_voices=%.0f same_state=%s\n", interp.renders, rec.renders,
+                    interp.sample_voices, interp.state == rec.state ? "yes" : "no");
+        return ok ? 0 : 1;
+    }
+    const bool shares = std::strcmp(mode, "noshares") != 0;
+    const Costs interp = measure(false, kWarmFields, kFields);
     std::printf("ms_per_field_interp=%.2f\n", interp.ms_per_field);
     std::fflush(stdout);
-    const Costs rec = measure(true);
+    const Costs rec = measure(true, kWarmFields, kFields);
     std::printf("ms_per_field_rec=%.2f\n", rec.ms_per_field);
     std::printf("sh4_instructions_per_field=%.0f\n", interp.instructions_per_field);
     std::printf("active_voices=%.0f\n", interp.sample_voices);
