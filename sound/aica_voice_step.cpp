@@ -60,8 +60,9 @@ void attack_divider(Aica::AttackDivider& a, uint32_t d) {
 
 // The nibble of ADPCM position k.
 inline uint32_t adpcm_nibble(const uint8_t* w, uint32_t m, uint32_t start, uint32_t k) {
-    const uint8_t byte = w[(start + k / 2) & m];
-    return (k & 1) ? byte >> 4 : byte & 0xF;
+    // Shifted rather than chosen: the nibble's side alternates, which a
+    // branch would mispredict.
+    return (w[(start + k / 2) & m] >> ((k & 1) * 4)) & 0xF;
 }
 
 inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
@@ -156,11 +157,12 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
         const uint32_t target = (static_cast<uint32_t>(flv) & 0x1FFF) << 16;
         uint32_t cutoff = v.cutoff;
         if (cutoff != target) {
+            // Selects, not branches: voices move their cutoffs both ways.
             const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
-            if (cutoff < target)
-                cutoff = target - cutoff <= rate ? target : cutoff + rate;
-            else
-                cutoff = cutoff - target <= rate ? target : cutoff - rate;
+            const bool up = cutoff < target;
+            const uint32_t distance = up ? target - cutoff : cutoff - target;
+            const uint32_t moved = up ? cutoff + rate : cutoff - rate;
+            cutoff = distance <= rate ? target : moved;
             v.cutoff = cutoff;
         }
         if (cutoff == target && v.feg_state < 2) v.feg_state += 1;
