@@ -174,15 +174,21 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     if (count) {
         const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
         const uint32_t p = v.position + 1;
-        if (adpcm && count == 1 && wave && p < end && p + 1 < end && p != v.loop_start && p + 1 != v.loop_start) {
-            // One ADPCM step with neither it nor the next position at a loop
-            // edge: no saved state is taken or restored, so this is the loop
-            // below with its checks settled.
-            if (v.loop_link && v.eg_state == EG_ATTACK && p >= v.loop_start) v.eg_state = EG_DECAY1;
-            v.position = p;
-            int32_t sample, step, next, unused;
-            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, p), v.sample, v.adpcm_step, sample, step);
-            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, p + 1), sample, step, next, unused);
+        const uint64_t last = static_cast<uint64_t>(v.position) + count;
+        if (adpcm && wave && last + 1 < end && !(v.loop_start > v.position && v.loop_start <= last + 1)) {
+            // ADPCM steps with none of them, nor the position after them, at
+            // a loop edge: no saved state is taken or restored and nothing
+            // wraps, so this is the loop below with its checks settled.
+            if (v.loop_link && v.eg_state == EG_ATTACK && last >= v.loop_start) v.eg_state = EG_DECAY1;
+            int32_t sample = v.sample, step = v.adpcm_step, next, unused;
+            for (uint32_t k = p; k <= last; ++k) {
+                int32_t decoded, scaled;
+                adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, k), sample, step, decoded, scaled);
+                sample = decoded;
+                step = scaled;
+            }
+            v.position = static_cast<uint32_t>(last);
+            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, v.position + 1), sample, step, next, unused);
             v.sample = sample;
             v.adpcm_step = step;
             v.next_sample = next;
