@@ -224,6 +224,14 @@ public:
     std::function<void(bool level)> irq;
     std::function<bool()> irq_pending;
     Scheduler* scheduler = nullptr;
+    // Cost accounting for benchmarks: when `profile_clock` is set, each
+    // sample event adds the clock's ticks spent in the ARM's slice, the
+    // voices and the DSP (the rest of the event is not counted).
+    struct Profile {
+        uint64_t arm = 0, voices = 0, dsp = 0;
+    };
+    uint64_t (*profile_clock)() = nullptr;
+    Profile profile;
     uint8_t video_mode = 0;   // register 0x2C00 bits 15-8 as the SH-4 sees it
     uint8_t arm_reset = 0;    // register 0x2C00 bit 0: 1 holds the ARM
     uint8_t clock_write_enable = 0;
