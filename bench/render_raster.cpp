@@ -40,7 +40,8 @@ Scene make_scene(std::mt19937& rng) {
         p.isp = (translucent ? 6u : 6u) << 29;
         p.tsp = (translucent ? (4u << 29 | 5u << 26) : (1u << 29)) | 2u << 22 | 1u << 20 | 1u << 13 | 1u << 6 |
                 3u << 3 | 3u;
-        p.tcw = texture_word(static_cast<uint32_t>(i) % kTextureCount);
+        // Models come in runs of polygons that share a texture.
+        p.tcw = texture_word(static_cast<uint32_t>(i / 64) % kTextureCount);
         p.tex = 1;
         p.gouraud = 1;
         p.shadow = 1;
