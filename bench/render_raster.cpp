@@ -1,8 +1,9 @@
-// CPU raster speed, printed by build/bench/render: a 640 x 480 picture of 10,000 triangles of 4 to 64
-// pixels of area (bilinear mipmapped textures, 30 % translucent) with 10
-// modifier volumes, drawn on 1 and on 4 threads; and the texture decode
-// rate of twiddled RGB565 and VQ textures, in megabytes of decoded texels
-// per second. Each figure is the best of its runs.
+// CPU raster speed, printed by build/bench/render: a 640 x 480 picture of
+// 10,000 triangles of 4 to 64 pixels of area (bilinear mipmapped textures,
+// 30 % translucent) with 10 modifier volumes, drawn on 1 and on 4 threads;
+// and the texture decode rate of twiddled RGB565 and VQ textures, in
+// megabytes of decoded texels per second. Each figure is the best of its
+// runs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
