@@ -7,12 +7,17 @@
 #include <memory>
 
 #include "base/byte_order.h"
+#include "base/regular_file.h"
+#include "base/safe_file.h"
 
 namespace naomi2 {
 
 namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '1'};
+// Far more than a field's lists can fill (the TA's FIFO traffic for a
+// frame is a few megabytes): a file beyond it is not a frame.
+constexpr uint64_t kMaxFrameFileBytes = 256u << 20;
 
 uint8_t* put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -89,33 +94,26 @@ std::string ta_frame_file_name(const std::string& dir, uint32_t index) {
 
 bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, std::string& error) {
     std::vector<uint8_t> bytes = encode_ta_frame(frame);
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        error = "cannot create " + path;
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() ||
-        std::fclose(f.release()) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return replace_file(path, bytes.data(), bytes.size(), error);
 }
 
 bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        error = "cannot open " + path;
+    uint64_t size = 0;
+    std::unique_ptr<std::FILE, FileCloser> f(open_regular_file(path, error, &size));
+    if (!f) return false;
+    if (size > kMaxFrameFileBytes) {
+        error = path + " is too large for a TA frame file";
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    if (std::ferror(f.get())) {
+    // The size fstat gave bounds the read; the lengths inside are checked
+    // against it by the decoder. One byte more tells a file that grew.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f.get());
+    if (std::ferror(f.get()) || n != size) {
         error = "cannot read " + path;
         return false;
     }
+    bytes.pop_back();
     if (!decode_ta_frame(bytes.data(), bytes.size(), frame)) {
         error = path + " is not a TA frame file";
         return false;
@@ -132,11 +130,9 @@ bool TaFrameDumper::install(Ta& ta, std::string& error) {
     }
     ta.capture = 1;
     ta.frame_sink = [this](const Ta::Frame& frame) {
-        std::string message;
-        if (write_ta_frame_file(ta_frame_file_name(dir_, written_ + 1), frame, message))
-            ++written_;
-        else if (error_.empty())
-            error_ = message;
+        // After a failed write nothing more is written: the run is stopping.
+        if (!error_.empty()) return;
+        if (write_ta_frame_file(ta_frame_file_name(dir_, written_ + 1), frame, error_)) ++written_;
     };
     return true;
 }

@@ -39,29 +39,16 @@ void header(uint8_t* h, uint32_t data_bytes) {
 
 }  // namespace
 
-WavWriter::~WavWriter() {
-    if (file_) std::fclose(file_);
-}
-
 bool WavWriter::open(const std::string& path, std::string& error) {
     path_ = path;
     data_bytes_ = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
     uint8_t h[kHeaderBytes];
     header(h, 0);
-    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return file_.open(path, error) && file_.write(h, sizeof h, error);
 }
 
 bool WavWriter::append(std::vector<int16_t>& samples, std::string& error) {
-    if (!file_) {
+    if (!file_.is_open()) {
         error = "no WAV file is open";
         return false;
     }
@@ -72,30 +59,25 @@ bool WavWriter::append(std::vector<int16_t>& samples, std::string& error) {
     }
     std::vector<uint8_t> bytes(2 * count);
     for (size_t i = 0; i < count; ++i) put16(&bytes[2 * i], static_cast<uint16_t>(samples[i]));
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        error = "cannot write " + path_;
-        return false;
-    }
+    if (!file_.write(bytes.data(), bytes.size(), error)) return false;
     data_bytes_ += bytes.size();
     samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
     return true;
 }
 
 bool WavWriter::finish(std::string& error) {
-    if (!file_) {
+    if (!file_.is_open()) {
         error = "no WAV file is open";
         return false;
     }
     uint8_t h[kHeaderBytes];
     header(h, static_cast<uint32_t>(data_bytes_));
-    const bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!ok || !closed) {
-        error = "cannot write " + path_;
+    if (std::fseek(file_.stream(), 0, SEEK_SET) != 0) {
+        error = "cannot write " + path_ + ": " + std::strerror(errno);
+        file_.discard();
         return false;
     }
-    return true;
+    return file_.write(h, sizeof h, error) && file_.commit(error);
 }
 
 }  // namespace n2run
