@@ -63,6 +63,12 @@ fails "chd-dump over a limit" "cannot write .*dump.bin: File too large" \
 unchanged "$tmp/out/dump.bin" "$tmp/dump.copy"
 tidy "$tmp/out" "dump.bin good.snap "
 
+# A snapshot of another format version is refused with that version named.
+cp "$tmp/good.copy" "$tmp/v1.snap"
+printf '\001\000\000\000' | dd of="$tmp/v1.snap" bs=1 seek=4 conv=notrunc 2> /dev/null
+fails "version 1 snapshot" "v1.snap is a snapshot of format version 1; this build loads only version 2" \
+  "$n2run" --bios-image "$bios" --fields 0 --load "$tmp/v1.snap"
+
 # --wav is not touched when another option turns out bad, nor when the run
 # fails; --dump-frames stops at the first failed write.
 "$n2run" --bios-image "$bios" --fields 1 --wav "$tmp/out/good.wav" > /dev/null || bad "first --wav"

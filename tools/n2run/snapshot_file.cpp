@@ -45,7 +45,12 @@ bool load_snapshot_file(naomi2::Board& board, const std::string& path, std::stri
         return false;
     }
     if (!board.load_state(v.data(), v.size())) {
-        error = path + " is not a snapshot this board can load";
+        const uint32_t version = naomi2::snapshot_version(v.data(), v.size());
+        if (version != 0 && version != naomi2::Board::kSnapshotVersion)
+            error = path + " is a snapshot of format version " + std::to_string(version) +
+                    "; this build loads only version " + std::to_string(naomi2::Board::kSnapshotVersion);
+        else
+            error = path + " is not a snapshot this board can load";
         return false;
     }
     return true;
