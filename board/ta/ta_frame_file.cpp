@@ -20,10 +20,7 @@ constexpr char kMagic[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '1'};
 constexpr uint64_t kMaxFrameFileBytes = 256u << 20;
 
 uint8_t* put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
+    store_le32(p, v);
     return p + 4;
 }
 
@@ -124,8 +121,9 @@ bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& 
 bool TaFrameDumper::install(Ta& ta, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
-    if (ec || !std::filesystem::is_directory(dir_, ec)) {
-        error = "cannot create the folder " + dir_;
+    if (!ec && !std::filesystem::is_directory(dir_, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        error = "cannot create the folder " + dir_ + ": " + ec.message();
         return false;
     }
     ta.capture = 1;

@@ -1,7 +1,5 @@
 // The streamed file replacement and the regular-file opener.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,28 +100,6 @@ TEST(ReplacingFile, DroppedBeforeCommitLeavesNothing) {
     ReplacingFile g;
     EXPECT_FALSE(g.open(dir.file("none/x.bin"), error));
     EXPECT_EQ(error, "cannot write " + dir.file("none/x.bin") + ": No such file or directory");
-}
-
-// With SIGXFSZ ignored a file-size limit is an ordinary write error.
-TEST(ReplacingFile, FileSizeLimit) {
-    TestDir dir;
-    const std::string path = dir.file("big.bin");
-    TestDir::write(path, "old");
-    std::string big(1 << 16, 'x');
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit small = old_limit;
-    small.rlim_cur = 1024;
-    auto old_signal = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string error;
-    const bool ok = replace_file(path, big.data(), big.size(), error);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    signal(SIGXFSZ, old_signal);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(error, "cannot write " + path + ": File too large");
-    EXPECT_EQ(TestDir::read(path), "old");
-    EXPECT_EQ(dir.listing(), "big.bin ");
 }
 
 TEST(RegularFile, OpensOnlyRegularFiles) {

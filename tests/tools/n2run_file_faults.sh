@@ -74,7 +74,7 @@ fails "version 1 snapshot" "v1.snap is a snapshot of format version 1; this buil
 "$n2run" --bios-image "$bios" --fields 1 --wav "$tmp/out/good.wav" > /dev/null || bad "first --wav"
 cp "$tmp/out/good.wav" "$tmp/wav.copy"
 : > "$tmp/file"
-fails "bad --dump-frames" "cannot create the folder" \
+fails "bad --dump-frames" "cannot create the folder $tmp/file/frames: Not a directory" \
   "$n2run" --bios-image "$bios" --fields 1 --wav "$tmp/out/good.wav" --dump-frames "$tmp/file/frames"
 fails "--save into no folder" "cannot write $tmp/none/x.snap: No such file or directory" \
   "$n2run" --bios-image "$bios" --fields 1 --wav "$tmp/out/good.wav" --save "$tmp/none/x.snap"

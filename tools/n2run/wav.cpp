@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace n2run {
 
 namespace {
@@ -13,14 +15,8 @@ constexpr uint32_t kHeaderBytes = 44;
 // The RIFF size fields are 32-bit: stop before the data would overflow them.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - kHeaderBytes;
 
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v & 0xFFFF);
-    put16(p + 2, v >> 16);
-}
+void put16(uint8_t* p, uint32_t v) { naomi2::store_le16(p, static_cast<uint16_t>(v)); }
+void put32(uint8_t* p, uint32_t v) { naomi2::store_le32(p, v); }
 
 void header(uint8_t* h, uint32_t data_bytes) {
     std::memcpy(h, "RIFF", 4);
