@@ -46,6 +46,7 @@ bool load_written_pages(Reader& r, MediaBoard& m) {
     const uint64_t pages = m.gdrom ? page_count(m) : 0;
     uint64_t n = 0;
     if (!r.count(n, std::min<uint64_t>(pages, r.remaining() / (4 + 1)))) return false;
+    if (n == 0 && m.written_pages.empty()) return true;  // a cartridge, or nothing written
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> loaded;
     loaded.reserve(size_t(n));
     for (uint64_t i = 0; i < n; ++i) {
