@@ -102,6 +102,24 @@ TEST(ReplacingFile, DroppedBeforeCommitLeavesNothing) {
     EXPECT_EQ(error, "cannot write " + dir.file("none/x.bin") + ": No such file or directory");
 }
 
+TEST(ReplacingFile, ReplacesThroughALinkAndRefusesDevices) {
+    TestDir dir;
+    const std::string real = dir.file("real.snap"), link = dir.file("link.snap");
+    TestDir::write(real, "old");
+    std::filesystem::create_symlink(real, link);
+    std::string error;
+    ASSERT_TRUE(replace_file(link, "new", 3, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(TestDir::read(real), "new");
+
+    const std::string fifo = dir.file("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(replace_file(fifo, "x", 1, error));
+    EXPECT_EQ(error, "cannot write " + fifo + ": it is not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(dir.listing(), "link.snap out.fifo real.snap ");
+}
+
 TEST(RegularFile, OpensOnlyRegularFiles) {
     TestDir dir;
     const std::string file = dir.file("bios.bin");
