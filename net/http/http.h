@@ -33,7 +33,7 @@ const Curl* curl();
 
 // Tests only: use this table (null: no libcurl) in place of the system's.
 void use_curl_for_tests(const Curl* table);
-// Tests only: a CA file to trust on top of the system's (empty: none).
+// Tests only: a CA file to trust in place of the system's (empty: the system's).
 void set_test_ca(const std::string& path);
 
 struct Result {
