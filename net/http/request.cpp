@@ -50,46 +50,47 @@ void perform(const Curl& c, void* h, Result& result) {
     result.status = int(status);
 }
 
-// The checks before a transfer; the table, or null with the error set.
-const Curl* ready(Result& result) {
+// Resets the result and, unless quitting or without libcurl, runs the
+// transfer counted in in_flight.
+template <typename Transfer>
+void counted(Result& result, Transfer&& transfer) {
+    result = Result{};
+    if (quitting) {
+        result.error = "quitting";
+        return;
+    }
+    opt::InFlight in;
     if (!load_curl()) {
         result.error = no_libcurl;
-        return nullptr;
+        return;
     }
-    return curl();
+    transfer(*curl());
 }
 
 }  // namespace
 
 void request(Result& result, const std::string& method, const std::string& url, const std::string& body,
              int timeout_ms, std::size_t cap) {
-    result = Result{};
-    if (quitting) {
-        result.error = "quitting";
-        return;
-    }
-    opt::InFlight counted;
-    const Curl* c = ready(result);
-    if (!c)
-        return;
-    void* h = c->easy_init();
-    if (!h) {
-        result.error = no_handle;
-        return;
-    }
-    plat::curl::slist* headers = c->slist_append(nullptr, "Content-Type: application/json");
-    CappedBody sink{&result.body, cap};
-    set_common(*c, h, url, timeout_ms, headers, &sink);
-    if (is_get(method)) {
-        opt::set(*c, h, opt::Long::httpget, 1L);
-    } else {
-        set_body(*c, h, body);
-        if (method != "POST")
-            opt::set(*c, h, opt::Text::customrequest, method.c_str());
-    }
-    perform(*c, h, result);
-    c->slist_free_all(headers);
-    c->easy_cleanup(h);
+    counted(result, [&](const Curl& c) {
+        void* h = c.easy_init();
+        if (!h) {
+            result.error = no_handle;
+            return;
+        }
+        plat::curl::slist* headers = c.slist_append(nullptr, "Content-Type: application/json");
+        CappedBody sink{&result.body, cap};
+        set_common(c, h, url, timeout_ms, headers, &sink);
+        if (is_get(method)) {
+            opt::set(c, h, opt::Long::httpget, 1L);
+        } else {
+            set_body(c, h, body);
+            if (method != "POST")
+                opt::set(c, h, opt::Text::customrequest, method.c_str());
+        }
+        perform(c, h, result);
+        c.slist_free_all(headers);
+        c.easy_cleanup(h);
+    });
 }
 
 Client::~Client() {
@@ -99,39 +100,32 @@ Client::~Client() {
 
 void Client::request(Result& result, const std::string& method, const std::string& url, const std::string& body,
                      int timeout_ms) {
-    result = Result{};
-    if (quitting) {
-        result.error = "quitting";
-        return;
-    }
-    opt::InFlight counted;
-    const Curl* c = ready(result);
-    if (!c)
-        return;
-    if (!handle_) {
-        handle_ = c->easy_init();
+    counted(result, [&](const Curl& loaded) {
         if (!handle_) {
-            result.error = no_handle;
-            return;
+            handle_ = loaded.easy_init();
+            if (!handle_) {
+                result.error = no_handle;
+                return;
+            }
+            table_ = &loaded;
         }
-        table_ = c;
-    }
-    c = table_;
-    plat::curl::slist* headers = c->slist_append(nullptr, "Content-Type: application/json");
-    CappedBody sink{&result.body, cap};
-    set_common(*c, handle_, url, timeout_ms, headers, &sink);
-    // The method is set every time, so that nothing of an earlier request on
-    // this handle (a custom method above all) is left over.
-    if (is_get(method)) {
-        opt::set(*c, handle_, opt::Long::httpget, 1L);
-        opt::set(*c, handle_, opt::Text::customrequest, nullptr);
-    } else {
-        set_body(*c, handle_, body);
-        opt::set(*c, handle_, opt::Text::customrequest, method == "POST" ? nullptr : method.c_str());
-    }
-    perform(*c, handle_, result);
-    opt::set(*c, handle_, opt::List::httpheader, nullptr);
-    c->slist_free_all(headers);
+        const Curl& c = *table_;
+        plat::curl::slist* headers = c.slist_append(nullptr, "Content-Type: application/json");
+        CappedBody sink{&result.body, cap};
+        set_common(c, handle_, url, timeout_ms, headers, &sink);
+        // The method is set every time, so that nothing of an earlier request
+        // on this handle (a custom method above all) is left over.
+        if (is_get(method)) {
+            opt::set(c, handle_, opt::Long::httpget, 1L);
+            opt::set(c, handle_, opt::Text::customrequest, nullptr);
+        } else {
+            set_body(c, handle_, body);
+            opt::set(c, handle_, opt::Text::customrequest, method == "POST" ? nullptr : method.c_str());
+        }
+        perform(c, handle_, result);
+        opt::set(c, handle_, opt::List::httpheader, nullptr);
+        c.slist_free_all(headers);
+    });
 }
 
 }  // namespace vfnet::http

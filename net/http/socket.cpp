@@ -19,7 +19,13 @@ void Socket::start(const std::string& url) {
     if (s.thread.joinable())
         return;  // a socket connects once
     s.url = url;
-    s.thread = std::thread([&s] { s.run(); });
+    // Counted from before the thread exists, so that a quit right after the
+    // start still waits for it.
+    ++in_flight;
+    s.thread = std::thread([&s] {
+        s.run();
+        --in_flight;
+    });
 }
 
 void Socket::send(std::string&& text, bool binary) {

@@ -47,7 +47,6 @@ bool read_header(Connection& c, const std::atomic<bool>& stop) {
 }  // namespace
 
 void Socket::Impl::run() {
-    opt::InFlight counted;
     if (!load_curl() || !load_curl_send_recv())
         return finish("this system's libcurl can't keep a connection of its own");
     SocketAddress address;

@@ -28,7 +28,8 @@ const std::vector<std::pair<int, const char*>> names = {
     {10002, "url"},           {99, "nosignal"},         {155, "timeout_ms"},   {156, "connecttimeout_ms"},
     {10018, "useragent"},     {10023, "httpheader"},    {20011, "writefunction"}, {10001, "writedata"},
     {43, "noprogress"},       {20219, "xferinfofunction"}, {80, "httpget"},     {10015, "postfields"},
-    {60, "postfieldsize"},    {10036, "customrequest"}, {10065, "cainfo"},
+    {60, "postfieldsize"},    {10036, "customrequest"}, {10065, "cainfo"},      {141, "connect_only"},
+    {84, "http_version"},     {10057, "xferinfodata"},
 };
 
 struct Recorder {
@@ -287,6 +288,31 @@ TEST_F(FakeCurl, NoLibcurlIsReportedAndTheProgramGoesOn) {
     while (without_pair.state() != Socket::ended)
         std::this_thread::yield();
     EXPECT_EQ(without_pair.end_text(), "this system's libcurl can't keep a connection of its own");
+}
+
+plat::curl::Code no_send(plat::curl::Handle*, const void*, std::size_t, std::size_t*) { return 1; }
+plat::curl::Code no_recv(plat::curl::Handle*, void*, std::size_t, std::size_t*) { return 1; }
+
+TEST_F(FakeCurl, SocketHandleIsConnectOnlyOnHttp11) {
+    plat::Curl with_pair = Recorder::table;
+    with_pair.easy_send = no_send;
+    with_pair.easy_recv = no_recv;
+    use_curl_for_tests(&with_pair);
+    Recorder::code = 28;
+    {
+        Socket s;
+        s.start("https://lobby.test:8443/v2/room?id=1");
+        while (s.state() != Socket::ended)
+            std::this_thread::yield();
+        EXPECT_EQ(s.end_text(), "couldn't reach the online service (Timeout was reached)");
+    }
+    std::vector<Call> expected = {{"url", "https://lobby.test:8443/"}, {"connect_only", "1"},
+                                  {"http_version", "2"},               {"nosignal", "1"},
+                                  {"connecttimeout_ms", "8000"},       {"noprogress", "0"},
+                                  {"xferinfofunction", "set"},         {"xferinfodata", "set"}};
+    EXPECT_EQ(options(), expected);
+    EXPECT_EQ(Recorder::handles, 0) << "the thread releases its handle";
+    EXPECT_EQ(in_flight, 0);
 }
 
 TEST(Callbacks, CapAndHandler) {
