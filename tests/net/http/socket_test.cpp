@@ -98,7 +98,7 @@ TEST_F(Ws, AnswersThatDoNotOpen) {
         ASSERT_TRUE(qvtest::ended(s));
         EXPECT_EQ(s.http_status(), c.status);
         EXPECT_EQ(s.end_text(), c.end);
-        EXPECT_EQ(in_flight, 0);
+        EXPECT_TRUE(qvtest::eventually([] { return in_flight == 0; })) << "the thread leaves the count after its end";
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(Ws, EndsBeforeOpening) {
     s.start("http://127.0.0.1:1/room");
     ASSERT_TRUE(qvtest::ended(s));
     EXPECT_EQ(s.end_text(), "quitting");
-    EXPECT_EQ(in_flight, 0);
+    EXPECT_TRUE(qvtest::eventually([] { return in_flight == 0; }));
 }
 
 TEST_F(Ws, MessagesQueuedWhileConnectingGoOutInOrder) {
