@@ -31,28 +31,31 @@ bool resolve(void* lib, Curl& c) {
     return all;
 }
 
-const Curl* load() {
-    static Curl table;
-    for (const char* name : libcurl_names) {
-        void* lib = ::dlopen(name, RTLD_LOCAL | RTLD_NOW);
+}  // namespace
+
+bool load_libcurl(const char* const* names, std::size_t count, Curl& out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        void* lib = ::dlopen(names[i], RTLD_LOCAL | RTLD_NOW);
         if (!lib)
             continue;
         Curl c{};
         if (resolve(lib, c) && c.global_init(curl::global_all) == curl::ok) {
-            table = c;
-            return &table;
+            out = c;
+            return true;
         }
         ::dlclose(lib);
     }
-    return nullptr;
+    return false;
 }
-
-}  // namespace
 
 const Curl* libcurl() {
     static std::once_flag once;
     static const Curl* loaded = nullptr;
-    std::call_once(once, [] { loaded = load(); });
+    std::call_once(once, [] {
+        static Curl table;
+        if (load_libcurl(libcurl_names, 3, table))
+            loaded = &table;
+    });
     return loaded;
 }
 

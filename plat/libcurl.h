@@ -60,6 +60,10 @@ struct Curl {
 // The names dlopen is tried with, in order.
 extern const char* const libcurl_names[3];
 
+// Tries the names in order; the first library with every function we need
+// fills out (and stays open). No caching: libcurl() below is the one to use.
+bool load_libcurl(const char* const* names, std::size_t count, Curl& out);
+
 // Loads and initialises libcurl once per process (thread-safe); the table,
 // or null when no library with every function we need could be loaded.
 const Curl* libcurl();

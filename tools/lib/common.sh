@@ -10,7 +10,7 @@ QV_PACKAGES=(
   libasmjit-dev
   clang libclang-rt-14-dev
   libsdl2-dev locales
-  libcurl4 ca-certificates python3 zenity
+  libcurl4 ca-certificates python3 openssl zenity
   libpng-dev
 )
 
