@@ -346,21 +346,32 @@ void SceneBuilder::model_command(const uint8_t* p, uint32_t length) {
 
     uint32_t insertion = uint32_t(scene_.triangles[list_].size());
     uint32_t first = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        bool last = i + 1 == count;
-        bool strip_end = (word(v + size_t(i) * stride, 0) >> 31) & 1;
-        if (!last && !(count >= kCutFrom && strip_end && i + 1 - first >= kCutAfter)) continue;
+    for (uint32_t n : model_batches(v, stride, count)) {
         Batch& b = new_batch();
         b.list = uint8_t(list_);
         b.insertion = insertion;
         b.model = model;
         b.model.data = v + size_t(first) * stride;
         b.model.first = first;
-        b.model.count = i + 1 - first;
+        b.model.count = n;
         if (previous) b.model.previous = previous + size_t(first) * 6;
         b.model.record = record >= 0 ? record + int64_t(first) * 6 : -1;
-        first = i + 1;
+        first += n;
     }
+}
+
+std::vector<uint32_t> SceneBuilder::model_batches(const uint8_t* v, uint32_t stride, uint32_t count) {
+    std::vector<uint32_t> sizes;
+    uint32_t first = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        bool last = i + 1 == count;
+        bool strip_end = (word(v + size_t(i) * stride, 0) >> 31) & 1;
+        if (last || (count >= kCutFrom && strip_end && i + 1 - first >= kCutAfter)) {
+            sizes.push_back(i + 1 - first);
+            first = i + 1;
+        }
+    }
+    return sizes;
 }
 
 }  // namespace naomi2::rend

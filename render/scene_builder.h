@@ -123,6 +123,10 @@ public:
     // at weight t: 0 the previous picture, 1 the current one.
     static void between(Scene& scene, Tween& tween, float t, const Projection& projection);
 
+    // Where a model of count vertices is cut into batches: the vertex
+    // count of each batch, in order.
+    static std::vector<uint32_t> model_batches(const uint8_t* vertices, uint32_t stride, uint32_t count);
+
     // Geometry-chip state, for tests and the picture flow.
     bool matrix_valid() const { return matrix_valid_; }
     uint64_t culled_count() const { return culled_count_; }
