@@ -53,7 +53,9 @@ GeometryList& GeometryList::matrix(const float eye[16], float near, float far, u
     w[2] = 0x7F;
     w[9] = bits_of(fu);
     w[19] = bits_of(fv);
-    for (int i = 0; i < 3; ++i) w[10 + 4 * i] = bits_of(1.0f);  // normal matrix rows: identity
+    // Normal matrix: the rotation part, row by row.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) w[size_t(10 + 3 * r + c)] = bits_of(eye[4 * c + r]);
     w[25] = bits_of(near);
     w[38] = bits_of(far);
     for (int c = 0; c < 4; ++c) {

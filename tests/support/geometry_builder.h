@@ -26,7 +26,7 @@ public:
     GeometryList& projection(float x_scale, float x_centre, float y_scale, float y_centre);
     // Command 4 with words 1 = 15, 2 = 0x7F: eye is the column-major eye-space
     // matrix the chip should end with (the list carries it with x and z
-    // negated); the normal matrix is the identity. bytes < 160 makes it short.
+    // negated); the normal matrix is its rotation. bytes < 160 makes it short.
     GeometryList& matrix(const float eye[16], float near = 0.001f, float far = 100000.0f,
                          uint32_t bytes = 160, float fixed_u = 0, float fixed_v = 0);
     GeometryList& identity_matrix(float near = 0.001f);
