@@ -1,7 +1,8 @@
 // Scene building speed: a frame of 2,550 polygons and sprites in the
 // layouts a game mixes, built by the scene builder again and again.
 // Prints the best time of one build and of one whole picture (the picture
-// flow around it, with the CPU raster as it stands).
+// flow around it, with the CPU raster as it stands); then the raster's and
+// the geometry chip's figures.
 //   polygons=N
 //   scene_build_us=T
 //   picture_us=T
@@ -67,7 +68,8 @@ double best_us(int runs, F&& f) {
 
 }  // namespace
 
-void print_raster_figures();  // render_raster.cpp
+void print_raster_figures();    // render_raster.cpp
+void print_geometry_figures();  // render_geometry.cpp
 
 int main() {
     naomi2::Ta::Frame frame = make_frame();
@@ -88,5 +90,6 @@ int main() {
     std::printf("scene_build_us=%.1f\n", build);
     std::printf("picture_us=%.1f\n", picture);
     print_raster_figures();
+    print_geometry_figures();
     return 0;
 }
