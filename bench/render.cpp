@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/renderer.h"
+#include "bench/best_time.h"
 #include "render/scene_builder.h"
 #include "tests/support/ta_builder.h"
 
@@ -53,17 +54,6 @@ naomi2::Ta::Frame make_frame() {
     naomi2::Ta::Frame f;
     f.fifo = s.bytes();
     return f;
-}
-
-template <class F>
-double best_us(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count());
-    }
-    return best;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/lighting.h"
+#include "bench/best_time.h"
 #include "render/scene_builder.h"
 #include "tests/support/geometry_builder.h"
 
@@ -48,17 +49,6 @@ GeometryList whole(float shift) {
     GeometryList g = lights();
     for (int i = 0; i < 100; ++i) add_model(g, i, shift);
     return g;
-}
-
-template <class F>
-double best_us(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count());
-    }
-    return best;
 }
 
 }  // namespace
