@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/renderer.h"
+#include "render/renderer_impl.h"
 #include "render/scene_builder.h"
 #include "tests/support/geometry_builder.h"
 
@@ -137,6 +139,32 @@ TEST(Tweens, ABlendedVertexNearerThanTheLimitIsProjectedAtTheLimit) {
     tween.vertices.push_back(tv);
     SceneBuilder::between(scene, tween, 0.5f, tween.projections[0]);
     EXPECT_FLOAT_EQ(scene.vertices[0].z, 10000.0f);
+}
+
+// The picture flow: an in-between of a model moved by half its size is
+// blended; moved by its size (a far match, most of the matches) the
+// in-between is the whole second picture.
+TEST(Tweens, WhenFarMatchesWinTheInBetweenIsTheWholePicture) {
+    struct Case {
+        float move, want_eye_x;
+    };
+    for (const Case& c : {Case{0.5f, 0.25f}, Case{1.0f, 1.0f}}) {
+        naomi2::rend::Renderer r;
+        std::vector<uint8_t> vram(0x1000000, 0);
+        naomi2::Ta::Frame a, b;
+        a.geometry = models({0}).bytes();
+        b.geometry = models({c.move}).bytes();
+        r.blend = 1.0f;
+        r.draw_picture(&a, vram.data(), 0);
+        r.blend = 0.5f;
+        r.draw_picture(&b, vram.data(), 0);
+        const naomi2::rend::Tween& t = r.impl->tween;
+        EXPECT_EQ(t.close_matches + t.far_matches, 1u) << c.move;
+        EXPECT_EQ(t.far_matches, c.move == 1.0f ? 1u : 0u) << c.move;
+        ASSERT_FALSE(r.impl->picture.vertices.empty());
+        // Vertex 0 of the square: screen x = 320 - 100 * x * 0.5.
+        EXPECT_NEAR(r.impl->picture.vertices[0].x, 320 - 50 * c.want_eye_x, 1e-3) << c.move;
+    }
 }
 
 }  // namespace
