@@ -177,12 +177,15 @@ TEST(GeometryLists, NearClippingCutsTrianglesWithSomeVerticesInside) {
     }
 }
 
-TEST(GeometryLists, ModelsWhollyNearerThanTheNearPlaneAreCulled) {
+TEST(GeometryLists, ModelsWhollyNearerThanTheNearPlaneOrBeyondTheFarOneAreCulled) {
+    const float eye[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GeometryList g = with_projection();
-    g.identity_matrix(1.0f).model(2, triangle_at(-0.5f, -0.5f, -0.5f));
+    g.matrix(eye, 1.0f, 50.0f).model(2, triangle_at(-0.5f, -0.5f, -0.5f));  // t - r > -near
+    g.model(2, triangle_at(-60, -60, -60));                                   // t + r < -far
+    g.model(2, triangle_at(-40, -45, -60));                                   // reaches inside: kept
     Scene s;
-    build(s, g, [](SceneBuilder& b) { EXPECT_EQ(b.culled_count(), 1u); });
-    EXPECT_TRUE(s.polygons.empty());
+    build(s, g, [](SceneBuilder& b) { EXPECT_EQ(b.culled_count(), 2u); });
+    EXPECT_EQ(s.polygons.size(), 1u);
 }
 
 TEST(GeometryLists, ModifierListModelsBecomeShadowVolumes) {

@@ -134,6 +134,44 @@ TEST(VertexLighting, ListsMakeTheLightSetAndLightTheModel) {
     }
 }
 
+TEST(VertexLighting, LightCommandsGiveDirectionsAttenuationAndPowers) {
+    GeometryList g;
+    g.projection(100, 320, 100, 240).identity_matrix();
+    const float at[3] = {1, 2, -3};
+    const uint16_t halves[4] = {0x3F80, 0x3F00, 0x4000, 0xBF80};  // 1.0, 0.5, 2.0, -1.0
+    g.light_header(0x60, 0x5, 0x4).directional_light(0, 0xFF8000, 0.6f, -0.8f, 0).point_light(2, 0x0000FF, at, halves, true);
+    g.material(0x65 << 8, 0, 0, 0);  // second power: e = 3, m = 5: 4 * (1 + 5/32)
+    g.model(2, qvtest::grid_strip(3, -2));
+    Scene scene;
+    scene.lit_on_gpu = 1;
+    Projection projection{};
+    SceneBuilder b(scene, &projection, 0);
+    b.add_commands(g.bytes().data(), g.bytes().size());
+    b.finish();
+    ASSERT_EQ(b.light_sets().size(), 1u);
+    const LightSet& set = b.light_sets()[0];
+    EXPECT_EQ(set.count, 2);
+    EXPECT_EQ(set.ambient_times_base, 1);
+    EXPECT_EQ(set.ambient_times_offset, 1);
+    const Light& d = set.lights[0];
+    EXPECT_NEAR(d.direction[0], 0.6f, 1e-3);
+    EXPECT_NEAR(d.direction[1], -0.8f, 1e-3);
+    EXPECT_FLOAT_EQ(d.colour[1], 128 / 255.0f);
+    const Light& p = set.lights[1];
+    EXPECT_EQ(p.type, 0);
+    EXPECT_EQ(p.diffuse_on, 1);
+    EXPECT_EQ(p.specular_on, 1);
+    EXPECT_FLOAT_EQ(p.position[2], -3.0f);
+    EXPECT_FLOAT_EQ(p.a, 1.0f);
+    EXPECT_FLOAT_EQ(p.b, 0.5f);
+    EXPECT_FLOAT_EQ(p.c, 2.0f);
+    EXPECT_FLOAT_EQ(p.d, -1.0f);
+    EXPECT_EQ(p.distance_form, 1);
+    ASSERT_EQ(scene.vertex_lights.size(), 3u);
+    EXPECT_FLOAT_EQ(scene.vertex_lights[0].power, 4.0f * (1 + 5 / 32.0f));
+    EXPECT_EQ(scene.vertex_lights[0].light_set, 0u);
+}
+
 TEST(VertexLighting, TheRastersFormOfALightSet) {
     Light specular_only = facing(0.5f);
     specular_only.diffuse_on = 0;

@@ -157,7 +157,9 @@ TEST(Tweens, WhenFarMatchesWinTheInBetweenIsTheWholePicture) {
         r.blend = 1.0f;
         r.draw_picture(&a, vram.data(), 0);
         r.blend = 0.5f;
+        naomi2::rend::Projection before = r.impl->projection;
         r.draw_picture(&b, vram.data(), 0);
+        EXPECT_EQ(std::memcmp(&before, &r.impl->projection, sizeof before), 0);  // left as it was
         const naomi2::rend::Tween& t = r.impl->tween;
         EXPECT_EQ(t.close_matches + t.far_matches, 1u) << c.move;
         EXPECT_EQ(t.far_matches, c.move == 1.0f ? 1u : 0u) << c.move;

@@ -90,6 +90,16 @@ GeometryList& GeometryList::directional_light(int slot, uint32_t rgb, float lx, 
     return *this;
 }
 
+GeometryList& GeometryList::point_light(int slot, uint32_t rgb, const float position[3],
+                                        const uint16_t attenuation[4], bool distance_form) {
+    uint32_t w1 = (rgb & 0xFFFFFF) << 8 | uint32_t(slot & 15);
+    uint32_t w2 = distance_form ? 1u << 31 : 0;
+    command({0x400, w1, w2, bits_of(position[0]), bits_of(position[1]), bits_of(position[2]),
+             uint32_t(attenuation[0]) | uint32_t(attenuation[1]) << 16,
+             uint32_t(attenuation[2]) | uint32_t(attenuation[3]) << 16});
+    return *this;
+}
+
 GeometryList& GeometryList::material(uint32_t powers, uint32_t flags, uint32_t base, uint32_t offset) {
     std::vector<uint32_t> w(16, 0);
     w[0] = 0x500;

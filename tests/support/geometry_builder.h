@@ -36,6 +36,10 @@ public:
     // Command 4 as a directional light in a slot: colour 0xRRGGBB, the light
     // vector L (towards the light), word 2 bits 24-27 flags.
     GeometryList& directional_light(int slot, uint32_t rgb, float lx, float ly, float lz, uint32_t flags = 0);
+    // Command 4 as a point light at an eye-space place; the four
+    // attenuation terms are the upper 16 bits of their floats.
+    GeometryList& point_light(int slot, uint32_t rgb, const float position[3], const uint16_t attenuation[4],
+                              bool distance_form = false);
     // Command 5.
     GeometryList& material(uint32_t powers, uint32_t flags, uint32_t base_argb, uint32_t offset_argb);
     // Command 7.
