@@ -148,12 +148,8 @@ void SceneBuilder::build_batch(Batch& batch) {
     auto emit = [&](uint32_t k) -> uint32_t {
         if (tw.emitted[k] >= 0) return uint32_t(tw.emitted[k]);
         const Work& w = work[k];
-        const Projection& pr = m.projection;
-        float inv = -1.0f / w.p[2];
         Vertex out;
-        out.x = pr.x_centre - pr.x_scale * w.p[0] * inv;
-        out.y = pr.y_scale * w.p[1] * inv + pr.y_centre;
-        out.z = inv;
+        geo::project(m.projection, w.p, w.p[2], out.x, out.y, out.z);
         out.u = w.uv[0], out.v = w.uv[1];
         std::memcpy(out.col, w.col, 16);
         std::memcpy(out.spc, w.spc, 16);

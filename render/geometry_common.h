@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/scene.h"
+
 namespace naomi2::rend::geo {
 
 inline uint32_t word(const uint8_t* p, int i) {
@@ -57,6 +59,15 @@ inline void unpack_argb(uint32_t c, float* out) {
     out[1] = float((c >> 8) & 0xFF) / 255.0f;
     out[2] = float(c & 0xFF) / 255.0f;
     out[3] = float(c >> 24) / 255.0f;
+}
+
+// An eye-space point to the screen; z is its depth, already limited by
+// the caller where a limit applies.
+inline void project(const Projection& pr, const float* p, float z, float& x, float& y, float& depth) {
+    float inv = -1.0f / z;
+    x = pr.x_centre - pr.x_scale * p[0] * inv;
+    y = pr.y_scale * p[1] * inv + pr.y_centre;
+    depth = inv;
 }
 
 inline uint64_t mix(uint64_t h, uint64_t v) {

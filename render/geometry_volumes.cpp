@@ -9,17 +9,6 @@ namespace naomi2::rend {
 
 using geo::word;
 
-namespace {
-
-void project(const Projection& pr, const float* p, float& x, float& y, float& z) {
-    float inv = -1.0f / std::min(p[2], -0.001f);
-    x = pr.x_centre - pr.x_scale * p[0] * inv;
-    y = pr.y_scale * p[1] * inv + pr.y_centre;
-    z = inv;
-}
-
-}  // namespace
-
 void SceneBuilder::volume_model(const uint8_t* p, uint32_t, uint32_t count, uint32_t stride) {
     uint32_t cmd = word(p, 0), w1 = word(p, 1);
     uint32_t isp = w1 & ~(1u << 31);
@@ -72,7 +61,10 @@ void SceneBuilder::volume_model(const uint8_t* p, uint32_t, uint32_t count, uint
             uint32_t c[3] = {k, k + 1, k + 2};
             if ((k - start) & 1) std::swap(c[0], c[1]);
             VolumeTriangle t;
-            for (int j = 0; j < 3; ++j) project(*projection_, &placed[3 * size_t(c[j])], t.x[j], t.y[j], t.z[j]);
+            for (int j = 0; j < 3; ++j) {
+                const float* at = &placed[3 * size_t(c[j])];
+                geo::project(*projection_, at, std::min(at[2], -0.001f), t.x[j], t.y[j], t.z[j]);
+            }
             if (tween_) {
                 TweenVolume tv;
                 tv.triangle = uint32_t(scene_.volume_triangles.size());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/geometry_common.h"
 #include "render/scene_builder.h"
 #include "render/worker_pool.h"
 
@@ -15,12 +16,6 @@ constexpr size_t kPoolLightJobs = 4096;
 
 void blend3(const float* from, const float* to, float t, float* out) {
     for (int k = 0; k < 3; ++k) out[k] = from[k] + t * (to[k] - from[k]);
-}
-
-void normalise(float* v) {
-    float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (len > 0)
-        for (int k = 0; k < 3; ++k) v[k] /= len;
 }
 
 }  // namespace
@@ -56,16 +51,13 @@ void SceneBuilder::between(Scene& scene, Tween& tween, float t, const Projection
             std::memcpy(p, tv.position, 12);
             std::memcpy(n, tv.normal, 12);
         }
-        normalise(n);
+        geo::normalise(n);
         if (!tv.has_previous || tv.vertex >= scene.vertices.size() || tv.projection >= tween.projections.size())
             continue;
         slot[tv.vertex] = int32_t(i);
         const Projection& pr = tween.projections[tv.projection];
-        float inv = -1.0f / std::min(p[2], -0.0001f);
         Vertex& v = scene.vertices[tv.vertex];
-        v.x = pr.x_centre - pr.x_scale * p[0] * inv;
-        v.y = pr.y_scale * p[1] * inv + pr.y_centre;
-        v.z = inv;
+        geo::project(pr, p, std::min(p[2], -0.0001f), v.x, v.y, v.z);
         if (tv.env) {
             v.u = std::clamp(0.5f * n[0] + tv.env_offset[0] + 0.5f, 0.0f, 1.0f);
             v.v = std::clamp(0.5f * n[1] + tv.env_offset[1] + 0.5f, 0.0f, 1.0f);
@@ -80,10 +72,7 @@ void SceneBuilder::between(Scene& scene, Tween& tween, float t, const Projection
         for (int j = 0; j < 3; ++j) {
             float p[3];
             blend3(tv.previous + 3 * j, tv.corners + 3 * j, t, p);
-            float inv = -1.0f / std::min(p[2], -0.001f);
-            out.x[j] = pr.x_centre - pr.x_scale * p[0] * inv;
-            out.y[j] = pr.y_scale * p[1] * inv + pr.y_centre;
-            out.z[j] = inv;
+            geo::project(pr, p, std::min(p[2], -0.001f), out.x[j], out.y[j], out.z[j]);
         }
     }
     size_t jobs = tween.light_jobs.size();
