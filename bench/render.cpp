@@ -1,7 +1,8 @@
 // Scene building speed: a frame of 2,550 polygons and sprites in the
 // layouts a game mixes, built by the scene builder again and again.
 // Prints the best time of one build and of one whole picture (the picture
-// flow around it, with the CPU raster as it stands).
+// flow around it, with the CPU raster as it stands); then the raster's and
+// the geometry chip's figures.
 //   polygons=N
 //   scene_build_us=T
 //   picture_us=T
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "render/renderer.h"
+#include "bench/best_time.h"
 #include "render/scene_builder.h"
 #include "tests/support/ta_builder.h"
 
@@ -54,20 +56,10 @@ naomi2::Ta::Frame make_frame() {
     return f;
 }
 
-template <class F>
-double best_us(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count());
-    }
-    return best;
-}
-
 }  // namespace
 
-void print_raster_figures();  // render_raster.cpp
+void print_raster_figures();    // render_raster.cpp
+void print_geometry_figures();  // render_geometry.cpp
 
 int main() {
     naomi2::Ta::Frame frame = make_frame();
@@ -88,5 +80,6 @@ int main() {
     std::printf("scene_build_us=%.1f\n", build);
     std::printf("picture_us=%.1f\n", picture);
     print_raster_figures();
+    print_geometry_figures();
     return 0;
 }

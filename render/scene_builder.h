@@ -24,12 +24,36 @@ struct CutGroup {
     uint32_t first = 0, end = 0; // volumes [first, end)
 };
 
+// What a geometry-chip model's batch is built from.
+struct BatchModel {
+    const uint8_t* data = nullptr;  // first vertex; none: the batch is given whole
+    uint32_t stride = 0, count = 0, format = 0;
+    uint32_t first = 0;  // index of the first vertex within the model
+    uint8_t has_uv = 0, has_colour = 0, clip = 0, no_jobs = 0, fixed_uv = 0, env = 0;
+    uint8_t unlit = 0, bit10 = 0, two = 0, textured = 0, tween = 0;
+    uint8_t has_matrix = 0, has_normal_matrix = 0;  // otherwise raw positions and normals
+    float matrix[16] = {};  // column-major, the outer matrix already applied
+    float normal[9] = {};   // row-major
+    float near = 0.001f;
+    Projection projection;
+    uint16_t projection_index = 0;
+    float base[4] = {1, 1, 1, 1}, offset[4] = {0, 0, 0, 0};
+    uint8_t base_from_material = 0, offset_from_material = 0;
+    float fixed[2] = {0, 0};
+    float power = 0, power2 = 0;
+    uint32_t light_set = 0;
+    int32_t polygon = -1;
+    float blend = 1.0f;
+    const float* previous = nullptr;  // 6 floats a vertex, or none
+    int64_t record = -1;              // first float of this batch in the current match table, or -1
+};
+
 // One geometry-chip model's output, built apart from the scene so that
 // models can be built in parallel, then placed in submission order.
 struct Batch {
     uint8_t list = 0;
     uint32_t insertion = 0;  // triangles[list].size() when the model's command was read
-    std::vector<uint8_t> model;  // the model's settings, as the geometry lists keep them
+    BatchModel model;
     std::vector<Vertex> vertices;
     std::vector<Triangle> triangles;  // indices local to the batch
     std::vector<LightJob> light_jobs;
@@ -95,8 +119,18 @@ public:
     // Storage a builder takes over from the thread's spare list.
     struct Spare;
 
-    // Makes the in-between scene at weight t from the frame's build.
+    // Makes, in scene (a copy of the frame's build), the in-between scene
+    // at weight t: 0 the previous picture, 1 the current one.
     static void between(Scene& scene, Tween& tween, float t, const Projection& projection);
+
+    // Where a model of count vertices is cut into batches: the vertex
+    // count of each batch, in order.
+    static std::vector<uint32_t> model_batches(const uint8_t* vertices, uint32_t stride, uint32_t count);
+
+    // Geometry-chip state, for tests and the picture flow.
+    bool matrix_valid() const { return matrix_valid_; }
+    uint64_t culled_count() const { return culled_count_; }
+    const std::vector<LightSet>& light_sets() const { return *light_set_records_; }
 
 private:
     enum Pending : uint8_t { kNone = 0, kHeader = 1, kVertex = 2, kSpriteVertex = 3, kVolumeTriangle = 4 };
@@ -114,6 +148,14 @@ private:
     void emit_strip();
 
     void geometry_list(const uint8_t* bytes, uint32_t length, bool outside);
+    void matrix_command(const uint8_t* p, uint32_t length, bool outside);
+    void light_command(const uint8_t* p, uint32_t length, bool outside);
+    void model_command(const uint8_t* p, uint32_t length);
+    void volume_model(const uint8_t* p, uint32_t format, uint32_t count, uint32_t stride);
+    void make_light_set();
+    const float* match_model(const uint8_t* p, uint32_t format, uint32_t count, uint32_t stride,
+                             bool has_matrix, const float* m, int64_t* record);
+    uint16_t tween_projection();
     void build_batch(Batch& batch);
     void place_batches();
     void shadow_cut();
@@ -143,7 +185,18 @@ private:
     GlobalState global_;
     bool matrix_valid_ = false;
     bool light_set_changed_ = false;
-    std::vector<const uint8_t*> state_pointers_;
+    float matrix_[16] = {};  // column-major, eye space
+    float normal_[9] = {};   // row-major
+    float near_ = kNear, far_ = kFar;
+    float fixed_[2] = {0, 0};
+    const uint8_t* light_header_ = nullptr;
+    const uint8_t* light_slots_[16] = {};
+    const uint8_t* material_ = nullptr;
+    uint32_t light_set_ = 0;
+    uint64_t culled_count_ = 0;
+    uint64_t close_ = 0, far_matches_ = 0;
+    bool volume_group_open_ = false;
+    std::unordered_map<uint64_t, uint32_t> volume_occurrences_;
 
     MatchTable* match_current_ = nullptr;
     const MatchTable* match_previous_ = nullptr;
@@ -158,9 +211,9 @@ private:
     Spare* spare_;  // taken over from the thread's spare storage
     std::vector<uint32_t>* strip_;
     std::vector<LightJob>* light_jobs_;
-    std::vector<uint8_t>* light_set_records_;
+    std::vector<LightSet>* light_set_records_;
     std::vector<CutGroup>* cut_groups_;
-    std::unordered_map<uint64_t, uint32_t>* geometry_map_;
+    std::unordered_map<uint64_t, const float*>* geometry_map_;
     std::unordered_map<uint64_t, uint32_t>* occurrences_;
 };
 

@@ -16,9 +16,9 @@ namespace naomi2::rend {
 struct SceneBuilder::Spare {
     std::vector<uint32_t> strip;
     std::vector<LightJob> light_jobs;
-    std::vector<uint8_t> light_set_records;
+    std::vector<LightSet> light_set_records;
     std::vector<CutGroup> cut_groups;
-    std::unordered_map<uint64_t, uint32_t> geometry_map;
+    std::unordered_map<uint64_t, const float*> geometry_map;
     std::unordered_map<uint64_t, uint32_t> occurrences;
 };
 
@@ -55,7 +55,7 @@ static SpareList& spares() {
 void Batch::clear() {
     list = 0;
     insertion = 0;
-    model.clear();
+    model = BatchModel{};
     vertices.clear();
     triangles.clear();
     light_jobs.clear();
@@ -123,7 +123,9 @@ Batch& SceneBuilder::new_batch() {
 
 void SceneBuilder::add_commands(const uint8_t* bytes, size_t length) {
     matrix_valid_ = false;
-    state_pointers_.clear();
+    light_header_ = nullptr;
+    material_ = nullptr;
+    for (const uint8_t*& slot : light_slots_) slot = nullptr;
     light_set_changed_ = true;
     size_t at = 0;
     while (length - at >= 5) {
@@ -307,13 +309,13 @@ void SceneBuilder::light() {
         scene_.vertex_lights.assign(scene_.vertices.size(), VertexLight{});
         for (const LightJob& job : jobs) {
             if (job.vertex >= scene_.vertices.size()) continue;
-            if (job.lit) {
+            if (!job.unlit) {
                 VertexLight& l = scene_.vertex_lights[job.vertex];
                 l.x = job.position[0], l.y = job.position[1], l.z = job.position[2];
                 l.nx = job.normal[0], l.ny = job.normal[1], l.nz = job.normal[2];
-                l.light_set = (job.light_set + sets_before) | (job.keep_offset ? 0x80000000u : 0);
+                l.light_set = (job.light_set + sets_before) | (job.textured ? 0x80000000u : 0);
                 l.power = job.power;
-            } else if (!job.keep_offset) {
+            } else if (!job.textured) {
                 Vertex& v = scene_.vertices[job.vertex];
                 for (int c = 0; c < 4; ++c) v.col[c] += v.spc[c];
             }

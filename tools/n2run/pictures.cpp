@@ -95,13 +95,13 @@ bool parse_shape_option(const char* name, const char* value, PictureShape& shape
 }
 
 void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
-                std::vector<uint8_t>& scratch) {
+                std::vector<uint8_t>& scratch, float blend) {
     if (!vram || vram_size < naomi2::kTaFrameVramBytes) {
         scratch.assign(naomi2::kTaFrameVramBytes, 0);
         if (vram) std::memcpy(scratch.data(), vram, vram_size);
         vram = scratch.data();
     }
-    r.blend = 1.0f;
+    r.blend = blend;
     r.draw_picture(&frame, vram, 0);
 }
 

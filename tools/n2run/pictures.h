@@ -46,8 +46,9 @@ private:
 };
 
 // Draws one frame with the renderer's current settings; vram may hold fewer
-// than 16 MiB (the rest reads as zeros).
+// than 16 MiB (the rest reads as zeros). blend below 1 draws an in-between
+// picture towards the previous frame drawn.
 void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
-                std::vector<uint8_t>& scratch);
+                std::vector<uint8_t>& scratch, float blend = 1.0f);
 
 }  // namespace n2run
