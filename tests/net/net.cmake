@@ -16,4 +16,7 @@ qv_test(net_tests LABEL net
 qv_test(net_room_tests LABEL net
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/stun_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_address_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_path_test.cpp
   LIBS qv_net)
+target_include_directories(net_room_tests PRIVATE ${CMAKE_SOURCE_DIR})
