@@ -18,5 +18,7 @@ qv_test(net_room_tests LABEL net
     ${CMAKE_CURRENT_LIST_DIR}/stun_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/room_address_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/room_path_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_relay_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_receive_test.cpp
   LIBS qv_net)
 target_include_directories(net_room_tests PRIVATE ${CMAKE_SOURCE_DIR})

@@ -304,3 +304,36 @@ TEST(RoomPath, RelayOnlyTakesOnlyRelayedPackets) {
 
 } // namespace
 } // namespace qv::net
+
+namespace qv::net {
+namespace {
+
+TEST(RoomPath, ARelayGrantingTenSecondsCarriesAMinute) {
+  RoomPair p(false);
+  for (RoomEnd* e : {&p.host, &p.guest}) {
+    e->turn = std::make_unique<FakeTurn>();
+    e->turn->lifetime_s = 10;
+    e->link.state->relay_only = true;
+    e->link.set_relay(e->turn->address, "user", "pass");
+  }
+  p.run(200);
+  ASSERT_EQ(p.host.s().relay_state, 2);
+  EXPECT_EQ(p.host.s().relay_lifetime_s, 10);
+  p.match();
+  play(p, 500);
+  ASSERT_TRUE(p.host.link.through_relay());
+  ASSERT_TRUE(p.guest.link.through_relay());
+  size_t got = p.host.got.size();
+  play(p, 60000);
+  for (RoomEnd* e : {&p.host, &p.guest}) {
+    EXPECT_EQ(e->turn->expired_sends, 0u);
+    EXPECT_TRUE(e->turn->alive());
+    EXPECT_GE(e->turn->refreshes, 12u); // every 5 s
+    EXPECT_EQ(e->s().relay_state, 2);
+  }
+  // One packet a tick each way, all delivered.
+  EXPECT_GE(p.host.got.size() - got, size_t(60000 / 16) - 2);
+}
+
+} // namespace
+} // namespace qv::net
