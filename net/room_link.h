@@ -134,7 +134,7 @@ public:
 
   static constexpr size_t kMaxPending = 64;
   static constexpr size_t kMaxCounters = 32; // addresses; the rest share "others"
-  static constexpr double kMinRefreshHalfS = 2; // scheduling floor only
+  static constexpr double kMinRefreshHalfS = 1; // scheduling floor only
 
   State* state;
 
