@@ -134,6 +134,32 @@ TEST_F(Turn, AWrongPasswordIsRefused) {
   EXPECT_EQ(link->path_text(), "relay failed; the relay refused the login");
 }
 
+TEST_F(Turn, DestroyingTheLinkReleasesItsAllocation) {
+  auto link = open_link(server, "alice", "secret1");
+  ASSERT_EQ(link->state->relay_state, 2);
+  sockaddr_storage relayed;
+  socklen_t n;
+  ASSERT_TRUE(vfnet::parse_address(link->relay_text(), false, relayed, n));
+  // A connected socket hears the relay's port-unreachable once it is freed.
+  int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&relayed), n), 0);
+  // coturn frees the port a moment after the Refresh of lifetime 0.
+  auto refused = [&](int tries) {
+    for (int i = 0; i < tries; ++i) {
+      ::send(probe, "x", 1, 0);
+      pause_ms(20);
+      char c;
+      if (::recv(probe, &c, 1, MSG_DONTWAIT) < 0 && errno == ECONNREFUSED)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(refused(10));
+  link.reset();
+  EXPECT_TRUE(refused(150));
+  ::close(probe);
+}
+
 struct TurnSide {
   std::unique_ptr<vfnet::RoomLink> link;
   FakeGame game;
