@@ -96,7 +96,7 @@ ssize_t counting_sendto(int socket, const void* data, size_t length, int flags, 
 }
 
 void through_coturn(const char* script) {
-  std::string dir = "bench-turn";
+  std::string dir = QV_BENCH_DIR "/bench-turn";
   std::string start = std::string("python3 ") + script + " start " + dir;
   if (std::system(start.c_str()) != 0) {
     std::printf("net_room relay=none (coturn did not start)\n");
