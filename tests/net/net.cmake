@@ -10,3 +10,15 @@ qv_test(net_tests LABEL net
     ${CMAKE_CURRENT_LIST_DIR}/running_match_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/auto_delay_test.cpp
   LIBS qv_net)
+
+# The lobby-matched link: STUN and TURN messages, address texts, path choice
+# on the virtual clock against a small relay written in the tests.
+qv_test(net_room_tests LABEL net
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/stun_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_address_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_path_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_relay_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_receive_test.cpp
+  LIBS qv_net)
+target_include_directories(net_room_tests PRIVATE ${CMAKE_SOURCE_DIR})
