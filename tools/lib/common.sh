@@ -11,7 +11,6 @@ QV_PACKAGES=(
   clang libclang-rt-14-dev
   libsdl2-dev locales
   libcurl4 ca-certificates python3 openssl zenity
-  libcurl4 ca-certificates python3 zenity
   coturn
   libpng-dev
 )
