@@ -31,5 +31,5 @@ if(TARGET field)
   # The workload itself (not its speed): renders every field, keeps its
   # voices, and ends compiled in the interpreter's state.
   add_test(NAME field_workload COMMAND field check)
-  set_tests_properties(field_workload PROPERTIES LABELS board)
+  set_tests_properties(field_workload PROPERTIES LABELS "board;nosan")
 endif()

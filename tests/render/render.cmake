@@ -31,12 +31,14 @@ endif()
 
 # n2run draws an in-between picture of two frame files made by the test.
 find_package(PNG REQUIRED)
-add_executable(render_n2run_blend_tests ${CMAKE_CURRENT_LIST_DIR}/n2run_blend_test.cpp)
-target_link_libraries(render_n2run_blend_tests PRIVATE qv_test_support GTest::gtest GTest::gtest_main PNG::PNG)
-target_include_directories(render_n2run_blend_tests PRIVATE ${CMAKE_SOURCE_DIR})
-set_target_properties(render_n2run_blend_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-target_compile_definitions(render_n2run_blend_tests PRIVATE
-  QV_BINARY_DIR="${CMAKE_BINARY_DIR}" QV_N2RUN="$<TARGET_FILE:n2run>")
-add_dependencies(render_n2run_blend_tests n2run)
-gtest_discover_tests(render_n2run_blend_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-  PROPERTIES LABELS "render;nosan")
+if(NOT QV_SANITIZE)
+  add_executable(render_n2run_blend_tests ${CMAKE_CURRENT_LIST_DIR}/n2run_blend_test.cpp)
+  target_link_libraries(render_n2run_blend_tests PRIVATE qv_test_support GTest::gtest GTest::gtest_main PNG::PNG)
+  target_include_directories(render_n2run_blend_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(render_n2run_blend_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(render_n2run_blend_tests PRIVATE
+    QV_BINARY_DIR="${CMAKE_BINARY_DIR}" QV_N2RUN="$<TARGET_FILE:n2run>")
+  add_dependencies(render_n2run_blend_tests n2run)
+  gtest_discover_tests(render_n2run_blend_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "render;nosan")
+endif()
