@@ -1,5 +1,7 @@
 #include "net/digest.h"
 
+#include "base/sha1.h"
+
 #include <cstring>
 #include <vector>
 
@@ -10,62 +12,25 @@ namespace {
 uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 // Pads the message into whole 64-byte blocks with its bit length at the end,
-// big-endian for SHA-1 and little-endian for MD5.
-std::vector<uint8_t> padded(const void* data, size_t length, bool big_endian) {
+// little-endian as MD5 wants it.
+std::vector<uint8_t> padded(const void* data, size_t length) {
   std::vector<uint8_t> m(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
   m.push_back(0x80);
   while (m.size() % 64 != 56)
     m.push_back(0);
   uint64_t bits = uint64_t(length) * 8;
   for (int i = 0; i < 8; ++i)
-    m.push_back(uint8_t(bits >> (big_endian ? 56 - 8 * i : 8 * i)));
+    m.push_back(uint8_t(bits >> (8 * i)));
   return m;
 }
 
 } // namespace
 
 std::array<uint8_t, 20> sha1(const void* data, size_t length) {
-  uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-  std::vector<uint8_t> m = padded(data, length, true);
-  for (size_t at = 0; at < m.size(); at += 64) {
-    uint32_t w[80];
-    for (int i = 0; i < 16; ++i)
-      w[i] = uint32_t(m[at + 4 * i]) << 24 | uint32_t(m[at + 4 * i + 1]) << 16 |
-             uint32_t(m[at + 4 * i + 2]) << 8 | m[at + 4 * i + 3];
-    for (int i = 16; i < 80; ++i)
-      w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int i = 0; i < 80; ++i) {
-      uint32_t f, k;
-      if (i < 20) {
-        f = (b & c) | (~b & d);
-        k = 0x5A827999;
-      } else if (i < 40) {
-        f = b ^ c ^ d;
-        k = 0x6ED9EBA1;
-      } else if (i < 60) {
-        f = (b & c) | (b & d) | (c & d);
-        k = 0x8F1BBCDC;
-      } else {
-        f = b ^ c ^ d;
-        k = 0xCA62C1D6;
-      }
-      uint32_t t = rotl(a, 5) + f + e + k + w[i];
-      e = d;
-      d = c;
-      c = rotl(b, 30);
-      b = a;
-      a = t;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
-  }
+  Sha1 h;
+  h.update(data, length);
   std::array<uint8_t, 20> out;
-  for (int i = 0; i < 20; ++i)
-    out[i] = uint8_t(h[i / 4] >> (24 - 8 * (i % 4)));
+  h.final(out.data());
   return out;
 }
 
@@ -105,7 +70,7 @@ std::array<uint8_t, 16> md5(const void* data, size_t length) {
       0xeb86d391};
   static const int S[16] = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
   uint32_t h[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-  std::vector<uint8_t> m = padded(data, length, false);
+  std::vector<uint8_t> m = padded(data, length);
   for (size_t at = 0; at < m.size(); at += 64) {
     uint32_t w[16];
     for (int i = 0; i < 16; ++i)
