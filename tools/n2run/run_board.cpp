@@ -10,6 +10,9 @@
 //                            shaped by --aspect N and --scale N)
 // --input1/--input2 HEX are the two players' input words, written before
 // every field.
+// With --roms DIR --game SET the game adaptation's offline hook runs every
+// field, as the front end runs it; --option NAME=VALUE sets its options
+// (shape=16:9, red_face=1, inf_time=1, ...).
 // --load FILE restores a board snapshot after the reset, before the first
 // field; --save FILE writes one after the last.
 #include <cerrno>
@@ -24,6 +27,7 @@
 #include "board/board.h"
 #include "board/ta/ta_frame_file.h"
 #include "board/system/video_timing.h"
+#include "tools/n2run/game_hook.h"
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
 #include "tools/n2run/pictures.h"
@@ -55,6 +59,8 @@ struct Options {
     std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
     std::string pictures_dir;     // --pictures: each captured frame drawn as a PNG
     PictureShape shape;           // --aspect, --scale of those pictures
+    GameSwitches game_switches;   // --option NAME=VALUE: the offline hook's options
+    bool game_options = false;
 };
 
 void usage(std::FILE* to) {
@@ -63,7 +69,10 @@ void usage(std::FILE* to) {
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
-                 "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N]]\n");
+                 "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N]]\n"
+                 "             [--option NAME=VALUE]...\n"
+                 "  --option (with --game): %s\n",
+                 game_option_names());
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -208,6 +217,11 @@ const Option kOptions[] = {
          o.save_path = v;
          return true;
      }},
+    {"--option", true,
+     [](Options& o, const char* v, std::string& e) {
+         o.game_options = true;
+         return apply_game_option(o.game_switches, v, e);
+     }},
     {"--dump-frames", true,
      [](Options& o, const char* v, std::string&) {
          o.dump_frames_dir = v;
@@ -255,6 +269,10 @@ int parse(int argc, char** argv, Options& o) {
     }
     if (!o.game.empty() && o.roms_dir.empty()) {
         std::fprintf(stderr, "n2run: --game SET needs --roms DIR\n");
+        return 2;
+    }
+    if (o.game_options && o.game.empty()) {
+        std::fprintf(stderr, "n2run: --option needs --roms DIR --game SET\n");
         return 2;
     }
     if (o.bios_path.empty() && o.game.empty()) {
@@ -337,6 +355,11 @@ int run_board(int argc, char** argv) {
     board->reset();
     uint64_t fields = 0;
     board->field_hook = [&fields] { ++fields; };
+    std::unique_ptr<GameHookRun> game_hook;
+    if (!o.game.empty()) {
+        game_hook = std::make_unique<GameHookRun>(*board, o.game_switches);
+        game_hook->install(fields);
+    }
     VblankCounter vblanks;
     vblanks.install(*board);
     if (!o.load_path.empty() && !load_snapshot_file(*board, o.load_path, error)) {
@@ -374,6 +397,7 @@ int run_board(int argc, char** argv) {
     while (fields < o.fields) {
         board->maple.inputs[0] = o.inputs[0];
         board->maple.inputs[1] = o.inputs[1];
+        if (game_hook) game_hook->before_field();
         board->cpu.run();
         if (!o.wav_path.empty() && !wav.append(samples, error)) {
             std::fprintf(stderr, "n2run: %s\n", error.c_str());
