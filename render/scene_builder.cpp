@@ -70,6 +70,21 @@ bool layout_is_64_bytes(int layout) {
     return layout == 5 || layout == 6 || (layout >= 11 && layout <= 14);
 }
 
+// The words and PCW bits every polygon and sprite header gives.
+Polygon header_polygon(const uint8_t* p, uint32_t pcw, uint32_t clip, int32_t list) {
+    Polygon poly;
+    poly.isp = word(p, 1);
+    poly.tsp = word(p, 2);
+    poly.tcw = word(p, 3);
+    poly.clip = clip;
+    poly.list = uint8_t(list);
+    poly.tex = (pcw >> 3) & 1;
+    poly.off = (pcw >> 2) & 1;
+    poly.gouraud = (pcw >> 1) & 1;
+    poly.shadow = (pcw >> 7) & 1;
+    return poly;
+}
+
 float depth_key(const Vertex& a, const Vertex& b, const Vertex& c) {
     if (std::isnan(a.z) || std::isnan(b.z) || std::isnan(c.z)) return -1e30f;
     return std::min({a.z, b.z, c.z});
@@ -200,42 +215,27 @@ void SceneBuilder::polygon_header(const uint8_t* p, uint32_t pcw) {
             argb_floats(p, 4, face_);
         }
     }
-    Polygon poly;
-    poly.isp = word(p, 1);
-    poly.tsp = word(p, 2);
-    poly.tcw = word(p, 3);
+    Polygon poly = header_polygon(p, pcw, clip_, list_);
     if (two) {
         poly.tsp1 = word(p, 4);
         poly.tcw1 = word(p, 5);
     }
-    poly.clip = clip_;
-    poly.list = uint8_t(list_);
-    poly.tex = (pcw >> 3) & 1;
-    poly.off = (pcw >> 2) & 1;
-    poly.gouraud = (pcw >> 1) & 1;
-    poly.shadow = (pcw >> 7) & 1;
     poly.two = two;
+    add_polygon(poly);
+}
+
+void SceneBuilder::add_polygon(const Polygon& poly) {
     polygon_ = int32_t(scene_.polygons.size());
     scene_.polygons.push_back(poly);
     ++polygon_count_;
 }
 
 void SceneBuilder::sprite_header(const uint8_t* p, uint32_t pcw) {
-    Polygon poly;
-    poly.isp = word(p, 1) ^ 0x08000000u;
-    poly.tsp = word(p, 2);
-    poly.tcw = word(p, 3);
-    poly.clip = clip_;
-    poly.list = uint8_t(list_);
-    poly.tex = (pcw >> 3) & 1;
-    poly.off = (pcw >> 2) & 1;
-    poly.gouraud = (pcw >> 1) & 1;
-    poly.shadow = (pcw >> 7) & 1;
+    Polygon poly = header_polygon(p, pcw, clip_, list_);
+    poly.isp ^= 0x08000000u;
+    add_polygon(poly);
     sprite_base_ = word(p, 4);
     sprite_offset_ = word(p, 5);
-    polygon_ = int32_t(scene_.polygons.size());
-    scene_.polygons.push_back(poly);
-    ++polygon_count_;
     sprite_ = true;
     volume_ = false;
 }

@@ -107,6 +107,7 @@ private:
     void polygon_header(const uint8_t* p, uint32_t pcw);
     void sprite_header(const uint8_t* p, uint32_t pcw);
     void volume_header(const uint8_t* p, uint32_t pcw);
+    void add_polygon(const Polygon& poly);
     void vertex(const uint8_t* p, uint32_t pcw);
     void sprite_vertex(const uint8_t* p);
     void volume_triangle(const uint8_t* p);

@@ -62,6 +62,7 @@ TEST(PictureFlow, AnInBetweenAndTheWholePictureReadTheListsOnce) {
     add_triangle(t.frame);
     t.draw(0.5f);
     EXPECT_EQ(t.r.stats.polygons, 2u);
+    const naomi2::rend::Vertex* shown = t.r.impl->picture.vertices.data();
     EXPECT_EQ(t.r.impl->last_built, &t.frame);
     EXPECT_EQ(t.r.impl->projection.x_scale, naomi2::rend::initial_projection().x_scale);
     // The frame must not change between its pictures; changing it shows
@@ -69,6 +70,8 @@ TEST(PictureFlow, AnInBetweenAndTheWholePictureReadTheListsOnce) {
     add_triangle(t.frame);
     t.draw(1.0f);
     EXPECT_EQ(t.r.stats.polygons, 2u);  // took over the scene built for the in-between
+    // By swapping, not copying: the in-between's storage became the built slot.
+    EXPECT_EQ(t.r.impl->built.vertices.data(), shown);
     EXPECT_EQ(t.r.impl->last_built, nullptr);
     EXPECT_EQ(t.r.impl->tween_ready, 1);
     t.draw(1.0f);
@@ -117,6 +120,18 @@ TEST(PictureFlow, NoGpuRasterFallsBackToTheCpuOnce) {
     EXPECT_EQ(err, "No GPU (Vulkan) device: drawing on the CPU\n");
     EXPECT_EQ(t.r.fell_back_to_cpu, 1);
     EXPECT_EQ(t.r.pixels.front() >> 24, 0xFFu);
+}
+
+TEST(PictureFlow, EmptyingASceneKeepsItsStorage) {
+    naomi2::rend::Scene s;
+    s.vertices.resize(100);
+    s.triangles[2].resize(50);
+    s.polygons.resize(10);
+    s.clear();
+    EXPECT_TRUE(s.vertices.empty());
+    EXPECT_GE(s.vertices.capacity(), 100u);
+    EXPECT_GE(s.triangles[2].capacity(), 50u);
+    EXPECT_GE(s.polygons.capacity(), 10u);
 }
 
 TEST(InBetweenWeights, FixedCountsDisplayRefreshesAndSinglePictures) {

@@ -14,6 +14,16 @@
 
 namespace n2run {
 
+bool make_folder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        error = "cannot create the folder " + dir;
+        return false;
+    }
+    return true;
+}
+
 bool parse_shape_option(const char* name, const char* value, PictureShape& shape, std::string& error) {
     bool aspect = std::strcmp(name, "--aspect") == 0;
     long lo = aspect ? 0 : 1, hi = aspect ? 4 : 8;
@@ -47,12 +57,7 @@ PictureWriter::PictureWriter(std::string dir, PictureShape shape)
 }
 
 bool PictureWriter::install(naomi2::Ta& ta, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    if (ec || !std::filesystem::is_directory(dir_, ec)) {
-        error = "cannot create the folder " + dir_;
-        return false;
-    }
+    if (!make_folder(dir_, error)) return false;
     ta.capture = 1;
     std::function<void(const naomi2::Ta::Frame&)> before = ta.frame_sink;
     ta.frame_sink = [this, &ta, before](const naomi2::Ta::Frame& frame) {

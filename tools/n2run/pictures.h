@@ -14,6 +14,9 @@ namespace n2run {
 
 using ::write_png;
 
+// Makes the folder (and its parents); false and a message when it cannot.
+bool make_folder(const std::string& dir, std::string& error);
+
 // The picture shape and scale of --aspect and --scale.
 struct PictureShape {
     int32_t aspect = 0;

@@ -44,10 +44,9 @@ int render(int argc, char** argv) {
         std::fprintf(stderr, "usage: n2run render FRAME... -o DIR [--aspect N] [--scale N]\n");
         return 2;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir, ec)) {
-        std::fprintf(stderr, "n2run render: cannot create the folder %s\n", dir.c_str());
+    std::string error;
+    if (!n2run::make_folder(dir, error)) {
+        std::fprintf(stderr, "n2run render: %s\n", error.c_str());
         return 1;
     }
     naomi2::rend::Renderer renderer;
@@ -57,7 +56,6 @@ int render(int argc, char** argv) {
     std::vector<uint8_t> vram, scratch;
     int code = 0;
     for (const std::string& file : files) {
-        std::string error;
         if (!naomi2::read_ta_frame_file(file, frame, error, &vram)) {
             std::fprintf(stderr, "n2run render: %s\n", error.c_str());
             code = 1;
