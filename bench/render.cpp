@@ -67,6 +67,8 @@ double best_us(int runs, F&& f) {
 
 }  // namespace
 
+void print_raster_figures();  // render_raster.cpp
+
 int main() {
     naomi2::Ta::Frame frame = make_frame();
     naomi2::rend::Scene scene;
@@ -85,5 +87,6 @@ int main() {
     std::printf("polygons=%zu\n", polygons);
     std::printf("scene_build_us=%.1f\n", build);
     std::printf("picture_us=%.1f\n", picture);
+    print_raster_figures();
     return 0;
 }

@@ -1,8 +1,9 @@
-// CPU raster speed: a 640 x 480 picture of 10,000 triangles of 4 to 64
-// pixels of area (bilinear mipmapped textures, 30 % translucent) with 10
-// modifier volumes, drawn on 1 and on 4 threads; and the texture decode
-// rate of twiddled RGB565 and VQ textures, in megabytes of decoded texels
-// per second. Each figure is the best of its runs.
+// CPU raster speed, printed by build/bench/render: a 640 x 480 picture of
+// 10,000 triangles of 4 to 64 pixels of area (bilinear mipmapped textures,
+// 30 % translucent) with 10 modifier volumes, drawn on 1 and on 4 threads;
+// and the texture decode rate of twiddled RGB565 and VQ textures, in
+// megabytes of decoded texels per second. Each figure is the best of its
+// runs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -40,7 +41,8 @@ Scene make_scene(std::mt19937& rng) {
         p.isp = (translucent ? 6u : 6u) << 29;
         p.tsp = (translucent ? (4u << 29 | 5u << 26) : (1u << 29)) | 2u << 22 | 1u << 20 | 1u << 13 | 1u << 6 |
                 3u << 3 | 3u;
-        p.tcw = texture_word(static_cast<uint32_t>(i) % kTextureCount);
+        // Models come in runs of polygons that share a texture.
+        p.tcw = texture_word(static_cast<uint32_t>(i / 64) % kTextureCount);
         p.tex = 1;
         p.gouraud = 1;
         p.shadow = 1;
@@ -117,7 +119,8 @@ double decode_mb_s(uint32_t tcw, uint32_t tsp, std::vector<uint8_t>& vram, const
 
 }  // namespace
 
-int main() {
+// Called by the render bench's main after its own figures.
+void print_raster_figures() {
     std::mt19937 rng(1234);
     std::vector<uint8_t> vram(0x1000000), regs(0x8000, 0);
     for (auto& b : vram) b = static_cast<uint8_t>(rng());
@@ -129,5 +132,4 @@ int main() {
     const uint32_t tsp = 7u << 3 | 7u;
     std::printf("decode_mb_s_565=%.0f\n", decode_mb_s(1u << 31 | 1u << 27 | 0x200000 / 8, tsp, vram, regs));
     std::printf("decode_mb_s_vq=%.0f\n", decode_mb_s(1u << 31 | 1u << 30 | 1u << 27 | 0x600000 / 8, tsp, vram, regs));
-    return 0;
 }

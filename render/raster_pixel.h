@@ -18,11 +18,14 @@ inline constexpr std::array<float, 256> kByteToFloat = [] {
     return t;
 }();
 
+// Kept inside +-2^30 first (a NaN becomes -2^30, which every address mode
+// turns into texel 0, as it does 0), written as a max and a min so that
+// it compiles without branches.
 inline int32_t floor_to_int(float v) {
-    if (!(v > -1073741824.0f)) return v == v ? -1073741824 : 0;
-    if (v > 1073741824.0f) v = 1073741824.0f;
-    const int32_t i = static_cast<int32_t>(v);
-    return i - (v < static_cast<float>(i) ? 1 : 0);
+    float c = v > -1073741824.0f ? v : -1073741824.0f;
+    c = c < 1073741824.0f ? c : 1073741824.0f;
+    const int32_t i = static_cast<int32_t>(c);
+    return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
 inline int32_t texel_address(int32_t c, int32_t size, bool clamp, bool flip) {
@@ -113,7 +116,12 @@ inline void blend_factor(uint32_t f, const float* src, const float* dst, const f
 }
 
 inline uint32_t to_byte(float c) { return static_cast<uint32_t>(c * 255.0f + 0.5f); }
-inline float clamp01(float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; }
+// NaN gives 0. Written as a max then a min so that it compiles without
+// branches: colours vary from pixel to pixel.
+inline float clamp01(float c) {
+    const float r = c > 0.0f ? c : 0.0f;
+    return r < 1.0f ? r : 1.0f;
+}
 
 // The write step: replace, or blend with the frame buffer pixel.
 [[gnu::always_inline]] inline uint32_t write_colour(const RasterPolygon& p, const float* colour, uint32_t dst_pixel) {

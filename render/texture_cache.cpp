@@ -6,17 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/picture_steps.h"
 #include "render/texture_decode.h"
 
 namespace naomi2::rend {
 
 namespace {
-
-uint32_t reg32(const uint8_t* regs, uint32_t offset) {
-    uint32_t v;
-    std::memcpy(&v, regs + offset, 4);
-    return v;
-}
 
 bool overlaps(uint32_t a, uint32_t a_len, uint32_t b, size_t b_len) {
     return a < b + b_len && b < static_cast<uint64_t>(a) + a_len;

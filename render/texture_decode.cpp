@@ -7,15 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/picture_steps.h"
+
 namespace naomi2::rend {
 
 namespace {
-
-uint32_t reg32(const uint8_t* regs, uint32_t offset) {
-    uint32_t v;
-    std::memcpy(&v, regs + offset, 4);
-    return v;
-}
 
 // Every read wraps inside the 16 MiB image; 16-bit reads are at even addresses.
 uint32_t read16(const uint8_t* src, uint32_t address) {

@@ -39,6 +39,10 @@ struct Fixture {
 TEST(PictureFlow, PictureSizeFollowsShapeAndScaleFilledWithTheBorder) {
     Fixture t;
     set_reg(t.frame, 0x040, 0x00112233);  // VO_BORDER_COL: R 0x11, G 0x22, B 0x33
+    // The background plane is drawn zero / one, keeping what lies below it:
+    // its TSP word is the second word at 0 on the 32-bit path (offset 8).
+    const uint32_t keep_below = 1u << 26;
+    std::memcpy(&t.vram[8], &keep_below, 4);
     struct Case {
         int32_t aspect, scale;
         uint32_t width, height;

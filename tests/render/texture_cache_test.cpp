@@ -113,6 +113,19 @@ TEST(TextureCacheReuse, DecodesOnlyWhenTheIdentityChanges) {
     EXPECT_EQ(c.cache.decode_count, 7u);
 }
 
+TEST(TextureCacheReuse, ANewRecolourGenerationDecodesEveryTextureAgain) {
+    Cache c;
+    const uint32_t a = Tcw{.address = 0x1000, .format = 1}.word(), b = Tcw{.address = 0x2000, .format = 2}.word();
+    c.cache.begin_picture();
+    c.decode(a, tsp_size(8, 8));
+    c.decode(b, tsp_size(8, 8));
+    ++c.cache.recolour_generation;  // as the picture drawer counts a new list
+    c.cache.begin_picture();
+    c.decode(a, tsp_size(8, 8));
+    c.decode(b, tsp_size(8, 8));
+    EXPECT_EQ(c.cache.decode_count, 4u);
+}
+
 TEST(TextureCacheReuse, MadeTexturesByExactWord) {
     Cache c;
     auto& made = c.cache.rtt_textures[0x1000000];
