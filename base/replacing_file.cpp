@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/safe_file.h"
@@ -29,14 +30,26 @@ bool ReplacingFile::fail(std::string& error, int err) {
 bool ReplacingFile::open(const std::string& final_path, std::string& error) {
     discard();
     final_path_ = final_path;
+    // A device or FIFO would be swapped for a plain file by the rename.
+    struct stat st {};
+    if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "cannot write " + final_path + ": it is not a regular file";
+        return false;
+    }
+    // Through a symbolic link the file it names is replaced, not the link.
+    target_path_ = final_path;
+    if (char* real = ::realpath(final_path.c_str(), nullptr)) {
+        target_path_ = real;
+        std::free(real);
+    }
     if (ops_.open) {
-        temp_path_ = final_path + ".tmp";
+        temp_path_ = target_path_ + ".tmp";
         errno = 0;
         file_ = ops_.open(temp_path_.c_str(), "wb");
         if (!file_) return fail(error, errno);
         return true;
     }
-    std::string name = final_path + ".tmp-XXXXXX";
+    std::string name = target_path_ + ".tmp-XXXXXX";
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return fail(error, errno);
     temp_path_ = name;
@@ -73,8 +86,8 @@ bool ReplacingFile::commit(std::string& error) {
     std::FILE* f = file_;
     file_ = nullptr;
     if ((ops_.close ? ops_.close(f) : std::fclose(f)) != 0) return fail(error, errno);
-    if ((ops_.rename ? ops_.rename(temp_path_.c_str(), final_path_.c_str())
-                     : std::rename(temp_path_.c_str(), final_path_.c_str())) != 0)
+    if ((ops_.rename ? ops_.rename(temp_path_.c_str(), target_path_.c_str())
+                     : std::rename(temp_path_.c_str(), target_path_.c_str())) != 0)
         return fail(error, errno);
     temp_path_.clear();
     return true;

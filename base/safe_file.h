@@ -39,7 +39,9 @@ bool save_file_whole(const std::string& final_path, const void* data, std::size_
 // in every message ("cannot write <path>: <reason>"). The temporary is
 // created beside the final path under a fresh name; until commit() succeeds
 // the final path is untouched, and a file destroyed or discarded before that
-// leaves no temporary behind.
+// leaves no temporary behind. An existing final path that is no regular
+// file (a device, a FIFO) is refused; one that is a symbolic link has the
+// file it names replaced.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const SaveFileOps& ops = {}) : ops_(ops) {}
@@ -62,7 +64,8 @@ private:
 
     SaveFileOps ops_;
     std::FILE* file_ = nullptr;
-    std::string final_path_;
+    std::string final_path_;   // as given, for messages
+    std::string target_path_;  // the file replaced: final_path_ through any symbolic link
     std::string temp_path_;
 };
 

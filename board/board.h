@@ -130,6 +130,9 @@ public:
     // values): the caller must then reset the board or load another
     // snapshot before running it.
     bool load_state(const uint8_t* data, size_t n);
+    // The one snapshot format version this build writes and loads; a
+    // snapshot of any other version is refused.
+    static constexpr uint32_t kSnapshotVersion = 2;
 
     // sh4::Bus.
     uint16_t fetch16(uint32_t address) override;
@@ -185,5 +188,9 @@ private:
 // 64-bit hash of the four RAMs, SRAM, operand-cache RAM and the processor's
 // saved fields (determinism checks, the headless runner).
 uint64_t state_hash(const Board& board);
+
+// The format version a snapshot's header names, or 0 when the bytes start
+// with no snapshot header: lets a caller say why a load was refused.
+uint32_t snapshot_version(const uint8_t* data, size_t n);
 
 }  // namespace naomi2

@@ -107,11 +107,11 @@ void Maple::run_dma() {
         uint32_t frame_bytes = 4 + 4 * words;
         const uint8_t* frame = host_pointer(address + 8, frame_bytes);
         if (!frame) {
-            // The answers of an earlier DMA still waiting go too, and with
-            // them its completion: the game sees no end interrupt.
+            // The DMA stops here. The answers still waiting (this DMA's and
+            // an earlier one's) are thrown away, and nothing else happens: an
+            // earlier DMA's completion stays armed and still ends it.
             reg(SB_MDST) = 0;
             responses.clear();
-            scheduler->arm(kEventSlot, -1);
             return;
         }
         // The copy is padded so that handlers that look a little past a

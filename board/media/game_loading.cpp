@@ -78,6 +78,7 @@ bool load_game_roms(MediaBoard& media, const std::string& game_zip) {
     const GdromSet* disc = find_gdrom_set(set_name_of_path(game_zip));
     media.gdrom = disc != nullptr;
     media.m2 = false;
+    media.game_loaded();
     if (media.gdrom) {
         load_gdrom_game(media.rom, game_zip, media.error);
         if (media.rom.empty()) return false;

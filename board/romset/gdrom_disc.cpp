@@ -17,7 +17,12 @@ constexpr int raw_data_offset = 16;  // sync and header come first in a raw sect
 
 bool GdromDisc::open_disc(const std::string& path) {
     close();
+    this->path = path;
     chd::Error e = chd::File::open(path, chd_);
+    if (e == chd::Error::not_regular) {
+        error = path + " is not a regular file";
+        return false;
+    }
     if (e != chd::Error::none) {
         error = "cannot open " + path + ": " + chd::error_string(e);
         return false;

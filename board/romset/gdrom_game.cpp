@@ -44,8 +44,10 @@ uint32_t find_rom_directory(const uint8_t* table) {
 bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name, bool rom_layout,
                     std::string& error) {
     uint8_t pvd[disc_sector_bytes];
-    if (!disc.read_disc_sector(rom_layout ? 16 : high_density_lba + 16, pvd)) {
-        error = "cannot read the disc's volume descriptor";
+    const int32_t pvd_sector = rom_layout ? 16 : high_density_lba + 16;
+    if (!disc.read_disc_sector(pvd_sector, pvd)) {
+        error = "cannot read sector " + std::to_string(pvd_sector) + " of " + disc.path +
+                " (the disc's volume descriptor)";
         return false;
     }
     if (std::memcmp(pvd + 1, "CD001", 5) != 0) {
@@ -84,7 +86,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
     }
     const uint64_t sectors = (uint64_t(length) + disc_sector_bytes - 1) / disc_sector_bytes;
     if (int64_t bad = disc.first_unmapped(lba, sectors); bad >= 0) {
-        error = "cannot read sector " + std::to_string(bad) + " of the disc";
+        error = "cannot read sector " + std::to_string(bad) + " of " + disc.path;
         return false;
     }
     uint64_t image = 4096;
@@ -94,7 +96,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
         const uint64_t sector = uint64_t(lba) + i;
         if (sector > INT32_MAX ||
             !disc.read_disc_sector(int32_t(sector), &bytes[size_t(i) * disc_sector_bytes])) {
-            error = "cannot read sector " + std::to_string(sector) + " of the disc";
+            error = "cannot read sector " + std::to_string(sector) + " of " + disc.path;
             return false;
         }
     }
@@ -103,6 +105,15 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
 }
 
 }  // namespace
+
+std::vector<std::string> gdrom_disc_paths(const std::string& game_zip) {
+    const GdromSet* row = find_gdrom_set(set_name_of_path(game_zip));
+    if (!row) return {};
+    const std::string dir = path_directory(game_zip, "./");
+    const std::string set = set_name_of_path(game_zip);
+    const std::string disc_file = std::string(row->disc) + ".chd";
+    return {dir + set + "/" + disc_file, dir + disc_file};
+}
 
 void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std::string& error) {
     out.clear();
@@ -133,7 +144,7 @@ void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std
     const bool rom_layout = pic[pic_layout] != 0;
 
     const std::string disc_file = std::string(row->disc) + ".chd";
-    const std::string candidates[2] = {dir + set + "/" + disc_file, dir + disc_file};
+    const std::vector<std::string> candidates = gdrom_disc_paths(game_zip);
     GdromDisc disc;
     bool opened = false;
     std::string first_reason;

@@ -74,6 +74,10 @@ bool load_bios_and_eeproms(BiosImages& images, const std::string& game_zip);
 // replaces the board's. The game image's flags byte may be changed.
 bool choose_bios_member(BiosImages& images, std::vector<uint8_t>& game_image);
 
+// Where the disc image of a GD-ROM set's zip may lie, in the order tried:
+// in the set's folder, then beside the zip. Empty for other sets.
+std::vector<std::string> gdrom_disc_paths(const std::string& game_zip);
+
 // The game file of a GD-ROM set, read from its CHD disc image.
 void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std::string& error);
 

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "base/byte_order.h"
+#include "base/regular_file.h"
+#include "base/safe_file.h"
 
 #include <zstd.h>
 
@@ -19,12 +21,12 @@ constexpr char kMagic[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '1'};
 constexpr char kMagicVram[8] = {'Q', 'V', 'T', 'A', 'F', 'R', 'M', '2'};
 // Fast: a frame's video memory is mostly repeats and zeros.
 constexpr int kZstdLevel = 1;
+// Far more than a field's lists can fill (the TA's FIFO traffic for a
+// frame is a few megabytes): a file beyond it is not a frame.
+constexpr uint64_t kMaxFrameFileBytes = 256u << 20;
 
 uint8_t* put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
+    store_le32(p, v);
     return p + 4;
 }
 
@@ -127,47 +129,34 @@ std::string ta_frame_file_name(const std::string& dir, uint32_t index) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-namespace {
-
-bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        error = "cannot create " + path;
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() ||
-        std::fclose(f.release()) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, std::string& error) {
-    return write_bytes(path, encode_ta_frame(frame), error);
+    std::vector<uint8_t> bytes = encode_ta_frame(frame);
+    return replace_file(path, bytes.data(), bytes.size(), error);
 }
 
 bool write_ta_frame_file(const std::string& path, const Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
                          std::string& error) {
-    return write_bytes(path, encode_ta_frame(frame, vram, vram_size), error);
+    std::vector<uint8_t> bytes = encode_ta_frame(frame, vram, vram_size);
+    return replace_file(path, bytes.data(), bytes.size(), error);
 }
 
 bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& error, std::vector<uint8_t>* vram) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        error = "cannot open " + path;
+    uint64_t size = 0;
+    std::unique_ptr<std::FILE, FileCloser> f(open_regular_file(path, error, &size));
+    if (!f) return false;
+    if (size > kMaxFrameFileBytes) {
+        error = path + " is too large for a TA frame file";
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    if (std::ferror(f.get())) {
+    // The size fstat gave bounds the read; the lengths inside are checked
+    // against it by the decoder. One byte more tells a file that grew.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f.get());
+    if (std::ferror(f.get()) || n != size) {
         error = "cannot read " + path;
         return false;
     }
+    bytes.pop_back();
     if (!decode_ta_frame(bytes.data(), bytes.size(), frame, vram)) {
         error = path + " is not a TA frame file";
         return false;
@@ -178,18 +167,18 @@ bool read_ta_frame_file(const std::string& path, Ta::Frame& frame, std::string& 
 bool TaFrameDumper::install(Ta& ta, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
-    if (ec || !std::filesystem::is_directory(dir_, ec)) {
-        error = "cannot create the folder " + dir_;
+    if (!ec && !std::filesystem::is_directory(dir_, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        error = "cannot create the folder " + dir_ + ": " + ec.message();
         return false;
     }
     ta.capture = 1;
     ta.frame_sink = [this, &ta](const Ta::Frame& frame) {
-        std::string message;
+        // After a failed write nothing more is written: the run is stopping.
+        if (!error_.empty()) return;
         if (write_ta_frame_file(ta_frame_file_name(dir_, written_ + 1), frame, ta.texture_ram,
-                                ta.texture_ram ? ta.texture_ram_size : 0, message))
+                                ta.texture_ram ? ta.texture_ram_size : 0, error_))
             ++written_;
-        else if (error_.empty())
-            error_ = message;
     };
     return true;
 }

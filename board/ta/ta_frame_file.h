@@ -58,7 +58,8 @@ public:
     // false and a message when the folder cannot be made.
     bool install(Ta& ta, std::string& error);
     uint32_t written() const { return written_; }
-    // The first write failure; empty while all went well.
+    // The first write failure; empty while all went well. Nothing is written
+    // after it.
     const std::string& error() const { return error_; }
 
 private:

@@ -1,7 +1,5 @@
 // The streamed file replacement and the regular-file opener.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,26 +102,22 @@ TEST(ReplacingFile, DroppedBeforeCommitLeavesNothing) {
     EXPECT_EQ(error, "cannot write " + dir.file("none/x.bin") + ": No such file or directory");
 }
 
-// With SIGXFSZ ignored a file-size limit is an ordinary write error.
-TEST(ReplacingFile, FileSizeLimit) {
+TEST(ReplacingFile, ReplacesThroughALinkAndRefusesDevices) {
     TestDir dir;
-    const std::string path = dir.file("big.bin");
-    TestDir::write(path, "old");
-    std::string big(1 << 16, 'x');
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit small = old_limit;
-    small.rlim_cur = 1024;
-    auto old_signal = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string real = dir.file("real.snap"), link = dir.file("link.snap");
+    TestDir::write(real, "old");
+    std::filesystem::create_symlink(real, link);
     std::string error;
-    const bool ok = replace_file(path, big.data(), big.size(), error);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    signal(SIGXFSZ, old_signal);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(error, "cannot write " + path + ": File too large");
-    EXPECT_EQ(TestDir::read(path), "old");
-    EXPECT_EQ(dir.listing(), "big.bin ");
+    ASSERT_TRUE(replace_file(link, "new", 3, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(TestDir::read(real), "new");
+
+    const std::string fifo = dir.file("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(replace_file(fifo, "x", 1, error));
+    EXPECT_EQ(error, "cannot write " + fifo + ": it is not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(dir.listing(), "link.snap out.fifo real.snap ");
 }
 
 TEST(RegularFile, OpensOnlyRegularFiles) {

@@ -362,7 +362,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
              d.put("gds-0012c.chd", make_disc({}));
              return put_set(d, "vf4", make_pic("GAME.BIN", 0));
          },
-         "cannot read the disc's volume descriptor"},
+         "cannot read sector 45016 of @gds-0012c.chd (the disc's volume descriptor)"},
         {"no file system at the start",
          [&](TempDir& d) {
              d.put("gds-0012c.chd", make_disc({.high = high_iso(game)}));
@@ -396,7 +396,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
              d.put("gds-0012c.chd", make_disc({.high = iso}));
              return put_set(d, "vf4", make_pic("GAME.BIN", 0));
          },
-         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of the disc"},
+         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of @gds-0012c.chd"},
         {"file of the largest DIMM size on a small disc",
          [&](TempDir& d) {
              auto iso = high_iso(game);
@@ -404,7 +404,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
              d.put("gds-0012c.chd", make_disc({.high = iso}));
              return put_set(d, "vf4", make_pic("GAME.BIN", 0));
          },
-         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of the disc"},
+         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of @gds-0012c.chd"},
     };
     for (const Case& c : cases) {
         TempDir d;

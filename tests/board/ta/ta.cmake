@@ -15,7 +15,8 @@ qv_test(ta_tests LABEL ta
     ${CMAKE_CURRENT_LIST_DIR}/ta_geometry_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ta_frame_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ta_alloc_test.cpp
-    ${QV_TA_UNIT_SOURCES})
+    ${QV_TA_UNIT_SOURCES}
+  LIBS qv_base)
 target_include_directories(ta_tests PRIVATE ${CMAKE_SOURCE_DIR})
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QV_TA_ZSTD REQUIRED IMPORTED_TARGET libzstd)
