@@ -116,6 +116,7 @@ void DrawingThread::draw(DrawRecord& r) {
     naomi2::rend::InBetweenAsk ask;
     ask.count = q.inbetweens ? settings_.inbetweens.load() : 0;
     ask.field_hz = 59.94;
+    ask.refresh_hz = q.inbetweens ? settings_.refresh_hz.load() : 0;
     const std::vector<float> weights = naomi2::rend::inbetween_weights(ask);
     const int64_t t0 = plat::current_time_ns();
     for (float w : weights) {

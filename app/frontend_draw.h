@@ -55,6 +55,7 @@ struct DrawSettings {
     std::atomic<int32_t> scale{2};
     std::atomic<int32_t> antialiasing{1};
     std::atomic<int32_t> inbetweens{0};  // fixed count; 0 off
+    std::atomic<double> refresh_hz{0};    // the display's, when known and smooth motion is on
     std::atomic<uint8_t> lower_busy{0};
     std::atomic<uint8_t> hide_hud{0};
     std::atomic<uint8_t> show_boot{0};

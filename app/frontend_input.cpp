@@ -61,6 +61,11 @@ bool Input::handle(const SDL_Event& e, const Settings& s) {
     case SDL_KEYUP:
         if (e.key.keysym.scancode >= 0 && size_t(e.key.keysym.scancode) < keys_.size())
             keys_[size_t(e.key.keysym.scancode)] = e.type == SDL_KEYDOWN;
+        if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+            (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+             e.key.keysym.scancode == s.controls[0].keys[control_menu] ||
+             e.key.keysym.scancode == s.controls[1].keys[control_menu]))
+            menu_requested = menu_requested || e.key.keysym.scancode != 0;
         return true;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -68,6 +73,18 @@ bool Input::handle(const SDL_Event& e, const Settings& s) {
         assign(s, true);
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
+        for (int p = 0; p < 2; ++p) {
+            const int i = player_pads[size_t(p)];
+            if (i < 0 || size_t(i) >= pads_.size()) continue;
+            SDL_GameController* c = pads_[size_t(i)];
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cbutton.which) continue;
+            const bool thumbs = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_LEFTSTICK) &&
+                                SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+            if (e.cbutton.button == s.controls[size_t(p)].pads[control_menu] || thumbs ||
+                e.cbutton.button == SDL_CONTROLLER_BUTTON_TOUCHPAD)
+                menu_requested = true;
+        }
+        return true;
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERAXISMOTION:
         return true;

@@ -25,6 +25,8 @@ public:
     // Both players' words for this pass.
     std::array<uint32_t, 2> words(const Settings& s) const;
     const std::vector<bool>& keys() const { return keys_; }
+    // Raised by Esc, the menu control, or L3 and R3 together; the caller lowers it.
+    bool menu_requested = false;
     bool pads_swapped = false;  // never saved
     std::array<int, 2> player_pads{-1, -1};
 

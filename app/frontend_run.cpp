@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -116,6 +117,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     draw.lower_busy = s.lower_busy;
     draw.hide_hud = !s.hud;
     draw.show_boot = st.launch.show_boot;
+    // Display-locked pictures only when the display says its rate.
+    draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
     auto drawing = std::make_unique<DrawingThread>(frames, pictures, draw);
     drawing->start();
 
@@ -152,6 +155,18 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     SavePoint save_point;
     bool settings_changed = false;
     const double field_hz = 59.94;
+    // Pacing: V-Sync waits for the display unless OMBREL_OWN_PACE asks the
+    // clock to pace the presents; frame_limit -1 is the display's rate
+    // (at most 144), 0 no limit.
+    const bool own_pace = env_set("OMBREL_OWN_PACE");
+    if (own_pace) {
+        window.set_vsync(false);
+        std::fprintf(stderr, "display %.2f Hz, vsync off (paced by the clock)\n", window.refresh_hz());
+    }
+    const double limit_hz = s.frame_limit < 0 ? std::min(window.refresh_hz(), 144.0) : double(s.frame_limit);
+    const bool clock_paced = (own_pace || !s.vsync) && limit_hz > 0;
+    const int64_t present_ns = clock_paced ? int64_t(1e9 / limit_hz) : 0;
+    int64_t next_present = plat::current_time_ns();
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -175,12 +190,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                     std::fprintf(stderr, "quorvane: %s\n", user_paused ? "paused" : "going on");
                 } else if (k == fk.f3) {
                     restart_game(game, board, st);
-                } else if (k == fk.escape) {
-                    // The menu framework is not built yet: the request is only noted.
-                    std::fprintf(stderr, "quorvane: the menu was asked for (no menus in this build)\n");
                 }
             }
             input.handle(e, s);
+        }
+        if (input.menu_requested) {
+            // The menu framework is not built yet: the request is only noted.
+            input.menu_requested = false;
+            std::fprintf(stderr, "quorvane: the menu was asked for (no menus in this build)\n");
         }
         std::array<uint32_t, 2> words = input.words(s);
         const std::vector<bool>& keys = input.keys();
@@ -212,6 +229,11 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         // Wait up to half a refresh for a new picture; else show the last again.
         std::unique_ptr<Picture> p = pictures.take(last_key, int(500.0 / window.refresh_hz()));
         if (p) last_key = p->key;
+        if (clock_paced) {
+            const int64_t now = plat::current_time_ns();
+            if (next_present > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_present - now));
+            next_present = std::max(next_present + present_ns, now);
+        }
         window.present(p.get(), s);
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
 

@@ -132,8 +132,10 @@ bool Window::open(Settings& s, std::string& error) {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     // Virtual displays report 0 Hz: 60 is taken then.
-    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
         refresh_hz_ = mode.refresh_rate;
+        refresh_known_ = true;
+    }
     vsync_ = s.vsync;
     set_vsync(s.vsync);
     std::fprintf(stderr, "display %.2f Hz, vsync %s; the game runs by the clock at its own rate\n", refresh_hz_,

@@ -51,6 +51,7 @@ public:
     // Saves the placement into the settings.
     void remember_placement(Settings& s) const;
     double refresh_hz() const { return refresh_hz_; }
+    bool refresh_known() const { return refresh_known_; }
     void set_vsync(bool on);
     SDL_Window* sdl() const { return window_; }
     // Read-back of the presented picture's centre (tests).
@@ -68,6 +69,7 @@ private:
     Picture last_;
     double refresh_hz_ = 60.0;
     bool vsync_ = true;
+    bool refresh_known_ = false;
 };
 
 }  // namespace frontend
