@@ -67,15 +67,7 @@ void DrawingThread::start() {
     thread_ = std::thread([this] { run(); });
 }
 
-bool DrawingThread::stop(int limit_ms) {
-    if (!thread_.joinable()) return true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (!ended_ && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (!ended_) return false;
-    thread_.join();
-    return true;
-}
+bool DrawingThread::stop(int limit_ms) { return join_within(thread_, ended_, limit_ms); }
 
 void DrawingThread::run() {
     while (std::unique_ptr<DrawRecord> r = frames_.pop()) {

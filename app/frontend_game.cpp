@@ -64,6 +64,16 @@ void FrameQueue::stop() {
     cv_.notify_all();
 }
 
+bool join_within(std::thread& t, const std::atomic<bool>& ended, int limit_ms) {
+    if (!t.joinable()) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (!ended && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!ended) return false;
+    t.join();
+    return true;
+}
+
 void bring_vram_up_to_date(naomi2::Board& board, DrawRecord& r) {
     const size_t bytes = board.texture_ram.size();
     if (r.vram.size() != bytes) {
@@ -132,13 +142,7 @@ bool GameThread::stop(int limit_ms) {
         quit_requested_ = true;
     }
     cv_.notify_all();
-    if (!thread_.joinable()) return true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    while (!ended_ && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (!ended_) return false;
-    thread_.join();
-    return true;
+    return join_within(thread_, ended_, limit_ms);
 }
 
 void GameThread::run() {

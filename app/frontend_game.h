@@ -58,6 +58,10 @@ private:
     bool stopped_ = false;
 };
 
+// Joins a thread once it has raised `ended`, waiting at most limit_ms;
+// false (the thread left running) when it did not end in time.
+bool join_within(std::thread& t, const std::atomic<bool>& ended, int limit_ms);
+
 // Copies the pages stamped since the record's last copy.
 void bring_vram_up_to_date(naomi2::Board& board, DrawRecord& r);
 
