@@ -103,16 +103,20 @@ Startup::~Startup() {
 
 void redirect_log(const std::string& data_folder, bool log_on) {
     if (env_set("OMBREL_NO_LOG_FILE") || isatty(STDERR_FILENO)) return;
-    if (!log_on) {
-        if (!std::freopen("/dev/null", "w", stderr)) return;
-        return;
-    }
     const std::string base = data_folder + "/log";
-    for (int i = 3; i >= 1; --i) {
-        const std::string from = i == 1 ? base + ".txt" : base + "." + std::to_string(i - 1) + ".txt";
-        if (plat::exists(from)) plat::rename_path(from, base + "." + std::to_string(i) + ".txt");
-    }
-    if (std::freopen((base + ".txt").c_str(), "w", stderr)) std::setvbuf(stderr, nullptr, _IOLBF, 0);
+    if (log_on)
+        for (int i = 3; i >= 1; --i) {
+            const std::string from = i == 1 ? base + ".txt" : base + "." + std::to_string(i - 1) + ".txt";
+            if (plat::exists(from)) plat::rename_path(from, base + "." + std::to_string(i) + ".txt");
+        }
+    // dup2 keeps standard error as it was when the file cannot be opened.
+    const std::string path = log_on ? base + ".txt" : "/dev/null";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    std::fflush(stderr);
+    dup2(fd, STDERR_FILENO);
+    ::close(fd);
+    std::setvbuf(stderr, nullptr, _IOLBF, 0);
 }
 
 int start_up(const std::vector<std::string>& args, Startup& st) {
