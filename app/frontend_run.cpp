@@ -104,6 +104,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
         return 1;
     }
+    if (hooks) window.set_read_back(true);
     AudioOut audio;
     audio.volume = s.volume;
     if (!st.launch.no_sound) audio.open();

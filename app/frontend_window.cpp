@@ -255,12 +255,11 @@ void Window::present(const Picture* p, const Settings& s) {
         if (s.screen_filter != filter_kind_ || filter_h_ != r.h) make_filter(s.screen_filter, r.h);
         if (filter_) SDL_RenderCopy(renderer_, filter_, nullptr, &dst);
     }
+    if (read_back_) {
+        const SDL_Rect c{w / 2, h / 2, 1, 1};
+        if (SDL_RenderReadPixels(renderer_, &c, SDL_PIXELFORMAT_ABGR8888, &centre_, 4) != 0) centre_ = 0;
+    }
     SDL_RenderPresent(renderer_);
-}
-
-uint32_t Window::centre_pixel() const {
-    if (last_.pixels.empty()) return 0;
-    return last_.pixels[size_t(last_.height / 2) * last_.width + last_.width / 2];
 }
 
 std::string Window::screenshot(const std::string& folder) {

@@ -54,8 +54,10 @@ public:
     bool refresh_known() const { return refresh_known_; }
     void set_vsync(bool on);
     SDL_Window* sdl() const { return window_; }
-    // Read-back of the presented picture's centre (tests).
-    uint32_t centre_pixel() const;
+    // With read-back on, each present first reads the window's centre
+    // pixel back from the renderer (bytes R, G, B, A in memory order).
+    void set_read_back(bool on) { read_back_ = on; }
+    uint32_t centre_pixel() const { return centre_; }
 
 private:
     void upload(const Picture& p, const Settings& s);
@@ -70,6 +72,8 @@ private:
     double refresh_hz_ = 60.0;
     bool vsync_ = true;
     bool refresh_known_ = false;
+    bool read_back_ = false;
+    uint32_t centre_ = 0;
 };
 
 }  // namespace frontend

@@ -96,6 +96,20 @@ TEST(FrontEndRun, APadButtonChangesThePictureAndTheWaveIsHeard) {
     EXPECT_GT(low, 1000u);
 }
 
+// The same picture through SDL's GL renderer on Mesa's EGL (offscreen).
+TEST(FrontEndRun, TheOffscreenGlRendererShowsTheStrip) {
+    DemoRun run("offscreen");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    bool seen = false;
+    frontend::TestHooks hooks;
+    hooks.each_pass = [&](uint64_t fields, uint32_t centre) {
+        seen = seen || centre == kIdle;
+        return !seen && fields < 40;
+    };
+    ASSERT_EQ(run.start({"--interp", "--no-sound", QV_DEMO_SET}, &hooks), 0);
+    EXPECT_TRUE(seen);
+}
+
 TEST(FrontEndRun, TheBackupMemorySavedAtQuitIsReadBack) {
     DemoRun run("backup");
     ASSERT_EQ(run.start({"--interp", "--no-sound", "--fields", "4", QV_DEMO_SET}, nullptr), 0);
