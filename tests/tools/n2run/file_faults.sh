@@ -1,6 +1,6 @@
 #!/bin/sh
 # n2run's outputs and inputs under bad input and failing disks:
-#   n2run_file_faults.sh N2RUN MAKE_CLAIM_ZIP BIOS_DIR CHD_FIXTURES
+#   file_faults.sh N2RUN MAKE_CLAIM_ZIP BIOS_DIR CHD_FIXTURES
 # Every case must end with the expected message, exit status 1 (not a
 # signal), peak memory under 300 MB, and no file changed or left behind.
 set -u
