@@ -105,6 +105,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         return 1;
     }
     if (hooks) window.set_read_back(true);
+    naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
+    naomi2::set_fit_aspect(float(window.fit_aspect()));
     AudioOut audio;
     audio.volume = s.volume;
     if (!st.launch.no_sound) audio.open();

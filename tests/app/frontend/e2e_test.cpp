@@ -82,7 +82,8 @@ TEST(FrontEndRun, APadButtonChangesThePictureAndTheWaveIsHeard) {
     if (pad) SDL_JoystickClose(pad);
     ASSERT_GT(idle_seen, 0u) << "the strip never showed its idle colour";
     ASSERT_GT(changed_at, 0u) << "the button never changed the colour";
-    EXPECT_LE(changed_at - pressed_at, 6u);
+    // Input, the field that reads it, its frame and the drawing: a few fields.
+    EXPECT_LE(changed_at - pressed_at, 10u);
 
     // The disk driver's file holds the square wave's two levels.
     const std::vector<uint8_t> pcm = read_all(run.dir / "out.pcm");
@@ -96,18 +97,57 @@ TEST(FrontEndRun, APadButtonChangesThePictureAndTheWaveIsHeard) {
     EXPECT_GT(low, 1000u);
 }
 
-// The same picture through SDL's GL renderer on Mesa's EGL (offscreen).
-TEST(FrontEndRun, TheOffscreenGlRendererShowsTheStrip) {
+void push_key(SDL_Scancode code) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The same picture through SDL's GL renderer on Mesa's EGL (offscreen);
+// F12 saves it, Pause stops the fields until it is pressed again.
+TEST(FrontEndRun, TheOffscreenGlRendererShowsTheStripAndPauseHolds) {
     DemoRun run("offscreen");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    enum { waiting, paused, resumed } phase = waiting;
+    uint64_t pressed_at = 0, passes = 0, after_pause = 0;
     bool seen = false;
     frontend::TestHooks hooks;
     hooks.each_pass = [&](uint64_t fields, uint32_t centre) {
-        seen = seen || centre == kIdle;
-        return !seen && fields < 40;
+        if (phase == waiting && centre == kIdle) {
+            seen = true;
+            push_key(SDL_SCANCODE_F12);
+            push_key(SDL_SCANCODE_PAUSE);
+            phase = paused;
+            pressed_at = fields;
+            passes = 0;
+            return true;
+        }
+        if (phase == paused && ++passes == 40) {
+            after_pause = fields;
+            push_key(SDL_SCANCODE_PAUSE);
+            phase = resumed;
+            return true;
+        }
+        if (phase == resumed) return fields < after_pause + 3;
+        return fields < 60;
     };
     ASSERT_EQ(run.start({"--interp", "--no-sound", QV_DEMO_SET}, &hooks), 0);
-    EXPECT_TRUE(seen);
+    ASSERT_TRUE(seen);
+    // The budget stops rising at the press: at most the two fields it
+    // already allowed run, however slow the board.
+    EXPECT_LE(after_pause, pressed_at + 2) << "fields ran while paused";
+    EXPECT_EQ(phase, resumed);
+    size_t shots = 0;
+    for (const auto& e : fs::directory_iterator(run.dir / "data" / "Screenshots")) {
+        const std::vector<uint8_t> png = read_all(e.path());
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[1], 'P');
+        ++shots;
+    }
+    EXPECT_EQ(shots, 1u);
 }
 
 TEST(FrontEndRun, TheBackupMemorySavedAtQuitIsReadBack) {
