@@ -150,6 +150,29 @@ TEST(FrontEndRun, TheOffscreenGlRendererShowsTheStripAndPauseHolds) {
     EXPECT_EQ(shots, 1u);
 }
 
+// F3 holds the game thread, saves, resets the board and lets it go on: the
+// BIOS starts again and draws its strip.
+TEST(FrontEndRun, F3RestartsTheGame) {
+    DemoRun run("restart");
+    uint64_t pressed_at = 0;
+    bool drawn_again = false;
+    frontend::TestHooks hooks;
+    hooks.each_pass = [&](uint64_t fields, uint32_t centre) {
+        if (!pressed_at && centre == kIdle && fields >= 4) {
+            pressed_at = fields;
+            push_key(SDL_SCANCODE_F3);
+        } else if (pressed_at && fields > pressed_at + 8 && centre == kIdle) {
+            drawn_again = true;
+            return false;
+        }
+        return fields < 80;
+    };
+    ASSERT_EQ(run.start({"--interp", "--no-sound", QV_DEMO_SET}, &hooks), 0);
+    EXPECT_GT(pressed_at, 0u);
+    EXPECT_TRUE(drawn_again);
+    EXPECT_TRUE(fs::exists(run.dir / "data" / "vf4cart" / "sram.bin"));
+}
+
 TEST(FrontEndRun, TheBackupMemorySavedAtQuitIsReadBack) {
     DemoRun run("backup");
     ASSERT_EQ(run.start({"--interp", "--no-sound", "--fields", "4", QV_DEMO_SET}, nullptr), 0);
