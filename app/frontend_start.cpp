@@ -147,7 +147,8 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
         return 0;
     }
     apply_unchosen_scale(s);
-    if (st.launch.cpu_render) s.renderer3d = 0;
+    // --cpu-render is for this run only (never saved); the CPU raster is
+    // the only one this build has.
 
     // SDL: video, audio, pads.
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
