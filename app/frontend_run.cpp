@@ -151,12 +151,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     input.start(s, st.data_folder);
 
     // The main thread's pass.
+    SavePoint save_point;
+    bool settings_changed = false;
     const FrontKeys fk;
     bool running = true, user_paused = false, quit_by_fields = false;
     uint64_t last_key = 0, base_fields = 0;
     int64_t base_ns = plat::current_time_ns();
-    SavePoint save_point;
-    bool settings_changed = false;
     const double field_hz = 59.94;
     // Pacing: V-Sync waits for the display unless OMBREL_OWN_PACE asks the
     // clock to pace the presents; frame_limit -1 is the display's rate
@@ -178,6 +178,11 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
                 naomi2::set_fit_aspect(float(window.fit_aspect()));
             }
+            // A moved or resized window is a change settings.ini keeps.
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
+                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED))
+                settings_changed = true;
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const int k = e.key.keysym.scancode;
                 if (k == fk.f12) {
@@ -241,6 +246,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
 
         if (save_point.due(settings_changed, false, false, plat::current_time_ns())) {
+            window.remember_placement(s);
             write_settings(s, settings_path(st.data_folder, "settings.ini"));
             settings_changed = false;
             save_point.saved();
