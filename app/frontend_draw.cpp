@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/frontend_window.h"
 #include "plat/files.h"
 #include "render/renderer.h"
 
@@ -123,6 +124,8 @@ void DrawingThread::draw(DrawRecord& r) {
         p->width = rd.width;
         p->height = rd.height;
         p->pixels = rd.pixels;
+        apply_colour_pass(colour_pass_for(settings_.crt_colours, settings_.brightness, settings_.gamma),
+                          p->pixels.data(), p->pixels.size());
         pictures_.finish(key, std::move(p));
         drawn_.fetch_add(1);
     }

@@ -59,6 +59,10 @@ struct DrawSettings {
     std::atomic<uint8_t> lower_busy{0};
     std::atomic<uint8_t> hide_hud{0};
     std::atomic<uint8_t> show_boot{0};
+    // The colour pass, run here so that the main loop never waits for it.
+    std::atomic<int32_t> crt_colours{0};
+    std::atomic<int32_t> brightness{100};
+    std::atomic<int32_t> gamma{100};
 };
 
 class DrawingThread {

@@ -120,6 +120,9 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     draw.lower_busy = s.lower_busy;
     draw.hide_hud = !s.hud;
     draw.show_boot = st.launch.show_boot;
+    draw.crt_colours = s.crt_colours;
+    draw.brightness = s.brightness;
+    draw.gamma = s.gamma;
     // Display-locked pictures only when the display says its rate.
     draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
     auto drawing = std::make_unique<DrawingThread>(frames, pictures, draw);

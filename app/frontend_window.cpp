@@ -40,11 +40,12 @@ constexpr Profile kProfiles[] = {
 };
 
 // The game's pictures are taken as gamma 2.2 (the sRGB curve's usual
-// approximation): decode, matrix, encode.
-const std::array<float, 256>& to_linear() {
-    static const std::array<float, 256> t = [] {
-        std::array<float, 256> a{};
-        for (int i = 0; i < 256; ++i) a[size_t(i)] = std::pow(i / 255.0f, 2.2f);
+// approximation): decode to 12-bit linear light, matrix in fixed point,
+// encode through a 4096-entry table.
+const std::array<int32_t, 256>& to_linear() {
+    static const std::array<int32_t, 256> t = [] {
+        std::array<int32_t, 256> a{};
+        for (int i = 0; i < 256; ++i) a[size_t(i)] = int32_t(std::lround(4095.0 * std::pow(i / 255.0, 2.2)));
         return a;
     }();
     return t;
@@ -68,25 +69,25 @@ ColourPass colour_pass_for(int crt_colours, int brightness_percent, int gamma_pe
 
 void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count) {
     if (c.neutral) return;
-    const std::array<float, 256>& lin = to_linear();
-    // Output curve: 1/2.2 with the gamma setting on top, from a 4096-entry table.
+    const std::array<int32_t, 256>& lin = to_linear();
+    // Output curve: 1/2.2 with the gamma setting on top.
     static thread_local std::array<uint8_t, 4096> enc{};
     static thread_local float enc_gamma = -1;
     if (enc_gamma != c.gamma) {
         for (int i = 0; i < 4096; ++i)
-            enc[size_t(i)] = uint8_t(std::lround(255.0f * std::pow(i / 4095.0f, 1.0f / (2.2f * c.gamma))));
+            enc[size_t(i)] = uint8_t(std::lround(255.0 * std::pow(i / 4095.0, 1.0 / (2.2 * c.gamma))));
         enc_gamma = c.gamma;
     }
-    auto out = [&](float v) {
-        v *= c.brightness;
-        return uint32_t(enc[size_t(std::clamp(v, 0.0f, 1.0f) * 4095.0f)]);
-    };
+    // The matrix with the brightness folded in, in 14-bit fixed point.
+    int32_t m[9];
+    for (int i = 0; i < 9; ++i) m[i] = int32_t(std::lround(c.m[i] * c.brightness * 16384.0f));
+    auto out = [&](int32_t v) { return uint32_t(enc[size_t(std::clamp(v >> 14, 0, 4095))]); };
     for (size_t i = 0; i < count; ++i) {
         const uint32_t p = pixels[i];
-        const float r = lin[p & 0xFF], g = lin[(p >> 8) & 0xFF], b = lin[(p >> 16) & 0xFF];
-        const uint32_t R = out(c.m[0] * r + c.m[1] * g + c.m[2] * b);
-        const uint32_t G = out(c.m[3] * r + c.m[4] * g + c.m[5] * b);
-        const uint32_t B = out(c.m[6] * r + c.m[7] * g + c.m[8] * b);
+        const int32_t r = lin[p & 0xFF], g = lin[(p >> 8) & 0xFF], b = lin[(p >> 16) & 0xFF];
+        const uint32_t R = out(m[0] * r + m[1] * g + m[2] * b);
+        const uint32_t G = out(m[3] * r + m[4] * g + m[5] * b);
+        const uint32_t B = out(m[6] * r + m[7] * g + m[8] * b);
         pixels[i] = (p & 0xFF000000u) | (B << 16) | (G << 8) | R;
     }
 }
@@ -240,8 +241,6 @@ void Window::present(const Picture* p, const Settings& s) {
         last_.width = p->width;
         last_.height = p->height;
         last_.pixels = p->pixels;
-        apply_colour_pass(colour_pass_for(s.crt_colours, s.brightness, s.gamma), last_.pixels.data(),
-                          last_.pixels.size());
         upload(last_, s);
     }
     int w = 0, h = 0;

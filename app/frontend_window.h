@@ -1,6 +1,7 @@
 #pragma once
 // The main window: resizable or full screen, the picture drawn at its
-// aspect with the screen filter and the colour pass, F12 screenshots.
+// aspect with the screen filter, F12 screenshots; and the colour pass the
+// drawing thread runs on each picture.
 #include <cstdint>
 #include <string>
 #include <vector>
