@@ -12,6 +12,10 @@
 
 namespace frontend {
 
+namespace {
+constexpr uint32_t kTestBit = 0x40000;  // player 1's TEST switch
+}
+
 std::unique_ptr<DrawRecord> FrameQueue::take_free() {
     std::lock_guard<std::mutex> lock(m_);
     if (!free_.empty()) {
@@ -181,7 +185,9 @@ void GameThread::run() {
 }
 
 void GameThread::run_field() {
-    board_.maple.inputs[0] = inputs[0].load();
+    if (!booting.load() && service_request.exchange(0)) test_fields_ = 10;
+    board_.maple.inputs[0] = inputs[0].load() | (test_fields_ > 0 ? kTestBit : 0u);
+    if (test_fields_ > 0) --test_fields_;
     board_.maple.inputs[1] = inputs[1].load();
     if (before_field) before_field();
     board_.cpu.running = 1;

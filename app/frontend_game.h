@@ -96,6 +96,9 @@ public:
 
     std::atomic<uint32_t> inputs[2] = {0, 0};
     std::atomic<uint8_t> booting{1};
+    // Raised by the arcade-settings row: once the game's own program has
+    // drawn (the boot frame is past), TEST is held for 10 fields.
+    std::atomic<uint8_t> service_request{0};
     std::atomic<uint64_t> generation{0};
     bool recompiled() const { return rec_ != nullptr; }
 
@@ -115,6 +118,7 @@ private:
     bool quit_requested_ = false, hold_requested_ = false, held_ = false;
     std::atomic<bool> ended_{false};
     bool restarted_ = false;
+    int test_fields_ = 0;
     int64_t stats_ns_ = 0;
     std::thread thread_;
 };

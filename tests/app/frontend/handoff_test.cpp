@@ -155,4 +155,31 @@ TEST(GameThread, AHoldEndsWhenQuitting) {
     EXPECT_FALSE(game.hold());
 }
 
+TEST(GameThread, TheServiceRequestHoldsTestForTenFieldsAfterTheBoot) {
+    naomi2::Board board({}, {}, {});
+    board.reset();
+    std::vector<uint32_t> seen;
+    board.field_hook = [&board, &seen] {
+        seen.push_back(board.maple.inputs[0]);
+        board.cpu.running = 0;
+        board.cpu.budget = 0;
+    };
+    FrameQueue frames;
+    GameThread game(board, frames);
+    game.inputs[0] = 0x0200;
+    game.service_request = 1;  // still booting: waits
+    game.start(nullptr);
+    game.allow(2);
+    while (game.field_count() < 2) std::this_thread::yield();
+    ASSERT_TRUE(game.hold());
+    game.booting = 0;  // the boot frame has been seen
+    game.release();
+    game.allow(15);
+    while (game.field_count() < 15) std::this_thread::yield();
+    ASSERT_TRUE(game.stop(4000));
+    ASSERT_EQ(seen.size(), 15u);
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], i >= 2 && i < 12 ? 0x40200u : 0x0200u) << "field " << i;
+}
+
 }  // namespace
