@@ -108,8 +108,20 @@ void push_key(SDL_Scancode code) {
 
 // The same picture through SDL's GL renderer on Mesa's EGL (offscreen);
 // F12 saves it, Pause stops the fields until it is pressed again.
+bool offscreen_renderer_works() {
+    if (SDL_VideoInit("offscreen") != 0) return false;
+    SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 64, 64, 0);
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, 0) : nullptr;
+    const bool ok = r != nullptr;
+    if (r) SDL_DestroyRenderer(r);
+    if (w) SDL_DestroyWindow(w);
+    SDL_VideoQuit();
+    return ok;
+}
+
 TEST(FrontEndRun, TheOffscreenGlRendererShowsTheStripAndPauseHolds) {
     DemoRun run("offscreen");
+    if (!offscreen_renderer_works()) GTEST_SKIP() << "no EGL for SDL's offscreen driver here";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     enum { waiting, paused, resumed } phase = waiting;
     uint64_t pressed_at = 0, passes = 0, after_pause = 0;
