@@ -1,8 +1,9 @@
-// CPU raster speed, printed by build/bench/render: a 640 x 480 picture of 10,000 triangles of 4 to 64
-// pixels of area (bilinear mipmapped textures, 30 % translucent) with 10
-// modifier volumes, drawn on 1 and on 4 threads; and the texture decode
-// rate of twiddled RGB565 and VQ textures, in megabytes of decoded texels
-// per second. Each figure is the best of its runs.
+// CPU raster speed, printed by build/bench/render: a 640 x 480 picture of
+// 10,000 triangles of 4 to 64 pixels of area (bilinear mipmapped textures,
+// 30 % translucent) with 10 modifier volumes, drawn on 1 and on 4 threads;
+// and the texture decode rate of twiddled RGB565 and VQ textures, in
+// megabytes of decoded texels per second. Each figure is the best of its
+// runs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -40,7 +41,8 @@ Scene make_scene(std::mt19937& rng) {
         p.isp = (translucent ? 6u : 6u) << 29;
         p.tsp = (translucent ? (4u << 29 | 5u << 26) : (1u << 29)) | 2u << 22 | 1u << 20 | 1u << 13 | 1u << 6 |
                 3u << 3 | 3u;
-        p.tcw = texture_word(static_cast<uint32_t>(i) % kTextureCount);
+        // Models come in runs of polygons that share a texture.
+        p.tcw = texture_word(static_cast<uint32_t>(i / 64) % kTextureCount);
         p.tex = 1;
         p.gouraud = 1;
         p.shadow = 1;

@@ -113,7 +113,12 @@ inline void blend_factor(uint32_t f, const float* src, const float* dst, const f
 }
 
 inline uint32_t to_byte(float c) { return static_cast<uint32_t>(c * 255.0f + 0.5f); }
-inline float clamp01(float c) { return c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f; }
+// NaN gives 0. Written as a max then a min so that it compiles without
+// branches: colours vary from pixel to pixel.
+inline float clamp01(float c) {
+    const float r = c > 0.0f ? c : 0.0f;
+    return r < 1.0f ? r : 1.0f;
+}
 
 // The write step: replace, or blend with the frame buffer pixel.
 [[gnu::always_inline]] inline uint32_t write_colour(const RasterPolygon& p, const float* colour, uint32_t dst_pixel) {

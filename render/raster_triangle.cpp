@@ -49,7 +49,8 @@ bool skipped_by_cull(int cull, double area, float min_area) {
 constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15};
 
 [[gnu::always_inline]] inline bool depth_passes(uint8_t mask, float z, float d) {
-    const uint32_t outcome = z < d ? 1 : z == d ? 2 : z > d ? 4 : 8;
+    const uint32_t lt = z < d, eq = z == d, gt = z > d;
+    const uint32_t outcome = lt | eq << 1 | gt << 2 | (1 - (lt | eq | gt)) << 3;
     return (mask & outcome) != 0;
 }
 void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double area, int list) {
