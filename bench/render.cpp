@@ -67,7 +67,8 @@ double best_us(int runs, F&& f) {
 
 }  // namespace
 
-void print_raster_figures();  // render_raster.cpp
+void print_raster_figures();      // render_raster.cpp
+void print_widescreen_figures();  // render_widescreen.cpp
 
 int main() {
     naomi2::Ta::Frame frame = make_frame();
@@ -88,5 +89,6 @@ int main() {
     std::printf("scene_build_us=%.1f\n", build);
     std::printf("picture_us=%.1f\n", picture);
     print_raster_figures();
+    print_widescreen_figures();
     return 0;
 }

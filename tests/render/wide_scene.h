@@ -27,7 +27,8 @@ struct WideScene {
 
     WideScene() { sw.debug = 1; }
 
-    int32_t polygon(uint8_t list, uint32_t tcw = 0, uint32_t tsp = 0, bool elan = false) {
+    // Fog off and blending one / zero unless the words say otherwise.
+    int32_t polygon(uint8_t list, uint32_t tcw = 0, uint32_t tsp = 0x20800000u, bool elan = false) {
         naomi2::rend::Polygon p;
         p.list = list;
         p.tex = tcw != 0;
@@ -136,13 +137,16 @@ inline void title_screen(WideScene& w, float half_width = 300, float half_height
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col) {
             const float x0 = float(col * 160), y0 = float(row * 240);
-            uint32_t tcw = w.texture(160, 240, [=](uint32_t x, uint32_t y) {
-                float dx = (x0 + float(x) + 0.5f - 320) / half_width, dy = (y0 + float(y) + 0.5f - 240) / half_height;
+            // 256 x 256 texels (TSP size codes 5) over the 160 x 240 tile.
+            uint32_t tcw = w.texture(256, 256, [=](uint32_t x, uint32_t y) {
+                float sx = x0 + (float(x) + 0.5f) * 160 / 256, sy = y0 + (float(y) + 0.5f) * 240 / 256;
+                float dx = (sx - 320) / half_width, dy = (sy - 240) / half_height;
                 float r = std::sqrt(dx * dx + dy * dy);
                 float a = std::min(std::max((r - 0.6f) / 0.5f, 0.0f), 1.0f);
                 return uint32_t(std::lround(a * 255)) << 24;  // black, more opaque outward
             });
-            int32_t p = w.polygon(naomi2::rend::kTranslucent, tcw, 0x94000000u);  // src alpha, dst 1 - alpha
+            // Source alpha, destination 1 - alpha, fog off.
+            int32_t p = w.polygon(naomi2::rend::kTranslucent, tcw, 0x94800000u | 5u << 3 | 5u);
             w.quad(p, x0, y0, x0 + 160, y0 + 240, 0.2f);
         }
 }

@@ -249,7 +249,7 @@ TEST(WideCards, BlackFiguresOnABrightPlane) {
         WideScene w;
         w.background(1, 0.2f, 0.2f);
         const float black[4] = {figure, 0, 0, 1};
-        w.quad(w.polygon(kOpaque, 0, 0, true), 200, 100, 400, 400, 0.5f, black);
+        w.quad(w.polygon(kOpaque, 0, 0x20800000u, true), 200, 100, 400, 400, 0.5f, black);
         w.run();
         EXPECT_EQ(w.logged("ws: a card of 3D figures: its sides 1.00 0.20 0.20, y 0..480\n"), figure == 0.12f)
             << w.log;
@@ -321,7 +321,7 @@ TEST(WideSides, BackgroundPlaneShownAndContinued) {
     w.textured_quad(kOpaque, w.plain(kWhite), -20, 0, 660, 480, 0.3f);
     auto flags = w.run();
     EXPECT_TRUE(flags.sides_shown);
-    EXPECT_TRUE(w.logged("ws: sides show the background plane (picture depth 0.3; plane E0000000 20000000, colour "
+    EXPECT_TRUE(w.logged("ws: sides show the background plane (picture depth 0.3; plane E0000000 20800000, colour "
                          "0.00 0.00 1.00 1.00)\n"))
         << w.log;
     // The plane spans the screen, so the first pass took it to the new
@@ -347,7 +347,7 @@ TEST(WideSides, OneCellMissingKeepsBlackSides) {
 TEST(WideShift, EveryVertexEndsShiftedBySideWidth) {
     WideScene w;
     w.textured_quad(kOpaque, w.plain(kWhite), 100, 100, 200, 200, 0.5f);
-    w.quad(w.polygon(kOpaque, 0, 0, true), 50, 50, 600, 400, 0.7f);
+    w.quad(w.polygon(kOpaque, 0, 0x20800000u, true), 50, 50, 600, 400, 0.7f);
     w.scene.volume_triangles.push_back({{1, 2, 3}, {0, 0, 0}, {0, 0, 0}});
     naomi2::rend::Scene before = w.scene;
     w.run();
@@ -365,7 +365,7 @@ TEST(WideShift, GameWide3dIsStretchedAboutTheMiddle) {
         w.in.game_wide = 1;
         w.in.aspect = c.aspect;
         w.in.game_aspect = c.game_aspect;
-        uint32_t n = w.quad(w.polygon(kOpaque, 0, 0, true), 0, 50, 600, 400, 0.7f);
+        uint32_t n = w.quad(w.polygon(kOpaque, 0, 0x20800000u, true), 0, 50, 600, 400, 0.7f);
         w.run();
         EXPECT_NEAR(x_of(w, n), 320 - 320 * c.k + kM, 1e-3) << c.aspect << " " << c.game_aspect;
     }
