@@ -28,10 +28,13 @@ struct Depth {
 };
 constexpr uint64_t kFullMask = (uint64_t(1) << 40) - 1;
 
-Depth& depth_record(std::vector<Depth>& records, float z) {
-    for (Depth& d : records)
-        if (d.z == z) return d;
+// Runs of triangles share a depth, so the last record found is tried first.
+Depth& depth_record(std::vector<Depth>& records, float z, size_t& last) {
+    if (last < records.size() && records[last].z == z) return records[last];
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].z == z) return records[last = i];
     records.push_back({z, 0, false});
+    last = records.size() - 1;
     return records.back();
 }
 
@@ -143,12 +146,13 @@ void first_pass(Picture& p) {
 void backdrop(Picture& p) {
     thread_local std::vector<Depth> records;
     records.clear();
+    size_t last = 0;
     for (int list : kWalk)
         for (const Triangle& t : p.s.triangles[list]) {
             if (!p.is_2d(t.polygon) || !p.vertices_ok(t) || !p.poly(t.polygon).tex) continue;
             const Box& b = p.box[size_t(t.polygon)];
             if (!(b.w() >= 16)) continue;
-            Depth& d = depth_record(records, p.vx(t.v[0]).z);
+            Depth& d = depth_record(records, p.vx(t.v[0]).z, last);
             float lo = std::max(std::ceil((b.x0 - 0.5f) / 16.0f), 0.0f);
             float hi = std::min(std::floor((b.x1 + 0.5f) / 16.0f), 40.0f);
             for (int c = int(lo); c < int(hi); ++c) d.mask |= uint64_t(1) << c;
@@ -164,7 +168,7 @@ void backdrop(Picture& p) {
             if (!p.is_2d(t.polygon) || !p.vertices_ok(t)) continue;
             const float z = p.vx(t.v[0]).z;
             if (!(z < partial)) continue;
-            const Depth& d = depth_record(records, z);
+            const Depth& d = depth_record(records, z, last);
             if (d.mask != kFullMask || d.big) continue;
             for (uint32_t i : t.v)
                 if (p.mark[i] == kUnmarked) {
