@@ -111,12 +111,6 @@ struct Group {
     std::vector<int32_t> polygons;
 };
 
-int cell_index(float v, int hi) {
-    float c = std::trunc(v / 16.0f);
-    if (!(c >= 0)) return 0;
-    return c > float(hi) ? hi : int(c);
-}
-
 // The first group at one depth whose tiles cover every cell, of at most 8.
 bool find_layer(Picture& p, std::vector<int32_t>& layer) {
     thread_local std::vector<Group> groups;
@@ -131,9 +125,9 @@ bool find_layer(Picture& p, std::vector<int32_t>& layer) {
         if (g == groups.end()) g = groups.insert(groups.end(), Group{z, std::vector<uint8_t>(kCells, 0), {}});
         if (std::find(g->polygons.begin(), g->polygons.end(), t.polygon) != g->polygons.end()) continue;
         g->polygons.push_back(t.polygon);
-        int c1 = cell_index(b.x1 - 0.01f, kColumns - 1), r1 = cell_index(b.y1 - 0.01f, kRows - 1);
-        for (int r = cell_index(b.y0, kRows - 1); r <= r1; ++r)
-            for (int c = cell_index(b.x0, kColumns - 1); c <= c1; ++c) g->cells[size_t(r * kColumns + c)] = 1;
+        int c1 = cell_of(b.x1 - 0.01f, kColumns - 1), r1 = cell_of(b.y1 - 0.01f, kRows - 1);
+        for (int r = cell_of(b.y0, kRows - 1); r <= r1; ++r)
+            for (int c = cell_of(b.x0, kColumns - 1); c <= c1; ++c) g->cells[size_t(r * kColumns + c)] = 1;
     }
     for (const Group& g : groups)
         if (g.polygons.size() <= 8 && std::all_of(g.cells.begin(), g.cells.end(), [](uint8_t c) { return c; })) {

@@ -2,6 +2,7 @@
 // The working state of one picture's widescreen repairs and the steps that
 // share it (internal to the renderer).
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -12,6 +13,13 @@ namespace naomi2::rend::wide {
 
 inline constexpr int kWalk[3] = {kOpaque, kPunchThrough, kTranslucent};
 inline constexpr int kColumns = 40, kRows = 30, kCells = kColumns * kRows;
+
+// trunc(v / 16) kept within 0..hi; far-off boxes must not overflow the cast.
+inline int cell_of(float v, int hi) {
+    float c = std::trunc(v / 16.0f);
+    if (!(c >= 0)) return 0;
+    return c > float(hi) ? hi : int(c);
+}
 
 struct Box {
     float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;

@@ -10,13 +10,6 @@ namespace naomi2::rend::wide {
 
 namespace {
 
-// trunc(v / 16) kept within 0..hi; far-off boxes must not overflow the cast.
-int cell_of(float v, int hi) {
-    float c = std::trunc(v / 16.0f);
-    if (!(c >= 0)) return 0;
-    return c > float(hi) ? hi : int(c);
-}
-
 bool same_rows(const Box& a, const Box& b) {
     return std::fabs(a.y0 - b.y0) <= 0.5f && std::fabs(a.y1 - b.y1) <= 0.5f;
 }
