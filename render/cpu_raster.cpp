@@ -137,6 +137,12 @@ RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, in
 
 void raster_band(const RasterContext& c, int band) {
     const int r0 = band * kBandRows, r1 = std::min(r0 + kBandRows, c.height);
+    // Depth and stencil start every picture cleared, as the GPU rasters
+    // clear theirs: a picture's depths never depend on the one before it.
+    const size_t from = static_cast<size_t>(r0) * static_cast<size_t>(c.width);
+    const size_t count = static_cast<size_t>(r1 - r0) * static_cast<size_t>(c.width);
+    std::fill_n(c.depth + from, count, 0.0f);
+    std::fill_n(c.stencil + from, count, uint8_t{0});
     const Scene& s = *c.scene;
     const size_t b = static_cast<size_t>(band);
     for (uint32_t i : c.bins[kListOpaque][b]) raster_triangle(c, s.triangles[kOpaque][i], kListOpaque, r0, r1);
@@ -150,10 +156,9 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
                         uint32_t* pixels, uint32_t width, uint32_t height, const RasterParams& params) {
     thread_local RasterBuffers buffers;
     const size_t size = size_t{width} * height;
-    // Cleared every picture, as the GPU rasters clear theirs: a picture's
-    // depths never depend on what the one before it drew.
-    buffers.depth.assign(size, 0.0f);
-    buffers.stencil.assign(size, 0);
+    // Each band clears its own rows of both (raster_band).
+    buffers.depth.resize(size);
+    buffers.stencil.resize(size);
 
     RasterContext& c = buffers.context;
     const int32_t scale = std::max(params.scale, 1);

@@ -12,9 +12,18 @@ inline double triangle_area(const float x[3], const float y[3]) {
     return (double(x[1]) - x[0]) * (double(y[2]) - y[0]) - (double(x[2]) - x[0]) * (double(y[1]) - y[0]);
 }
 
-inline int32_t to_pixel(double v) {
-    // Keeps far-off (but finite) values inside the int range.
-    return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
+// Ceil and floor to a pixel index; far-off (but finite) values are kept
+// inside the int range first, so the integer conversion's truncation
+// gives the answer.
+inline int32_t ceil_pixel(double v) {
+    const double c = std::clamp(v, -1e9, 1e9);
+    const int32_t i = static_cast<int32_t>(c);
+    return i + (c > static_cast<double>(i) ? 1 : 0);
+}
+inline int32_t floor_pixel(double v) {
+    const double c = std::clamp(v, -1e9, 1e9);
+    const int32_t i = static_cast<int32_t>(c);
+    return i - (c < static_cast<double>(i) ? 1 : 0);
 }
 
 struct TriangleEdges {
@@ -48,9 +57,9 @@ struct TriangleEdges {
             }
             const double t = -0.5 - rest / a[i];
             if (a[i] > 0) {
-                lo = std::max(lo, to_pixel(owns[i] ? std::ceil(t) : std::floor(t) + 1));
+                lo = std::max(lo, owns[i] ? ceil_pixel(t) : floor_pixel(t) + 1);
             } else {
-                hi = std::min(hi, to_pixel(owns[i] ? std::floor(t) : std::ceil(t) - 1));
+                hi = std::min(hi, owns[i] ? floor_pixel(t) : ceil_pixel(t) - 1);
             }
         }
         return lo <= hi;
@@ -58,7 +67,7 @@ struct TriangleEdges {
 };
 
 // Bounding rows or columns of covered centres, before cutting.
-inline int32_t first_centre(float lo) { return to_pixel(std::ceil(double(lo) - 0.5)); }
-inline int32_t last_centre(float hi) { return to_pixel(std::floor(double(hi) - 0.5)); }
+inline int32_t first_centre(float lo) { return ceil_pixel(double(lo) - 0.5); }
+inline int32_t last_centre(float hi) { return floor_pixel(double(hi) - 0.5); }
 
 }  // namespace naomi2::rend

@@ -18,11 +18,14 @@ inline constexpr std::array<float, 256> kByteToFloat = [] {
     return t;
 }();
 
+// Kept inside +-2^30 first (a NaN becomes -2^30, which every address mode
+// turns into texel 0, as it does 0), written as a max and a min so that
+// it compiles without branches.
 inline int32_t floor_to_int(float v) {
-    if (!(v > -1073741824.0f)) return v == v ? -1073741824 : 0;
-    if (v > 1073741824.0f) v = 1073741824.0f;
-    const int32_t i = static_cast<int32_t>(v);
-    return i - (v < static_cast<float>(i) ? 1 : 0);
+    float c = v > -1073741824.0f ? v : -1073741824.0f;
+    c = c < 1073741824.0f ? c : 1073741824.0f;
+    const int32_t i = static_cast<int32_t>(c);
+    return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
 inline int32_t texel_address(int32_t c, int32_t size, bool clamp, bool flip) {

@@ -299,6 +299,22 @@ TEST(RasterThreads, OneAndFourThreadsAgree) {
     EXPECT_GT(changed, a.size() / 2);
 }
 
+TEST(RasterTexture, NotANumberCoordinatesReadTexelZero) {
+    // An 8x8 565 texture, texel 0 white and the rest black, in every
+    // address mode, point sampled and filtered.
+    for (uint32_t modes : {0u, 3u << 15, 3u << 17})
+        for (uint32_t filter : {0u, tsp::kBilinear}) {
+            RasterScene s;
+            s.vram.assign(0x1000000, 0);
+            s.vram[0x2000] = s.vram[0x2001] = 0xFF;
+            const int32_t p = s.polygon(kOpaque, isp::depth(7), tsp::kReplace | tsp::fog(2) | modes | filter,
+                                        1u << 27 | 0x2000 / 8, true);
+            const float nan = std::nanf("");
+            s.triangle(p, vertex(0, 0, 1, ~0u, nan, nan), vertex(8, 0, 1, ~0u, nan, nan), vertex(0, 8, 1, ~0u, nan, nan));
+            EXPECT_EQ(s.draw(8, 8)[0], 0xFFFFFFFFu) << "modes " << modes << " filter " << filter;
+        }
+}
+
 TEST(RasterTexture, PointSampledMipmapsUseLevelZero) {
     RasterScene s;
     s.vram.assign(0x1000000, 0);
