@@ -273,6 +273,22 @@ TEST(WideEdges, AFramePieceIsCarriedFromMinus10NotMinus17) {
     }
 }
 
+TEST(WideEdges, OnlyTheAdditiveOverlayIsCarriedInAPictureThatIsNotFlat) {
+    WideScene w;
+    const uint32_t additive = 0x24800000u;  // one / one, fog off
+    int32_t overlay = w.polygon(kTranslucent, w.plain(0x80FFFFFFu), additive);
+    uint32_t n = w.quad(overlay, 0, 0, 640, 480, 0.9f);
+    w.textured_quad(kOpaque, w.plain(kWhite), 0, 100, 100, 200, 0.5f);
+    w.run();
+    // The overlay stays out of the cover grid; the panel alone counts.
+    EXPECT_TRUE(w.logged("ws: 2D cover 36 of 1200 cells")) << w.log;
+    EXPECT_TRUE(w.logged("ws: 2 edge panels carried to the edge\n")) << w.log;
+    EXPECT_EQ(x_of(w, n), kM);  // the overlay itself keeps its place
+    EXPECT_FALSE(w.has_vertex(0, 100));
+    EXPECT_TRUE(w.has_vertex(0, 0));
+    EXPECT_TRUE(w.has_vertex(854, 480));
+}
+
 TEST(WideEdges, EdgeVerticesTooCloseAreNotCarried) {
     WideScene w;
     flat_picture(w);
