@@ -72,7 +72,7 @@ void paint_made_sides(Picture& p, const LayerPicture& pic, const Oval& oval, con
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < M; ++x) {
                 float r = oval_radius(oval, x_at0 + float(x) + 0.5f, float(std::clamp(y, 12, 467)) + 0.5f);
-                const auto& c = profile[size_t(std::min(std::trunc(r / 2), 599.0f))];
+                const auto& c = profile[radius_bin(r)];
                 std::copy(c.begin(), c.end(), &side[(size_t(y) * size_t(M) + size_t(x)) * 3]);
             }
         const int near = right ? 0 : M - 1;

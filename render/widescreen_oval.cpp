@@ -161,6 +161,9 @@ uint64_t layer_key(Picture& p, const std::vector<int32_t>& layer, const std::vec
     return h;
 }
 
+// Within 0..hi before the conversion, so far-off vertices cannot overflow it.
+int pixel_bound(float v, int hi) { return !(v > 0) ? 0 : v > float(hi) ? hi : int(v); }
+
 void draw_layer(Picture& p, const std::vector<int32_t>& layer, const std::vector<const DecodedTexture*>& tex,
                 const float bg[3], LayerPicture& pic) {
     pic.rgb.resize(size_t(LayerPicture::kW) * LayerPicture::kH * 3);
@@ -171,10 +174,10 @@ void draw_layer(Picture& p, const std::vector<int32_t>& layer, const std::vector
             const Vertex &a = p.vx(t.v[0]), &b = p.vx(t.v[1]), &c = p.vx(t.v[2]);
             const float area = twice_area(a, b, c);
             if (!(std::fabs(area) >= 0.001f)) return;
-            int x0 = int(std::max(0.0f, std::floor(std::min({a.x, b.x, c.x}))));
-            int x1 = int(std::min(640.0f, std::ceil(std::max({a.x, b.x, c.x}))));
-            int y0 = int(std::max(0.0f, std::floor(std::min({a.y, b.y, c.y}))));
-            int y1 = int(std::min(480.0f, std::ceil(std::max({a.y, b.y, c.y}))));
+            int x0 = pixel_bound(std::floor(std::min({a.x, b.x, c.x})), 640);
+            int x1 = pixel_bound(std::ceil(std::max({a.x, b.x, c.x})), 640);
+            int y0 = pixel_bound(std::floor(std::min({a.y, b.y, c.y})), 480);
+            int y1 = pixel_bound(std::ceil(std::max({a.y, b.y, c.y})), 480);
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
                     const float px = float(x) + 0.5f, py = float(y) + 0.5f;
@@ -243,7 +246,7 @@ bool analyse(Picture& p, const std::vector<int32_t>& layer, LayerPicture& pic) {
     for (int y = 12; y <= 467; ++y)
         for (int x = 0; x < 640; ++x) {
             float r = oval_radius(oval, float(x) + 0.5f, float(y) + 0.5f);
-            size_t bin = size_t(std::min(std::trunc(r / 2), 599.0f));
+            size_t bin = radius_bin(r);
             double m[3];
             pic.mean(x - 4, y - 4, x + 5, y + 5, m);
             for (int c = 0; c < 3; ++c) sums[bin][size_t(c)] += m[c];

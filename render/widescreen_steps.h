@@ -93,6 +93,8 @@ struct LayerPicture {
 using Profile = std::vector<std::array<float, 3>>;  // 600 bins
 
 float oval_radius(const Oval& o, float x, float y);
+// Profile bin of an elliptical radius: trunc(r / 2), at most 599.
+inline size_t radius_bin(float r) { return r >= 0 && r < 1198.0f ? size_t(r / 2) : r >= 1198.0f ? 599 : 0; }
 // Paints the two made textures from the layer picture and the oval.
 void paint_made_sides(Picture& p, const LayerPicture& layer, const Oval& oval, const Profile& profile);
 // The made polygons that show the made textures, when both exist.

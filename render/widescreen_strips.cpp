@@ -146,8 +146,8 @@ void backdrop(Picture& p) {
             const Box& b = p.box[size_t(t.polygon)];
             if (!(b.w() >= 16)) continue;
             Depth& d = depth_record(records, p.vx(t.v[0]).z, last);
-            float lo = std::max(std::ceil((b.x0 - 0.5f) / 16.0f), 0.0f);
-            float hi = std::min(std::floor((b.x1 + 0.5f) / 16.0f), 40.0f);
+            float lo = std::clamp(std::ceil((b.x0 - 0.5f) / 16.0f), 0.0f, 40.0f);
+            float hi = std::clamp(std::floor((b.x1 + 0.5f) / 16.0f), 0.0f, 40.0f);
             for (int c = int(lo); c < int(hi); ++c) d.mask |= uint64_t(1) << c;
             if (b.w() >= 480 && b.h() >= 360) d.big = true;
         }
