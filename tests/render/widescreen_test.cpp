@@ -467,4 +467,31 @@ TEST(WideSwitches, DebugLevels) {
     }
 }
 
+// Odd scenes (huge, NaN and far-off coordinates, bad indices, every list)
+// go through every repair without a fault; the sanitizer build checks it.
+TEST(WideRobust, OddScenesPassEveryRepair) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const float odd[] = {0, 0.5f, 639.5f, 640, -16, 656, 1e20f, -1e20f, NAN, 480, 496, 1e-11f};
+    for (int round = 0; round < 40; ++round) {
+        WideScene w;
+        w.sw.debug = 2;
+        w.in.game_wide = 1;
+        if (round % 2) w.background(1, 0.1f, 0.1f);
+        if (round % 3 == 0) qvtest::title_screen(w);
+        const uint32_t tex[] = {0, w.plain(0xFF2828C8u), w.plain(0x10101010u), jumpy_texture(w, 10)};
+        for (int i = 0; i < 60; ++i) {
+            const uint8_t lists[] = {kOpaque, kTranslucent, naomi2::rend::kPunchThrough};
+            int32_t p = w.polygon(lists[next() % 3], tex[next() % 4], next(), next() % 5 == 0);
+            auto pick = [&] { return next() % 4 ? float(next() % 700) - 30 : odd[next() % 12]; };
+            w.quad(p, pick(), pick(), pick(), pick(), next() % 3 ? 0.5f : odd[next() % 12]);
+        }
+        w.scene.triangles[kOpaque].push_back({{0, 1, 999999}, 0, 0});
+        w.scene.triangles[kTranslucent].push_back({{0, 1, 2}, -1, 0});
+        w.scene.triangles[kTranslucent].push_back({{0, 1, 2}, 999999, 0});
+        w.run(round % 4 == 0 ? 1138 : 854);
+        EXPECT_FALSE(w.log.empty());
+    }
+}
+
 }  // namespace
