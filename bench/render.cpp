@@ -58,8 +58,9 @@ naomi2::Ta::Frame make_frame() {
 
 }  // namespace
 
-void print_raster_figures();    // render_raster.cpp
-void print_geometry_figures();  // render_geometry.cpp
+void print_raster_figures();      // render_raster.cpp
+void print_geometry_figures();    // render_geometry.cpp
+void print_widescreen_figures();  // render_widescreen.cpp
 
 int main() {
     naomi2::Ta::Frame frame = make_frame();
@@ -81,5 +82,6 @@ int main() {
     std::printf("picture_us=%.1f\n", picture);
     print_raster_figures();
     print_geometry_figures();
+    print_widescreen_figures();
     return 0;
 }

@@ -270,7 +270,7 @@ void Renderer::draw_picture(const Ta::Frame* frame, const uint8_t* vram, uint64_
     params.pipelined = 0;
     params.deliver_async = 0;
     params.target = nullptr;
-    side_repairs(*this, scene, params, frame, vram);
+    side_repairs(*this, scene, params, frame, vram, wide);
     // 21
     uint8_t fill_sides = 0;
     if (W > 640) {

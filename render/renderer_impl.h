@@ -10,6 +10,7 @@
 #include "render/scene.h"
 #include "render/texture_cache.h"
 #include "render/tween.h"
+#include "render/widescreen.h"
 
 namespace naomi2::rend {
 
@@ -35,6 +36,7 @@ struct Renderer::Impl {
     uint64_t built_models = 0;
     std::unique_ptr<GpuRaster> raster;
     uint8_t raster_chosen = 0;
+    WideState wide;  // the widescreen repairs' oval keys
 };
 
 }  // namespace naomi2::rend
