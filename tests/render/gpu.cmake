@@ -7,4 +7,5 @@ qv_test(render_gpu_tests LABEL render
     ${CMAKE_CURRENT_LIST_DIR}/gpu_prep_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gpu_slots_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rtt_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtt_log_test.cpp
   LIBS qv_render qv_test_support)
