@@ -3,12 +3,12 @@
 // case runs in a child with its own environment.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "render/renderer.h"
@@ -22,21 +22,25 @@ using naomi2::rend::Renderer;
 
 void set_reg(Ta::Frame& f, uint32_t offset, uint32_t v) { std::memcpy(&f.regs[offset], &v, 4); }
 
-// Runs `body` in a child with the variables set; returns what it wrote to
-// standard error, or "exit N" appended when it did not end with 0.
-std::string in_child(std::initializer_list<std::pair<const char*, const char*>> env,
-                     const std::function<void()>& body) {
+// Runs one of the DISABLED_ cases below in a fresh process of this test
+// program (a forked copy would keep the switches its parent already read),
+// with the variables set; returns what it wrote to standard error, with
+// "exit N" appended when it failed.
+std::string in_child(const char* test, std::initializer_list<std::pair<const char*, const char*>> env) {
     std::fflush(stderr);
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
+    const std::string filter = std::string("--gtest_filter=RttLogChild.DISABLED_") + test;
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
         dup2(fds[1], 2);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
         for (const auto& [name, value] : env) setenv(name, value, 1);
-        body();
-        std::fflush(stderr);
-        _exit(testing::Test::HasFailure() ? 3 : 0);
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), "--gtest_also_run_disabled_tests",
+              static_cast<char*>(nullptr));
+        _exit(127);
     }
     close(fds[1]);
     std::string out;
@@ -63,15 +67,17 @@ struct Scenario {
     void draw() { r.draw_picture(&picture, vram.data(), 0); }
 };
 
+TEST(RttLogChild, DISABLED_Lines) {
+    Scenario t;
+    t.render();
+    for (size_t i = 0; i < 100; ++i) t.vram[0x40000 + 8 + i] ^= 1;
+    t.draw();
+    for (size_t i = 0; i < 1000; ++i) t.vram[0x40000 + 500 + i] ^= 1;
+    t.draw();
+}
+
 TEST(RttLog, LinesForChangedMemoryAndFewerImages) {
-    std::string err = in_child({{"VF4_RTTLOG", ""}, {"VF4_RTTDBG", "1"}}, [] {
-        Scenario t;
-        t.render();
-        for (size_t i = 0; i < 100; ++i) t.vram[0x40000 + 8 + i] ^= 1;
-        t.draw();
-        for (size_t i = 0; i < 1000; ++i) t.vram[0x40000 + 500 + i] ^= 1;
-        t.draw();
-    });
+    std::string err = in_child("Lines", {{"VF4_RTTLOG", ""}, {"VF4_RTTDBG", "1"}});
     const std::string size_line = "rtt 32x32 at 040000\n";
     ASSERT_EQ(err.compare(0, size_line.size(), size_line), 0) << err;
     const std::string image = "rtt image ";
@@ -104,23 +110,27 @@ void deferred(Scenario& t, qvtest::TestRaster*& raster) {
     t.draw();
 }
 
+TEST(RttLogChild, DISABLED_Wait) {
+    Scenario t;
+    qvtest::TestRaster* raster;
+    deferred(t, raster);
+    EXPECT_EQ(t.r.impl->pending_rtt.pending, 0);
+    EXPECT_EQ(t.r.stats.rtt_finished, 2u);
+}
+
+TEST(RttLogChild, DISABLED_NoWait) {
+    Scenario t;
+    qvtest::TestRaster* raster;
+    deferred(t, raster);
+    EXPECT_EQ(t.r.impl->pending_rtt.pending, 1);
+    EXPECT_EQ(t.r.stats.rtt_finished, 1u);
+    t.r.finish_rtt();  // three in flight: the render, and a picture either side
+}
+
 TEST(RttLog, WaitFinishesEveryPendingRenderBeforeThePicture) {
-    std::string err = in_child({{"VF4_RTT_WAIT", "1"}}, [] {
-        Scenario t;
-        qvtest::TestRaster* raster;
-        deferred(t, raster);
-        EXPECT_EQ(t.r.impl->pending_rtt.pending, 0);
-        EXPECT_EQ(t.r.stats.rtt_finished, 2u);
-    });
+    std::string err = in_child("Wait", {{"VF4_RTT_WAIT", "1"}});
     EXPECT_EQ(err, "");
-    err = in_child({{"VF4_RTT_WAIT", "0"}, {"VF4_RTTLOG", "1"}}, [] {
-        Scenario t;
-        qvtest::TestRaster* raster;
-        deferred(t, raster);
-        EXPECT_EQ(t.r.impl->pending_rtt.pending, 1);
-        EXPECT_EQ(t.r.stats.rtt_finished, 1u);
-        t.r.finish_rtt();  // three in flight: the render, and a picture either side
-    });
+    err = in_child("NoWait", {{"VF4_RTT_WAIT", "0"}, {"VF4_RTTLOG", "1"}});
     EXPECT_EQ(err,
               "rttlog: 3 of the GPU's in flight as a render to a texture is finished: the oldest taken may not "
               "be it\n");
