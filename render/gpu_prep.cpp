@@ -228,6 +228,60 @@ void GpuPrep::prepare(const Scene& scene, const uint8_t* regs, const uint8_t* vr
     volume_vertices.reserve(scene.volume_triangles.size() * 3);
     for (const VolumeTriangle& t : scene.volume_triangles)
         for (int i = 0; i < 3; ++i) volume_vertices.push_back({t.x[i], t.y[i], t.z[i]});
+    vuni = {2.0f / float(w), 2.0f / float(h), 0.0f, 0.0f};
+    plan_volumes(scene);
+}
+
+void GpuPrep::plan_volumes(const Scene& scene) {
+    volume_draws.clear();
+    const std::vector<VolumeTriangle>& tris = scene.volume_triangles;
+    auto area = [&](uint32_t i) {
+        const VolumeTriangle& t = tris[i];
+        return (double(t.y[2]) - t.y[0]) * (double(t.x[1]) - t.x[0]) -
+               (double(t.y[1]) - t.y[0]) * (double(t.x[2]) - t.x[0]);
+    };
+    // Each run of consecutive kept triangles in [from, to) is one draw.
+    auto runs = [&](uint32_t from, uint32_t to, VolumeDraw d, int32_t cull) {
+        uint32_t start = from;
+        for (uint32_t i = from; i <= to; ++i) {
+            bool kept = false;
+            if (i < to) {
+                const double a = area(i);
+                kept = a != 0.0 && !(cull == 2 && a < 0) && !(cull == 3 && a > 0);
+            }
+            if (kept) continue;
+            if (i > start) {
+                d.first_vertex = 3 * start;
+                d.vertex_count = 3 * (i - start);
+                volume_draws.push_back(d);
+            }
+            start = i + 1;
+        }
+    };
+    bool open = false;
+    uint32_t volume_start = 0;
+    for (const Volume& v : scene.opaque_volumes) {
+        if (v.count == 0 || v.first >= tris.size()) continue;
+        const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(v.first) + v.count, tris.size()));
+        if (!open) {
+            open = true;
+            volume_start = v.first;
+        }
+        const uint32_t instr = bits(v.isp, 29, 3);
+        VolumeDraw d;
+        d.mode = instr == 0 || v.toggle ? StencilMode::toggle : StencilMode::set;
+        runs(v.first, end, d, int32_t(bits(v.isp, 27, 2)));
+        if (instr == 1 || instr == 2) {
+            VolumeDraw close;
+            close.mode = instr == 1 ? StencilMode::include : StencilMode::exclude;
+            close.reference = instr == 1 ? 3 : 2;
+            close.depth_compare = 7;
+            runs(volume_start, end, close, 0);
+            close.mode = StencilMode::clear;
+            runs(volume_start, end, close, 0);
+            open = false;
+        }
+    }
 }
 
 }  // namespace naomi2::rend

@@ -85,6 +85,38 @@ struct VolumeVertex {
 };
 static_assert(sizeof(VolumeVertex) == 12);
 
+// Vertex-stage values, one per picture: 2 / width and 2 / height of the
+// output (not the supersampled target), a value no shader reads, and the
+// soft-highlights flag (1 or 0; set by a raster that lights vertices).
+struct VUni {
+    float sx = 0, sy = 0;
+    float unused = 0;
+    float soft = 0;
+};
+
+// Stencil bits: 7 may be shadowed, 1 inside parity, 0 inside a volume. The
+// numbers are part of a raster's pipeline state key.
+enum class StencilMode : uint32_t {
+    mark = 0,     // opaque and punch-through polygons record their shadow byte
+    none = 1,     // translucent polygons
+    toggle = 2,   // volume triangles
+    set = 3,      // closing triangles whose toggle flag is clear
+    include = 4,  // closing an inclusion volume
+    exclude = 5,  // closing an exclusion volume
+    clear = 6,    // clearing the parity after a volume
+    shadow = 7,   // the shadow pass
+};
+
+// One non-indexed draw of the modifier-volume pass over
+// GpuPrep::volume_vertices.
+struct VolumeDraw {
+    StencilMode mode = StencilMode::toggle;
+    uint32_t reference = 2;
+    int32_t depth_compare = 4;  // 4 greater, 7 always
+    uint32_t first_vertex = 0;
+    uint32_t vertex_count = 0;
+};
+
 // The passes in drawing order, as indices into GpuPrep::ranges.
 enum PrepList : int { kPrepOpaque = 0, kPrepPunchThrough = 1, kPrepTranslucent = 2 };
 
@@ -112,6 +144,9 @@ public:
     std::vector<uint32_t> indices;
     std::vector<DrawRange> ranges[3];
     std::vector<VolumeVertex> volume_vertices;
+    VUni vuni;
+    // The volume pass's draws for the scene's opaque volumes, in order.
+    std::vector<VolumeDraw> volume_draws;
 
     // Steps of one picture up to taking a slot: the picture counter and the
     // texture cache's picture, the per-picture values, the Poly records, the
@@ -129,6 +164,8 @@ public:
     void add_list(const Scene& scene, const std::vector<Triangle>& list, int which);
     // True when the triangle is kept.
     bool keep(const Scene& scene, const Triangle& t) const;
+    // Fills volume_draws from the scene's opaque volume records.
+    void plan_volumes(const Scene& scene);
 
 private:
     std::vector<Triangle> sort_scratch_;

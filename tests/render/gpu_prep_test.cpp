@@ -359,3 +359,61 @@ TEST(GpuTextureMap, AgesOnlyAboveItsSizeAndOnlyUnusedTextures) {
 }
 
 }  // namespace
+
+namespace {
+
+naomi2::rend::VolumeTriangle volume_triangle(float area_sign) {
+    naomi2::rend::VolumeTriangle t;
+    t.x[0] = 0, t.y[0] = 0;
+    t.x[1] = 10, t.y[1] = 0;
+    t.x[2] = 0, t.y[2] = 10 * area_sign;  // 0: flat
+    for (float& z : t.z) z = 1;
+    return t;
+}
+
+TEST(GpuPrep, VolumeDrawsByRecordWithClosingAndClearingPasses) {
+    using naomi2::rend::StencilMode;
+    using naomi2::rend::Volume;
+    Prep t;
+    t.s.scene.volume_triangles = {volume_triangle(1),  volume_triangle(0), volume_triangle(-1),
+                                  volume_triangle(1),  volume_triangle(1), volume_triangle(-1),
+                                  volume_triangle(1)};
+    Volume ordinary{2u << 27, 0, 0, 4};     // culling 2 keeps positive area
+    Volume empty{0, 0, 4, 0};               // no triangles: nothing
+    Volume inclusion{1u << 29, 0, 4, 2};    // closes with set, then include and clear
+    Volume exclusion{2u << 29 | 3u << 27, 1, 6, 1};  // its toggle flag keeps toggle
+    t.s.scene.opaque_volumes = {ordinary, empty, inclusion, exclusion};
+    t.run(640, 480);
+    struct Want {
+        StencilMode mode;
+        uint32_t reference;
+        int32_t depth;
+        uint32_t first, count;
+    } want[] = {
+        {StencilMode::toggle, 2, 4, 0, 3},    {StencilMode::toggle, 2, 4, 9, 3},
+        {StencilMode::set, 2, 4, 12, 6},      {StencilMode::include, 3, 7, 0, 3},
+        {StencilMode::include, 3, 7, 6, 12},  {StencilMode::clear, 3, 7, 0, 3},
+        {StencilMode::clear, 3, 7, 6, 12},
+    };
+    // The exclusion record's one triangle is positive and its culling mode 3
+    // drops it, so its own pass draws nothing; its closing passes still do.
+    const auto& got = t.prep.volume_draws;
+    ASSERT_EQ(got.size(), 9u);
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(got[i].mode, want[i].mode) << i;
+        EXPECT_EQ(got[i].reference, want[i].reference) << i;
+        EXPECT_EQ(got[i].depth_compare, want[i].depth) << i;
+        EXPECT_EQ(got[i].first_vertex, want[i].first) << i;
+        EXPECT_EQ(got[i].vertex_count, want[i].count) << i;
+    }
+    EXPECT_EQ(got[7].mode, StencilMode::exclude);
+    EXPECT_EQ(got[7].reference, 2u);
+    EXPECT_EQ(got[7].first_vertex, 18u);
+    EXPECT_EQ(got[7].vertex_count, 3u);
+    EXPECT_EQ(got[8].mode, StencilMode::clear);
+    EXPECT_EQ(got[8].first_vertex, 18u);
+    EXPECT_FLOAT_EQ(t.prep.vuni.sx, 2.0f / 640);
+    EXPECT_FLOAT_EQ(t.prep.vuni.sy, 2.0f / 480);
+}
+
+}  // namespace
