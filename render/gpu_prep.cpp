@@ -166,7 +166,7 @@ bool GpuPrep::keep(const Scene& scene, const Triangle& t) const {
     const Vertex& c = scene.vertices[t.v[2]];
     for (const Vertex* v : {&a, &b, &c}) {
         if (!(v->z > 0.0f)) return false;  // behind the eye, or NaN
-        if (!(std::fabs(v->x) < 1e25f) || std::isnan(v->y)) return false;
+        if (!(std::fabs(v->x) < 1e25f) || !std::isfinite(v->y)) return false;
     }
     if (std::max({a.y, b.y, c.y}) < 0.0f || std::min({a.y, b.y, c.y}) >= float(height)) return false;
     if (std::max({a.x, b.x, c.x}) < 0.0f || std::min({a.x, b.x, c.x}) >= float(width)) return false;

@@ -59,6 +59,9 @@ TEST(GpuPrep, OffScreenHugeAndFlatTrianglesAreDropped) {
         {10, 10, 2e25f, 10, 10, 100, 0},   // huge x
         {-2e25f, 10, 10, 10, 10, 100, 0},
         {10, 10, 50, 50, 100, 100, 0},     // zero area, even without culling
+        {10, 10, 100, 10, 10, std::numeric_limits<float>::infinity(), 0},
+        {10, 10, 100, 10, 10, std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 10, 100, 10, 10, 100, 0},
     };
     for (const Case& c : cases) {
         Prep t;
