@@ -143,6 +143,19 @@ TEST(GpuSlots, APictureNeitherPipelinedNorAsynchronousIsReadBackAtOnce) {
     EXPECT_EQ(t.outputs[0].back(), 0xFF332211u);  // border, alpha forced
 }
 
+TEST(GpuSlots, APictureDrawnIntoATargetIsNotReadBack) {
+    Slots t(2);
+    int texture = 0;  // stands for the front end's GPU texture
+    t.s.params.target = &texture;
+    t.draw(0, 1);
+    t.s.params.deliver_async = 0;
+    t.draw(1, 2);
+    EXPECT_TRUE(t.raster.complete_one());
+    EXPECT_EQ(t.reported(), (std::vector<uint64_t>{1}));
+    EXPECT_TRUE(t.untouched(0));
+    EXPECT_TRUE(t.untouched(1));
+}
+
 TEST(GpuSlots, ASupersampledPictureWithoutItsDownsamplingStepIsDrawnWithout) {
     Slots t(2);
     t.s.params.deliver_async = 0;

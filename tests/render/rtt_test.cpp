@@ -239,6 +239,7 @@ TEST(GpuRtt, APromisedPictureThatFailsIsStillReportedAndKeepsTheOldPicture) {
     EXPECT_TRUE(t.raster->complete_one());
     EXPECT_EQ(done, (std::vector<uint64_t>{0, 42}));
     EXPECT_EQ(t.r.pixels, old);
+    EXPECT_EQ(t.r.stats.gpu_ms, 0.25);  // the raster's time, copied after each draw
 }
 
 }  // namespace
