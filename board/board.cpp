@@ -58,20 +58,22 @@ void Board::arm_event(int slot, int32_t delay) { scheduler.arm(slot, delay); }
 void Board::write_texture_ram(uint32_t offset, const uint8_t* data, uint32_t length) {
     if (length == 0 || offset >= kTextureRamBytes || length > kTextureRamBytes - offset) return;
     std::memcpy(texture_ram.data() + offset, data, length);
-    uint32_t first = offset >> 12;
-    uint32_t last = (offset + length - 1) >> 12;
-    if (last > kTextureRamBytes / kPageBytes - 1) last = kTextureRamBytes / kPageBytes - 1;
-    for (uint32_t p = first; p <= last; ++p) {
+    stamp_texture_pages(offset, length);
+}
+
+// For the frame sink (what to recopy) and the snapshot (what changed).
+void Board::stamp_texture_pages(uint32_t offset, uint32_t length) {
+    if (length == 0 || offset >= kTextureRamBytes) return;
+    const uint64_t end = static_cast<uint64_t>(offset) + length - 1;
+    const uint32_t last =
+        end >= kTextureRamBytes ? kTextureRamBytes / kPageBytes - 1 : static_cast<uint32_t>(end >> 12);
+    for (uint32_t p = offset >> 12; p <= last; ++p) {
         vram_stamps[p] = vram_stamp;
         texture_snapshot_stamps[p] = *snapshot_counter;
     }
 }
 
-void Board::stamp_texture_page(uint32_t index) {
-    uint32_t p = (index & (kTextureRamBytes - 1)) >> 12;
-    vram_stamps[p] = vram_stamp;
-    texture_snapshot_stamps[p] = *snapshot_counter;
-}
+void Board::stamp_texture_page(uint32_t index) { stamp_texture_pages(index & (kTextureRamBytes - 1), 1); }
 
 }  // namespace naomi2
 

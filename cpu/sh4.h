@@ -245,10 +245,30 @@ using InstrInfo = uint32_t;
 inline constexpr int ISSUE_MT = 0, ISSUE_EX = 1, ISSUE_BR = 2, ISSUE_LS = 3, ISSUE_FE = 4,
                      ISSUE_CO = 5;
 
+// What the recompiler needs to know of an opcode: how it is compiled, its
+// floating-point class, its branch kind and whether it may write memory.
+using RecInfo = uint32_t;
+namespace rec_info {
+inline constexpr RecInfo NATIVE_ALU = 0x001;   // native register-only integer form
+inline constexpr RecInfo NATIVE_MEM = 0x002;   // native load, store or address form
+inline constexpr RecInfo NATIVE = NATIVE_ALU | NATIVE_MEM;
+inline constexpr RecInfo WRITES = 0x004;       // may write memory
+// Native FPU forms, guarded at run time: FD clear (class 1), FD and PR
+// clear (2), FD clear with one variant per FPSCR.SZ (3).
+inline constexpr int FP_SHIFT = 3;
+inline constexpr RecInfo FP_MASK = 3u << FP_SHIFT;
+// Branch kinds: BT/BF, BT/S BF/S, BRA/BSR, BRAF/BSRF, JMP/JSR, RTS, RTE.
+enum Branch : uint32_t { BR_NONE, BR_COND, BR_COND_DELAYED, BR_DISP, BR_FAR, BR_REG, BR_RET, BR_RTE };
+inline constexpr int BRANCH_SHIFT = 5;
+inline constexpr RecInfo BRANCH_MASK = 7u << BRANCH_SHIFT;
+inline constexpr RecInfo CALL = 0x100;         // the branch sets PR
+}  // namespace rec_info
+
 struct OpcodePattern {
     const char* pattern;   // 16 characters, first is bit 15
     const char* mnemonic;
     uint64_t info;         // low 32 bits used
+    RecInfo rec;
 };
 inline constexpr int OPCODE_PATTERN_COUNT = 212;
 extern const OpcodePattern opcode_patterns[OPCODE_PATTERN_COUNT];
@@ -260,6 +280,7 @@ struct DecodeEntry {
 };
 extern DecodeEntry decode_table[65536];
 extern InstrInfo decode_info[65536];
+extern RecInfo decode_rec[65536];
 inline constexpr InstrInfo MISSING_INFO = 0x00000501;
 
 // Run once during static initialisation (idempotent).

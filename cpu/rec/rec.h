@@ -184,8 +184,17 @@ struct SpinObserverContext {
 };
 void spin_observer(void* ctx, uint32_t address, uint32_t size, uint32_t write, uint32_t value);
 
-// Classification of the opcodes the emitters compile natively.
-bool is_inline(uint16_t opcode);
-int fp_class(uint16_t opcode);
+// What the build knows of an opcode, from its decode row.
+inline bool is_inline(uint16_t op) { return (sh4::decode_rec[op] & sh4::rec_info::NATIVE) != 0; }
+// 0: not native; 1, 2, 3: see sh4::rec_info.
+inline int fp_class(uint16_t op) {
+    return static_cast<int>((sh4::decode_rec[op] & sh4::rec_info::FP_MASK) >> sh4::rec_info::FP_SHIFT);
+}
+inline bool writes_memory(uint16_t op) { return (sh4::decode_rec[op] & sh4::rec_info::WRITES) != 0; }
+inline sh4::rec_info::Branch branch_kind(uint16_t op) {
+    return static_cast<sh4::rec_info::Branch>((sh4::decode_rec[op] & sh4::rec_info::BRANCH_MASK) >>
+                                              sh4::rec_info::BRANCH_SHIFT);
+}
+inline bool is_call(uint16_t op) { return (sh4::decode_rec[op] & sh4::rec_info::CALL) != 0; }
 
 }  // namespace sh4rec
