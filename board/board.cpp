@@ -1,6 +1,7 @@
 // Board construction, destruction and the scheduler entry points.
 #include "board/board.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +33,8 @@ Board::Board(std::vector<uint8_t> bios_image, const std::vector<uint8_t>& serial
     // 7.
     cpu.bus = this;
     cpu.ram = system_ram.data();
+    cpu.rom = bios.data();
+    cpu.rom_bytes = static_cast<uint32_t>(std::min<size_t>(bios.size(), kBiosBytes));
 
     // 8: the file holds 16-bit words byte-swapped relative to what the I/O
     // board's EEPROM serves.

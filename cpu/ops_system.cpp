@@ -114,7 +114,7 @@ OP(op_rte) {
     const uint32_t target = c.spc;
     const uint32_t a = c.pc;
     c.pc = a + 2;
-    const uint16_t slot = c.bus->fetch16(a);
+    const uint16_t slot = fetch(c, a);
     c.sr = c.ssr & SR_MASK;
     c.t = c.ssr & 1;
     c.execute_timed(slot);

@@ -2,6 +2,7 @@
 // issue, the 448-cycle slice with its tick, single step and delay slots.
 #include <climits>
 
+#include "cpu/idle.h"
 #include "cpu/interp.h"
 #include "cpu/ops_alu.h"
 #include "cpu/ops_branch.h"
@@ -100,32 +101,30 @@ const Handler inline_handlers[] = {
     charge(c, info);
 }
 
-// Fetch and execute one instruction at pc; `ram` is the direct path's base
-// (the board sets it once at construction, so a slice may keep it).
-[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c, const uint8_t* ram) {
+// Fetch and execute one instruction at pc.
+[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c) {
     const uint32_t a = c.pc;
     if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
     c.pc = a + 2;
-    uint16_t op;
-    if (ram != nullptr && is_ram_address(a)) std::memcpy(&op, ram + (a & 0x1FFFFFE), 2);
-    else op = c.bus->fetch16(a);
-    timed(c, op);
+    timed(c, fetch(c, a));
 }
 
 // Runs instructions until the slice is used up (at least one). The
 // recompiler is offered every instruction boundary when installed.
 void slice_interpreted(Cpu& c) {
-    const uint8_t* const ram = c.ram;
+    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
+        if (!skip_idle_loop(c)) return;
     do {
-        fetch_and_execute(c, ram);
+        fetch_and_execute(c);
     } while (c.budget >= 1);
 }
 void slice_with_recompiler(Cpu& c) {
-    const uint8_t* const ram = c.ram;
+    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
+        if (!skip_idle_loop(c)) return;
     do {
         // Read each time: the hook may be replaced or removed meanwhile.
         Recompiler* rec = c.rec;
-        if (rec == nullptr || !rec->run(c)) fetch_and_execute(c, ram);
+        if (rec == nullptr || !rec->run(c)) fetch_and_execute(c);
     } while (c.budget >= 1);
 }
 
@@ -183,7 +182,7 @@ void Cpu::delay_slot() {
     const uint32_t a = pc;
     pc = a + 2;
     try {
-        timed(*this, bus->fetch16(a));
+        timed(*this, fetch(*this, a));
     } catch (Raise& e) {
         // Reported against the branch, with the slot variants of the codes.
         e.pc -= 2;

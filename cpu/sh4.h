@@ -68,6 +68,14 @@ inline constexpr uint64_t RAM_REGIONS = (1ull << 3) | (1ull << 11) | (1ull << 19
 inline bool is_ram_address(uint32_t a) { return ((RAM_REGIONS >> (a >> 26)) & 1) != 0; }
 inline constexpr uint32_t RAM_MASK = 0x1FFFFFF;
 
+// What the interpreter learned of one loop head: refused once its tries
+// fail far more often than they skip.
+struct IdleLoop {
+    uint32_t address;
+    uint16_t failures;
+    uint16_t skips;
+};
+
 // The whole architectural state. Plain record: the interpreter, the compiled
 // code, the on-chip peripherals and the board all work on it in place. The
 // layout is fixed (snapshots, compiled code); see the offset checks below.
@@ -112,6 +120,17 @@ struct Cpu {
     int32_t bank_rb = 0;      // 1 when r[0..7] hold bank 1 (RB & MD)
     int32_t bank_fr = 0;      // FPSCR.FR of the bank in fr
     uint32_t pad2 = 0;
+    // Boot ROM for instruction fetches (writes still go through the bus);
+    // null fetches through the bus.
+    const uint8_t* rom = nullptr;
+    uint32_t rom_bytes = 0;
+    // Idle loops are charged to the slice's end without running them.
+    uint8_t idle_skip = 1;
+    uint8_t pad3[3]{};
+    uint32_t loop_head = 0;      // target of the last short backward branch
+    uint32_t pad4 = 0;
+    uint64_t idle_skipped = 0;   // instructions charged without running them
+    IdleLoop idle_loops[16]{};   // by (head >> 1) & 15
 
     // SR as a program sees it (T in bit 0).
     uint32_t get_sr() const { return sr | t; }
@@ -201,7 +220,7 @@ static_assert(offsetof(Cpu, rec) == 768);
 static_assert(offsetof(Cpu, running) == 776);
 static_assert(offsetof(Cpu, bank_rb) == 780);
 static_assert(offsetof(Cpu, bank_fr) == 784);
-static_assert(sizeof(Cpu) == 792);
+static_assert(sizeof(Cpu) == 952);
 
 // The board as the processor sees it. Slot order is fixed.
 class Bus {

@@ -49,6 +49,7 @@ struct Options {
     std::string save_path;  // --save: a snapshot written after the fields
     std::string rec_config;  // --rec-config NAME: run with a recompiler
     bool interp = false;     // --interp: no recompiler, whatever else is asked
+    bool idle_skip = true;   // --no-idle-skip: idle loops run instruction by instruction
     std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
 };
 
@@ -58,7 +59,7 @@ void usage(std::FILE* to) {
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
-                 "             [--dump-frames DIR]\n");
+                 "             [--dump-frames DIR] [--no-idle-skip]\n");
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -186,6 +187,11 @@ const Option kOptions[] = {
     {"--interp", false,
      [](Options& o, const char*, std::string&) {
          o.interp = true;
+         return true;
+     }},
+    {"--no-idle-skip", false,
+     [](Options& o, const char*, std::string&) {
+         o.idle_skip = false;
          return true;
      }},
     {"--wav", true,
@@ -329,6 +335,7 @@ int run_board(int argc, char** argv) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
     }
+    board->cpu.idle_skip = o.idle_skip ? 1 : 0;
     std::unique_ptr<sh4::Recompiler> rec;
     if (!o.rec_config.empty() && !o.interp) {
         rec = make_recompiler(o.rec_config, rom_entry_point(board->media.rom));
