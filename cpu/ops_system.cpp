@@ -119,6 +119,7 @@ OP(op_rte) {
     c.t = c.ssr & 1;
     c.execute_timed(slot);
     c.pc = target;
+    c.transfer = TRANSFER_COMPUTED;
     c.set_sr(c.sr | c.t);
     c.reevaluate_interrupts();
 }

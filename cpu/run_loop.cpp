@@ -118,14 +118,46 @@ void slice_interpreted(Cpu& c) {
         fetch_and_execute(c);
     } while (c.budget >= 1);
 }
+// Whether the recompiler could start or enter compiled code at pc.
+[[gnu::always_inline]] inline bool offered(const Recompiler* rec, uint32_t pc) {
+    const uint8_t* bits = rec->run_bits;
+    if (bits == nullptr) return true;
+    if (!is_ram_address(pc)) return false;
+    const uint32_t off = pc & RAM_MASK;
+    if (off - rec->run_start < rec->run_end - rec->run_start) return true;
+    return ((bits[off >> 4] >> ((off >> 1) & 7)) & 1) != 0;
+}
+
+// The recompiler is offered the slice's start and every transfer: it can
+// start a build or enter compiled code only at seeds and inside its build,
+// and those are reached by transfers (code run past the end of compiled code
+// goes on interpreted to the next one).
 void slice_with_recompiler(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
-    do {
+    if (c.rec != nullptr && c.rec->run_bits == nullptr) {
+        // A recompiler that has not said where it runs is offered every
+        // instruction boundary.
+        do {
+            Recompiler* rec = c.rec;
+            if (rec == nullptr || !rec->run(c)) fetch_and_execute(c);
+        } while (c.budget >= 1);
+        return;
+    }
+    c.transfer |= TRANSFER_DIRECT;
+    for (;;) {
+        c.transfer = 0;
         // Read each time: the hook may be replaced or removed meanwhile.
         Recompiler* rec = c.rec;
-        if (rec == nullptr || !rec->run(c)) fetch_and_execute(c);
-    } while (c.budget >= 1);
+        if (rec != nullptr && offered(rec, c.pc) && rec->run(c)) {
+            if (c.budget < 1) return;
+            continue;
+        }
+        do {
+            fetch_and_execute(c);
+        } while (c.budget >= 1 && c.transfer == 0);
+        if (c.budget < 1) return;
+    }
 }
 
 // End of a slice: one tick, the interrupt check, and whether to return.

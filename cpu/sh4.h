@@ -68,6 +68,8 @@ inline constexpr uint64_t RAM_REGIONS = (1ull << 3) | (1ull << 11) | (1ull << 19
 inline bool is_ram_address(uint32_t a) { return ((RAM_REGIONS >> (a >> 26)) & 1) != 0; }
 inline constexpr uint32_t RAM_MASK = 0x1FFFFFF;
 
+inline constexpr uint32_t TRANSFER_DIRECT = 1, TRANSFER_COMPUTED = 2;
+
 // What the interpreter learned of one loop head: refused once its tries
 // fail far more often than they skip.
 struct IdleLoop {
@@ -128,7 +130,11 @@ struct Cpu {
     uint8_t idle_skip = 1;
     uint8_t pad3[3]{};
     uint32_t loop_head = 0;      // target of the last short backward branch
-    uint32_t pad4 = 0;
+    // Set at every transfer of control, so the run loop offers the
+    // recompiler only there: TRANSFER_DIRECT for branches with a fixed
+    // target, TRANSFER_COMPUTED for register targets, returns, RTE and
+    // exception or interrupt entries.
+    uint32_t transfer = 0;
     uint64_t idle_skipped = 0;   // instructions charged without running them
     IdleLoop idle_loops[16]{};   // by (head >> 1) & 15
 
@@ -248,6 +254,11 @@ public:
     uint32_t* page_stamps = nullptr;   // system-RAM snapshot stamps
     uint32_t* stamp_now = nullptr;     // snapshot stamp counter
     uint64_t generation = 0;           // raised at every page-flag rebuild
+    // Where run may do anything, so the run loop need not call it elsewhere:
+    // one bit per RAM half-word (bit (offset >> 1) & 7 of byte offset >> 4)
+    // and the RAM offsets [run_start, run_end). Null: call run everywhere.
+    const uint8_t* run_bits = nullptr;
+    uint32_t run_start = 0, run_end = 0;
 
     virtual void watch_all_pages() = 0;                              // slot 0
     // True when compiled code executed (and charged budget itself).

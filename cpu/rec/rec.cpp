@@ -35,12 +35,25 @@ Rec::Rec(const Config& config)
     : config_(&config),
       entry_bits(kBitmapBytes, 0),
       boot_bits(kBitmapBytes, 0),
+      seed_bits(kBitmapBytes, 0),
       runtime_(std::make_unique<cg::Runtime>()) {
     page_flags = flags;
     for (uint64_t i = 0; i < config.entry_count; ++i)
         if (is_program_address(config.entries[i])) set_bit(entry_bits, config.entries[i]);
     for (uint64_t i = 0; i < config.boot_count; ++i)
         if (is_program_address(config.boot_entries[i])) set_bit(boot_bits, config.boot_entries[i]);
+    refresh_seed_bits();
+    run_bits = seed_bits.data();
+}
+
+void Rec::refresh_seed_bits() {
+    for (size_t i = 0; i < kBitmapBytes; ++i) seed_bits[i] = entry_bits[i] | boot_bits[i];
+    if (entry_point != 0) set_bit(seed_bits, entry_point);
+}
+
+void Rec::set_entry_point(uint32_t address) {
+    entry_point = address;
+    refresh_seed_bits();
 }
 
 Rec::~Rec() {
@@ -116,6 +129,7 @@ void Rec::take_back(size_t index, sh4::Cpu& cpu) {
     current.changed_count = 0;
     rebuild_page_flags(current);
     current.active = 1;
+    offer_build(current);
     for (auto& r : current.spins) {
         r->slots[0].valid = 0;
         r->slots[1].valid = 0;
@@ -148,6 +162,7 @@ bool Rec::run(sh4::Cpu& cpu) {
         kept.clear();
         free_code(current);
         current.active = 0;
+        run_start = run_end = 0;
         last_attempt = 0;
         last_hash = 0;
     }

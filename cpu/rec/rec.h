@@ -105,6 +105,8 @@ public:
     Rec& operator=(const Rec&) = delete;
 
     void watch_all_pages() override;
+    // The game's entry point: its arrival drops the boot builds.
+    void set_entry_point(uint32_t address);
     bool run(sh4::Cpu& cpu) override;
     void note_write(uint32_t offset, uint32_t length) override;
 
@@ -126,6 +128,7 @@ public:
     uint8_t entry_seen = 0;
     std::vector<uint8_t> entry_bits;        // one bit per half-word
     std::vector<uint8_t> boot_bits;
+    std::vector<uint8_t> seed_bits;         // both, and the entry point: run_bits
     uint8_t flags[PAGE_COUNT] = {};
     uint64_t build_count = 0;
     Build current;
@@ -151,6 +154,12 @@ private:
     void free_code(KeptBuild& b);
     void rebuild_page_flags(const KeptBuild& b);
     bool enter(sh4::Cpu& cpu);
+    void refresh_seed_bits();
+    // run_start/run_end follow the current build.
+    void offer_build(const KeptBuild& b) {
+        run_start = b.start;
+        run_end = b.end;
+    }
 };
 
 // Run-time routines called from generated code.

@@ -47,7 +47,7 @@ struct Options {
     std::string wav_path;  // --wav: the run's samples as a WAV file
     std::string load_path;  // --load: a snapshot restored after the reset
     std::string save_path;  // --save: a snapshot written after the fields
-    std::string rec_config;  // --rec-config NAME: run with a recompiler
+    std::string rec_config;  // --rec-config NAME: the recompiler's seeds (default by set)
     bool interp = false;     // --interp: no recompiler, whatever else is asked
     bool idle_skip = true;   // --no-idle-skip: idle loops run instruction by instruction
     std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
@@ -337,8 +337,12 @@ int run_board(int argc, char** argv) {
     }
     board->cpu.idle_skip = o.idle_skip ? 1 : 0;
     std::unique_ptr<sh4::Recompiler> rec;
-    if (!o.rec_config.empty() && !o.interp) {
-        rec = make_recompiler(o.rec_config, rom_entry_point(board->media.rom));
+    // The recompiler is on unless --interp: the set's seeds for a known
+    // set, the test seeds for a boot image.
+    std::string rec_name = o.rec_config;
+    if (rec_name.empty()) rec_name = o.game.empty() ? "test" : is_rec_config(o.game) ? o.game : "";
+    if (!rec_name.empty() && !o.interp) {
+        rec = make_recompiler(rec_name, rom_entry_point(board->media.rom));
         board->cpu.rec = rec.get();
     }
     // Without --wav the sound chip has no sample vector and appends nothing.
