@@ -132,6 +132,15 @@ void slice_interpreted(Cpu& c) {
 // start a build or enter compiled code only at seeds and inside its build,
 // and those are reached by transfers (code run past the end of compiled code
 // goes on interpreted to the next one).
+// A computed-transfer target in RAM outside the current build.
+[[gnu::always_inline]] inline void record(Recompiler* rec, uint32_t pc) {
+    uint8_t* bits = rec->record_bits;
+    if (bits == nullptr || !is_ram_address(pc)) return;
+    const uint32_t off = pc & RAM_MASK;
+    if (off - rec->run_start < rec->run_end - rec->run_start) return;
+    bits[off >> 4] |= static_cast<uint8_t>(1u << ((off >> 1) & 7));
+}
+
 void slice_with_recompiler(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
@@ -146,11 +155,16 @@ void slice_with_recompiler(Cpu& c) {
     }
     c.transfer |= TRANSFER_DIRECT;
     for (;;) {
+        const uint32_t kind = c.transfer;
         c.transfer = 0;
         // Read each time: the hook may be replaced or removed meanwhile.
         Recompiler* rec = c.rec;
+        if (rec != nullptr && (kind & TRANSFER_COMPUTED) != 0) record(rec, c.pc);
         if (rec != nullptr && offered(rec, c.pc) && rec->run(c)) {
             if (c.budget < 1) return;
+            // Where compiled code left off may be a computed target it has
+            // no code for.
+            c.transfer = TRANSFER_COMPUTED;
             continue;
         }
         do {

@@ -259,6 +259,9 @@ public:
     // and the RAM offsets [run_start, run_end). Null: call run everywhere.
     const uint8_t* run_bits = nullptr;
     uint32_t run_start = 0, run_end = 0;
+    // The run loop sets the bit (same layout) of every computed-transfer
+    // target it reaches in RAM while interpreting; null: nothing recorded.
+    uint8_t* record_bits = nullptr;
 
     virtual void watch_all_pages() = 0;                              // slot 0
     // True when compiled code executed (and charged budget itself).

@@ -36,14 +36,14 @@ Rec::Rec(const Config& config)
       entry_bits(kBitmapBytes, 0),
       boot_bits(kBitmapBytes, 0),
       seed_bits(kBitmapBytes, 0),
+      recorded_boot(kBitmapBytes, 0),
+      recorded_entry(kBitmapBytes, 0),
       runtime_(std::make_unique<cg::Runtime>()) {
     page_flags = flags;
-    for (uint64_t i = 0; i < config.entry_count; ++i)
-        if (is_program_address(config.entries[i])) set_bit(entry_bits, config.entries[i]);
-    for (uint64_t i = 0; i < config.boot_count; ++i)
-        if (is_program_address(config.boot_entries[i])) set_bit(boot_bits, config.boot_entries[i]);
-    refresh_seed_bits();
+    set_lists(std::vector<uint32_t>(config.entries, config.entries + config.entry_count),
+              std::vector<uint32_t>(config.boot_entries, config.boot_entries + config.boot_count));
     run_bits = seed_bits.data();
+    point_recording();
 }
 
 void Rec::refresh_seed_bits() {
@@ -51,9 +51,14 @@ void Rec::refresh_seed_bits() {
     if (entry_point != 0) set_bit(seed_bits, entry_point);
 }
 
+void Rec::point_recording() {
+    record_bits = entry_point == 0 || entry_seen != 0 ? recorded_entry.data() : recorded_boot.data();
+}
+
 void Rec::set_entry_point(uint32_t address) {
     entry_point = address;
     refresh_seed_bits();
+    point_recording();
 }
 
 Rec::~Rec() {
@@ -73,9 +78,9 @@ void Rec::watch_all_pages() {
 
 std::vector<uint32_t> Rec::seeds(const sh4::Cpu& cpu) const {
     std::vector<uint32_t> s;
-    if (entry_point == 0 || entry_seen != 0) s.assign(config_->entries, config_->entries + config_->entry_count);
+    if (entry_point == 0 || entry_seen != 0) s = entry_list;
     if (cpu.executed < config_->boot_limit && !sw::is_set("VF4_REC_NOBOOT"))
-        s.insert(s.end(), config_->boot_entries, config_->boot_entries + config_->boot_count);
+        s.insert(s.end(), boot_list.begin(), boot_list.end());
     return s;
 }
 
@@ -148,7 +153,9 @@ bool Rec::enter(sh4::Cpu& cpu) {
     if (off < current.start || off >= current.end) return false;
     const uint64_t host = current.entry_table[(off - current.start) / 2];
     if (host == 0) return false;
+    const uint64_t before = cpu.executed, handed = fallbacks;
     current.entry(&cpu, host);
+    compiled_run += (cpu.executed - before) - (fallbacks - handed);
     return true;
 }
 
@@ -158,6 +165,7 @@ bool Rec::run(sh4::Cpu& cpu) {
 
     if (entry_point != 0 && pc == entry_point && entry_seen == 0) {
         entry_seen = 1;
+        point_recording();
         for (KeptBuild& k : kept) free_code(k);
         kept.clear();
         free_code(current);
@@ -181,6 +189,7 @@ bool Rec::run(sh4::Cpu& cpu) {
         if (!any) return false;
     } else {
         last_probe = n;
+        merge_recorded();
     }
 
     processor = &cpu;

@@ -25,6 +25,7 @@
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
 #include "tools/n2run/rec_config.h"
+#include "tools/n2run/rec_lists.h"
 #include "tools/n2run/snapshot_file.h"
 #include "tools/n2run/wav.h"
 
@@ -50,6 +51,7 @@ struct Options {
     std::string rec_config;  // --rec-config NAME: the recompiler's seeds (default by set)
     bool interp = false;     // --interp: no recompiler, whatever else is asked
     bool idle_skip = true;   // --no-idle-skip: idle loops run instruction by instruction
+    std::string rec_lists;   // --rec-lists FILE: the recompiler's lists, read and written
     std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
 };
 
@@ -59,7 +61,7 @@ void usage(std::FILE* to) {
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
-                 "             [--dump-frames DIR] [--no-idle-skip]\n");
+                 "             [--dump-frames DIR] [--no-idle-skip] [--rec-lists FILE]\n");
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -187,6 +189,11 @@ const Option kOptions[] = {
     {"--interp", false,
      [](Options& o, const char*, std::string&) {
          o.interp = true;
+         return true;
+     }},
+    {"--rec-lists", true,
+     [](Options& o, const char* v, std::string&) {
+         o.rec_lists = v;
          return true;
      }},
     {"--no-idle-skip", false,
@@ -343,6 +350,10 @@ int run_board(int argc, char** argv) {
     if (rec_name.empty()) rec_name = o.game.empty() ? "test" : is_rec_config(o.game) ? o.game : "";
     if (!rec_name.empty() && !o.interp) {
         rec = make_recompiler(rec_name, rom_entry_point(board->media.rom));
+        if (rec != nullptr && !o.rec_lists.empty()) {
+            const sh4rec::Rec::Lists l = read_rec_lists(o.rec_lists);
+            static_cast<sh4rec::Rec*>(rec.get())->add_seeds(l.entries, l.boots);
+        }
         board->cpu.rec = rec.get();
     }
     // Without --wav the sound chip has no sample vector and appends nothing.
@@ -384,6 +395,9 @@ int run_board(int argc, char** argv) {
         return 1;
     }
 
+    if (rec != nullptr && !o.rec_lists.empty() &&
+        !write_rec_lists(o.rec_lists, static_cast<sh4rec::Rec*>(rec.get())->recorded_lists()))
+        return 1;
     if (!o.save_path.empty() && !save_snapshot_file(*board, o.save_path, error)) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
