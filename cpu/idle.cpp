@@ -13,13 +13,6 @@ namespace {
 constexpr int kMaxRun = 128;       // instructions to reach the head, or per iteration
 constexpr uint32_t kMaxWatch = 64;
 
-template <class T>
-T field_at(const uint8_t* state, size_t offset) {
-    T v;
-    std::memcpy(&v, state + offset, sizeof v);
-    return v;
-}
-
 struct Watch {
     Cpu* cpu;
     bool ok;
@@ -91,7 +84,7 @@ bool skip_idle_loop(Cpu& c) {
     const uint32_t head = c.loop_head;
     c.loop_head = 0;
     if (c.idle_skip == 0 || c.mem_observer != nullptr) return true;
-    IdleLoop& entry = c.idle_loops[(head >> 1) & 15];
+    IdleLoop& entry = c.idle_loops[(head >> 1) & 63];
     if (entry.address != head) entry = {head, 0, 0};
     if (entry.failures >= static_cast<uint32_t>(entry.skips) * 4 + 8) return true;
     // Compiled code has its own spin skip.
@@ -103,7 +96,11 @@ bool skip_idle_loop(Cpu& c) {
     // To the head as the slice would go, the recompiler offered every
     // boundary; should it take over, the try ends.
     for (int n = 0; c.pc != head; ++n) {
-        if (n >= kMaxRun || (c.pc & 1) != 0) return true;
+        if (n >= kMaxRun || (c.pc & 1) != 0) {
+            // Not a loop the slice ends in: counts against the head too.
+            if (entry.failures != UINT16_MAX) ++entry.failures;
+            return true;
+        }
         if (rec != nullptr && rec->run(c)) return c.budget >= 1;
         step(c);
         if (c.budget < 1) return false;

@@ -10,6 +10,14 @@
 
 namespace sh4 {
 
+// A field of a saved copy of the processor record.
+template <class T>
+T field_at(const uint8_t* state, size_t offset) {
+    T v;
+    std::memcpy(&v, state + offset, sizeof v);
+    return v;
+}
+
 // The bytes of the processor record a waiting loop is compared on.
 inline constexpr size_t IDLE_STATE_BYTES = offsetof(Cpu, bus);
 

@@ -136,7 +136,7 @@ struct Cpu {
     // exception or interrupt entries.
     uint32_t transfer = 0;
     uint64_t idle_skipped = 0;   // instructions charged without running them
-    IdleLoop idle_loops[16]{};   // by (head >> 1) & 15
+    IdleLoop idle_loops[64]{};   // by (head >> 1) & 63
 
     // SR as a program sees it (T in bit 0).
     uint32_t get_sr() const { return sr | t; }
@@ -226,7 +226,7 @@ static_assert(offsetof(Cpu, rec) == 768);
 static_assert(offsetof(Cpu, running) == 776);
 static_assert(offsetof(Cpu, bank_rb) == 780);
 static_assert(offsetof(Cpu, bank_fr) == 784);
-static_assert(sizeof(Cpu) == 952);
+static_assert(sizeof(Cpu) == 1336);
 
 // The board as the processor sees it. Slot order is fixed.
 class Bus {

@@ -18,13 +18,7 @@ namespace {
 constexpr uint32_t kMaxWatch = 64;
 constexpr int kMaxProbe = 127;
 
-template <class T>
-T field_at(const uint8_t* state, size_t offset) {
-    T v;
-    std::memcpy(&v, state + offset, sizeof v);
-    return v;
-}
-
+using sh4::field_at;
 using sh4::same_idle_state;
 
 uint32_t read_sized(sh4::Cpu& cpu, uint32_t address, uint32_t size) { return sh4::read_watched(cpu, address, size); }
