@@ -101,12 +101,16 @@ const Handler inline_handlers[] = {
     charge(c, info);
 }
 
-// Fetch and execute one instruction at pc.
-[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c) {
+// Fetch and execute one instruction at pc; `ram` is the direct path's base
+// (the board sets it once at construction, so a slice may keep it).
+[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c, const uint8_t* ram) {
     const uint32_t a = c.pc;
     if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
     c.pc = a + 2;
-    timed(c, fetch(c, a));
+    uint16_t op;
+    if (ram != nullptr && is_ram_address(a)) std::memcpy(&op, ram + (a & 0x1FFFFFE), 2);
+    else op = fetch(c, a);
+    timed(c, op);
 }
 
 // Runs instructions until the slice is used up (at least one). The
@@ -114,8 +118,9 @@ const Handler inline_handlers[] = {
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
+    const uint8_t* const ram = c.ram;
     do {
-        fetch_and_execute(c);
+        fetch_and_execute(c, ram);
     } while (c.budget >= 1);
 }
 // Whether the recompiler could start or enter compiled code at pc.
@@ -144,12 +149,13 @@ void slice_interpreted(Cpu& c) {
 void slice_with_recompiler(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
+    const uint8_t* const ram = c.ram;
     if (c.rec != nullptr && c.rec->run_bits == nullptr) {
         // A recompiler that has not said where it runs is offered every
         // instruction boundary.
         do {
             Recompiler* rec = c.rec;
-            if (rec == nullptr || !rec->run(c)) fetch_and_execute(c);
+            if (rec == nullptr || !rec->run(c)) fetch_and_execute(c, ram);
         } while (c.budget >= 1);
         return;
     }
@@ -168,7 +174,7 @@ void slice_with_recompiler(Cpu& c) {
             continue;
         }
         do {
-            fetch_and_execute(c);
+            fetch_and_execute(c, ram);
         } while (c.budget >= 1 && c.transfer == 0);
         if (c.budget < 1) return;
     }
