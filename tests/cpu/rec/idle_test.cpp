@@ -33,7 +33,7 @@ std::unique_ptr<naomi2::Board> board_with(const std::vector<uint8_t>& bios, cons
                                           uint32_t pc) {
     auto b = std::make_unique<naomi2::Board>(bios, std::vector<uint8_t>{}, std::vector<uint8_t>{});
     b->reset();
-    std::memcpy(b->system_ram.data() + (pc & 0x1FFFFFF), ram_code.data(), ram_code.size());
+    if (!ram_code.empty()) std::memcpy(b->system_ram.data() + (pc & 0x1FFFFFF), ram_code.data(), ram_code.size());
     b->cpu.pc = pc;
     return b;
 }
