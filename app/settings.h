@@ -9,6 +9,7 @@
 
 #include "app/controls.h"
 #include "app/settings_values.h"
+#include "app/version_tags.h"
 
 // The online part of the settings.
 struct OnlineSettings {
@@ -120,6 +121,8 @@ struct Settings {
     std::string update_tag;
     std::string update_url;
     std::string update_seen;
+    // The release feed the check asks (an https address); written only when changed.
+    std::string update_feed = std::string(release_feed_prefix);
     std::array<LegacyLook, legacy_look_count> looks{};  // from the legacy look keys only
 
     bool operator==(const Settings&) const = default;

@@ -101,6 +101,9 @@ void read_release_check(const SettingsMap& map, Settings& s) {
     }
     if (const std::string* v = find(map, "update_seen"); v && split_version_tags(*v, parts))
         s.update_seen = *v;
+    // Only https: the feed's answer decides what the user is told to fetch.
+    if (const std::string* v = find(map, "update_feed"); v && v->rfind("https://", 0) == 0 && v->size() <= 200)
+        s.update_feed = *v;
 }
 
 void read_looks(const SettingsMap& map, Settings& s) {

@@ -1,7 +1,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/safe_file.h"
+#include "base/safe_file.h"
 #include "app/settings.h"
 #include "app/version.h"
 
@@ -96,6 +96,8 @@ void write_rows(const Settings& s, Writer& w) {
         w.text("update_url", s.update_url);
     }
     w.text_if("update_seen", s.update_seen);
+    if (s.update_feed != release_feed_prefix)
+        w.text("update_feed", s.update_feed);
     w.number_if_not_0("cheat_dural", s.cheat_dural);
     w.flag("red_face", s.red_face);
     w.flag("detail_low", s.detail_low);

@@ -16,6 +16,9 @@ struct version_parts {
 inline constexpr std::string_view release_repository = "quorvane";
 // The code host's address of the maker's repositories.
 inline constexpr std::string_view release_site_prefix = "https://github.com/ombrel/";
+// The project's own release feed: the code host's API for the maker's
+// repositories, the default of the update_feed setting.
+inline constexpr std::string_view release_feed_prefix = "https://api.github.com/repos/ombrel/";
 
 // Reads a release version; out is cleared first.
 bool split_version_tags(std::string_view text, version_parts& out);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/event_slots.h"
 #include "board/system/holly.h"
 #include "board/maple/maple.h"
 #include "board/media/media_board.h"
@@ -42,10 +43,10 @@ public:
     static constexpr uint32_t kGeometryWordBReset = 0x31;
 
     // Scheduler slots the board itself arms.
-    static constexpr int kLineSlot = 2;
-    static constexpr int kClockSlot = 4;
-    static constexpr int kSampleSlot = 5;
-    static constexpr int kNetworkSlot = 17;
+    static constexpr int kLineSlot = slot::kLine;
+    static constexpr int kClockSlot = slot::kClock;
+    static constexpr int kSampleSlot = slot::kSample;
+    static constexpr int kNetworkSlot = slot::kNetwork;
     static constexpr int32_t kSampleDelay = 4535;
     static constexpr int32_t kClockDelay = 200000000;
 
@@ -129,6 +130,9 @@ public:
     // values): the caller must then reset the board or load another
     // snapshot before running it.
     bool load_state(const uint8_t* data, size_t n);
+    // The one snapshot format version this build writes and loads; a
+    // snapshot of any other version is refused.
+    static constexpr uint32_t kSnapshotVersion = 2;
 
     // sh4::Bus.
     uint16_t fetch16(uint32_t address) override;
@@ -187,5 +191,9 @@ private:
 // 64-bit hash of the four RAMs, SRAM, operand-cache RAM and the processor's
 // saved fields (determinism checks, the headless runner).
 uint64_t state_hash(const Board& board);
+
+// The format version a snapshot's header names, or 0 when the bytes start
+// with no snapshot header: lets a caller say why a load was refused.
+uint32_t snapshot_version(const uint8_t* data, size_t n);
 
 }  // namespace naomi2

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/event_slots.h"
+
 namespace sh4 {
 struct Cpu;
 }
@@ -47,9 +49,9 @@ public:
         0x1F00, 0x1F20, 0x1F80, 0x1FA0, 0x1FC0, 0x1FC8, 0x1FD0, 0x1FD8, 0x1FE0, 0x1FE8};
 
     // Scheduler slots.
-    static constexpr int SLOT_SCIF_TX = 11;
-    static constexpr int SLOT_SCIF_BREAK = 12;
-    static constexpr int SLOT_TMU0 = 13;  // channel c uses 13 + c
+    static constexpr int SLOT_SCIF_TX = slot::kScifTx;
+    static constexpr int SLOT_SCIF_BREAK = slot::kScifBreak;
+    static constexpr int SLOT_TMU0 = slot::kTmu0;  // channel c uses SLOT_TMU0 + c
 
     // Word indices inside the modules that other parts of the board read.
     static constexpr int CCR_INDEX = 7;     // CCN +0x1C

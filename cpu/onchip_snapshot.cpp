@@ -1,6 +1,6 @@
 // The on-chip peripherals' record in a board snapshot: every module's
 // storage words, the store-queue areas and the timer and serial-port state.
-#include "board/snapshot/snapshot_io.h"
+#include "cpu/cpu_snapshot.h"
 #include "cpu/onchip.h"
 
 namespace naomi2::snap {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/event_slots.h"
+
 namespace naomi2 {
 
 struct EventSlot {
@@ -18,7 +20,7 @@ struct EventSlot {
 
 class Scheduler {
 public:
-    static constexpr int SLOT_COUNT = 18;
+    static constexpr int SLOT_COUNT = slot::kCount;
     static constexpr int32_t SLICE = 448;
     static constexpr int32_t IDLE_DELTA = 200000000;
 

@@ -2,7 +2,7 @@
 // executed, the bank selectors and the event scheduler's times.
 #include <cstddef>
 
-#include "board/snapshot/snapshot_io.h"
+#include "cpu/cpu_snapshot.h"
 #include "cpu/scheduler.h"
 #include "cpu/sh4.h"
 

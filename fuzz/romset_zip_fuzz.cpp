@@ -10,12 +10,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = fuzz_write(data, size);
     std::vector<uint8_t> out;
     std::string error;
-    for (const char* member : {"a", "epr-23608c.ic27", "317-0314-com.pic"}) {
-        read_zip_member(out, path, member, error);
-        if (out.empty() == error.empty() && !out.empty()) __builtin_trap();
+    const struct {
+        const char* name;
+        size_t size;
+    } members[] = {{"a", 16}, {"epr-23608c.ic27", 0x200000}, {"317-0314-com.pic", 16384}};
+    for (const auto& m : members) {
+        const ZipStatus got = read_zip_member(out, path, m.name, m.size, error);
+        // Success gives exactly the size asked for and no message.
+        if ((got == ZipStatus::ok) != error.empty()) __builtin_trap();
+        if (got == ZipStatus::ok && out.size() != m.size) __builtin_trap();
+        if (got != ZipStatus::ok && !out.empty()) __builtin_trap();
         error.clear();
     }
     // The reader keeps the last zip by path: drop it before the file changes.
-    read_zip_member(out, path + ".none", "a", error);
+    read_zip_member(out, path + ".none", "a", 1, error);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/event_slots.h"
 #include "sound/arm7.h"
 
 namespace naomi2 {
@@ -29,8 +30,8 @@ public:
     static constexpr uint32_t REGISTER_BYTES = 0x8000;
     static constexpr uint32_t WAVE_BYTES = 0x800000;
     static constexpr int VOICE_COUNT = 64;
-    static constexpr int CLOCK_SLOT = 4;
-    static constexpr int SAMPLE_SLOT = 5;
+    static constexpr int CLOCK_SLOT = slot::kClock;
+    static constexpr int SAMPLE_SLOT = slot::kSample;
     static constexpr int32_t SAMPLE_CYCLES = 4535;
     static constexpr int32_t CLOCK_CYCLES = 200000000;
     // Seconds from 1950-01-01 to 1970-01-01: the clock's epoch is 1950.
@@ -223,6 +224,14 @@ public:
     std::function<void(bool level)> irq;
     std::function<bool()> irq_pending;
     Scheduler* scheduler = nullptr;
+    // Cost accounting for benchmarks: when `profile_clock` is set, each
+    // sample event adds the clock's ticks spent in the ARM's slice, the
+    // voices and the DSP (the rest of the event is not counted).
+    struct Profile {
+        uint64_t arm = 0, voices = 0, dsp = 0;
+    };
+    uint64_t (*profile_clock)() = nullptr;
+    Profile profile;
     uint8_t video_mode = 0;   // register 0x2C00 bits 15-8 as the SH-4 sees it
     uint8_t arm_reset = 0;    // register 0x2C00 bit 0: 1 holds the ARM
     uint8_t clock_write_enable = 0;

@@ -2,6 +2,8 @@
 // register window above it, with the interrupt level and acknowledge words.
 #include "sound/aica.h"
 
+#include "base/byte_order.h"
+
 namespace naomi2 {
 
 namespace {
@@ -10,16 +12,11 @@ constexpr uint32_t REGISTER_BIT = 0x800000;
 constexpr uint32_t INT_LEVEL = 0x2D00;
 constexpr uint32_t INT_ACK = 0x2D04;
 
-inline uint32_t load32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 inline uint32_t rotate_right(uint32_t v, uint32_t n) { return n ? (v >> n) | (v << (32 - n)) : v; }
 
 }  // namespace
 
-uint32_t Aica::fetch32(uint32_t address) { return wave ? load32(wave + (address & 0x7FFFFC)) : 0; }
+uint32_t Aica::fetch32(uint32_t address) { return wave ? load_le32(wave + (address & 0x7FFFFC)) : 0; }
 
 uint32_t Aica::read8(uint32_t address) {
     if (!(address & REGISTER_BIT)) return wave ? wave[address & 0xFFFFFF] : 0;
@@ -33,7 +30,7 @@ uint32_t Aica::read16(uint32_t address) {
     if (!(address & REGISTER_BIT)) {
         if (!wave) return 0;
         const uint32_t a = address & 0x7FFFFE;
-        return static_cast<uint32_t>(wave[a]) | (static_cast<uint32_t>(wave[a + 1]) << 8);
+        return load_le16(wave + a);
     }
     const uint32_t r = address & 0x7FFE;
     if (r == INT_LEVEL) return irq_latched_level & 0xFFFF;
@@ -43,7 +40,7 @@ uint32_t Aica::read16(uint32_t address) {
 
 uint32_t Aica::read32(uint32_t address) {
     if (!(address & REGISTER_BIT))
-        return wave ? rotate_right(load32(wave + (address & 0x7FFFFC)), 8 * (address & 3)) : 0;
+        return wave ? rotate_right(load_le32(wave + (address & 0x7FFFFC)), 8 * (address & 3)) : 0;
     return read16(address);
 }
 

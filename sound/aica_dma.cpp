@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "sound/aica.h"
 
 namespace naomi2 {
@@ -60,10 +61,7 @@ void Aica::run_dma() {
         }
     } else if (!to_wave) {
         for (uint32_t i = 0; i < n && a < WAVE_BYTES; ++i, a += 4, g = (g + 4) & 0x7FFC) {
-            const uint32_t v = wave ? static_cast<uint32_t>(wave[a]) | (static_cast<uint32_t>(wave[a + 1]) << 8) |
-                                          (static_cast<uint32_t>(wave[a + 2]) << 16) |
-                                          (static_cast<uint32_t>(wave[a + 3]) << 24)
-                                    : 0;
+            const uint32_t v = wave ? load_le32(wave + a) : 0;
             if (g == ARM_RESET)
                 set_arm_reset(static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v & 1));
             else

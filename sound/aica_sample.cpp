@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "sound/aica.h"
 #include "sound/aica_tables.h"
 
@@ -17,11 +18,7 @@ constexpr uint32_t EFFECT_LEVELS = 0x2000;
 constexpr uint32_t MASTER = 0x2800;
 
 // A little-endian register word at an even offset, read as a host word.
-uint16_t word_at(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+uint16_t word_at(const uint8_t* p) { return load_le16(p); }
 
 int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
@@ -30,7 +27,13 @@ int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 
 static_assert(std::endian::native == std::endian::little, "register words are read as host words");
 
 int Aica::sample_event() {
-    if (arm.running) arm.run_slice();
+    if (profile_clock) {
+        const uint64_t t0 = profile_clock();
+        if (arm.running) arm.run_slice();
+        profile.arm += profile_clock() - t0;
+    } else if (arm.running) {
+        arm.run_slice();
+    }
     run_timers();
     generate_sample();
     update_arm_interrupt();
@@ -42,12 +45,18 @@ void Aica::generate_sample() {
     const aica::Tables& t = *tables_;
     for (int32_t& m : dsp.mixs) m = 0;
     int32_t sums[4] = {0, 0, 0, 0};  // direct left, right; music left, right
+    const uint64_t t0 = profile_clock ? profile_clock() : 0;
     run_voices(sums);
+    const uint64_t t1 = profile_clock ? profile_clock() : 0;
     int32_t sum_left = sums[0], sum_right = sums[1];
     const int32_t music_sum_left = sums[2], music_sum_right = sums[3];
 
     for (uint32_t i = 0; i < 8; ++i) regs[EXTS + i] = 0;
     dsp_run();
+    if (profile_clock) {
+        profile.voices += t1 - t0;
+        profile.dsp += profile_clock() - t1;
+    }
 
     // Effect returns, each with its own level and pan.
     for (uint32_t i = 0; i < 16; ++i) {

@@ -4,7 +4,7 @@
 // register image and rebuilt from it after a load.
 #include <cstring>
 
-#include "board/snapshot/snapshot_io.h"
+#include "sound/sound_snapshot.h"
 #include "sound/aica.h"
 
 namespace naomi2::snap {

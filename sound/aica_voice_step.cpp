@@ -60,8 +60,9 @@ void attack_divider(Aica::AttackDivider& a, uint32_t d) {
 
 // The nibble of ADPCM position k.
 inline uint32_t adpcm_nibble(const uint8_t* w, uint32_t m, uint32_t start, uint32_t k) {
-    const uint8_t byte = w[(start + k / 2) & m];
-    return (k & 1) ? byte >> 4 : byte & 0xF;
+    // Shifted rather than chosen: the nibble's side alternates, which a
+    // branch would mispredict.
+    return (w[(start + k / 2) & m] >> ((k & 1) * 4)) & 0xF;
 }
 
 inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
@@ -156,11 +157,12 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
         const uint32_t target = (static_cast<uint32_t>(flv) & 0x1FFF) << 16;
         uint32_t cutoff = v.cutoff;
         if (cutoff != target) {
+            // Selects, not branches: voices move their cutoffs both ways.
             const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
-            if (cutoff < target)
-                cutoff = target - cutoff <= rate ? target : cutoff + rate;
-            else
-                cutoff = cutoff - target <= rate ? target : cutoff - rate;
+            const bool up = cutoff < target;
+            const uint32_t distance = up ? target - cutoff : cutoff - target;
+            const uint32_t moved = up ? cutoff + rate : cutoff - rate;
+            cutoff = distance <= rate ? target : moved;
             v.cutoff = cutoff;
         }
         if (cutoff == target && v.feg_state < 2) v.feg_state += 1;
@@ -172,15 +174,21 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     if (count) {
         const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
         const uint32_t p = v.position + 1;
-        if (adpcm && count == 1 && wave && p < end && p + 1 < end && p != v.loop_start && p + 1 != v.loop_start) {
-            // One ADPCM step with neither it nor the next position at a loop
-            // edge: no saved state is taken or restored, so this is the loop
-            // below with its checks settled.
-            if (v.loop_link && v.eg_state == EG_ATTACK && p >= v.loop_start) v.eg_state = EG_DECAY1;
-            v.position = p;
-            int32_t sample, step, next, unused;
-            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, p), v.sample, v.adpcm_step, sample, step);
-            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, p + 1), sample, step, next, unused);
+        const uint64_t last = static_cast<uint64_t>(v.position) + count;
+        if (adpcm && wave && last + 1 < end && !(v.loop_start > v.position && v.loop_start <= last + 1)) {
+            // ADPCM steps with none of them, nor the position after them, at
+            // a loop edge: no saved state is taken or restored and nothing
+            // wraps, so this is the loop below with its checks settled.
+            if (v.loop_link && v.eg_state == EG_ATTACK && last >= v.loop_start) v.eg_state = EG_DECAY1;
+            int32_t sample = v.sample, step = v.adpcm_step, next, unused;
+            for (uint32_t k = p; k <= last; ++k) {
+                int32_t decoded, scaled;
+                adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, k), sample, step, decoded, scaled);
+                sample = decoded;
+                step = scaled;
+            }
+            v.position = static_cast<uint32_t>(last);
+            adpcm_decode(adpcm_nibble(wave, wave_mask, v.start, v.position + 1), sample, step, next, unused);
             v.sample = sample;
             v.adpcm_step = step;
             v.next_sample = next;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "sound/arm7.h"
 
 namespace arm7 {
@@ -75,13 +76,6 @@ void op_undefined(Cpu& c, uint32_t insn);
 // With a = address & data_mask below data_limit the access goes straight into
 // data_base; anything else is the bus's, with the unmasked address.
 
-inline uint32_t get32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
 inline void stamp_page(const Bus& b, uint32_t a) {
     if (b.page_stamps) b.page_stamps[a >> 12] = *b.stamp_now;
 }
@@ -90,7 +84,7 @@ inline uint32_t load32(Cpu& c, uint32_t address) {
     Bus& b = *c.bus;
     uint32_t a = address & b.data_mask;
     if (b.data_base && a < b.data_limit)
-        return ror32(get32(b.data_base + (a & ~3u)), 8 * (a & 3));
+        return ror32(naomi2::load_le32(b.data_base + (a & ~3u)), 8 * (a & 3));
     return b.read32(address);
 }
 
@@ -115,7 +109,7 @@ inline void store32(Cpu& c, uint32_t address, uint32_t value) {
     Bus& b = *c.bus;
     uint32_t a = address & b.data_mask;
     if (b.data_base && a < b.data_limit) {
-        put32(b.data_base + (a & ~3u), value);
+        naomi2::store_le32(b.data_base + (a & ~3u), value);
         stamp_page(b, a);
         return;
     }

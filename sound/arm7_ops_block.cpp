@@ -70,7 +70,7 @@ void block_transfer(Cpu& c, uint32_t insn) {
         if (span) {
             uint8_t* p = span;
             for (uint32_t bits = list; bits; bits &= bits - 1, p += 4)
-                c.r[std::countr_zero(bits)] = get32(p);
+                c.r[std::countr_zero(bits)] = naomi2::load_le32(p);
         } else {
             for (uint32_t bits = list; bits; bits &= bits - 1) {
                 const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
@@ -104,7 +104,7 @@ void block_transfer(Cpu& c, uint32_t insn) {
         bool first_store = true;
         for (uint32_t bits = list; bits; bits &= bits - 1, p += 4) {
             const uint32_t i = static_cast<uint32_t>(std::countr_zero(bits));
-            put32(p, (i == 15) ? c.r[15] + 4 : c.r[i]);
+            naomi2::store_le32(p, (i == 15) ? c.r[15] + 4 : c.r[i]);
             if (first_store && W) c.r[rn] = updated;
             first_store = false;
         }

@@ -14,7 +14,7 @@ inline void run_instructions(Cpu& c, const uint8_t* fetch_base, uint32_t fetch_m
         if (c.fiq_take) c.enter_fiq();
         const uint32_t at = c.pc;
         c.r[15] = at + 8;
-        const uint32_t insn = Direct ? get32(fetch_base + (at & fetch_mask)) : c.bus->fetch32(at);
+        const uint32_t insn = Direct ? naomi2::load_le32(fetch_base + (at & fetch_mask)) : c.bus->fetch32(at);
         c.pc = at + 4;
         c.budget += INSN_CYCLES;
         // Most instructions are AL: skip the mask lookup for them.

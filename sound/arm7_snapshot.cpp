@@ -3,7 +3,7 @@
 // state flags and the cycle budget.
 #include <cstddef>
 
-#include "board/snapshot/snapshot_io.h"
+#include "sound/sound_snapshot.h"
 #include "sound/arm7.h"
 
 namespace naomi2::snap {

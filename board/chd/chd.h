@@ -12,6 +12,7 @@ enum class Error : int {
     none = 0,
     file_not_found,
     cannot_open,
+    not_regular,  // a FIFO, device or folder: never read
     read_error,
     not_a_chd,
     old_version,

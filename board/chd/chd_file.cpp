@@ -128,6 +128,7 @@ const char* error_string(Error e) {
         case Error::none: return "no error";
         case Error::file_not_found: return "file not found";
         case Error::cannot_open: return "file cannot be opened for reading";
+        case Error::not_regular: return "is not a regular file";
         case Error::read_error: return "read error";
         case Error::not_a_chd: return "not a CHD file";
         case Error::old_version:
@@ -164,11 +165,15 @@ File::~File() = default;
 Error File::open(const std::string& path, std::unique_ptr<File>& out) {
     out.reset();
     auto s = std::make_unique<State>();
-    s->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking until fstat shows a regular file: opening a FIFO with no
+    // writer would otherwise wait for ever.
+    s->fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (s->fd < 0) return errno == ENOENT ? Error::file_not_found : Error::cannot_open;
     struct stat st {};
     if (::fstat(s->fd, &st) != 0) return Error::read_error;
-    if (!S_ISREG(st.st_mode)) return Error::cannot_open;
+    if (!S_ISREG(st.st_mode)) return Error::not_regular;
+    const int flags = ::fcntl(s->fd, F_GETFL);
+    if (flags < 0 || ::fcntl(s->fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Error::cannot_open;
     s->size = uint64_t(st.st_size);
     Error e = parse_header(*s);
     if (e == Error::none) e = load_map(*s);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/system/holly.h"
 #include "cpu/scheduler.h"
 
@@ -106,11 +107,11 @@ void Maple::run_dma() {
         uint32_t frame_bytes = 4 + 4 * words;
         const uint8_t* frame = host_pointer(address + 8, frame_bytes);
         if (!frame) {
-            // The answers of an earlier DMA still waiting go too, and with
-            // them its completion: the game sees no end interrupt.
+            // The DMA stops here. The answers still waiting (this DMA's and
+            // an earlier one's) are thrown away, and nothing else happens: an
+            // earlier DMA's completion stays armed and still ends it.
             reg(SB_MDST) = 0;
             responses.clear();
-            scheduler->arm(kEventSlot, -1);
             return;
         }
         // The copy is padded so that handlers that look a little past a
@@ -118,8 +119,7 @@ void Maple::run_dma() {
         std::vector<uint8_t> copy(std::max<size_t>(frame_bytes, 32), 0);
         std::memcpy(copy.data(), frame, frame_bytes);
         if (reversed) reverse_words(copy.data(), frame_bytes);
-        uint32_t header = uint32_t(copy[0]) | uint32_t(copy[1]) << 8 |
-                          uint32_t(copy[2]) << 16 | uint32_t(copy[3]) << 24;
+        uint32_t header = load_le32(copy.data());
 
         reply.clear();
         frame_data = copy.data() + 4;

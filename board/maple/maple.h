@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/event_slots.h"
+
 namespace naomi2 {
 
 class Holly;
@@ -41,7 +43,7 @@ public:
     static constexpr uint32_t KICK = 0x0100;
     static constexpr uint32_t GUARD = 0x0080;
 
-    static constexpr int kEventSlot = 8;
+    static constexpr int kEventSlot = slot::kMaple;
     static constexpr uint32_t kChannelBytes = 258;
     // Answers one DMA (with any not yet delivered) may queue; a snapshot
     // holds no more.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/byte_order.h"
 #include "board/media/media_board.h"
 #include "board/media/serial_eeprom.h"
 
@@ -47,7 +48,7 @@ bool dimm_log_enabled() {
 
 uint32_t le32(const std::vector<uint8_t>& v, uint64_t at) {
     if (at + 4 > v.size()) return 0;
-    return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (static_cast<uint32_t>(v[at + 3]) << 24);
+    return load_le32(v.data() + at);
 }
 }  // namespace
 
@@ -115,7 +116,7 @@ void MediaBoard::execute_dimm_command() {
     if (eeprom) {
         for (uint32_t i = 0; i < 4; ++i) {
             const uint8_t* p = eeprom->image + 52 + 4 * i;
-            write32(kSerialCopy + 4 * i, p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+            write32(kSerialCopy + 4 * i, load_le32(p));
         }
     }
     write32(0x0C01FC18, 0x00010002);

@@ -56,11 +56,7 @@ template <size_t N>
 bool load_chips(MediaBoard& media, const std::string& zip, const Chip (&chips)[N]) {
     std::vector<uint8_t> data;
     for (const Chip& c : chips) {
-        read_zip_member(data, zip, c.member, media.error);
-        if (data.size() != c.size) {
-            if (media.error.empty()) media.error = std::string(c.member) + " has the wrong size";
-            return false;
-        }
+        if (read_zip_member(data, zip, c.member, c.size, media.error) != ZipStatus::ok) return false;
         // The table's rows lie inside the image; interleaved rows reach
         // offset + 2 x size - 2.
         uint8_t* out = media.rom.data() + c.offset;
@@ -82,6 +78,7 @@ bool load_game_roms(MediaBoard& media, const std::string& game_zip) {
     const GdromSet* disc = find_gdrom_set(set_name_of_path(game_zip));
     media.gdrom = disc != nullptr;
     media.m2 = false;
+    media.game_loaded();
     if (media.gdrom) {
         load_gdrom_game(media.rom, game_zip, media.error);
         if (media.rom.empty()) return false;
@@ -94,8 +91,7 @@ bool load_game_roms(MediaBoard& media, const std::string& game_zip) {
     {
         std::vector<uint8_t> probe;
         std::string ignored;
-        read_zip_member(probe, game_zip, kM2Probe, ignored);
-        media.m2 = !probe.empty();
+        media.m2 = read_zip_member(probe, game_zip, kM2Probe, kM2Chips[0].size, ignored) != ZipStatus::failed;
     }
     media.rom.assign(media.m2 ? kM2ImageBytes : kImageBytes, 0xFF);
     if (media.m2) {

@@ -3,6 +3,9 @@
 // command registers and serial EEPROM B's pins.
 #include "board/media/media_board.h"
 
+#include <algorithm>
+
+#include "base/byte_order.h"
 #include "board/media/media_map.h"
 #include "board/media/serial_eeprom.h"
 
@@ -100,7 +103,7 @@ uint16_t MediaBoard::read_data_port() {
     ImageSpan s = image_span(*this, pio_offset, pio_offset);
     uint16_t v = kUnlisted;
     if (s.available >= 2)
-        v = static_cast<uint16_t>(rom[s.address] | (rom[s.address + 1] << 8));
+        v = load_le16(rom.data() + s.address);
     if (auto_increment) pio_offset += 2;
     return v;
 }
@@ -109,8 +112,15 @@ void MediaBoard::write_data_port(uint32_t value, int width) {
     // Only the DIMM board's memory takes writes; a cartridge is ROM.
     if (gdrom && !rom.empty()) {
         uint64_t at = pio_offset & static_cast<uint32_t>(rom.size() - 1);
-        for (int k = 0; k < width && at + k < rom.size(); ++k)
+        for (int k = 0; k < width && at + k < rom.size(); ++k) {
+            const uint64_t page = (at + k) / kDimmPageBytes;
+            if (!written_pages.count(uint32_t(page))) {
+                const uint64_t from = page * kDimmPageBytes;
+                const uint64_t to = std::min<uint64_t>(from + kDimmPageBytes, rom.size());
+                written_pages.emplace(uint32_t(page), std::vector<uint8_t>(rom.begin() + from, rom.begin() + to));
+            }
             rom[at + k] = static_cast<uint8_t>(value >> (8 * k));
+        }
     }
     if (auto_increment) pio_offset += 2;
 }

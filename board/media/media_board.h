@@ -5,8 +5,11 @@
 // commands and network status, and the hooks the board fills.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "base/event_slots.h"
 
 namespace naomi2 {
 
@@ -16,11 +19,13 @@ class Scheduler;
 
 class MediaBoard {
 public:
-    static constexpr int kNetworkSlot = 17;
-    static constexpr int kDmaSlot = 7;
+    static constexpr int kNetworkSlot = slot::kNetwork;
+    static constexpr int kDmaSlot = slot::kG1Dma;
     static constexpr int32_t kNetworkPeriod = 200000000;  // one second
     static constexpr uint32_t kDmaStepBytes = 1024;
     static constexpr int32_t kDmaCyclesPerByte = 10;
+    // Unit in which data-port writes into DIMM memory are kept for snapshots.
+    static constexpr uint32_t kDimmPageBytes = 4096;
 
     // Register offsets in the block at 0x005F7000.
     static constexpr uint32_t PIO_OFFSET_HIGH = 0x00;
@@ -50,6 +55,11 @@ public:
     bool gdrom = false;        // the game came from a disc: DIMM board
     bool m2 = false;           // cartridge with the 4 MB program chip layout
     std::string error;         // first loading error
+    // DIMM memory pages written through the data port since the game was
+    // loaded, by page index, each with its bytes from before the first
+    // write. Snapshots leave the game image out but carry these pages, and
+    // a load puts back the old bytes of a page the snapshot does not hold.
+    std::map<uint32_t, std::vector<uint8_t>> written_pages;
 
     // Registers.
     uint32_t pio_offset = 0;
@@ -88,6 +98,8 @@ public:
 
     // Power-on register values; disarms the DIMM board's network event.
     void reset();
+    // After a new game image is put into `rom`: no page has been written.
+    void game_loaded() { written_pages.clear(); }
 
     // G1 DMA: installs the SB_GDEN/SB_GDST write hooks and slot 7 (after
     // Holly::init, with `holly` and `scheduler` set).

@@ -18,22 +18,18 @@ constexpr uint8_t flag_default_bios = 0x04;
 
 bool load_bios_and_eeproms(BiosImages& images, const std::string& game_zip) {
     images.bios_zip = path_directory(game_zip, "") + "naomi2.zip";
-    read_zip_member(images.bios, images.bios_zip, "epr-23608c.ic27", images.error);
-    if (images.bios.size() != bios_bytes) {
-        if (images.error.empty()) images.error = "BIOS has the wrong size";
-        return false;
-    }
-    read_zip_member(images.serial_eeprom, images.bios_zip, "x76f100_eeprom.bin", images.error);
-    if (images.serial_eeprom.size() != serial_eeprom_bytes) {
-        if (images.error.empty()) images.error = "x76f100_eeprom.bin has the wrong size";
-        return false;
-    }
-    read_zip_member(images.main_eeprom, images.bios_zip, "main_eeprom.bin", images.error);
-    if (images.main_eeprom.size() != main_eeprom_bytes) {
-        if (images.error.empty()) images.error = "main_eeprom.bin has the wrong size";
-        return false;
-    }
-    return true;
+    const char* bios_member = "epr-23608c.ic27";
+    uint64_t size = 0;
+    if (read_zip_member(images.bios, images.bios_zip, bios_member, bios_bytes, images.error, &size) ==
+        ZipStatus::wrong_size)
+        images.error = std::string("BIOS has the wrong size: ") + bios_member + " is " + std::to_string(size) +
+                       " bytes, expected " + std::to_string(bios_bytes);
+    if (images.bios.empty()) return false;
+    read_zip_member(images.serial_eeprom, images.bios_zip, "x76f100_eeprom.bin", serial_eeprom_bytes,
+                    images.error);
+    if (images.serial_eeprom.empty()) return false;
+    read_zip_member(images.main_eeprom, images.bios_zip, "main_eeprom.bin", main_eeprom_bytes, images.error);
+    return !images.main_eeprom.empty();
 }
 
 bool choose_bios_member(BiosImages& images, std::vector<uint8_t>& game_image) {
@@ -48,10 +44,8 @@ bool choose_bios_member(BiosImages& images, std::vector<uint8_t>& game_image) {
     if (!member) return false;
     std::vector<uint8_t> bios;
     std::string error;
-    read_zip_member(bios, images.bios_zip, member, error);
-    if (bios.size() != bios_bytes) {
+    if (read_zip_member(bios, images.bios_zip, member, bios_bytes, error) != ZipStatus::ok) {
         // Fall back to the default BIOS, marked as when no other is asked for.
-        if (error.empty()) error = std::string(member) + " has the wrong size";
         std::fprintf(stderr, "bios: VF4_JAPAN_BIOS: %s; keeping epr-23608c.ic27\n", error.c_str());
         game_image[game_flags_offset] = uint8_t(f | flag_default_bios);
         return false;

@@ -6,21 +6,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/byte_order.h"
 
 namespace {
 
 constexpr int frame_bytes = 2448;
 constexpr int raw_data_offset = 16;  // sync and header come first in a raw sector
 
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
 bool GdromDisc::open_disc(const std::string& path) {
     close();
+    this->path = path;
     chd::Error e = chd::File::open(path, chd_);
+    if (e == chd::Error::not_regular) {
+        error = path + " is not a regular file";
+        return false;
+    }
     if (e != chd::Error::none) {
         error = "cannot open " + path + ": " + chd::error_string(e);
         return false;
@@ -130,8 +132,8 @@ void find_iso_file(const std::string& name, const uint8_t* dir, uint32_t& lba, u
             size_t n = 0;
             while (n < id_len && id[n] != ';') ++n;
             if (n == name.size() && std::memcmp(id, name.data(), n) == 0) {
-                lba = le32(r + 2);
-                length = le32(r + 10);
+                lba = naomi2::load_le32(r + 2);
+                length = naomi2::load_le32(r + 10);
                 return;
             }
         }

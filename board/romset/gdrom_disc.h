@@ -20,6 +20,7 @@ struct DiscTrack {
 class GdromDisc {
 public:
     std::string error;
+    std::string path;  // the image's file, for messages
     std::vector<DiscTrack> tracks;
 
     bool open_disc(const std::string& path);

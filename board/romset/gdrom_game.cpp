@@ -4,22 +4,19 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/romset/gdrom_disc.h"
 #include "board/romset/romset.h"
 
 namespace naomi2 {
 namespace {
 
-constexpr size_t pic_min_bytes = 16384;
+constexpr size_t pic_bytes = 16384;
 constexpr size_t pic_name_a = 0x7C0;
 constexpr size_t pic_name_b = 0x7E0;
 constexpr size_t pic_layout = 0x6EE;
 // The largest DIMM size the board knows; no game file can be larger.
 constexpr uint64_t max_game_bytes = 0x20000000;
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool file_exists(const std::string& path) {
     struct stat st {};
@@ -38,7 +35,7 @@ uint32_t find_rom_directory(const uint8_t* table) {
     while (at + 8 <= disc_sector_bytes) {
         const size_t id_len = table[at];
         if (id_len == 0 || at + 8 + id_len > disc_sector_bytes) break;
-        if (id_len == 3 && std::memcmp(table + at + 8, "ROM", 3) == 0) return le32(table + at + 2);
+        if (id_len == 3 && std::memcmp(table + at + 8, "ROM", 3) == 0) return load_le32(table + at + 2);
         at += 8 + id_len + (id_len & 1);
     }
     return 0;
@@ -47,8 +44,10 @@ uint32_t find_rom_directory(const uint8_t* table) {
 bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name, bool rom_layout,
                     std::string& error) {
     uint8_t pvd[disc_sector_bytes];
-    if (!disc.read_disc_sector(rom_layout ? 16 : high_density_lba + 16, pvd)) {
-        error = "cannot read the disc's volume descriptor";
+    const int32_t pvd_sector = rom_layout ? 16 : high_density_lba + 16;
+    if (!disc.read_disc_sector(pvd_sector, pvd)) {
+        error = "cannot read sector " + std::to_string(pvd_sector) + " of " + disc.path +
+                " (the disc's volume descriptor)";
         return false;
     }
     if (std::memcmp(pvd + 1, "CD001", 5) != 0) {
@@ -58,7 +57,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
     uint8_t table[disc_sector_bytes] = {};
     uint8_t dir[disc_sector_bytes] = {};
     bool have_dir = false;
-    if (disc.read_disc_sector(int32_t(le32(pvd + 140)), table)) {
+    if (disc.read_disc_sector(int32_t(load_le32(pvd + 140)), table)) {
         if (rom_layout) {
             uint32_t at = find_rom_directory(table);
             if (at) {
@@ -66,7 +65,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
                 name = "ROM.BIN";
             }
         } else if (table[0] != 0) {
-            have_dir = disc.read_disc_sector(int32_t(le32(table + 2)), dir);
+            have_dir = disc.read_disc_sector(int32_t(load_le32(table + 2)), dir);
             uint32_t lba = 0, length = 0;
             if (have_dir) find_iso_file(name, dir, lba, length);
             uint8_t indirect[disc_sector_bytes];
@@ -87,7 +86,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
     }
     const uint64_t sectors = (uint64_t(length) + disc_sector_bytes - 1) / disc_sector_bytes;
     if (int64_t bad = disc.first_unmapped(lba, sectors); bad >= 0) {
-        error = "cannot read sector " + std::to_string(bad) + " of the disc";
+        error = "cannot read sector " + std::to_string(bad) + " of " + disc.path;
         return false;
     }
     uint64_t image = 4096;
@@ -97,7 +96,7 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
         const uint64_t sector = uint64_t(lba) + i;
         if (sector > INT32_MAX ||
             !disc.read_disc_sector(int32_t(sector), &bytes[size_t(i) * disc_sector_bytes])) {
-            error = "cannot read sector " + std::to_string(sector) + " of the disc";
+            error = "cannot read sector " + std::to_string(sector) + " of " + disc.path;
             return false;
         }
     }
@@ -106,6 +105,15 @@ bool load_from_disc(GdromDisc& disc, std::vector<uint8_t>& out, std::string name
 }
 
 }  // namespace
+
+std::vector<std::string> gdrom_disc_paths(const std::string& game_zip) {
+    const GdromSet* row = find_gdrom_set(set_name_of_path(game_zip));
+    if (!row) return {};
+    const std::string dir = path_directory(game_zip, "./");
+    const std::string set = set_name_of_path(game_zip);
+    const std::string disc_file = std::string(row->disc) + ".chd";
+    return {dir + set + "/" + disc_file, dir + disc_file};
+}
 
 void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std::string& error) {
     out.clear();
@@ -118,10 +126,13 @@ void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std
     }
     std::vector<uint8_t> pic;
     std::string zip_error;
-    read_zip_member(pic, game_zip, row->pic, zip_error);
-    if (pic.size() < pic_min_bytes) {
-        error = std::string(row->pic) + " not found in " + game_zip;
-        if (!zip_error.empty()) error += ": " + zip_error;
+    const ZipStatus got = read_zip_member(pic, game_zip, row->pic, pic_bytes, zip_error);
+    if (got == ZipStatus::wrong_size) {
+        error = zip_error;
+        return;
+    }
+    if (got != ZipStatus::ok) {
+        error = std::string(row->pic) + " not found in " + game_zip + ": " + zip_error;
         return;
     }
     uint8_t raw_name[15] = {};
@@ -133,7 +144,7 @@ void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std
     const bool rom_layout = pic[pic_layout] != 0;
 
     const std::string disc_file = std::string(row->disc) + ".chd";
-    const std::string candidates[2] = {dir + set + "/" + disc_file, dir + disc_file};
+    const std::vector<std::string> candidates = gdrom_disc_paths(game_zip);
     GdromDisc disc;
     bool opened = false;
     std::string first_reason;

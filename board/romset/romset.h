@@ -47,10 +47,16 @@ bool try_rom_file(const std::string& path, RomCheck& result, bool& failure_kept)
 // Everything up to and including the last '/' or '\'; `none` when there is neither.
 std::string path_directory(const std::string& path, const std::string& none);
 
-// One member of a zip, stored or deflated. On failure `out` is empty and
-// `error` holds the reason; on success `error` is left as it was.
-void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
-                     const std::string& member, std::string& error);
+enum class ZipStatus { ok, failed, wrong_size };
+
+// One member of a zip, stored or deflated, that must be `expected` bytes:
+// a member recording another size is refused before anything is read
+// (wrong_size, with the recorded size in *recorded_size when given), at most
+// expected + 1 bytes are ever inflated, and the member's CRC-32 is checked.
+// On failure `out` is empty and `error` holds the reason; on success `error`
+// is left as it was.
+ZipStatus read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path, const std::string& member,
+                          size_t expected, std::string& error, uint64_t* recorded_size = nullptr);
 
 struct BiosImages {
     std::vector<uint8_t> bios;
@@ -67,6 +73,10 @@ bool load_bios_and_eeproms(BiosImages& images, const std::string& game_zip);
 // After the game is loaded: true when images.bios now holds another BIOS that
 // replaces the board's. The game image's flags byte may be changed.
 bool choose_bios_member(BiosImages& images, std::vector<uint8_t>& game_image);
+
+// Where the disc image of a GD-ROM set's zip may lie, in the order tried:
+// in the set's folder, then beside the zip. Empty for other sets.
+std::vector<std::string> gdrom_disc_paths(const std::string& game_zip);
 
 // The game file of a GD-ROM set, read from its CHD disc image.
 void load_gdrom_game(std::vector<uint8_t>& out, const std::string& game_zip, std::string& error);

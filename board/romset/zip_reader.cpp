@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/byte_order.h"
+#include "base/regular_file.h"
 #include "board/romset/romset.h"
 
 namespace {
@@ -26,10 +28,7 @@ constexpr size_t local_header_bytes = 30;
 constexpr uint64_t max_deflate_ratio = 1032;
 // The largest set zip is a few hundred megabytes; a file far beyond that is
 // not read into memory whole.
-constexpr long max_zip_bytes = 1l << 30;
-
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+constexpr uint64_t max_zip_bytes = 1ull << 30;
 
 // Loads zip_path into the cache unless it is already there; "" or a message.
 std::string load_zip(const std::string& zip_path) {
@@ -37,49 +36,53 @@ std::string load_zip(const std::string& zip_path) {
     cached_path.clear();
     cached_bytes.clear();
     cached_bytes.shrink_to_fit();
-    std::FILE* f = std::fopen(zip_path.c_str(), "rb");
-    if (!f) return "can't open " + zip_path;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size < 0 || size > max_zip_bytes || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::string error;
+    uint64_t size = 0;
+    std::FILE* f = open_regular_file(zip_path, error, &size);
+    if (!f) return error.find(" is not a regular file") != std::string::npos ? error : "can't open " + zip_path;
+    if (size > max_zip_bytes) {
         std::fclose(f);
         return "can't read " + zip_path;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    // Read up to the size fstat gave and one byte more, so a file that grows
+    // meanwhile is refused rather than read without end.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    if (got != bytes.size()) return "can't read " + zip_path;
+    if (got != size) return "can't read " + zip_path;
+    bytes.pop_back();
     cached_bytes = std::move(bytes);
     cached_path = zip_path;
     return {};
 }
 
-bool inflate_member(const uint8_t* src, size_t n, std::vector<uint8_t>& out) {
-    if (n > UINT_MAX || out.size() > UINT_MAX) return false;
+// Inflates into `out` (sized to what the caller wants plus one byte); the
+// number of bytes produced, or -1 when the data is no whole deflate stream
+// that ends within `out`.
+int64_t inflate_member(const uint8_t* src, size_t n, std::vector<uint8_t>& out) {
+    if (n > UINT_MAX || out.size() > UINT_MAX) return -1;
     z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return false;
-    uint8_t none = 0;  // zlib wants an output pointer even for an empty member
+    if (inflateInit2(&z, -15) != Z_OK) return -1;
     z.next_in = const_cast<Bytef*>(src);
     z.avail_in = uInt(n);
-    z.next_out = out.empty() ? &none : out.data();
+    z.next_out = out.data();
     z.avail_out = uInt(out.size());
     int r = inflate(&z, Z_FINISH);
-    // The stream must end exactly at the declared size: a short member is no success.
-    bool ok = r == Z_STREAM_END && z.total_out == out.size();
+    const int64_t produced = r == Z_STREAM_END ? int64_t(z.total_out) : -1;
     inflateEnd(&z);
-    return ok;
+    return produced;
 }
 
 }  // namespace
 
-void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
-                     const std::string& member, std::string& error) {
+ZipStatus read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path, const std::string& member,
+                          size_t expected, std::string& error, uint64_t* recorded_size) {
     std::lock_guard<std::mutex> lock(zip_mutex);
     out.clear();
     std::string fail = load_zip(zip_path);
     if (!fail.empty()) {
         error = fail;
-        return;
+        return ZipStatus::failed;
     }
     const std::vector<uint8_t>& z = cached_bytes;
     const size_t size = z.size();
@@ -89,7 +92,7 @@ void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
         size_t top = size - end_record_bytes;
         size_t bottom = top > max_comment_bytes ? top - max_comment_bytes : 0;
         for (size_t at = top + 1; at-- > bottom;) {
-            if (le32(&z[at]) == end_signature) {
+            if (naomi2::load_le32(&z[at]) == end_signature) {
                 end = at;
                 break;
             }
@@ -97,66 +100,85 @@ void read_zip_member(std::vector<uint8_t>& out, const std::string& zip_path,
     }
     if (end == SIZE_MAX) {
         error = zip_path + " is not a zip";
-        return;
+        return ZipStatus::failed;
     }
 
-    const uint32_t entries = le16(&z[end + 10]);
-    uint64_t at = le32(&z[end + 16]);
+    const uint32_t entries = naomi2::load_le16(&z[end + 10]);
+    uint64_t at = naomi2::load_le32(&z[end + 16]);
     bool found = false;
-    uint32_t method = 0;
+    uint32_t method = 0, crc = 0;
     uint64_t packed = 0, unpacked = 0, local = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         if (at + central_entry_bytes > size) break;
         const uint8_t* e = &z[size_t(at)];
-        if (le32(e) != central_signature) break;
-        uint32_t name_len = le16(e + 28);
+        if (naomi2::load_le32(e) != central_signature) break;
+        uint32_t name_len = naomi2::load_le16(e + 28);
         if (at + central_entry_bytes + name_len > size) break;
         if (name_len == member.size() &&
             std::equal(member.begin(), member.end(), e + central_entry_bytes)) {
-            method = le16(e + 10);
-            packed = le32(e + 20);
-            unpacked = le32(e + 24);
-            local = le32(e + 42);
+            method = naomi2::load_le16(e + 10);
+            crc = naomi2::load_le32(e + 16);
+            packed = naomi2::load_le32(e + 20);
+            unpacked = naomi2::load_le32(e + 24);
+            local = naomi2::load_le32(e + 42);
             found = true;
             break;
         }
-        at += central_entry_bytes + name_len + le16(e + 30) + le16(e + 32);
+        at += central_entry_bytes + name_len + naomi2::load_le16(e + 30) + naomi2::load_le16(e + 32);
     }
     if (!found) {
         error = member + " not found in " + zip_path;
-        return;
+        return ZipStatus::failed;
+    }
+    if (recorded_size) *recorded_size = unpacked;
+    // The caller knows the size: a member recording another is refused
+    // before anything is read, whatever it claims.
+    if (unpacked != expected) {
+        error = member + " has the wrong size: " + std::to_string(unpacked) + " bytes, expected " +
+                std::to_string(expected);
+        return ZipStatus::wrong_size;
     }
 
     if (local + local_header_bytes > size) {
         error = member + ": truncated";
-        return;
+        return ZipStatus::failed;
     }
-    const uint64_t data = local + local_header_bytes + le16(&z[size_t(local) + 26]) +
-                          le16(&z[size_t(local) + 28]);
+    const uint64_t data = local + local_header_bytes + naomi2::load_le16(&z[size_t(local) + 26]) +
+                          naomi2::load_le16(&z[size_t(local) + 28]);
     if (data > size || packed > size - data) {
         error = member + ": truncated";
-        return;
+        return ZipStatus::failed;
     }
     const uint8_t* src = z.data() + data;
 
+    std::vector<uint8_t> bytes;
     if (method == 8) {
         if (unpacked > packed * max_deflate_ratio + 258) {
             error = member + ": bad deflate data";
-            return;
+            return ZipStatus::failed;
         }
-        out.assign(size_t(unpacked), 0);
-        if (!inflate_member(src, size_t(packed), out)) {
-            out.clear();
+        // One byte past the expected size tells a stream that runs on.
+        bytes.assign(expected + 1, 0);
+        if (inflate_member(src, size_t(packed), bytes) != int64_t(expected)) {
             error = member + ": bad deflate data";
+            return ZipStatus::failed;
         }
+        bytes.pop_back();
     } else if (method == 0) {
         // Both recorded sizes must agree, or the copy length is a guess.
         if (packed != unpacked) {
             error = member + ": truncated";
-            return;
+            return ZipStatus::failed;
         }
-        out.assign(src, src + packed);
+        bytes.assign(src, src + packed);
     } else {
         error = member + ": unknown compression";
+        return ZipStatus::failed;
     }
+    if (uint32_t(crc32(0, bytes.data(), uInt(bytes.size()))) != crc) {
+        error = member + ": crc mismatch";
+        return ZipStatus::failed;
+    }
+    out = std::move(bytes);
+    return ZipStatus::ok;
 }

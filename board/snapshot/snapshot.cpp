@@ -11,7 +11,9 @@ namespace naomi2 {
 namespace {
 
 constexpr uint32_t kMagic = 0x53344656;  // "VF4S"
-constexpr uint32_t kVersion = 1;
+// 2: the media board's record carries the DIMM pages written through its
+// data port.
+constexpr uint32_t kVersion = Board::kSnapshotVersion;
 constexpr size_t kHeaderBytes = 24;
 constexpr size_t kSystemRamAt = kHeaderBytes;
 constexpr size_t kWaveRamAt = kSystemRamAt + Board::kSystemRamBytes;
@@ -148,6 +150,12 @@ uint64_t load_pages(std::vector<uint8_t>& memory, const std::vector<uint32_t>& s
 }
 
 }  // namespace
+
+uint32_t snapshot_version(const uint8_t* data, size_t n) {
+    if (!data || n < kHeaderBytes) return 0;
+    const Header h = header_of(data);
+    return h.magic == kMagic ? h.version : 0;
+}
 
 bool Board::load_state(const uint8_t* data, size_t n) {
     // 1: refused before anything changes.

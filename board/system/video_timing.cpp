@@ -5,13 +5,14 @@
 
 #include <cstring>
 
+#include "base/event_slots.h"
 #include "board/system/holly.h"
 #include "cpu/scheduler.h"
 
 namespace naomi2 {
 
 namespace {
-constexpr int kLineSlot = 2;
+constexpr int kLineSlot = slot::kLine;
 constexpr uint32_t kPixelClock27 = 27000000;
 constexpr uint32_t kPixelClock13 = 13500000;
 constexpr uint64_t kCpuClock = 200000000;

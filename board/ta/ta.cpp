@@ -2,24 +2,13 @@
 // The FIFO and geometry parsers are in ta_parse.cpp and ta_fifo.cpp.
 #include "board/ta/ta.h"
 
+#include "base/byte_order.h"
 #include "cpu/scheduler.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace naomi2 {
-
-namespace {
-
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-}  // namespace
 
 void Ta::init() {
     fill_fifo_table(fifo_table);
@@ -53,17 +42,17 @@ void Ta::reset_parser() {
 }
 
 uint32_t Ta::reg(uint32_t offset) const {
-    return pvr_regs ? load32(pvr_regs + (offset & (kPvrRegsSize - 4))) : 0;
+    return pvr_regs ? load_le32(pvr_regs + (offset & (kPvrRegsSize - 4))) : 0;
 }
 
 void Ta::set_reg(uint32_t offset, uint32_t value) {
-    if (pvr_regs) store32(pvr_regs + (offset & (kPvrRegsSize - 4)), value);
+    if (pvr_regs) store_le32(pvr_regs + (offset & (kPvrRegsSize - 4)), value);
 }
 
 uint32_t Ta::vram32(uint32_t address) const {
     uint32_t off = texture_offset(address);
     if (!texture_ram || off + 4 > texture_ram_size) return 0;
-    return load32(texture_ram + off);
+    return load_le32(texture_ram + off);
 }
 
 void Ta::raise(int bit) {
@@ -217,7 +206,7 @@ void Ta::tag_blocks() {
         uint32_t key = reg(TA_OL_BASE);
         uint32_t off = texture_offset(key + base + k * block[list]);
         if (!texture_ram || off + 4 > texture_ram_size) continue;
-        store32(texture_ram + off, key);
+        store_le32(texture_ram + off, key);
         if (stamp_texture) stamp_texture(off, 4);
     }
 }

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/event_slots.h"
+
 namespace naomi2 {
 
 // A geometry packet or TA parameter the parser cannot read. Thrown by
@@ -35,14 +37,16 @@ public:
     static constexpr uint32_t kArea10RamSize = 0x2000000;
     static constexpr uint32_t kSystemRamSize = 0x2000000;
     static constexpr uint32_t kPvrRegsSize = 0x8000;
-    static constexpr int kRenderDoneSlot = 1;
-    static constexpr int kTransferDoneSlot = 3;
+    static constexpr int kRenderDoneSlot = slot::kRenderDone;
+    static constexpr int kTransferDoneSlot = slot::kTransferDone;
     static constexpr int32_t kRenderDelay = 1500000;     // a render that found its lists
     static constexpr int32_t kNoRenderDelay = 4096;      // a render with nothing to draw
     static constexpr int32_t kTransferDelay = 512;
     static constexpr uint32_t kMaxTransfer = 0x1000000;
     // Bounds that keep self-calling or endlessly jumping lists from
-    // exhausting the host stack or hanging the board.
+    // growing the parser's work stack or hanging the board: calls and
+    // jumps that return to more packets nest at most this deep, and a
+    // window packet's parse reads at most kParseByteLimit bytes.
     static constexpr int kMaxCallDepth = 16;
     static constexpr uint64_t kParseByteLimit = 0x4000000;  // per window packet
     static constexpr uint32_t kMaxRecycleAge = 61;
@@ -187,9 +191,15 @@ private:
     void arm(int slot, int32_t delay);
     std::vector<uint8_t> take_pooled();
     void give_pooled(std::vector<uint8_t>& v);
-    void parse_buffer(const uint8_t* bytes, uint32_t length, int depth);
-    uint32_t geometry_packet(const uint8_t* p, uint32_t left, int depth,
-                             const uint8_t** jump, uint32_t* jump_length);
+    // Bytes of area-10 RAM a call or jump packet asks to parse in place.
+    struct Nested {
+        const uint8_t* bytes = nullptr;
+        uint32_t length = 0;
+        bool call = false;  // a call ends with an empty call-end record
+        bool jump = false;
+    };
+    void parse_buffer(const uint8_t* bytes, uint32_t length);
+    uint32_t geometry_packet(const uint8_t* p, uint32_t left, Nested& nested);
     uint32_t ta_run(const uint8_t* p, uint32_t left);
     void end_of_list_command(const uint8_t* p);
     void transfer(uint32_t source, uint32_t destination, uint32_t length);

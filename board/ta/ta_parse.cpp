@@ -3,6 +3,7 @@
 // all of it as geometry records.
 #include "board/ta/ta.h"
 
+#include "base/byte_order.h"
 #include "cpu/scheduler.h"
 
 #include <algorithm>
@@ -15,11 +16,7 @@ namespace {
 constexpr uint32_t kGeometryBit = 1u << 27;
 constexpr uint32_t kEndOfStrip = 1u << 28;
 
-uint32_t word(const uint8_t* p, int i) {
-    uint32_t v;
-    std::memcpy(&v, p + 4 * i, 4);
-    return v;
-}
+uint32_t word(const uint8_t* p, int i) { return load_le32(p + 4 * i); }
 
 // Vertex bytes of a command-7 packet, by its word 6.
 uint32_t command7_vertex_size(uint32_t w6) {
@@ -52,41 +49,73 @@ void Ta::window_write(uint32_t index, uint32_t value) {
 
 void Ta::parse(const uint8_t* bytes, uint32_t length) {
     parse_budget_ = parse_byte_limit;
-    parse_buffer(bytes, length, 0);
+    parse_buffer(bytes, length);
 }
 
-void Ta::parse_buffer(const uint8_t* p, uint32_t left, int depth) {
-    if (depth > kMaxCallDepth) throw ParseError("ta: calls nested too deeply");
-    while (left >= 32) {
-        uint32_t n;
-        // A geometry packet may sit between the halves of a 64-byte
-        // parameter (calls that split a list), so bit 27 is tested first.
-        if (word(p, 0) & kGeometryBit) {
-            const uint8_t* jump = nullptr;
-            uint32_t jump_length = 0;
-            n = geometry_packet(p, left, depth, &jump, &jump_length);
-            if (jump) {
-                // A jump replaces the stream rather than nesting, so chains
-                // and loops of jumps run in constant stack.
-                if (parse_budget_ < 32) throw ParseError("ta: geometry stream too long");
-                parse_budget_ -= 32;
-                p = jump;
-                left = jump_length;
-                continue;
-            }
-        } else {
-            n = ta_run(p, left);
-            record(kTaRun, p, n);
-        }
+// Calls and jumps parse their target in place and then go on after their
+// own packet, so the parser keeps a stack of the buffers it is inside: an
+// explicit one, so a deep or looping list costs no host stack.
+void Ta::parse_buffer(const uint8_t* bytes, uint32_t length) {
+    struct Work {
+        const uint8_t* p;
+        uint32_t left;
+        const uint8_t* call_packet;  // a call's packet, for its end record; null otherwise
+        uint32_t resume;             // bytes of the parent's packet taken once this one ends
+    };
+    Work stack[kMaxCallDepth + 1];
+    int top = 0;
+    stack[0] = {bytes, length, nullptr, 0};
+    auto take = [this](Work& w, uint32_t n) {
         if (parse_budget_ < n) throw ParseError("ta: geometry stream too long");
         parse_budget_ -= n;
-        p += n;
-        left -= n;
+        w.p += n;
+        w.left -= n;
+    };
+    for (;;) {
+        Work& w = stack[top];
+        if (w.left < 32) {
+            if (top == 0) return;
+            const Work done = w;
+            --top;
+            if (done.call_packet) record(kCallEnd, done.call_packet, 0);
+            take(stack[top], done.resume);
+            continue;
+        }
+        // A geometry packet may sit between the halves of a 64-byte
+        // parameter (calls that split a list), so bit 27 is tested first.
+        if (!(word(w.p, 0) & kGeometryBit)) {
+            const uint32_t n = ta_run(w.p, w.left);
+            record(kTaRun, w.p, n);
+            take(w, n);
+            continue;
+        }
+        Nested nested;
+        const uint8_t* packet = w.p;
+        const uint32_t n = geometry_packet(w.p, w.left, nested);
+        if (!nested.call && !nested.jump) {
+            take(w, n);
+            continue;
+        }
+        if (nested.length == 0) {
+            // Outside area-10 RAM: nothing to parse.
+            if (nested.call) record(kCallEnd, packet, 0);
+            take(w, n);
+            continue;
+        }
+        if (nested.jump && w.left - n < 32) {
+            // Nothing follows the jump here: its target takes this buffer's
+            // place, so chains of jumps run in constant depth.
+            take(w, n);
+            w.p = nested.bytes;
+            w.left = nested.length;
+            continue;
+        }
+        if (top == kMaxCallDepth) throw ParseError("ta: calls nested too deeply");
+        stack[++top] = {nested.bytes, nested.length, nested.call ? packet : nullptr, n};
     }
 }
 
-uint32_t Ta::geometry_packet(const uint8_t* p, uint32_t left, int depth, const uint8_t** jump,
-                             uint32_t* jump_length) {
+uint32_t Ta::geometry_packet(const uint8_t* p, uint32_t left, Nested& nested) {
     uint32_t command = (word(p, 0) >> 8) & 0xF;
     uint64_t n = 32;
     switch (command) {
@@ -100,11 +129,11 @@ uint32_t Ta::geometry_packet(const uint8_t* p, uint32_t left, int depth, const u
     case 8: {
         record(kCallBegin, p, 32);
         uint32_t offset = word(p, 4) & 0x1FFFFF8;
-        uint32_t length = 0;
-        if (area10_ram && offset < area10_ram_size)
-            length = std::min(word(p, 6), area10_ram_size - offset);
-        if (length) parse_buffer(area10_ram + offset, length, depth + 1);
-        record(kCallEnd, p, 0);
+        nested.call = true;
+        if (area10_ram && offset < area10_ram_size) {
+            nested.bytes = area10_ram + offset;
+            nested.length = std::min(word(p, 6), area10_ram_size - offset);
+        }
         return 32;
     }
     case 14:
@@ -114,12 +143,11 @@ uint32_t Ta::geometry_packet(const uint8_t* p, uint32_t left, int depth, const u
         uint32_t source = word(p, 1);
         if (!(source & 0x80000000u) && !(source & 0x20000000u)) {
             uint32_t offset = source & 0x1FFFFFF;
-            uint32_t length = 0;
-            if (area10_ram && offset < area10_ram_size)
-                length = std::min(word(p, 3), area10_ram_size - offset);
-            // A jump outside area-10 RAM ends the stream.
-            *jump = length ? area10_ram + offset : p;
-            *jump_length = length;
+            nested.jump = true;
+            if (area10_ram && offset < area10_ram_size) {
+                nested.bytes = area10_ram + offset;
+                nested.length = std::min(word(p, 3), area10_ram_size - offset);
+            }
             return 32;
         }
         transfer(source, word(p, 2), word(p, 3));

@@ -429,33 +429,47 @@ TEST(AicaVoiceSend, SendFeedsItsMixsSlot) {
     EXPECT_EQ(c->last_left, 0);          // DISDL 0: no direct output
 }
 
+// Eight voices of every format with filters and LFOs, 500 samples; with
+// `counted` the benchmarks' cost clock runs too.
+std::vector<int16_t> eight_voices(bool counted, naomi2::Aica::Profile* profile = nullptr) {
+    Chip c;
+    for (int i = 0; i < 0x4000; ++i) c.wave[0x10000 + i] = static_cast<uint8_t>(i * 37 + (i >> 3));
+    c.w16(0x2800, 15);
+    for (int n = 0; n < 8; ++n) {
+        c.vw(n, 0x04, 0x0000 + 0x400 * n);
+        c.vw(n, 0x0C, 0x300);
+        c.vw(n, 0x10, 28);
+        c.vw(n, 0x18, (n & 1) ? 0x7900 : 0x0123);
+        c.vw(n, 0x1C, (20 << 10) | (2 << 8) | (4 << 5) | (2 << 3) | 3);
+        c.vw(n, 0x24, 0x0F00 | (n * 3));
+        c.vw(n, 0x28, 0x0802 + n);
+        c.vw(n, 0x2C, 0x0400);
+        c.vw(n, 0x30, 0x1800);
+        c.vw(n, 0x00, 0x4201 | ((n % 5) == 4 ? 0x400 : ((n % 4) << 7)));
+    }
+    c.w16(0x0000, c.r16(0) | 0x8000);
+    c->sample_output = &c.out;
+    static uint64_t ticks = 0;
+    if (counted) c->profile_clock = [] { return ++ticks; };
+    c.samples(500);
+    if (profile) *profile = c->profile;
+    return c.out;
+}
+
 TEST(AicaVoice, SameWritesGiveTheSameSamples) {
-    auto run = [] {
-        Chip c;
-        for (int i = 0; i < 0x4000; ++i) c.wave[0x10000 + i] = static_cast<uint8_t>(i * 37 + (i >> 3));
-        c.w16(0x2800, 15);
-        for (int n = 0; n < 8; ++n) {
-            c.vw(n, 0x04, 0x0000 + 0x400 * n);
-            c.vw(n, 0x0C, 0x300);
-            c.vw(n, 0x10, 28);
-            c.vw(n, 0x18, (n & 1) ? 0x7900 : 0x0123);
-            c.vw(n, 0x1C, (20 << 10) | (2 << 8) | (4 << 5) | (2 << 3) | 3);
-            c.vw(n, 0x24, 0x0F00 | (n * 3));
-            c.vw(n, 0x28, 0x0802 + n);
-            c.vw(n, 0x2C, 0x0400);
-            c.vw(n, 0x30, 0x1800);
-            c.vw(n, 0x00, 0x4201 | ((n % 5) == 4 ? 0x400 : ((n % 4) << 7)));
-        }
-        c.w16(0x0000, c.r16(0) | 0x8000);
-        c->sample_output = &c.out;
-        c.samples(500);
-        return c.out;
-    };
-    const std::vector<int16_t> a = run(), b = run();
+    const std::vector<int16_t> a = eight_voices(false), b = eight_voices(false);
     EXPECT_EQ(a, b);
     int nonzero = 0;
     for (int16_t s : a) nonzero += s != 0;
     EXPECT_GT(nonzero, 500);
+}
+
+TEST(AicaVoice, CostClockCountsWithoutChangingTheSamples) {
+    naomi2::Aica::Profile p;
+    EXPECT_EQ(eight_voices(true, &p), eight_voices(false));
+    // One voice span and one DSP span per sample, each at least one tick.
+    EXPECT_GE(p.voices, 500u);
+    EXPECT_GE(p.dsp, 500u);
 }
 
 }  // namespace

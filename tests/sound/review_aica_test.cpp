@@ -717,6 +717,58 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
     }
 }
 
+// ADPCM voices stepping several nibbles a sample up to and across their
+// loop edges: every whole-step count meets the loop start, the loop end
+// and the position after them at every offset.
+TEST(ReviewAicaVoices, AdpcmStepsAcrossLoopEdgesMatchTheVoiceRules) {
+    struct Case {
+        uint32_t format;  // PCMS
+        bool loop;
+        uint32_t octave;
+        uint32_t loop_start, loop_end;
+    };
+    std::vector<Case> cases;
+    for (uint32_t format : {2u, 3u})
+        for (bool loop : {true, false})
+            for (uint32_t octave : {0u, 2u})
+                for (uint32_t ls : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 41u})
+                    for (uint32_t le : {6u, 43u}) cases.push_back({format, loop, octave, ls, le});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "PCMS " << k.format << " loop " << k.loop << " OCT " << k.octave << " LSA "
+                                        << k.loop_start << " LEA " << k.loop_end);
+        std::mt19937 rng(k.loop_start * 131 + k.loop_end);
+        Chip c;
+        Model m;
+        for (size_t i = 0x100000; i < 0x110000; ++i) c.wave[i] = uint8_t(rng());
+        m.wave = c.wave;
+        c.w16(0x2800, 15);
+        m.master = 15;
+        c->sample_output = &c.out;
+        const uint32_t regs[][2] = {{0x04, 0}, {0x08, k.loop_start}, {0x0C, k.loop_end}, {0x10, 31},
+                                    {0x14, (15u << 10) | 31}, {0x18, (k.octave << 11) | 0x155}, {0x1C, 0},
+                                    {0x20, 0}, {0x24, 0x0F00}, {0x28, 0x20}};
+        for (const auto& r : regs) write_both(c, m, 0, r[0], r[1]);
+        write_both(c, m, 0, 0x00, 0x4000 | (k.format << 7) | (k.loop ? 0x200 : 0) | 0x10);
+        m.v[0].kyonb = true;
+        c.vw(0, 0x00, 0x8000 | m.v[0].reg[0]);
+        m.kyonex();
+        std::vector<int16_t> want;
+        for (int s = 0; s < 200; ++s) {
+            c.samples(1);
+            m.sample(want);
+            expect_voice(c->voices[0], m.v[0], 0, s, 0);
+            if (testing::Test::HasFatalFailure()) return;
+            const Aica::Voice& v = c->voices[0];
+            if (v.active) {
+                ASSERT_EQ(v.saved, m.v[0].saved) << "sample " << s;
+                ASSERT_EQ(v.saved_step, m.v[0].sstep) << "sample " << s;
+                ASSERT_EQ(v.saved_sample, m.v[0].ssample) << "sample " << s;
+            }
+            ASSERT_EQ(c.out, want) << "sample " << s;
+        }
+    }
+}
+
 // Timers and both interrupt controllers as their rules describe them.
 struct IrqModel {
     uint32_t scieb = 0, scipd = 0, mcieb = 0, mcipd = 0, scilv[3] = {};

@@ -33,6 +33,7 @@ uint32_t polygon_vertex_size(const PolygonMode& m) {
 
 void TaStream::put(uint32_t word0, uint32_t size) {
     size_t at = bytes_.size();
+    last_ = at;
     bytes_.resize(at + size);
     for (uint32_t i = 4; i < size; ++i) bytes_[at + i] = uint8_t((at + i) * 13 + 5);
     // The second half of a 64-byte parameter must not look like a geometry
@@ -81,6 +82,45 @@ TaStream& TaStream::user_clip() {
 
 TaStream& TaStream::raw(uint32_t word0, uint32_t size) {
     put(word0, size);
+    return *this;
+}
+
+TaStream& TaStream::set(uint32_t i, uint32_t value) {
+    if (last_ + 4 * i + 4 <= bytes_.size()) put32(&bytes_[last_ + 4 * i], value);
+    return *this;
+}
+
+TaStream& TaStream::setf(uint32_t i, float value) { return set(i, float_bits(value)); }
+
+TaStream& TaStream::pcw_bits(uint32_t bits) {
+    uint32_t w;
+    std::memcpy(&w, &bytes_[last_], 4);
+    return set(0, w | bits);
+}
+
+TaStream& TaStream::vertex_at(float x, float y, float z, std::initializer_list<uint32_t> rest, bool end_of_strip) {
+    vertex(end_of_strip);
+    setf(1, x).setf(2, y).setf(3, z);
+    uint32_t i = 4;
+    for (uint32_t w : rest) set(i++, w);
+    return *this;
+}
+
+TaStream& TaStream::sprite_vertex(const float a[3], const float b[3], const float c[3], float dx, float dy,
+                                  uint32_t uv_a, uint32_t uv_b, uint32_t uv_c) {
+    put((7u << 29), 64);
+    for (uint32_t k = 0; k < 3; ++k) {
+        setf(1 + k, a[k]);
+        setf(4 + k, b[k]);
+        setf(7 + k, c[k]);
+    }
+    setf(10, dx).setf(11, dy).set(12, 0).set(13, uv_a).set(14, uv_b).set(15, uv_c);
+    return *this;
+}
+
+TaStream& TaStream::volume_triangle(const float corners[9]) {
+    put((7u << 29), 64);
+    for (uint32_t k = 0; k < 9; ++k) setf(1 + k, corners[k]);
     return *this;
 }
 
@@ -154,6 +194,20 @@ std::vector<GeometryRecord> split_records(const std::vector<uint8_t>& g) {
         at += 5 + n;
     }
     return out;
+}
+
+void append_record(std::vector<uint8_t>& g, uint8_t kind, const std::vector<uint8_t>& bytes) {
+    g.push_back(kind);
+    uint8_t n[4];
+    put32(n, uint32_t(bytes.size()));
+    g.insert(g.end(), n, n + 4);
+    g.insert(g.end(), bytes.begin(), bytes.end());
+}
+
+uint32_t float_bits(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return v;
 }
 
 }  // namespace qvtest

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace qvtest {
@@ -43,6 +44,21 @@ public:
     TaStream& end_of_list();
     TaStream& user_clip();
     TaStream& raw(uint32_t word0, uint32_t size);
+    // Word i of the last parameter (i < 16 for a 64-byte one); word 0 is
+    // its parameter control word.
+    TaStream& set(uint32_t i, uint32_t value);
+    TaStream& setf(uint32_t i, float value);
+    // Or-s bits into the last parameter's control word.
+    TaStream& pcw_bits(uint32_t bits);
+    // A vertex with position and the words that follow (word 4 on).
+    TaStream& vertex_at(float x, float y, float z, std::initializer_list<uint32_t> rest = {},
+                        bool end_of_strip = false);
+    // A 64-byte sprite vertex: corners A, B, C with z, D's x and y, and the
+    // 16-bit texture coordinates of A, B and C.
+    TaStream& sprite_vertex(const float a[3], const float b[3], const float c[3], float dx, float dy,
+                            uint32_t uv_a = 0, uint32_t uv_b = 0, uint32_t uv_c = 0);
+    // A 64-byte modifier-volume triangle.
+    TaStream& volume_triangle(const float corners[9]);
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::vector<TaPacket> packets() const;
@@ -51,6 +67,7 @@ public:
 private:
     void put(uint32_t word0, uint32_t size);
     std::vector<uint8_t> bytes_;
+    size_t last_ = 0;  // offset of the last parameter
     uint32_t vertex_size_ = 32;
 };
 
@@ -91,5 +108,10 @@ struct GeometryRecord {
 };
 // Splits a geometry-record byte vector; stops at the first malformed record.
 std::vector<GeometryRecord> split_records(const std::vector<uint8_t>& geometry);
+// Appends one record (kind, little-endian length, bytes) as the frame
+// capture writes them.
+void append_record(std::vector<uint8_t>& geometry, uint8_t kind, const std::vector<uint8_t>& bytes);
+
+uint32_t float_bits(float f);
 
 }  // namespace qvtest

@@ -38,7 +38,7 @@ std::vector<uint8_t> make_zip(const std::vector<ZipMember>& members, const ZipOp
     for (const ZipMember& m : members) {
         std::vector<uint8_t> payload =
             m.payload ? *m.payload : m.method == 8 ? deflate_raw(m.data) : m.data;
-        uint32_t crc = uint32_t(crc32(0, m.data.data(), uInt(m.data.size())));
+        uint32_t crc = m.crc.value_or(uint32_t(crc32(0, m.data.data(), uInt(m.data.size()))));
         uint32_t packed = m.packed_size.value_or(uint32_t(payload.size()));
         uint32_t unpacked = m.unpacked_size.value_or(uint32_t(m.data.size()));
         uint32_t local = uint32_t(f.size());

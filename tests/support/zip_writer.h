@@ -16,6 +16,7 @@ struct ZipMember {
     std::optional<std::vector<uint8_t>> payload = std::nullopt;
     std::optional<uint32_t> packed_size = std::nullopt;
     std::optional<uint32_t> unpacked_size = std::nullopt;
+    std::optional<uint32_t> crc = std::nullopt;  // the CRC-32 recorded instead of data's
 };
 
 struct ZipOptions {

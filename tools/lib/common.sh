@@ -10,6 +10,8 @@ QV_PACKAGES=(
   libasmjit-dev
   clang libclang-rt-14-dev
   libsdl2-dev locales
+  libcurl4 ca-certificates python3 zenity
+  libpng-dev
 )
 
 qv_install_deps() {

@@ -1,6 +1,7 @@
 // n2run: runs the board headlessly for tests, benchmarks and debugging.
 #include "tools/n2run/n2run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,9 @@ CommandReg::CommandReg(const char* name, const char* usage, Command fn) {
 }  // namespace n2run
 
 int main(int argc, char** argv) {
+    // A file-size limit is then an ordinary write error (EFBIG), reported
+    // and cleaned up like a full disk, not a kill.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1) {
         for (const auto& c : n2run::commands())
             if (std::strcmp(argv[1], c.name) == 0) return c.fn(argc - 1, argv + 1);

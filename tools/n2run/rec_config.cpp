@@ -1,6 +1,7 @@
 // n2run --rec-config NAME.
 #include "tools/n2run/rec_config.h"
 
+#include "base/byte_order.h"
 #include "cpu/rec/rec.h"
 
 namespace n2run {
@@ -19,8 +20,7 @@ bool is_rec_config(const std::string& name) { return config_named(name) != nullp
 
 uint32_t rom_entry_point(const std::vector<uint8_t>& rom) {
     if (rom.size() < 0x424) return 0;
-    return static_cast<uint32_t>(rom[0x420]) | static_cast<uint32_t>(rom[0x421]) << 8 |
-           static_cast<uint32_t>(rom[0x422]) << 16 | static_cast<uint32_t>(rom[0x423]) << 24;
+    return naomi2::load_le32(rom.data() + 0x420);
 }
 
 std::unique_ptr<sh4::Recompiler> make_recompiler(const std::string& name, uint32_t entry_point) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/safe_file.h"
+#include "base/safe_file.h"
 
 namespace n2run {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/regular_file.h"
+#include "base/safe_file.h"
 #include "board/chd/chd.h"
 #include "board/chd/sha1.h"
 #include "board/romset/romset.h"
@@ -12,18 +14,26 @@
 
 namespace {
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 std::unique_ptr<chd::File> open_chd(const char* path) {
     std::unique_ptr<chd::File> f;
     chd::Error e = chd::File::open(path, f);
-    if (e != chd::Error::none) std::fprintf(stderr, "%s: %s\n", path, chd::error_string(e));
+    if (e == chd::Error::not_regular)
+        std::fprintf(stderr, "n2run: %s is not a regular file\n", path);
+    else if (e != chd::Error::none)
+        std::fprintf(stderr, "%s: %s\n", path, chd::error_string(e));
     return f;
+}
+
+// An output that is also an input would be destroyed by the write (or, with
+// the replacement, swapped for the output): refuse it before reading.
+bool output_is_an_input(const std::string& out, const std::vector<std::string>& inputs) {
+    for (const std::string& in : inputs) {
+        if (!same_file(out, in)) continue;
+        std::fprintf(stderr, "n2run: %s is the same file as the input %s; nothing was written\n", out.c_str(),
+                     in.c_str());
+        return true;
+    }
+    return false;
 }
 
 int chd_info(int argc, char** argv) {
@@ -73,12 +83,14 @@ int chd_dump(int argc, char** argv) {
         std::fprintf(stderr, "usage: n2run chd-dump FILE OUT\n");
         return 2;
     }
+    if (output_is_an_input(argv[2], {argv[1]})) return 1;
     auto f = open_chd(argv[1]);
     if (!f) return 1;
     const chd::Header& h = f->header();
-    std::FILE* out = std::fopen(argv[2], "wb");
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    std::string error;
+    ReplacingFile out;
+    if (!out.open(argv[2], error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
     }
     std::vector<uint8_t> hunk(h.hunk_bytes);
@@ -87,19 +99,17 @@ int chd_dump(int argc, char** argv) {
         chd::Error e = f->read_hunk(i, hunk.data());
         if (e != chd::Error::none) {
             std::fprintf(stderr, "%s: hunk %u: %s\n", argv[1], i, chd::error_string(e));
-            std::fclose(out);
             return 1;
         }
         size_t n = left < hunk.size() ? size_t(left) : hunk.size();
-        if (std::fwrite(hunk.data(), 1, n, out) != n) {
-            std::fprintf(stderr, "cannot write %s\n", argv[2]);
-            std::fclose(out);
+        if (!out.write(hunk.data(), n, error)) {
+            std::fprintf(stderr, "n2run: %s\n", error.c_str());
             return 1;
         }
         left -= n;
     }
-    if (std::fclose(out) != 0) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    if (!out.commit(error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
     }
     return 0;
@@ -124,6 +134,9 @@ int gdrom_game(int argc, char** argv) {
         std::fprintf(stderr, "usage: n2run gdrom-game ZIP OUT\n");
         return 2;
     }
+    std::vector<std::string> inputs = naomi2::gdrom_disc_paths(argv[1]);
+    inputs.insert(inputs.begin(), argv[1]);
+    if (output_is_an_input(argv[2], inputs)) return 1;
     std::vector<uint8_t> image;
     std::string error;
     naomi2::load_gdrom_game(image, argv[1], error);
@@ -131,8 +144,8 @@ int gdrom_game(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    if (!write_file(argv[2], image)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    if (!replace_file(argv[2], image.data(), image.size(), error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
     }
     return 0;

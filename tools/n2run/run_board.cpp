@@ -6,10 +6,17 @@
 //   peek 0xADDR=0xVALUE      each --peek32 ADDR (32-bit read through the map)
 //   state=0xHASH             --hash (memories and processor record)
 //   frames=N                 --dump-frames DIR (TA frames written there)
+//   pictures=N               --pictures DIR (frames drawn there as PNG files,
+//                            shaped by --aspect N and --scale N)
 // --input1/--input2 HEX are the two players' input words, written before
 // every field.
+// With --roms DIR --game SET the game adaptation's offline hook runs every
+// field, as the front end runs it; --option NAME=VALUE sets its options
+// (shape=16:9, red_face=1, inf_time=1, ...).
 // --load FILE restores a board snapshot after the reset, before the first
 // field; --save FILE writes one after the last.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -19,11 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "board/board.h"
 #include "board/ta/ta_frame_file.h"
 #include "board/system/video_timing.h"
+#include "tools/n2run/game_hook.h"
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
+#include "tools/n2run/pictures.h"
 #include "tools/n2run/rec_config.h"
 #include "tools/n2run/rec_lists.h"
 #include "tools/n2run/snapshot_file.h"
@@ -53,6 +63,10 @@ struct Options {
     bool idle_skip = true;   // --no-idle-skip: idle loops run instruction by instruction
     std::string rec_lists;   // --rec-lists FILE: the recompiler's lists, read and written
     std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
+    std::string pictures_dir;     // --pictures: each captured frame drawn as a PNG
+    PictureShape shape;           // --aspect, --scale of those pictures
+    GameSwitches game_switches;   // --option NAME=VALUE: the offline hook's options
+    bool game_options = false;
 };
 
 void usage(std::FILE* to) {
@@ -61,7 +75,10 @@ void usage(std::FILE* to) {
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
-                 "             [--dump-frames DIR] [--no-idle-skip] [--rec-lists FILE]\n");
+                 "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N]]\n"
+                 "             [--option NAME=VALUE]... [--no-idle-skip] [--rec-lists FILE]\n"
+                 "  --option (with --game): %s\n",
+                 game_option_names());
 }
 
 bool parse_number(const char* text, uint64_t max, uint64_t& out) {
@@ -74,31 +91,43 @@ bool parse_number(const char* text, uint64_t max, uint64_t& out) {
     return true;
 }
 
-// Reads a whole file of at most max_bytes; on failure `error` holds the message.
+// Reads a whole regular file of at most max_bytes; on failure `error` holds
+// the message. An empty file is an error too: a file named on the command
+// line that holds nothing is a mistake, not "none given".
 bool read_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+    uint64_t size = 0;
+    std::FILE* f = open_regular_file(path, error, &size);
+    if (!f) return false;
+    if (size > max_bytes) {
+        std::fclose(f);
+        error = path + " is larger than " + std::to_string(max_bytes) + " bytes";
         return false;
     }
-    out.clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (out.size() + n > max_bytes) {
-            std::fclose(f);
-            error = path + " is larger than " + std::to_string(max_bytes) + " bytes";
-            return false;
-        }
-        out.insert(out.end(), chunk, chunk + n);
-    }
-    bool failed = std::ferror(f) != 0;
+    // One byte past the size fstat gave tells a file that grew meanwhile.
+    out.assign(static_cast<size_t>(size) + 1, 0);
+    const size_t n = std::fread(out.data(), 1, out.size(), f);
+    const bool failed = std::ferror(f) != 0 || n != size;
     std::fclose(f);
+    out.pop_back();
     if (failed) {
         error = "cannot read " + path;
         return false;
     }
+    if (out.empty()) {
+        error = path + " is empty";
+        return false;
+    }
     return true;
+}
+
+// The folder an output will be written in must exist and take new files;
+// checked before the run so a bad path does not cost the whole run.
+bool check_output_folder(const std::string& path, std::string& error) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (::access(dir.c_str(), W_OK | X_OK) == 0) return true;
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
 }
 
 // A player's input word in hexadecimal, with or without 0x.
@@ -216,11 +245,25 @@ const Option kOptions[] = {
          o.save_path = v;
          return true;
      }},
+    {"--option", true,
+     [](Options& o, const char* v, std::string& e) {
+         o.game_options = true;
+         return apply_game_option(o.game_switches, v, e);
+     }},
     {"--dump-frames", true,
      [](Options& o, const char* v, std::string&) {
          o.dump_frames_dir = v;
          return true;
      }},
+    {"--pictures", true,
+     [](Options& o, const char* v, std::string&) {
+         o.pictures_dir = v;
+         return true;
+     }},
+    {"--aspect", true,
+     [](Options& o, const char* v, std::string& e) { return parse_shape_option("--aspect", v, o.shape, e); }},
+    {"--scale", true,
+     [](Options& o, const char* v, std::string& e) { return parse_shape_option("--scale", v, o.shape, e); }},
 };
 
 // Returns -1 to go on, else the exit code.
@@ -254,6 +297,10 @@ int parse(int argc, char** argv, Options& o) {
     }
     if (!o.game.empty() && o.roms_dir.empty()) {
         std::fprintf(stderr, "n2run: --game SET needs --roms DIR\n");
+        return 2;
+    }
+    if (o.game_options && o.game.empty()) {
+        std::fprintf(stderr, "n2run: --option needs --roms DIR --game SET\n");
         return 2;
     }
     if (o.bios_path.empty() && o.game.empty()) {
@@ -300,16 +347,12 @@ int board_from_files(const Options& o, std::unique_ptr<naomi2::Board>& board) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
     }
-    if (bios.empty()) {
-        std::fprintf(stderr, "n2run: %s is empty\n", o.bios_path.c_str());
-        return 1;
-    }
-    if (!main_eeprom.empty() && main_eeprom.size() != naomi2::Board::kEepromBytes) {
+    if (!o.main_eeprom_path.empty() && main_eeprom.size() != naomi2::Board::kEepromBytes) {
         std::fprintf(stderr, "n2run: %s is %zu bytes; a main EEPROM image is %u\n", o.main_eeprom_path.c_str(),
                      main_eeprom.size(), naomi2::Board::kEepromBytes);
         return 1;
     }
-    if (!serial_eeprom.empty() && serial_eeprom.size() != naomi2::SerialEeprom::kImageBytes) {
+    if (!o.serial_eeprom_path.empty() && serial_eeprom.size() != naomi2::SerialEeprom::kImageBytes) {
         std::fprintf(stderr, "n2run: %s is %zu bytes; a serial EEPROM image is %u\n",
                      o.serial_eeprom_path.c_str(), serial_eeprom.size(), naomi2::SerialEeprom::kImageBytes);
         return 1;
@@ -326,16 +369,25 @@ int run_board(int argc, char** argv) {
     int code = parse(argc, argv, o);
     if (code >= 0) return code;
 
+    std::string error;
+    if (!o.save_path.empty() && !check_output_folder(o.save_path, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
+    }
     std::unique_ptr<naomi2::Board> board;
     if (!o.game.empty()) {
         if (!build_game_board(o.roms_dir, o.game, board)) return 1;
     } else if (int failed = board_from_files(o, board)) {
         return failed;
     }
-    std::string error;
     board->reset();
     uint64_t fields = 0;
     board->field_hook = [&fields] { ++fields; };
+    std::unique_ptr<GameHookRun> game_hook;
+    if (!o.game.empty()) {
+        game_hook = std::make_unique<GameHookRun>(*board, o.game_switches);
+        game_hook->install(fields);
+    }
     VblankCounter vblanks;
     vblanks.install(*board);
     if (!o.load_path.empty() && !load_snapshot_file(*board, o.load_path, error)) {
@@ -356,6 +408,18 @@ int run_board(int argc, char** argv) {
         }
         board->cpu.rec = rec.get();
     }
+    // Every option is checked before the first output is opened: the frame
+    // folder first, the WAV (a temporary until the run succeeds) last.
+    naomi2::TaFrameDumper frames(o.dump_frames_dir);
+    if (!o.dump_frames_dir.empty() && !frames.install(board->ta, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
+    }
+    PictureWriter pictures(o.pictures_dir, o.shape);
+    if (!o.pictures_dir.empty() && !pictures.install(board->ta, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
+    }
     // Without --wav the sound chip has no sample vector and appends nothing.
     std::vector<int16_t> samples;
     WavWriter wav;
@@ -367,20 +431,24 @@ int run_board(int argc, char** argv) {
         board->aica.sample_output = &samples;
     }
 
-    naomi2::TaFrameDumper frames(o.dump_frames_dir);
-    if (!o.dump_frames_dir.empty() && !frames.install(board->ta, error)) {
-        std::fprintf(stderr, "n2run: %s\n", error.c_str());
-        return 1;
-    }
-
-    while (fields < o.fields) {
+    // The first failed frame or picture write ends the run.
+    while (fields < o.fields && frames.error().empty() && pictures.error().empty()) {
         board->maple.inputs[0] = o.inputs[0];
         board->maple.inputs[1] = o.inputs[1];
+        if (game_hook) game_hook->before_field();
         board->cpu.run();
         if (!o.wav_path.empty() && !wav.append(samples, error)) {
             std::fprintf(stderr, "n2run: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (!frames.error().empty()) {
+        std::fprintf(stderr, "n2run: %s (after %" PRIu64 " fields)\n", frames.error().c_str(), fields);
+        return 1;
+    }
+    if (!pictures.error().empty()) {
+        std::fprintf(stderr, "n2run: %s (after %" PRIu64 " fields)\n", pictures.error().c_str(), fields);
+        return 1;
     }
     if (!o.wav_path.empty()) {
         board->aica.sample_output = nullptr;
@@ -388,11 +456,6 @@ int run_board(int argc, char** argv) {
             std::fprintf(stderr, "n2run: %s\n", error.c_str());
             return 1;
         }
-    }
-
-    if (!frames.error().empty()) {
-        std::fprintf(stderr, "n2run: %s\n", frames.error().c_str());
-        return 1;
     }
 
     if (rec != nullptr && !o.rec_lists.empty() &&
@@ -412,6 +475,7 @@ int run_board(int argc, char** argv) {
     if (o.hash) std::printf("state=0x%016" PRIx64 "\n", naomi2::state_hash(*board));
     if (!o.wav_path.empty()) std::printf("wav_pairs=%" PRIu64 "\n", wav.pairs());
     if (!o.dump_frames_dir.empty()) std::printf("frames=%" PRIu32 "\n", frames.written());
+    if (!o.pictures_dir.empty()) std::printf("pictures=%" PRIu32 "\n", pictures.written());
     return 0;
 }
 

@@ -2,11 +2,11 @@
 // around them.
 #include "tools/n2run/snapshot_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "base/regular_file.h"
+#include "base/safe_file.h"
 #include "board/board.h"
 
 namespace n2run {
@@ -20,23 +20,13 @@ constexpr size_t kMaxSnapshotBytes = 128u << 20;
 bool save_snapshot_file(naomi2::Board& board, const std::string& path, std::string& error) {
     std::vector<uint8_t> v;
     board.save_state(v);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(v.data(), 1, v.size(), f) == v.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) error = "cannot write " + path;
-    return ok;
+    // Through a temporary: a failed save leaves the old snapshot whole.
+    return replace_file(path, v.data(), v.size(), error);
 }
 
 bool load_snapshot_file(naomi2::Board& board, const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    std::FILE* f = open_regular_file(path, error);
+    if (!f) return false;
     std::vector<uint8_t> v;
     std::vector<uint8_t> chunk(1u << 20);
     size_t n;
@@ -55,7 +45,12 @@ bool load_snapshot_file(naomi2::Board& board, const std::string& path, std::stri
         return false;
     }
     if (!board.load_state(v.data(), v.size())) {
-        error = path + " is not a snapshot this board can load";
+        const uint32_t version = naomi2::snapshot_version(v.data(), v.size());
+        if (version != 0 && version != naomi2::Board::kSnapshotVersion)
+            error = path + " is a snapshot of format version " + std::to_string(version) +
+                    "; this build loads only version " + std::to_string(naomi2::Board::kSnapshotVersion);
+        else
+            error = path + " is not a snapshot this board can load";
         return false;
     }
     return true;

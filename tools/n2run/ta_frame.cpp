@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/byte_order.h"
 #include "board/ta/ta_frame_file.h"
 #include "tools/n2run/n2run.h"
 
@@ -28,8 +29,7 @@ int ta_frame(int argc, char** argv) {
         size_t at = 0;
         const std::vector<uint8_t>& g = frame.geometry;
         while (g.size() - at >= 5) {
-            uint32_t n;
-            std::memcpy(&n, &g[at + 1], 4);
+            const uint32_t n = naomi2::load_le32(&g[at + 1]);
             if (g.size() - at - 5 < n) break;
             ++records;
             at += 5 + size_t(n);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace n2run {
 
 namespace {
@@ -13,14 +15,8 @@ constexpr uint32_t kHeaderBytes = 44;
 // The RIFF size fields are 32-bit: stop before the data would overflow them.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - kHeaderBytes;
 
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v & 0xFFFF);
-    put16(p + 2, v >> 16);
-}
+void put16(uint8_t* p, uint32_t v) { naomi2::store_le16(p, static_cast<uint16_t>(v)); }
+void put32(uint8_t* p, uint32_t v) { naomi2::store_le32(p, v); }
 
 void header(uint8_t* h, uint32_t data_bytes) {
     std::memcpy(h, "RIFF", 4);
@@ -39,29 +35,16 @@ void header(uint8_t* h, uint32_t data_bytes) {
 
 }  // namespace
 
-WavWriter::~WavWriter() {
-    if (file_) std::fclose(file_);
-}
-
 bool WavWriter::open(const std::string& path, std::string& error) {
     path_ = path;
     data_bytes_ = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
     uint8_t h[kHeaderBytes];
     header(h, 0);
-    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return file_.open(path, error) && file_.write(h, sizeof h, error);
 }
 
 bool WavWriter::append(std::vector<int16_t>& samples, std::string& error) {
-    if (!file_) {
+    if (!file_.is_open()) {
         error = "no WAV file is open";
         return false;
     }
@@ -72,30 +55,25 @@ bool WavWriter::append(std::vector<int16_t>& samples, std::string& error) {
     }
     std::vector<uint8_t> bytes(2 * count);
     for (size_t i = 0; i < count; ++i) put16(&bytes[2 * i], static_cast<uint16_t>(samples[i]));
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        error = "cannot write " + path_;
-        return false;
-    }
+    if (!file_.write(bytes.data(), bytes.size(), error)) return false;
     data_bytes_ += bytes.size();
     samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
     return true;
 }
 
 bool WavWriter::finish(std::string& error) {
-    if (!file_) {
+    if (!file_.is_open()) {
         error = "no WAV file is open";
         return false;
     }
     uint8_t h[kHeaderBytes];
     header(h, static_cast<uint32_t>(data_bytes_));
-    const bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!ok || !closed) {
-        error = "cannot write " + path_;
+    if (std::fseek(file_.stream(), 0, SEEK_SET) != 0) {
+        error = "cannot write " + path_ + ": " + std::strerror(errno);
+        file_.discard();
         return false;
     }
-    return true;
+    return file_.write(h, sizeof h, error) && file_.commit(error);
 }
 
 }  // namespace n2run

@@ -143,7 +143,9 @@ TEST(MapleDma, BadAddressesAndDisable) {
         EXPECT_FALSE(r.scheduler.armed(Maple::kEventSlot));
     }
     {
-        Rig r;  // the same after a DMA still waiting: its answers and end go too
+        // The same after a DMA still waiting: its answers are thrown away,
+        // but its completion stays armed and its end interrupt comes.
+        Rig r;
         r.put32(kRam + 0x1000, 0x80030000);
         r.put32(kRam + 0x1004, kRam + 0x2000);
         r.rom_words[0x00001000] = 0x80000001;
@@ -155,10 +157,11 @@ TEST(MapleDma, BadAddressesAndDisable) {
         r.reg(SB_MDSTAR) = 0x00001000;
         r.write_reg(SB_MDST, 1);
         EXPECT_EQ(r.reg(SB_MDST), 0u);
-        EXPECT_FALSE(r.scheduler.armed(Maple::kEventSlot));
+        EXPECT_TRUE(r.scheduler.armed(Maple::kEventSlot));
         r.run_to_completion();
         EXPECT_EQ(r.get32(kRam + 0x2000), 0u);
-        EXPECT_FALSE(r.holly.istnrm & (1u << 12));
+        EXPECT_TRUE(r.written.empty());
+        EXPECT_TRUE(r.holly.istnrm & (1u << 12));
     }
     {
         Rig r;  // SB_MDEN cleared before completion: nothing delivered

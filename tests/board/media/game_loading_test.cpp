@@ -98,9 +98,9 @@ TEST(GameLoadingFailures, MessagesOfBrokenSets) {
     };
     const Case cases[] = {
         {"vf4cart.zip", false, {.leave_out = "mpr-23913.ic18"}, "mpr-23914.ic19s", "mpr-23913.ic18 not found in @", false},
-        {"vf4cart.zip", false, {.one_short = "epr-23934.ic11"}, "epr-23934.ic11", "epr-23934.ic11 has the wrong size", false},
-        {"vf4cart.zip", false, {.one_short = "mpr-23912.ic17s"}, "mpr-23912.ic17s", "mpr-23912.ic17s has the wrong size", false},
-        {"vf4evoct.zip", true, {.one_short = "mpr-23774.ic1"}, "mpr-23774.ic1", "mpr-23774.ic1 has the wrong size", true},
+        {"vf4cart.zip", false, {.one_short = "epr-23934.ic11"}, "epr-23934.ic11", "epr-23934.ic11 has the wrong size: 4194303 bytes, expected 4194304", false},
+        {"vf4cart.zip", false, {.one_short = "mpr-23912.ic17s"}, "mpr-23912.ic17s", "mpr-23912.ic17s has the wrong size: 8388607 bytes, expected 8388608", false},
+        {"vf4evoct.zip", true, {.one_short = "mpr-23774.ic1"}, "mpr-23774.ic1", "mpr-23774.ic1 has the wrong size: 16777215 bytes, expected 16777216", true},
         // Named like the m2 set but without its program chip: the other list.
         {"vf4evoct.zip", true, {.leave_out = "epr-23785.ic22"}, "mpr-23776.ic3", "epr-23934.ic11 not found in @", false},
     };
@@ -132,7 +132,7 @@ TEST(GameLoadingFailures, UnreadableZipKeepsTheReadersMessage) {
 }
 
 TEST(GameLoadingGdrom, GameFileGoesIntoTheDimmBoard) {
-    const std::string zip = std::string(QV_SHARED_DIR) + "/fixtures/chd/sets/hd-direct/vf4.zip";
+    const std::string zip = std::string(QV_SOURCE_DIR) + "/tests/data/chd/sets/hd-direct/vf4.zip";
     std::vector<uint8_t> want;
     std::string error;
     naomi2::load_gdrom_game(want, zip, error);

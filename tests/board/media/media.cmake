@@ -50,5 +50,5 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   add_test(NAME media_n2run_broken_set
     COMMAND sh -c "\"$0\" --roms \"$1\" --game vf4cart --fields 1 2>&1; echo rc=$?" $<TARGET_FILE:n2run> ${QV_MEDIA_BROKEN})
   set_tests_properties(media_n2run_broken_set PROPERTIES LABELS "media;nosan"
-    PASS_REGULAR_EXPRESSION "^n2run: mpr-23912.ic17s has the wrong size\nrc=1\n$")
+    PASS_REGULAR_EXPRESSION "^n2run: mpr-23912.ic17s has the wrong size: [0-9]+ bytes, expected 8388608\nrc=1\n$")
 endif()

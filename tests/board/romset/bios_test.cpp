@@ -62,11 +62,11 @@ TEST(Bios, FirstProblemIsReported) {
         std::string message;  // "@" stands for the zip path
     } cases[] = {
         {"epr-23608c.ic27", SIZE_MAX, "epr-23608c.ic27 not found in @"},
-        {"epr-23608c.ic27", 0x1FFFFF, "BIOS has the wrong size"},
-        {"x76f100_eeprom.bin", 128, "x76f100_eeprom.bin has the wrong size"},
+        {"epr-23608c.ic27", 0x1FFFFF, "BIOS has the wrong size: epr-23608c.ic27 is 2097151 bytes, expected 2097152"},
+        {"x76f100_eeprom.bin", 128, "x76f100_eeprom.bin has the wrong size: 128 bytes, expected 132"},
         {"x76f100_eeprom.bin", SIZE_MAX, "x76f100_eeprom.bin not found in @"},
-        {"main_eeprom.bin", 132, "main_eeprom.bin has the wrong size"},
-        {"main_eeprom.bin", 0, "main_eeprom.bin has the wrong size"},
+        {"main_eeprom.bin", 132, "main_eeprom.bin has the wrong size: 132 bytes, expected 128"},
+        {"main_eeprom.bin", 0, "main_eeprom.bin has the wrong size: 0 bytes, expected 128"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-// The CHD reader on the shared fixture images and on images of our own writer.
+// The CHD reader on the fixture images in tests/data/chd and on images of our own writer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <random>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const std::string fixtures = std::string(QV_SHARED_DIR) + "/fixtures/chd/";
+const std::string fixtures = std::string(QV_SOURCE_DIR) + "/tests/data/chd/";
 
 std::unique_ptr<chd::File> open_ok(const std::string& path) {
     std::unique_ptr<chd::File> f;
@@ -79,7 +80,7 @@ const Image images[] = {
     {"raw-zlib.chd", "zlib", 40, 4096, 512},
 };
 
-TEST(Chd, SharedImagesExpandToTheirRawSha1) {
+TEST(Chd, FixtureImagesExpandToTheirRawSha1) {
     std::string gdrom_sha1;
     for (const Image& im : images) {
         auto f = open_ok(fixtures + "images/" + im.file);
@@ -182,7 +183,12 @@ TEST(Chd, NegativeImages) {
     EXPECT_EQ(open_error(fixtures + "negative/gdrom-truncated.chd"), chd::Error::truncated);
     EXPECT_EQ(open_error(fixtures + "negative/not-a-chd.chd"), chd::Error::not_a_chd);
     EXPECT_EQ(open_error(fixtures + "negative/none.chd"), chd::Error::file_not_found);
-    EXPECT_EQ(open_error(fixtures + "negative"), chd::Error::cannot_open);
+    EXPECT_EQ(open_error(fixtures + "negative"), chd::Error::not_regular);
+    // A FIFO with no writer: refused at once rather than waited on.
+    TempDir d;
+    ASSERT_EQ(::mkfifo(d.file("disc.chd").c_str(), 0600), 0);
+    EXPECT_EQ(open_error(d.file("disc.chd")), chd::Error::not_regular);
+    EXPECT_EQ(open_error("/dev/zero"), chd::Error::not_regular);
 
     auto f = open_ok(fixtures + "negative/cd-bad-hunk-crc.chd");
     ASSERT_TRUE(f);

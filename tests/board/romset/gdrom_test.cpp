@@ -1,4 +1,4 @@
-// The GD-ROM disc reader and the game file loader, on the shared sets and on
+// The GD-ROM disc reader and the game file loader, on the fixture sets and on
 // discs built here.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string fixtures = std::string(QV_SHARED_DIR) + "/fixtures/chd/";
+const std::string fixtures = std::string(QV_SOURCE_DIR) + "/tests/data/chd/";
 
 std::vector<uint8_t> pattern(size_t n, uint8_t seed) {
     std::vector<uint8_t> v(n);
@@ -108,7 +108,7 @@ std::string put_set(TempDir& d, const std::string& set, const std::vector<uint8_
     return d.put(set + ".zip", zipw::make_zip({{.name = pic_name, .data = pic}}));
 }
 
-TEST(GdromGame, SharedSetsGiveTheirGameImages) {
+TEST(GdromGame, FixtureSetsGiveTheirGameImages) {
     const auto game = zipw::read_file(fixtures + "inputs/gdrom/GAME.BIN.expected");
     const auto rom = zipw::read_file(fixtures + "inputs/gdrom/ROM.BIN.expected");
     ASSERT_EQ(game.size(), 5000u);
@@ -119,7 +119,7 @@ TEST(GdromGame, SharedSetsGiveTheirGameImages) {
     EXPECT_TRUE(ld.out == with_zeros(rom, 4096)) << ld.error;
 }
 
-TEST(GdromDisc, SharedTrackListAndSectors) {
+TEST(GdromDisc, FixtureTrackListAndSectors) {
     struct Want {
         int32_t number, frames, start_lba, chd_offset;
         const char* type;
@@ -342,7 +342,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
         {"no PIC member", [](TempDir& d) { return put_set(d, "vf4", {1}, "other.pic"); },
          "317-0314-com.pic not found in @vf4.zip: 317-0314-com.pic not found in @vf4.zip"},
         {"short PIC", [](TempDir& d) { return put_set(d, "vf4", std::vector<uint8_t>(16383, 1)); },
-         "317-0314-com.pic not found in @vf4.zip"},
+         "317-0314-com.pic has the wrong size: 16383 bytes, expected 16384"},
         {"no disc", [](TempDir& d) { return put_set(d, "vf4", make_pic("GAME.BIN", 0)); },
          "the disc image gds-0012c.chd was not found in @vf4/ or @"},
         {"disc that is no CHD",
@@ -362,7 +362,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
              d.put("gds-0012c.chd", make_disc({}));
              return put_set(d, "vf4", make_pic("GAME.BIN", 0));
          },
-         "cannot read the disc's volume descriptor"},
+         "cannot read sector 45016 of @gds-0012c.chd (the disc's volume descriptor)"},
         {"no file system at the start",
          [&](TempDir& d) {
              d.put("gds-0012c.chd", make_disc({.high = high_iso(game)}));
@@ -396,7 +396,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
              d.put("gds-0012c.chd", make_disc({.high = iso}));
              return put_set(d, "vf4", make_pic("GAME.BIN", 0));
          },
-         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of the disc"},
+         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of @gds-0012c.chd"},
         {"file of the largest DIMM size on a small disc",
          [&](TempDir& d) {
              auto iso = high_iso(game);
@@ -404,7 +404,7 @@ TEST(GdromGame, EveryFailureHasItsMessage) {
              d.put("gds-0012c.chd", make_disc({.high = iso}));
              return put_set(d, "vf4", make_pic("GAME.BIN", 0));
          },
-         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of the disc"},
+         "cannot read sector " + std::to_string(45000 + high_iso(game).size() / 2048) + " of @gds-0012c.chd"},
     };
     for (const Case& c : cases) {
         TempDir d;

@@ -1,9 +1,9 @@
 #!/bin/sh
-# n2run's ROM-set commands against the shared CHD fixtures:
-#   n2run_check.sh N2RUN SHARED_DIR
+# n2run's ROM-set commands against the CHD fixtures:
+#   n2run_check.sh N2RUN FIXTURE_DIR (tests/data/chd)
 set -u
 n2run=$1
-fx=$2/fixtures/chd
+fx=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
@@ -30,7 +30,7 @@ done
 if "$n2run" chd-dump "$fx/negative/cd-bad-hunk-crc.chd" "$tmp/dump" 2> "$tmp/err"; then bad "dump of a bad hunk succeeded"; fi
 grep -q 'hunk 3: hunk CRC-16 mismatch' "$tmp/err" || bad "bad hunk: $(cat "$tmp/err")"
 
-# The game images of both shared sets.
+# The game images of both fixture sets.
 expect() {  # file size -> $tmp/want
   cp "$1" "$tmp/want" && truncate -s "$2" "$tmp/want"
 }

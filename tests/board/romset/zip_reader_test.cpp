@@ -1,6 +1,8 @@
 // The zip member reader: members, its seven messages, bounds on bad files, cache.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 #include "board/romset/romset.h"
@@ -30,11 +32,12 @@ struct Read {
     std::string error;
 };
 
-Read read(const std::string& zip, const std::string& member) {
+// `expected` is the size the caller wants; most members here are one byte.
+Read read(const std::string& zip, const std::string& member, size_t expected = 1) {
     Read r;
     r.out = {1, 2, 3};  // must be emptied
     r.error = "earlier";
-    read_zip_member(r.out, zip, member, r.error);
+    read_zip_member(r.out, zip, member, expected, r.error);
     return r;
 }
 
@@ -49,7 +52,7 @@ TEST(ZipReader, ReadsStoredAndDeflatedMembers) {
     };
     std::string zip = d.put("set.zip", zipw::make_zip(members));
     for (const ZipMember& m : members) {
-        Read r = read(zip, m.name);
+        Read r = read(zip, m.name, m.data.size());
         EXPECT_EQ(r.out, m.data) << m.name;
         EXPECT_EQ(r.error, "earlier") << m.name;  // untouched on success
     }
@@ -70,8 +73,8 @@ TEST(ZipReader, EndRecordMayBeFollowedBy65536Bytes) {
     const std::vector<ZipMember> m = {{.name = "a", .data = text_bytes(100)}};
     std::string ok = d.put("ok.zip", zipw::make_zip(m, {.trailing_bytes = 65536}));
     std::string bad = d.put("bad.zip", zipw::make_zip(m, {.trailing_bytes = 65537}));
-    EXPECT_EQ(read(ok, "a").out, text_bytes(100));
-    Read r = read(bad, "a");
+    EXPECT_EQ(read(ok, "a", 100).out, text_bytes(100));
+    Read r = read(bad, "a", 100);
     EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(r.error, bad + " is not a zip");
 }
@@ -111,10 +114,10 @@ TEST(ZipReader, UnknownMethodLeavesTheOtherMembersReadable) {
                                            {.name = "bz", .data = text_bytes(10), .method = 12},
                                            {.name = "ok", .data = text_bytes(20)},
                                        }));
-    Read r = read(zip, "bz");
+    Read r = read(zip, "bz", 10);
     EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(r.error, "bz: unknown compression");
-    EXPECT_EQ(read(zip, "ok").out, text_bytes(20));
+    EXPECT_EQ(read(zip, "ok", 20).out, text_bytes(20));
 }
 
 TEST(ZipReader, BrokenMembersAreRefused) {
@@ -153,10 +156,81 @@ TEST(ZipReader, BrokenMembersAreRefused) {
     for (const Case& c : cases) {
         std::string zip = d.put("c" + std::to_string(n++) + ".zip",
                                 zipw::make_zip({c.member}, c.options));
-        Read r = read(zip, "m");
+        Read r = read(zip, "m", c.member.unpacked_size.value_or(uint32_t(c.member.data.size())));
         EXPECT_TRUE(r.out.empty()) << c.what;
         EXPECT_EQ(r.error, c.message) << c.what;
     }
+}
+
+// The caller's size bounds the work: a member recording another size is
+// refused before anything is inflated, and one that inflates past what it
+// records is cut off one byte after the expected size.
+TEST(ZipReader, ExpectedSizeBoundsTheRead) {
+    TempDir d;
+    const std::vector<uint8_t> zeros(16u << 20, 0);
+    const auto packed = zipw::deflate_raw(zeros);  // about 16 KB
+    const std::string claim = d.put("claim.zip", zipw::make_zip({{.name = "epr-23608c.ic27", .data = zeros,
+                                                                  .unpacked_size = 0xFFFFFFFFu}}));
+    uint64_t recorded = 0;
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_EQ(read_zip_member(out, claim, "epr-23608c.ic27", 0x200000, error, &recorded), ZipStatus::wrong_size);
+    EXPECT_EQ(error, "epr-23608c.ic27 has the wrong size: 4294967295 bytes, expected 2097152");
+    EXPECT_EQ(recorded, 0xFFFFFFFFu);
+    EXPECT_TRUE(out.empty());
+
+    // Records the PIC's 16 KB but inflates to 16 MB.
+    const std::string runs_on = d.put("runs_on.zip", zipw::make_zip({{.name = "317-0314-com.pic", .data = zeros,
+                                                                      .payload = packed,
+                                                                      .unpacked_size = 16384}}));
+    error.clear();
+    EXPECT_EQ(read_zip_member(out, runs_on, "317-0314-com.pic", 16384, error), ZipStatus::failed);
+    EXPECT_EQ(error, "317-0314-com.pic: bad deflate data");
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(ZipReader, CrcOfEveryMemberIsChecked) {
+    TempDir d;
+    const auto data = text_bytes(4000);
+    const uint32_t good = 0x1234;  // anything but the real CRC
+    for (uint16_t method : {uint16_t(0), uint16_t(8)}) {
+        std::string zip = d.put("crc" + std::to_string(method) + ".zip",
+                                zipw::make_zip({{.name = "bios.ic27", .data = data, .method = method, .crc = good}}));
+        Read r = read(zip, "bios.ic27", data.size());
+        EXPECT_TRUE(r.out.empty()) << method;
+        EXPECT_EQ(r.error, "bios.ic27: crc mismatch") << method;
+    }
+    // Single bit flips in a deflated member: each read fails or gives the
+    // member's own bytes, never other bytes.
+    const auto random = random_bytes(20000, 7);
+    const auto clean = zipw::make_zip({{.name = "m", .data = random}});
+    const size_t payload_at = 30 + 1;
+    const size_t payload_bytes = zipw::deflate_raw(random).size();
+    std::mt19937 rng(3);
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto bytes = clean;
+        const size_t bit = rng() % (payload_bytes * 8);
+        bytes[payload_at + bit / 8] ^= uint8_t(1u << (bit % 8));
+        std::string zip = d.put("flip" + std::to_string(i) + ".zip", bytes);
+        Read r = read(zip, "m", random.size());
+        if (r.out.empty()) {
+            ++refused;
+            EXPECT_TRUE(r.error == "m: crc mismatch" || r.error == "m: bad deflate data") << r.error;
+        } else {
+            EXPECT_EQ(r.out, random) << "flip " << bit;
+        }
+    }
+    EXPECT_GT(refused, 190);
+}
+
+TEST(ZipReader, OnlyRegularFilesAreOpened) {
+    TempDir d;
+    const std::string fifo = d.file("naomi2.zip");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Read r = read(fifo, "a");  // with no writer a plain open would block
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.error, fifo + " is not a regular file");
 }
 
 TEST(ZipReader, DirectoryThatRunsPastTheFileStopsTheWalk) {

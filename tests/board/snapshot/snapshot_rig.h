@@ -68,7 +68,7 @@ inline uint64_t read64(const std::vector<uint8_t>& s, size_t at) {
 
 // Where the variable-length parts put the fields a test changes.
 struct Layout {
-    size_t onchip, holly, holly_count, holly_lines, media, maple, maple_answers, maple_reply, channel_used,
+    size_t onchip, holly, holly_count, holly_lines, media, media_pages, maple, maple_answers, maple_reply, channel_used,
         coin_level, ta, ta_sets, ta_current, aica, voices, dsp, timers, irq_levels, eeprom_a, board;
 };
 
@@ -79,7 +79,8 @@ inline Layout layout_of(const std::vector<uint8_t>& s) {
     l.holly_count = l.holly + 0x8000 + 52;
     l.holly_lines = l.holly_count + 8 + 8 * read64(s, l.holly_count);
     l.media = l.holly_lines + 20;
-    l.maple = l.media + 21;
+    l.media_pages = l.media + 21;
+    l.maple = l.media_pages + 8 + read64(s, l.media_pages) * (4 + 4096);
     l.maple_answers = l.maple + 146;
     size_t p = l.maple_answers + 8;
     for (uint64_t i = 0, n = read64(s, l.maple_answers); i < n; ++i) p += 4 + 8 + 4 * read64(s, p + 4);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <set>
 
 #include <xmmintrin.h>
@@ -77,6 +78,84 @@ TEST_P(RoundTrip, AFreshBoardLoadsTheSnapshotAndBothRunOnIdentically) {
 
 INSTANTIATE_TEST_SUITE_P(SyntheticBios, RoundTrip,
                          ::testing::Values("field_counter", "maple_jvs", "aica_sound", "ta_render"));
+
+// A board with a DIMM board: the game image is left out of snapshots, but
+// what the game wrote into it through the data port travels with them.
+struct DimmBoard {
+    std::unique_ptr<naomi2::Board> b = std::make_unique<naomi2::Board>(
+        std::vector<uint8_t>{}, std::vector<uint8_t>{}, std::vector<uint8_t>{});
+    explicit DimmBoard(bool gdrom = true) {
+        b->media.gdrom = gdrom;
+        b->media.rom.assign(0x1000000, 0);
+        b->media.game_loaded();
+        b->reset();
+    }
+    // Half-words through the data port from `offset`, auto-incrementing.
+    void port_write(uint32_t offset, std::initializer_list<uint16_t> words) {
+        b->write16(0xA05F7000, uint16_t(0x8000 | offset >> 16));
+        b->write16(0xA05F7004, uint16_t(offset));
+        for (uint16_t w : words) b->write16(0xA05F7008, w);
+    }
+    // Command 0x2005 answers the argument of block 5 when its subcommand is 3.
+    uint16_t answer_2005() {
+        b->write16(0xA05F703C, 0x2005);
+        b->write16(0xA05F704C, 0x0000);
+        return b->media.dimm_offset;
+    }
+};
+
+TEST(RoundTripDimm, PagesWrittenThroughTheDataPortTravelWithTheSnapshot) {
+    DimmBoard a;
+    const uint32_t block5 = 0x1000000 - 0x800000 + 5 * 0x1000;
+    a.port_write(block5, {0x0003, 0x0000, 0x5678, 0x1234});
+    ASSERT_EQ(a.answer_2005(), 0x5678);
+    std::vector<uint8_t> s;
+    a.b->save_state(s);
+    EXPECT_EQ(read64(s, layout_of(s).media_pages), 1u) << "one page written";
+
+    DimmBoard b;
+    ASSERT_EQ(b.answer_2005(), 0x0000);
+    ASSERT_TRUE(b.b->load_state(s.data(), s.size()));
+    EXPECT_EQ(b.answer_2005(), 0x5678);
+    EXPECT_EQ(b.b->media.rom, a.b->media.rom);
+    std::vector<uint8_t> t;
+    b.b->save_state(t);
+    a.b->save_state(s);  // the command's answer is in both now
+    EXPECT_TRUE(same_after_header(s, t));
+
+    // Written after the snapshot: a load puts the old bytes back.
+    std::vector<uint8_t> before;
+    a.b->save_state(before);
+    const std::vector<uint8_t> rom = a.b->media.rom;
+    a.port_write(block5, {0x0005});
+    a.port_write(0x123456, {0xBEEF, 0xCAFE});
+    ASSERT_NE(a.b->media.rom, rom);
+    ASSERT_TRUE(a.b->load_state(before.data(), before.size()));
+    EXPECT_EQ(a.b->media.rom, rom);
+    EXPECT_EQ(a.b->media.written_pages.size(), 1u);
+    EXPECT_EQ(a.answer_2005(), 0x5678);
+}
+
+TEST(RoundTripDimm, ACartridgeRecordsNoPageAndTakesNone) {
+    DimmBoard cart(false);
+    cart.port_write(0x5000, {0x1111});  // ROM: the write goes nowhere
+    std::vector<uint8_t> c;
+    cart.b->save_state(c);
+    EXPECT_EQ(read64(c, layout_of(c).media_pages), 0u);
+    EXPECT_TRUE(cart.b->media.written_pages.empty());
+
+    DimmBoard dimm;
+    dimm.port_write(0x5000, {0x2222});
+    std::vector<uint8_t> d;
+    dimm.b->save_state(d);
+    EXPECT_FALSE(cart.b->load_state(d.data(), d.size()));
+
+    // A page index past the image or out of order is refused.
+    DimmBoard other;
+    std::vector<uint8_t> bad = d;
+    poke<uint32_t>(bad, layout_of(d).media_pages + 8, 0x1000000 / 4096);
+    EXPECT_FALSE(other.b->load_state(bad.data(), bad.size()));
+}
 
 TEST(RoundTripIncremental, AnIncrementalSnapshotLoadsIntoABoardWithItsOwnRecompiler) {
     const std::vector<uint8_t> bios = read_bios("ta_render");
@@ -309,11 +388,19 @@ TEST_F(Damaged, RefusedBeforeTheImagesLeaveTheBoardUntouched) {
     const uint64_t before = naomi2::state_hash(*a);
     const uint32_t pc = a->cpu.pc;
     std::vector<uint8_t> short_fixed(s.begin(), s.begin() + kFixedBytes - 1);
-    std::vector<uint8_t> version2 = s, magic = s;
-    poke<uint32_t>(version2, 4, 2);
+    std::vector<uint8_t> magic = s;
     magic[0] = 'X';
-    for (const auto* v : {&short_fixed, &version2, &magic}) {
-        EXPECT_FALSE(load(*v));
+    std::vector<std::vector<uint8_t>> refused = {short_fixed, magic};
+    // Every version but this build's own, the one before it included.
+    EXPECT_EQ(naomi2::snapshot_version(s.data(), s.size()), naomi2::Board::kSnapshotVersion);
+    for (uint32_t version : {0u, 1u, naomi2::Board::kSnapshotVersion + 1, 0xFFFFFFFFu}) {
+        refused.push_back(s);
+        poke<uint32_t>(refused.back(), 4, version);
+        EXPECT_EQ(naomi2::snapshot_version(refused.back().data(), refused.back().size()), version);
+    }
+    EXPECT_EQ(naomi2::snapshot_version(magic.data(), magic.size()), 0u);
+    for (const auto& v : refused) {
+        EXPECT_FALSE(load(v));
         EXPECT_EQ(naomi2::state_hash(*a), before);
         EXPECT_EQ(a->cpu.pc, pc);
     }

@@ -15,8 +15,12 @@ qv_test(ta_tests LABEL ta
     ${CMAKE_CURRENT_LIST_DIR}/ta_geometry_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ta_frame_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ta_alloc_test.cpp
-    ${QV_TA_UNIT_SOURCES})
+    ${QV_TA_UNIT_SOURCES}
+  LIBS qv_base)
 target_include_directories(ta_tests PRIVATE ${CMAKE_SOURCE_DIR})
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QV_TA_ZSTD REQUIRED IMPORTED_TARGET libzstd)
+target_link_libraries(ta_tests PRIVATE PkgConfig::QV_TA_ZSTD)
 
 # The unit inside the board: bus routing, interrupts, and a BIOS that
 # renders through the store queues.

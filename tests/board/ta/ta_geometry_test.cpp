@@ -2,6 +2,8 @@
 // jumps, transfers and the bounds that keep malformed lists harmless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/board/ta/ta_rig.h"
 
 namespace {
@@ -285,22 +287,31 @@ TEST(TaGeometry, CallParsesAreaTenInPlaceAndMasksItsOffset) {
     EXPECT_EQ(records[1].bytes.size(), 32u);
 }
 
-TEST(TaGeometry, JumpContinuesInTheTargetAndDoesNotReturn) {
+std::vector<uint8_t> a_packet(const std::vector<uint8_t>& list, size_t i) {
+    return std::vector<uint8_t>(list.begin() + 32 * i, list.begin() + 32 * (i + 1));
+}
+
+// A jump parses its target in place and then goes on after its own packet,
+// as a call does, only without call records.
+TEST(TaGeometry, JumpParsesItsTargetThenGoesOnAfterIt) {
     Open rig;
     std::vector<uint8_t> a, b;
     qvtest::append(a, qvtest::geometry_packet(0));
     qvtest::append(a, qvtest::jump_packet(0x8000, 64));
-    qvtest::append(a, qvtest::geometry_packet(3));  // never reached
+    qvtest::append(a, qvtest::geometry_packet(3));  // after the jump's target
     qvtest::append(b, qvtest::geometry_packet(5));
     rig.put_area10(0x100, a);
     rig.put_area10(0x8000, b);
     rig.window(qvtest::jump_packet(0x100, uint32_t(a.size())));
     auto records = rig.records();
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].kind, Ta::kGeometryPacket);
-    EXPECT_EQ(records[0].bytes.size(), 32u);
-    EXPECT_EQ(records[1].bytes.size(), 64u);
+    ASSERT_EQ(records.size(), 3u);
+    for (const auto& r : records) EXPECT_EQ(r.kind, Ta::kGeometryPacket);
+    EXPECT_EQ(records[0].bytes, a_packet(a, 0));
+    ASSERT_EQ(records[1].bytes.size(), 64u);  // command 5 is 64 bytes
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), records[1].bytes.begin()));
+    EXPECT_EQ(records[2].bytes, a_packet(a, 2));
     EXPECT_EQ(rig.ta.geometry_status, 2u);
+
 }
 
 TEST(TaGeometry, JumpLoopsAndSelfCallsEndInAParseError) {
@@ -309,6 +320,18 @@ TEST(TaGeometry, JumpLoopsAndSelfCallsEndInAParseError) {
         rig.put_area10(0x40, bytes_of(qvtest::jump_packet(0x40, 32)));
         rig.window(qvtest::jump_packet(0x40, 32));
         EXPECT_EQ(rig.ta.geometry_status, 0x12u);
+    }
+    {
+        // A jump to itself with more packets after it nests, as a self-call
+        // does, until the depth bound.
+        Open rig;
+        std::vector<uint8_t> loop;
+        qvtest::append(loop, qvtest::jump_packet(0x40, 64));
+        qvtest::append(loop, qvtest::geometry_packet(0));
+        rig.put_area10(0x40, loop);
+        rig.window(qvtest::jump_packet(0x40, 64));
+        EXPECT_EQ(rig.ta.geometry_status, 0x12u);
+        EXPECT_TRUE(rig.records().empty());
     }
     {
         Open rig;

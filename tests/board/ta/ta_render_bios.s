@@ -1,6 +1,9 @@
 ! Synthetic BIOS that renders: every field (VBlank-in interrupt) it opens a
 ! list set, sends one opaque strip of 3 + (renders & 3) vertices through
-! store queue 0 with PREF into the TA FIFO, and starts a render.
+! store queue 0 with PREF into the TA FIFO, and starts a render. The strip
+! is flat green (0xFF20C040), drawn always (depth compare 7) with no fog,
+! its corners down the left half of the picture: (64,64) (320,64)
+! (64,240) (320,240) (64,416) (320,416), z 0.5.
 ! Assembled at build time and loaded as the boot ROM at 0xA0000000.
 !
 ! Counters (32-bit words in system RAM):
@@ -56,9 +59,13 @@ wait:
     mov.l   pvr_list_init, r1
     mov.l   bit31, r0
     mov.l   r0, @r1
+    mova    header, r0
+    mov     r0, r3
     mov.l   polygon, r0
     bsr     send
     nop
+    mova    corners, r0
+    mov     r0, r3
     mov.l   @(4,r10), r12
     mov     #3, r0
     and     r0, r12
@@ -72,7 +79,9 @@ vertices:
     mov.l   vertex_end, r0
     bsr     send
     nop
-    mov     #0, r0              ! end of list
+    mova    header, r0          ! end of list: only word 0 counts
+    mov     r0, r3
+    mov     #0, r0
     bsr     send
     nop
     mov.l   pvr_startrender, r1
@@ -84,17 +93,25 @@ vertices:
     bra     wait
     nop
 
-! One 32-byte TA parameter, word 0 in r0, through store queue 0.
+! One 32-byte TA parameter through store queue 0: word 0 in r0, words 1-7
+! from @r3, which is left just past them (the next corner).
 send:
     mov.l   sq0, r1
     mov.l   r0, @r1
-    mov.l   r11, @(4,r1)
-    mov.l   r11, @(8,r1)
-    mov.l   r11, @(12,r1)
-    mov.l   r11, @(16,r1)
-    mov.l   r11, @(20,r1)
-    mov.l   r11, @(24,r1)
-    mov.l   r11, @(28,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(4,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(8,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(12,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(16,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(20,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(24,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(28,r1)
     pref    @r1
     mov.l   @(8,r10), r2
     add     #32, r2
@@ -121,6 +138,23 @@ polygon:        .long 0x80000000
 vertex:         .long 0xE0000000
 vertex_end:     .long 0xF0000000
 sq0:            .long 0xE0000000
+
+! Polygon header words 1-7: ISP (compare 7), TSP (one/zero, no fog), no texture.
+header:         .long 0xE0000000, 0x20800000, 0, 0, 0, 0, 0
+! Packed-colour vertices, words 1-7: x, y, z, two unused, colour, unused.
+corners:
+    .float 64.0, 64.0, 0.5
+    .long 0, 0, 0xFF20C040, 0
+    .float 320.0, 64.0, 0.5
+    .long 0, 0, 0xFF20C040, 0
+    .float 64.0, 240.0, 0.5
+    .long 0, 0, 0xFF20C040, 0
+    .float 320.0, 240.0, 0.5
+    .long 0, 0, 0xFF20C040, 0
+    .float 64.0, 416.0, 0.5
+    .long 0, 0, 0xFF20C040, 0
+    .float 320.0, 416.0, 0.5
+    .long 0, 0, 0xFF20C040, 0
 
     ! Interrupts enter at VBR + 0x600 with SR.RB set: r0-r7 are bank 1.
     .org 0x600

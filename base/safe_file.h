@@ -34,3 +34,41 @@ bool finish_saved_file(std::FILE* f, const std::string& temp_path, const std::st
 // final_path + ".tmp").
 bool save_file_whole(const std::string& final_path, const void* data, std::size_t count,
                      const SaveFileOps& ops = {});
+
+// The same replacement for a file written in parts, with the system's reason
+// in every message ("cannot write <path>: <reason>"). The temporary is
+// created beside the final path under a fresh name; until commit() succeeds
+// the final path is untouched, and a file destroyed or discarded before that
+// leaves no temporary behind. An existing final path that is no regular
+// file (a device, a FIFO) is refused; one that is a symbolic link has the
+// file it names replaced.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const SaveFileOps& ops = {}) : ops_(ops) {}
+    ~ReplacingFile() { discard(); }
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool open(const std::string& final_path, std::string& error);
+    bool write(const void* data, std::size_t count, std::string& error);
+    // For a writer that goes back (a header filled in at the end).
+    std::FILE* stream() const { return file_; }
+    // Flush, sync, close and rename over the final path.
+    bool commit(std::string& error);
+    // Closes and removes the temporary; the final path stays as it was.
+    void discard();
+    bool is_open() const { return file_ != nullptr; }
+
+private:
+    bool fail(std::string& error, int err);
+
+    SaveFileOps ops_;
+    std::FILE* file_ = nullptr;
+    std::string final_path_;   // as given, for messages
+    std::string target_path_;  // the file replaced: final_path_ through any symbolic link
+    std::string temp_path_;
+};
+
+// The whole content of final_path, replaced as above.
+bool replace_file(const std::string& final_path, const void* data, std::size_t count, std::string& error,
+                  const SaveFileOps& ops = {});

@@ -1,4 +1,4 @@
-#include "app/safe_file.h"
+#include "base/safe_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -134,11 +134,16 @@ TEST(SafeFile, DiskFullDuringTheWrite) {
     if (f)
         std::fwrite(big.data(), 1, 900, f), std::fwrite(big.data(), 1, 900, f);
     bool finished = f && finish_saved_file(f, temp, path);
+    // The streamed replacement says why.
+    std::string error;
+    bool replaced = replace_file(path, big.data(), big.size(), error);
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_signal);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(whole);
     EXPECT_FALSE(finished);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(error, "cannot write " + path + ": File too large");
     EXPECT_EQ(log, "couldn't save " + path + "\ncouldn't save " + path + "\n");
     EXPECT_EQ(TestDir::read(path), "old");
     EXPECT_EQ(dir.listing(), "eeprom.bin ");

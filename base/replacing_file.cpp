@@ -1,0 +1,111 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/safe_file.h"
+
+namespace {
+
+// A file made by mkstemp is private; give it the mode a plain create would.
+mode_t created_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string reason(int err) { return std::strerror(err != 0 ? err : EIO); }
+
+}  // namespace
+
+bool ReplacingFile::fail(std::string& error, int err) {
+    error = "cannot write " + final_path_ + ": " + reason(err);
+    discard();
+    return false;
+}
+
+bool ReplacingFile::open(const std::string& final_path, std::string& error) {
+    discard();
+    final_path_ = final_path;
+    // A device or FIFO would be swapped for a plain file by the rename.
+    struct stat st {};
+    if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "cannot write " + final_path + ": it is not a regular file";
+        return false;
+    }
+    // Through a symbolic link the file it names is replaced, not the link.
+    target_path_ = final_path;
+    if (char* real = ::realpath(final_path.c_str(), nullptr)) {
+        target_path_ = real;
+        std::free(real);
+    }
+    if (ops_.open) {
+        temp_path_ = target_path_ + ".tmp";
+        errno = 0;
+        file_ = ops_.open(temp_path_.c_str(), "wb");
+        if (!file_) return fail(error, errno);
+        return true;
+    }
+    std::string name = target_path_ + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return fail(error, errno);
+    temp_path_ = name;
+    ::fchmod(fd, created_mode());
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        const int err = errno;
+        ::close(fd);
+        return fail(error, err);
+    }
+    return true;
+}
+
+bool ReplacingFile::write(const void* data, std::size_t count, std::string& error) {
+    if (!file_) {
+        error = "cannot write " + final_path_ + ": it is not open";
+        return false;
+    }
+    if (count == 0) return true;
+    errno = 0;
+    const std::size_t n = ops_.write ? ops_.write(data, 1, count, file_) : std::fwrite(data, 1, count, file_);
+    return n == count || fail(error, errno);
+}
+
+bool ReplacingFile::commit(std::string& error) {
+    if (!file_) {
+        error = "cannot write " + final_path_ + ": it is not open";
+        return false;
+    }
+    errno = 0;
+    if ((ops_.flush ? ops_.flush(file_) : std::fflush(file_)) != 0) return fail(error, errno);
+    if ((ops_.error ? ops_.error(file_) : std::ferror(file_)) != 0) return fail(error, errno);
+    if ((ops_.sync ? ops_.sync(::fileno(file_)) : ::fsync(::fileno(file_))) != 0) return fail(error, errno);
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if ((ops_.close ? ops_.close(f) : std::fclose(f)) != 0) return fail(error, errno);
+    if ((ops_.rename ? ops_.rename(temp_path_.c_str(), target_path_.c_str())
+                     : std::rename(temp_path_.c_str(), target_path_.c_str())) != 0)
+        return fail(error, errno);
+    temp_path_.clear();
+    return true;
+}
+
+void ReplacingFile::discard() {
+    if (file_) {
+        ops_.close ? ops_.close(file_) : std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_path_.empty()) {
+        std::remove(temp_path_.c_str());
+        temp_path_.clear();
+    }
+}
+
+bool replace_file(const std::string& final_path, const void* data, std::size_t count, std::string& error,
+                  const SaveFileOps& ops) {
+    ReplacingFile f(ops);
+    return f.open(final_path, error) && f.write(data, count, error) && f.commit(error);
+}

@@ -1,0 +1,92 @@
+// Scene building speed: a frame of 2,550 polygons and sprites in the
+// layouts a game mixes, built by the scene builder again and again.
+// Prints the best time of one build and of one whole picture (the picture
+// flow around it, with the CPU raster as it stands).
+//   polygons=N
+//   scene_build_us=T
+//   picture_us=T
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "render/renderer.h"
+#include "render/scene_builder.h"
+#include "tests/support/ta_builder.h"
+
+namespace {
+
+using qvtest::PolygonMode;
+using qvtest::TaColour;
+using qvtest::TaList;
+using qvtest::TaStream;
+
+naomi2::Ta::Frame make_frame() {
+    const PolygonMode modes[] = {
+        {TaColour::packed, true},                   // textured, packed
+        {TaColour::floating, true, true},           // 64-byte vertices
+        {TaColour::intensity1, true, true},         // 64-byte header
+        {TaColour::intensity2, false},              // intensity, faces kept
+        {TaColour::packed, true, false, false, true},  // 16-bit UV
+    };
+    const TaList lists[] = {TaList::opaque, TaList::punch_through, TaList::translucent};
+    TaStream s;
+    for (TaList list : lists) {
+        for (int i = 0; i < 800; ++i) {
+            s.polygon(list, modes[i % 5]);
+            for (int k = 0; k < 4; ++k)
+                s.vertex_at(float(i % 640) + float(k & 1) * 8, float(i / 2 % 480) + float(k >> 1) * 8,
+                            1.0f + float(k), {}, k == 3);
+        }
+        for (int i = 0; i < 50; ++i) {
+            s.sprite(list, true);
+            const float a[3] = {float(i), 0, 1}, b[3] = {float(i) + 16, 0, 1}, c[3] = {float(i) + 16, 16, 1};
+            s.sprite_vertex(a, b, c, float(i), 16);
+        }
+        s.end_of_list();
+    }
+    s.modifier_volume(TaList::opaque_modifier);
+    const float t[9] = {0, 100, 0, 0, 0, 100, 1, 1, 1};
+    for (int i = 0; i < 200; ++i) s.volume_triangle(t);
+    s.end_of_list();
+    naomi2::Ta::Frame f;
+    f.fifo = s.bytes();
+    return f;
+}
+
+template <class F>
+double best_us(int runs, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto t = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+void print_raster_figures();  // render_raster.cpp
+
+int main() {
+    naomi2::Ta::Frame frame = make_frame();
+    naomi2::rend::Scene scene;
+    naomi2::rend::Projection projection{};
+    size_t polygons = 0;
+    double build = best_us(200, [&] {
+        scene.clear();
+        naomi2::rend::SceneBuilder b(scene, &projection, 0);
+        b.add_polygons(frame.fifo.data(), frame.fifo.size());
+        b.finish();
+        polygons = scene.polygons.size();
+    });
+    std::vector<uint8_t> vram(0x1000000, 0);
+    naomi2::rend::Renderer r;
+    double picture = best_us(50, [&] { r.draw_picture(&frame, vram.data(), 0); });
+    std::printf("polygons=%zu\n", polygons);
+    std::printf("scene_build_us=%.1f\n", build);
+    std::printf("picture_us=%.1f\n", picture);
+    print_raster_figures();
+    return 0;
+}

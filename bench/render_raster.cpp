@@ -1,0 +1,135 @@
+// CPU raster speed, printed by build/bench/render: a 640 x 480 picture of
+// 10,000 triangles of 4 to 64 pixels of area (bilinear mipmapped textures,
+// 30 % translucent) with 10 modifier volumes, drawn on 1 and on 4 threads;
+// and the texture decode rate of twiddled RGB565 and VQ textures, in
+// megabytes of decoded texels per second. Each figure is the best of its
+// runs.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "render/cpu_raster.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "render/texture_cache.h"
+
+namespace {
+
+using namespace naomi2::rend;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+constexpr uint32_t kTextureCount = 16;
+
+// 64 x 64 mipmapped twiddled RGB565 textures of random texels.
+uint32_t texture_word(uint32_t i) { return 1u << 31 | 1u << 27 | (0x100000 + i * 0x4000) / 8; }
+
+Scene make_scene(std::mt19937& rng) {
+    Scene s;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 10000; ++i) {
+        const bool translucent = unit(rng) < 0.3f;
+        Polygon p;
+        p.list = translucent ? kTranslucent : kOpaque;
+        p.isp = (translucent ? 6u : 6u) << 29;
+        p.tsp = (translucent ? (4u << 29 | 5u << 26) : (1u << 29)) | 2u << 22 | 1u << 20 | 1u << 13 | 1u << 6 |
+                3u << 3 | 3u;
+        // Models come in runs of polygons that share a texture.
+        p.tcw = texture_word(static_cast<uint32_t>(i / 64) % kTextureCount);
+        p.tex = 1;
+        p.gouraud = 1;
+        p.shadow = 1;
+        s.polygons.push_back(p);
+        // Area between 4 and 64 pixels, any shape and direction.
+        const float area = (4.0f + 60.0f * unit(rng));
+        const float base = 2.0f + 10.0f * unit(rng), height = 2.0f * area / base;
+        const float angle = 6.2831853f * unit(rng), skew = unit(rng) - 0.5f;
+        const float cx = 640.0f * unit(rng), cy = 480.0f * unit(rng), z = 0.02f + unit(rng);
+        const float ca = std::cos(angle), sa = std::sin(angle);
+        const float corner[3][2] = {{0, 0}, {base, 0}, {base * skew, height}};
+        const float texel_scale = 0.01f + 0.2f * unit(rng);  // texture repeats per pixel
+        Triangle t;
+        for (int k = 0; k < 3; ++k) {
+            Vertex v;
+            v.x = cx + corner[k][0] * ca - corner[k][1] * sa;
+            v.y = cy + corner[k][0] * sa + corner[k][1] * ca;
+            v.z = z * (1.0f + 0.05f * static_cast<float>(k));
+            v.u = corner[k][0] * texel_scale;
+            v.v = corner[k][1] * texel_scale;
+            for (float& c : v.col) c = unit(rng);
+            t.v[k] = static_cast<uint32_t>(s.vertices.size());
+            s.vertices.push_back(v);
+        }
+        t.polygon = i;
+        t.depth = std::min({s.vertices[t.v[0]].z, s.vertices[t.v[1]].z, s.vertices[t.v[2]].z});
+        s.triangles[p.list].push_back(t);
+    }
+    // Ten inclusion volumes of two triangles each, about 80 pixels wide.
+    for (int i = 0; i < 10; ++i) {
+        Volume v;
+        v.isp = 1u << 29;
+        v.toggle = 1;
+        v.first = static_cast<uint32_t>(s.volume_triangles.size());
+        v.count = 2;
+        const float x = 560.0f * unit(rng), y = 400.0f * unit(rng);
+        s.volume_triangles.push_back({{x, x + 80, x}, {y, y, y + 80}, {2, 2, 2}});
+        s.volume_triangles.push_back({{x + 80, x + 80, x}, {y, y + 80, y + 80}, {2, 2, 2}});
+        s.opaque_volumes.push_back(v);
+    }
+    return s;
+}
+
+double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std::vector<uint8_t>& vram,
+                 int threads) {
+    TextureCache cache;
+    RasterParams params;
+    params.threads = threads;
+    std::vector<uint32_t> pixels(640 * 480);
+    double best = 1e30;
+    for (int run = 0; run < 30; ++run) {
+        std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+        const auto t = Clock::now();
+        cpu_raster_picture(scene, regs.data(), vram.data(), cache, pixels.data(), 640, 480, params);
+        best = std::min(best, ms_since(t));
+    }
+    return best;
+}
+
+double decode_mb_s(uint32_t tcw, uint32_t tsp, std::vector<uint8_t>& vram, const std::vector<uint8_t>& regs) {
+    TextureCache cache;
+    double best = 1e30;
+    size_t bytes = 0;
+    for (int run = 0; run < 20; ++run) {
+        vram[(tcw & 0x1FFFFF) * 8 + 2048 + run] ^= 1;  // new bytes: a new decode
+        cache.begin_picture();
+        const auto t = Clock::now();
+        const DecodedTexture* d = cache.decode(tcw, tsp, vram.data(), regs.data());
+        best = std::min(best, ms_since(t));
+        bytes = d->texels.size() * 4;
+    }
+    return static_cast<double>(bytes) / 1e6 / (best / 1e3);
+}
+
+}  // namespace
+
+// Called by the render bench's main after its own figures.
+void print_raster_figures() {
+    std::mt19937 rng(1234);
+    std::vector<uint8_t> vram(0x1000000), regs(0x8000, 0);
+    for (auto& b : vram) b = static_cast<uint8_t>(rng());
+    regs[0x74] = 128;
+    const Scene scene = make_scene(rng);
+    std::printf("cpu_raster_ms_1=%.3f\n", raster_ms(scene, regs, vram, 1));
+    std::printf("cpu_raster_ms_4=%.3f\n", raster_ms(scene, regs, vram, 4));
+    // 1024 x 1024 textures: twiddled 565, and VQ 565, both with mipmaps.
+    const uint32_t tsp = 7u << 3 | 7u;
+    std::printf("decode_mb_s_565=%.0f\n", decode_mb_s(1u << 31 | 1u << 27 | 0x200000 / 8, tsp, vram, regs));
+    std::printf("decode_mb_s_vq=%.0f\n", decode_mb_s(1u << 31 | 1u << 30 | 1u << 27 | 0x600000 / 8, tsp, vram, regs));
+}

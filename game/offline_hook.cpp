@@ -1,0 +1,79 @@
+// The offline per-field hook, the one place where the game adaptation runs.
+#include "game/offline_hook.h"
+
+#include "board/board.h"
+#include "game/ram.h"
+
+namespace naomi2 {
+
+void vf4_apply_cards(Board& board, bool base_patches) {
+    if (base_patches) vf4_tuned_fixes(board);
+}
+
+void vf4_card_text(Board&, bool, int32_t, int32_t) {}
+
+void vf4_apply_looks(Board&, bool) {}
+
+void Vf4OfflineHook::install() {
+    board_.field_hook = [this] { run(); };
+}
+
+void Vf4OfflineHook::run() {
+    Board& b = board_;
+    Vf4HookState& s = state_;
+    const bool online = online_match_on(s.online_state.load());
+    // 1. Aspect.
+    const int32_t mode = s.aspect_mode.load();
+    s.aspect_mode_seen.store(mode);
+    s.aspect_bits.store(vf4_aspect_bits(mode));
+    s.wider.store(vf4_set_aspect(b, mode) ? 1 : 0);
+    // 2. Code patches and the backup repair.
+    const bool base = vf4_patch_code(b);
+    if (vf4_fix_backup_data(b)) s.backup_changed.store(1);
+    vf4_patch_call(b);
+    vf4_patch_word(b, s.red_face.load() != 0);
+    vf4_patch_pointers(b, s.detail_low.load() != 0 && !online);
+    // 3. Infinite time and energy, only while the base patches hold.
+    if (base) {
+        holds_.time(b, s.inf_time.load() != 0);
+        holds_.energy(b, s.inf_energy.load());
+    }
+    // 4. Player cards.
+    vf4_apply_cards(b, base);
+    // 5. The selecting flag.
+    const uint32_t state_word = vf4_state_word_offset(vf4_version(b));
+    s.selecting.store(state_word != 0 && ram::inside(state_word, 4) && ram::u32(b, state_word) == 2);
+    // 6. Card texts: shown only while a player's card is in use, and no
+    // card is until the player cards exist.
+    const bool card_in_use = false;
+    vf4_card_text(b, s.card_text.load() != 0 && card_in_use, -1, s.card_text_language.load());
+    // 7. Challenge texts.
+    challenge_.step(b, s.challenge_text.load() != 0 && !online);
+    // 8, 9. Card changes and looks: nothing to carry until cards and looks exist.
+    vf4_apply_looks(b, false);
+    // 10. Match results.
+    Vf4MatchState m;
+    if (vf4_read_match_state(b, m) && vf4_detect_results(detector_, m, results_)) {
+        std::lock_guard<std::mutex> lock(s.results_mutex);
+        for (const Vf4MatchResult& r : results_) {
+            Vf4AwardRecord a{.side = r.side, .fighter = r.fighter, .won = r.won,
+                             .opponent_present = r.opponent_present, .counted = r.counted};
+            for (uint32_t slot = 0; slot < 4; ++slot) vf4_item_list(a.items[slot], b, r.fighter, slot);
+            a.profile = -1;
+            s.awards.push_back(std::move(a));
+        }
+    }
+    // 11. Phase.
+    Vf4RoundState round;
+    if (!vf4_read_round_state(b, round)) round = Vf4RoundState{};
+    {
+        std::lock_guard<std::mutex> lock(s.phase_mutex);
+        s.round_state = round;
+    }
+    // 12. The field is done: the processor returns to the game thread at once.
+    s.field_done.store(1);
+    b.cpu.running = 0;
+    b.cpu.budget = 0;
+}
+
+}  // namespace naomi2

@@ -1,0 +1,136 @@
+#include "net/packet.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vfnet {
+
+Bytes packet_header(int type, uint64_t session_id) {
+  Bytes b;
+  b.reserve(64);
+  put_u32(b, packet_magic);
+  put_u8(b, uint8_t(type));
+  put_u64(b, session_id);
+  return b;
+}
+
+void put_u8(Bytes& b, uint8_t v) { b.push_back(v); }
+
+void put_u16(Bytes& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+
+void put_u32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(v >> (8 * i)));
+}
+
+void put_u64(Bytes& b, uint64_t v) {
+  put_u32(b, uint32_t(v));
+  put_u32(b, uint32_t(v >> 32));
+}
+
+void put_text8(Bytes& b, const std::string& text) {
+  size_t n = std::min<size_t>(text.size(), 255);
+  b.push_back(uint8_t(n));
+  b.insert(b.end(), text.begin(), text.begin() + ptrdiff_t(n));
+}
+
+void put_long_text(Bytes& b, const std::string& text) {
+  put_text8(b, text);
+  if (text.size() < 256)
+    return;
+  size_t m = std::min<size_t>(text.size() - 255, 65535);
+  put_u16(b, uint16_t(m));
+  b.insert(b.end(), text.begin() + 255, text.begin() + 255 + ptrdiff_t(m));
+}
+
+uint32_t Reader::read_u32() {
+  if (!need(4))
+    return 0;
+  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  p += 4;
+  return v;
+}
+
+uint64_t Reader::read_u64() {
+  uint64_t lo = read_u32();
+  uint64_t hi = read_u32();
+  return ok ? lo | hi << 32 : 0;
+}
+
+std::string Reader::read_text8() {
+  size_t n = read_u8();
+  if (!need(n))
+    return {};
+  std::string s(reinterpret_cast<const char*>(p), n);
+  p += n;
+  return s;
+}
+
+std::string Reader::read_long_text() {
+  std::string s = read_text8();
+  if (!ok || s.size() != 255 || size_t(end - p) < 2)
+    return s;
+  size_t m = read_u16();
+  if (!need(m))
+    return {};
+  s.append(reinterpret_cast<const char*>(p), m);
+  p += m;
+  return s;
+}
+
+namespace {
+
+std::string printable(const std::string& text, size_t most) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (out.size() >= most)
+      break;
+    if (c >= 32 && c <= 126)
+      out.push_back(char(c));
+  }
+  return out;
+}
+
+} // namespace
+
+std::string clean_name(const std::string& text) { return printable(text, 10); }
+
+std::string clean_identity(const std::string& text) { return printable(text, 900); }
+
+std::string version_label(const std::string& text) {
+  std::string out;
+  for (char c : printable(text, 40))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == '_')
+      out.push_back(c);
+  return out.empty() ? "another version" : out;
+}
+
+uint64_t state_hash(const void* data, size_t length) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  auto le64 = [](const unsigned char* q) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+      v = v << 8 | q[i];
+    return v;
+  };
+  uint64_t lane[4] = {uint64_t(length) ^ 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                      0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+  size_t off = 0;
+  for (; off + 32 <= length; off += 32)
+    for (int i = 0; i < 4; ++i) {
+      uint64_t x = (lane[i] ^ le64(p + off + 8 * i)) * 0xFF51AFD7ED558CCDull;
+      lane[i] = x ^ (x >> 29);
+    }
+  uint64_t acc = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+  for (; off < length; ++off)
+    acc = (acc ^ p[off]) * 0x100000001B3ull;
+  acc ^= acc >> 33;
+  acc *= 0xC4CEB9FE1A85EC53ull;
+  acc ^= acc >> 33;
+  return acc;
+}
+
+} // namespace vfnet

@@ -1,0 +1,73 @@
+#pragma once
+// Session packets: the 13-byte "VFNP" header, little-endian writers, the
+// bounds-checked reader, cleaning of texts from the peer, and the state hash.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vfnet {
+
+using Bytes = std::vector<unsigned char>;
+
+inline constexpr uint32_t packet_magic = 0x504E4656; // "VFNP"
+inline constexpr size_t header_size = 13;
+
+enum PacketType : int {
+  hello = 1,
+  host_answer = 2,
+  refusal = 3,
+  settings_chunk = 4,
+  settings_ack = 5,
+  ready = 6,
+  start = 7,
+  inputs = 8,
+  bye = 9,
+};
+
+Bytes packet_header(int type, uint64_t session_id);
+void put_u8(Bytes& b, uint8_t v);
+void put_u16(Bytes& b, uint16_t v);
+void put_u32(Bytes& b, uint32_t v);
+void put_u64(Bytes& b, uint64_t v);
+void put_text8(Bytes& b, const std::string& text);
+void put_long_text(Bytes& b, const std::string& text);
+
+// A cursor over one datagram. The first short read clears ok; from then on
+// every read yields zero or an empty text.
+struct Reader {
+  const unsigned char* p = nullptr;
+  const unsigned char* end = nullptr;
+  bool ok = true;
+
+  Reader(const unsigned char* data, size_t n) : p(data), end(data + n) {}
+
+  size_t left() const { return ok ? size_t(end - p) : 0; }
+  bool need(size_t n) {
+    if (ok && size_t(end - p) >= n)
+      return true;
+    ok = false;
+    return false;
+  }
+  uint8_t read_u8() { return need(1) ? *p++ : 0; }
+  uint16_t read_u16() {
+    if (!need(2))
+      return 0;
+    uint16_t v = uint16_t(p[0] | p[1] << 8);
+    p += 2;
+    return v;
+  }
+  uint32_t read_u32();
+  uint64_t read_u64();
+  std::string read_text8();
+  std::string read_long_text();
+};
+
+std::string clean_name(const std::string& text);     // 32..126, at most 10
+std::string clean_identity(const std::string& text); // 32..126, at most 900
+std::string version_label(const std::string& text);  // for refusal texts
+
+uint64_t state_hash(const void* data, size_t length);
+
+} // namespace vfnet

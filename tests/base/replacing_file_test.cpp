@@ -1,0 +1,161 @@
+// The streamed file replacement and the regular-file opener.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/regular_file.h"
+#include "base/safe_file.h"
+#include "tests/app/test_dir.h"
+
+namespace {
+
+std::size_t fail_write(const void*, std::size_t, std::size_t, std::FILE*) {
+    errno = ENOSPC;
+    return 0;
+}
+int fail_flush(std::FILE*) {
+    errno = EIO;
+    return EOF;
+}
+int fail_sync(int) {
+    errno = EROFS;
+    return -1;
+}
+int fail_close(std::FILE* f) {
+    std::fclose(f);
+    errno = EDQUOT;
+    return EOF;
+}
+int fail_rename(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
+
+struct StepCase {
+    const char* name;
+    SaveFileOps ops;
+    const char* reason;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacingFileFailure : public testing::TestWithParam<StepCase> {};
+
+// Whichever step fails, the old file is whole, no temporary is left and the
+// message names the file and the system's reason.
+TEST_P(ReplacingFileFailure, KeepsTheOldFile) {
+    TestDir dir;
+    const std::string path = dir.file("state.bin");
+    TestDir::write(path, "old content");
+    std::string error;
+    EXPECT_FALSE(replace_file(path, "new", 3, error, GetParam().ops));
+    EXPECT_EQ(error, "cannot write " + path + ": " + GetParam().reason);
+    EXPECT_EQ(TestDir::read(path), "old content");
+    EXPECT_EQ(dir.listing(), "state.bin ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReplacingFileFailure,
+                         testing::Values(StepCase{"write", {.write = fail_write}, "No space left on device"},
+                                         StepCase{"flush", {.flush = fail_flush}, "Input/output error"},
+                                         StepCase{"sync", {.sync = fail_sync}, "Read-only file system"},
+                                         StepCase{"close", {.close = fail_close}, "Disk quota exceeded"},
+                                         StepCase{"rename", {.rename = fail_rename}, "Invalid cross-device link"}),
+                         [](const testing::TestParamInfo<StepCase>& i) { return i.param.name; });
+
+TEST(ReplacingFile, WritesInPartsAndReplacesOnCommit) {
+    TestDir dir;
+    const std::string path = dir.file("out.wav");
+    TestDir::write(path, "an older and longer content");
+    std::string error;
+    {
+        ReplacingFile f;
+        ASSERT_TRUE(f.open(path, error)) << error;
+        ASSERT_TRUE(f.write("xxxx-body", 9, error));
+        ASSERT_EQ(std::fseek(f.stream(), 0, SEEK_SET), 0);
+        ASSERT_TRUE(f.write("head", 4, error));
+        EXPECT_EQ(TestDir::read(path), "an older and longer content") << "untouched before the commit";
+        ASSERT_TRUE(f.commit(error)) << error;
+    }
+    EXPECT_EQ(TestDir::read(path), "head-body");
+    EXPECT_EQ(dir.listing(), "out.wav ");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "the mode of a plain create";
+}
+
+TEST(ReplacingFile, DroppedBeforeCommitLeavesNothing) {
+    TestDir dir;
+    const std::string path = dir.file("frame.qvta");
+    std::string error;
+    {
+        ReplacingFile f;
+        ASSERT_TRUE(f.open(path, error));
+        ASSERT_TRUE(f.write("part", 4, error));
+    }
+    EXPECT_EQ(dir.listing(), "");
+    // A folder that is not there: the message says why.
+    ReplacingFile g;
+    EXPECT_FALSE(g.open(dir.file("none/x.bin"), error));
+    EXPECT_EQ(error, "cannot write " + dir.file("none/x.bin") + ": No such file or directory");
+}
+
+TEST(ReplacingFile, ReplacesThroughALinkAndRefusesDevices) {
+    TestDir dir;
+    const std::string real = dir.file("real.snap"), link = dir.file("link.snap");
+    TestDir::write(real, "old");
+    std::filesystem::create_symlink(real, link);
+    std::string error;
+    ASSERT_TRUE(replace_file(link, "new", 3, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(TestDir::read(real), "new");
+
+    const std::string fifo = dir.file("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(replace_file(fifo, "x", 1, error));
+    EXPECT_EQ(error, "cannot write " + fifo + ": it is not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(dir.listing(), "link.snap out.fifo real.snap ");
+}
+
+TEST(RegularFile, OpensOnlyRegularFiles) {
+    TestDir dir;
+    const std::string file = dir.file("bios.bin");
+    TestDir::write(file, "12345");
+    std::string error;
+    uint64_t size = 0;
+    std::FILE* f = open_regular_file(file, error, &size);
+    ASSERT_NE(f, nullptr) << error;
+    EXPECT_EQ(size, 5u);
+    char c = 0;
+    EXPECT_EQ(std::fread(&c, 1, 1, f), 1u);
+    std::fclose(f);
+
+    // A FIFO with no writer would block a plain open for ever.
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& p : {fifo, dir.str(), std::string("/dev/zero")}) {
+        error.clear();
+        EXPECT_EQ(open_regular_file(p, error), nullptr) << p;
+        EXPECT_EQ(error, p + " is not a regular file");
+    }
+    EXPECT_EQ(open_regular_fd(dir.file("none"), error), -1);
+    EXPECT_EQ(error, "cannot open " + dir.file("none") + ": No such file or directory");
+}
+
+TEST(RegularFile, SameFileByDeviceAndInode) {
+    TestDir dir;
+    const std::string a = dir.file("a.chd");
+    TestDir::write(a, "x");
+    TestDir::write(dir.file("b.chd"), "x");
+    std::filesystem::create_hard_link(a, dir.file("link.chd"));
+    EXPECT_TRUE(same_file(a, a));
+    EXPECT_TRUE(same_file(a, dir.str() + "/./a.chd"));
+    EXPECT_TRUE(same_file(a, dir.file("link.chd")));
+    EXPECT_FALSE(same_file(a, dir.file("b.chd")));
+    EXPECT_FALSE(same_file(a, dir.file("missing.chd")));
+}
+
+}  // namespace

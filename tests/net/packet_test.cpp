@@ -1,0 +1,131 @@
+#include "net/packet.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+using vfnet::Bytes;
+
+TEST(Packets, HeaderAndWriters) {
+  Bytes b = vfnet::packet_header(8, 0x1122334455667788ull);
+  EXPECT_EQ(b, (Bytes{'V', 'F', 'N', 'P', 8, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}));
+  Bytes w;
+  vfnet::put_u64(w, 0x0102030405060708ull); // low half first
+  EXPECT_EQ(w, (Bytes{8, 7, 6, 5, 4, 3, 2, 1}));
+  Bytes t;
+  vfnet::put_text8(t, std::string(300, 'x'));
+  EXPECT_EQ(t.size(), 256u);
+  EXPECT_EQ(t[0], 255);
+}
+
+TEST(Packets, LongTexts) {
+  struct Case {
+    size_t length, written;
+  } cases[] = {{0, 1}, {254, 255}, {255, 256}, {256, 259}, {300, 1 + 255 + 2 + 45}};
+  for (const auto& c : cases) {
+    std::string text(c.length, '\0');
+    for (size_t i = 0; i < c.length; ++i)
+      text[i] = char('a' + i % 26);
+    Bytes b;
+    vfnet::put_long_text(b, text);
+    EXPECT_EQ(b.size(), c.written) << c.length;
+    vfnet::Reader r(b.data(), b.size());
+    EXPECT_EQ(r.read_long_text(), text) << c.length;
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.left(), 0u);
+  }
+  // The second part is cut to 65535 bytes.
+  Bytes b;
+  vfnet::put_long_text(b, std::string(255 + 70000, 'y'));
+  EXPECT_EQ(b.size(), 1 + 255 + 2 + 65535u);
+}
+
+TEST(Packets, ReaderPoisonsItself) {
+  Bytes b{20, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 1, 2, 3, 4};
+  vfnet::Reader r(b.data(), 11); // length 20 with 10 left
+  EXPECT_EQ(r.read_text8(), "");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.read_u8(), 0);
+  EXPECT_EQ(r.read_u32(), 0u);
+  EXPECT_EQ(r.read_u64(), 0u);
+  EXPECT_EQ(r.read_text8(), "");
+
+  Bytes seven{1, 2, 3, 4, 5, 6, 7};
+  vfnet::Reader s(seven.data(), seven.size());
+  EXPECT_EQ(s.read_u64(), 0u);
+  EXPECT_FALSE(s.ok);
+
+  // A 255-byte first part with one byte after it ends there and succeeds.
+  Bytes t;
+  vfnet::put_text8(t, std::string(255, 'z'));
+  t.push_back(9);
+  vfnet::Reader u(t.data(), t.size());
+  EXPECT_EQ(u.read_long_text(), std::string(255, 'z'));
+  EXPECT_TRUE(u.ok);
+  // A second part announcing more than is there fails.
+  Bytes v;
+  vfnet::put_text8(v, std::string(255, 'z'));
+  vfnet::put_u16(v, 10);
+  v.push_back('q');
+  vfnet::Reader w(v.data(), v.size());
+  EXPECT_EQ(w.read_long_text(), "");
+  EXPECT_FALSE(w.ok);
+}
+
+TEST(Packets, Cleaning) {
+  struct Case {
+    const char* what;
+    std::string in, out;
+    std::string (*fn)(const std::string&);
+  } cases[] = {
+      {"11 printable", "ABCDEFGHIJK", "ABCDEFGHIJ", vfnet::clean_name},
+      {"controls only", "\x01\x02\x7f\t", "", vfnet::clean_name},
+      {"mixed", std::string("A\nB\xff") + "C", "ABC", vfnet::clean_name},
+      {"identity cut", std::string(1000, 'i'), std::string(900, 'i'), vfnet::clean_identity},
+      {"version", "1.2 beta!", "1.2beta", vfnet::version_label},
+      {"version marks", "v+1-2_3.4", "v+1-2_3.4", vfnet::version_label},
+      {"blanks", "  ! !", "another version", vfnet::version_label},
+      {"version 40", std::string(50, '7'), std::string(40, '7'), vfnet::version_label},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.fn(c.in), c.out) << c.what;
+}
+
+TEST(Packets, StateHashVectors) {
+  std::vector<unsigned char> b(40);
+  std::iota(b.begin(), b.end(), 0);
+  EXPECT_EQ(vfnet::state_hash(nullptr, 0), 0xDA812A146F668251ull);
+  EXPECT_EQ(vfnet::state_hash("abc", 3), 0x96139C2953406AD8ull);
+  EXPECT_EQ(vfnet::state_hash(b.data(), 40), 0xBA33DE99B4CEC1F1ull);
+  // 31 bytes: no block, 31 tail steps; 32 bytes: one block, no tail. Written
+  // out here from the rules so a block/tail boundary slip shows.
+  auto by_rules = [&](size_t n) {
+    uint64_t a = uint64_t(n) ^ 0x9E3779B97F4A7C15ull, bb = 0xC2B2AE3D27D4EB4Full,
+             c = 0x165667B19E3779F9ull, d = 0x27D4EB2F165667C5ull;
+    size_t off = 0;
+    if (n >= 32) {
+      uint64_t* lanes[4] = {&a, &bb, &c, &d};
+      for (int i = 0; i < 4; ++i) {
+        uint64_t w = 0;
+        for (int k = 7; k >= 0; --k)
+          w = w << 8 | b[size_t(8 * i + k)];
+        uint64_t x = (*lanes[i] ^ w) * 0xFF51AFD7ED558CCDull;
+        *lanes[i] = x ^ (x >> 29);
+      }
+      off = 32;
+    }
+    uint64_t acc = a ^ (bb * 3) ^ (c * 5) ^ (d * 7);
+    for (; off < n; ++off)
+      acc = (acc ^ b[off]) * 0x100000001B3ull;
+    acc ^= acc >> 33;
+    acc *= 0xC4CEB9FE1A85EC53ull;
+    return acc ^ (acc >> 33);
+  };
+  EXPECT_EQ(vfnet::state_hash(b.data(), 31), by_rules(31));
+  EXPECT_EQ(vfnet::state_hash(b.data(), 32), by_rules(32));
+  EXPECT_NE(vfnet::state_hash(b.data(), 31), vfnet::state_hash(b.data(), 32));
+}
+
+} // namespace

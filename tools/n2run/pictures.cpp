@@ -1,0 +1,133 @@
+// n2run's pictures: PNG files through libpng and the safe file replacement.
+#include "tools/n2run/pictures.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "base/safe_file.h"
+#include "board/ta/ta_frame_file.h"
+
+namespace n2run {
+
+namespace {
+
+void append_bytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+void no_flush(png_structp) {}
+
+// libpng reports failures by longjmp; nothing with a destructor lives
+// between the setjmp and the calls that may jump.
+bool encode_png(const uint32_t* pixels, uint32_t width, uint32_t height, std::vector<uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, append_bytes, no_flush);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    // The pixels' bytes are R, G, B, A in memory order: rows as they are.
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(pixels + size_t(y) * width));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
+               std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (width == 0 || height == 0 || !encode_png(pixels, width, height, bytes)) {
+        error = "cannot encode the picture for " + path;
+        return false;
+    }
+    if (!save_file_whole(path, bytes.data(), bytes.size())) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool make_folder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        error = "cannot create the folder " + dir;
+        return false;
+    }
+    return true;
+}
+
+bool parse_shape_option(const char* name, const char* value, PictureShape& shape, std::string& error) {
+    bool aspect = std::strcmp(name, "--aspect") == 0;
+    long lo = aspect ? 0 : 1, hi = aspect ? 4 : 8;
+    char* end = nullptr;
+    errno = 0;
+    long v = value ? std::strtol(value, &end, 10) : 0;
+    if (!value || !*value || *end || errno || v < lo || v > hi) {
+        error = std::string(name) + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                ", not '" + (value ? value : "") + "'";
+        return false;
+    }
+    (aspect ? shape.aspect : shape.scale) = int32_t(v);
+    return true;
+}
+
+void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
+                std::vector<uint8_t>& scratch) {
+    if (!vram || vram_size < naomi2::kTaFrameVramBytes) {
+        scratch.assign(naomi2::kTaFrameVramBytes, 0);
+        if (vram) std::memcpy(scratch.data(), vram, vram_size);
+        vram = scratch.data();
+    }
+    r.blend = 1.0f;
+    r.draw_picture(&frame, vram, 0);
+}
+
+PictureWriter::PictureWriter(std::string dir, PictureShape shape)
+    : dir_(std::move(dir)), renderer_(std::make_unique<naomi2::rend::Renderer>()) {
+    renderer_->aspect = shape.aspect;
+    renderer_->scale = shape.scale;
+}
+
+bool PictureWriter::install(naomi2::Ta& ta, std::string& error) {
+    if (!make_folder(dir_, error)) return false;
+    ta.capture = 1;
+    std::function<void(const naomi2::Ta::Frame&)> before = ta.frame_sink;
+    ta.frame_sink = [this, &ta, before](const naomi2::Ta::Frame& frame) {
+        if (before) before(frame);
+        draw_frame(*renderer_, frame, ta.texture_ram, ta.texture_ram ? ta.texture_ram_size : 0, vram_);
+        char name[32];
+        std::snprintf(name, sizeof name, "picture-%06u.png", written_ + 1);
+        std::string message;
+        if (write_png((std::filesystem::path(dir_) / name).string(), renderer_->pixels.data(), renderer_->width,
+                      renderer_->height, message))
+            ++written_;
+        else if (error_.empty())
+            error_ = message;
+    };
+    return true;
+}
+
+}  // namespace n2run

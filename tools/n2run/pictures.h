@@ -1,0 +1,53 @@
+#pragma once
+// Pictures out of n2run: captured frames drawn through the renderer into
+// PNG files, each written whole through the safe file replacement.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/ta/ta.h"
+#include "render/renderer.h"
+
+namespace n2run {
+
+// RGBA pixels (R in the low byte) as a PNG file; false and a message when
+// it cannot be written.
+bool write_png(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
+               std::string& error);
+
+// Makes the folder (and its parents); false and a message when it cannot.
+bool make_folder(const std::string& dir, std::string& error);
+
+// The picture shape and scale of --aspect and --scale.
+struct PictureShape {
+    int32_t aspect = 0;
+    int32_t scale = 1;
+};
+// Parses --aspect N (0 to 4) or --scale N (1 to 8); false with a message.
+bool parse_shape_option(const char* name, const char* value, PictureShape& shape, std::string& error);
+
+// --pictures DIR: draws every frame a unit delivers into DIR/picture-NNNNNN.png,
+// numbered from 1. Keeps a sink installed before it (--dump-frames).
+class PictureWriter {
+public:
+    PictureWriter(std::string dir, PictureShape shape);
+    bool install(naomi2::Ta& ta, std::string& error);
+    uint32_t written() const { return written_; }
+    const std::string& error() const { return error_; }
+    const naomi2::rend::Renderer& renderer() const { return *renderer_; }
+
+private:
+    std::string dir_;
+    std::unique_ptr<naomi2::rend::Renderer> renderer_;
+    std::vector<uint8_t> vram_;  // a unit with less than 16 MiB of texture RAM
+    uint32_t written_ = 0;
+    std::string error_;
+};
+
+// Draws one frame with the renderer's current settings; vram may hold fewer
+// than 16 MiB (the rest reads as zeros).
+void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
+                std::vector<uint8_t>& scratch);
+
+}  // namespace n2run
