@@ -1,7 +1,10 @@
 // Interpreter speed on four synthetic loops (integer ALU, RAM loads and
 // stores, FPU with FTRV, branches) run through sh4::Cpu::run on a bus with
 // nothing but RAM. Prints "NAME mips=X" per loop, then the rate of
-// 3,342,993-cycle fields of the ALU loop.
+// 3,342,993-cycle fields of the ALU loop. "NAME_empty_rec" lines give the
+// same loops with a recompiler installed whose seeds they never reach, and
+// the ratio to the plain interpreter (runs alternate, best of three each).
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "bench/ram_bus.h"
+#include "cpu/rec/rec.h"
 #include "cpu/sh4.h"
 #include "tests/support/programs.h"
 
@@ -44,8 +48,9 @@ struct Machine {
     }
 };
 
-double mips(const qv::Program& p) {
+double mips(const qv::Program& p, sh4::Recompiler* rec = nullptr) {
     Machine m(p);
+    m.cpu.rec = rec;
     m.run_slices(20000);  // warm up
     const uint64_t before = m.cpu.executed;
     const double s = m.run_slices(600000);  // about 270 million cycles
@@ -81,6 +86,15 @@ int main() {
         {"branch", qv_prog_bench_branch_loop},
     };
     for (const Loop& l : loops) std::printf("%s mips=%.1f\n", l.name, mips(l.program));
+    for (const Loop& l : loops) {
+        sh4rec::Rec empty(*sh4rec::test_config());
+        double plain = 0, with_rec = 0;
+        for (int round = 0; round < 3; ++round) {
+            plain = std::max(plain, mips(l.program));
+            with_rec = std::max(with_rec, mips(l.program, &empty));
+        }
+        std::printf("%s_empty_rec mips=%.1f empty_rec_ratio=%.3f\n", l.name, with_rec, with_rec / plain);
+    }
     std::printf("fields_per_second=%.1f\n", fields_per_second(qv_prog_bench_alu_loop));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Board construction, destruction and the scheduler entry points.
 #include "board/board.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +33,8 @@ Board::Board(std::vector<uint8_t> bios_image, const std::vector<uint8_t>& serial
     // 7.
     cpu.bus = this;
     cpu.ram = system_ram.data();
+    cpu.rom = bios.data();
+    cpu.rom_bytes = static_cast<uint32_t>(std::min<size_t>(bios.size(), kBiosBytes));
 
     // 8: the file holds 16-bit words byte-swapped relative to what the I/O
     // board's EEPROM serves.
@@ -58,20 +61,22 @@ void Board::arm_event(int slot, int32_t delay) { scheduler.arm(slot, delay); }
 void Board::write_texture_ram(uint32_t offset, const uint8_t* data, uint32_t length) {
     if (length == 0 || offset >= kTextureRamBytes || length > kTextureRamBytes - offset) return;
     std::memcpy(texture_ram.data() + offset, data, length);
-    uint32_t first = offset >> 12;
-    uint32_t last = (offset + length - 1) >> 12;
-    if (last > kTextureRamBytes / kPageBytes - 1) last = kTextureRamBytes / kPageBytes - 1;
-    for (uint32_t p = first; p <= last; ++p) {
+    stamp_texture_pages(offset, length);
+}
+
+// For the frame sink (what to recopy) and the snapshot (what changed).
+void Board::stamp_texture_pages(uint32_t offset, uint32_t length) {
+    if (length == 0 || offset >= kTextureRamBytes) return;
+    const uint64_t end = static_cast<uint64_t>(offset) + length - 1;
+    const uint32_t last =
+        end >= kTextureRamBytes ? kTextureRamBytes / kPageBytes - 1 : static_cast<uint32_t>(end >> 12);
+    for (uint32_t p = offset >> 12; p <= last; ++p) {
         vram_stamps[p] = vram_stamp;
         texture_snapshot_stamps[p] = *snapshot_counter;
     }
 }
 
-void Board::stamp_texture_page(uint32_t index) {
-    uint32_t p = (index & (kTextureRamBytes - 1)) >> 12;
-    vram_stamps[p] = vram_stamp;
-    texture_snapshot_stamps[p] = *snapshot_counter;
-}
+void Board::stamp_texture_page(uint32_t index) { stamp_texture_pages(index & (kTextureRamBytes - 1), 1); }
 
 }  // namespace naomi2
 

@@ -180,6 +180,9 @@ private:
     uint32_t lmmode(int which);
     void write_texture(uint32_t index, uint32_t value, int size);
     void stamp_texture_page(uint32_t index);
+    // Stamps every 4 KiB texture page of [offset, offset + length), clipped
+    // to texture RAM, in both stamp arrays.
+    void stamp_texture_pages(uint32_t offset, uint32_t length);
     void write_system_ram(uint32_t address, uint32_t value, int size);
     void notice_ram_write(uint32_t offset, uint32_t last_address, uint32_t length);
     void wire_devices(const std::vector<uint8_t>& serial_eeprom);

@@ -79,16 +79,7 @@ void Board::wire_devices(const std::vector<uint8_t>& serial_eeprom) {
     identity = new_board_identity();
 
     // 17: tile accelerator hooks and events.
-    ta.stamp_texture = [this](uint32_t offset, uint32_t length) {
-        if (length == 0 || offset >= kTextureRamBytes) return;
-        uint64_t end = static_cast<uint64_t>(offset) + length - 1;
-        uint32_t last = end >= kTextureRamBytes ? kTextureRamBytes / kPageBytes - 1
-                                                : static_cast<uint32_t>(end >> 12);
-        for (uint32_t p = offset >> 12; p <= last; ++p) {
-            vram_stamps[p] = vram_stamp;
-            texture_snapshot_stamps[p] = *snapshot_counter;
-        }
-    };
+    ta.stamp_texture = [this](uint32_t offset, uint32_t length) { stamp_texture_pages(offset, length); };
     ta.source_address = [this] { return onchip.sar2(); };
     ta.pvr_regs = holly.pvr_regs;
     ta.raise_interrupt = [this](int bit) {

@@ -136,11 +136,22 @@ inline void write32(Cpu& c, uint32_t a, uint32_t v) {
     c.bus->write32(a, v);
 }
 
-// Instruction fetch: RAM directly, anything else through the bus.
-inline uint16_t fetch(Cpu& c, uint32_t a) {
+// Boot ROM half-word: area 0 below 2 MB, in any region but P4, inside the
+// image.
+inline bool is_rom_fetch(const Cpu& c, uint32_t a) {
+    return a < 0xE0000000u && (a & 0x1FE00000u) == 0 && (a & 0x1FFFFFu) + 2 <= c.rom_bytes;
+}
+
+// Instruction fetch (a even): RAM and the boot ROM directly, anything else
+// through the bus.
+[[gnu::always_inline]] inline uint16_t fetch(Cpu& c, uint32_t a) {
+    uint16_t v;
     if (c.ram != nullptr && is_ram_address(a)) {
-        uint16_t v;
         std::memcpy(&v, c.ram + (a & 0x1FFFFFE), 2);
+        return v;
+    }
+    if (is_rom_fetch(c, a)) {
+        std::memcpy(&v, c.rom + (a & 0x1FFFFEu), 2);
         return v;
     }
     return c.bus->fetch16(a);

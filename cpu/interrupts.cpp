@@ -115,6 +115,7 @@ bool Cpu::take_interrupt() {
     intevt = code_of_bit[b];
     enter_common(*this, pc);
     pc = vbr + 0x600;
+    transfer = TRANSFER_COMPUTED;
     return true;
 }
 
@@ -122,6 +123,7 @@ void Cpu::enter_exception(uint32_t at, uint32_t code) {
     expevt = code;
     enter_common(*this, at);
     pc = vbr + 0x100;
+    transfer = TRANSFER_COMPUTED;
     budget -= 5;
 }
 

@@ -19,33 +19,55 @@ inline uint32_t disp12_target(const Cpu& c, uint32_t op) {
     return c.pc + 2 + (static_cast<uint32_t>(d) << 1);
 }
 
+// A taken branch with a fixed target. One back by at most 0x80 bytes may
+// close an idle loop; the next slice looks at it. `from` is the branch's
+// address + 2.
+inline void note_loop(Cpu& c, uint32_t from, uint32_t target) {
+    c.transfer = TRANSFER_DIRECT;
+    if (from - target <= 0x82) c.loop_head = target;
+}
+
 // BT / BF 1000100?dddddddd: no delay slot.
 OP(op_bt) {
-    if (c.t != 0) c.pc = disp8_target(c, op);
+    if (c.t != 0) {
+        const uint32_t from = c.pc;
+        c.pc = disp8_target(c, op);
+        note_loop(c, from, c.pc);
+    }
 }
 OP(op_bf) {
-    if (c.t == 0) c.pc = disp8_target(c, op);
+    if (c.t == 0) {
+        const uint32_t from = c.pc;
+        c.pc = disp8_target(c, op);
+        note_loop(c, from, c.pc);
+    }
 }
 // BT/S / BF/S 1000110?dddddddd: the slot runs only when taken.
 OP(op_bt_s) {
     if (c.t != 0) {
+        const uint32_t from = c.pc;
         uint32_t target = disp8_target(c, op);
         c.delay_slot();
         c.pc = target;
+        note_loop(c, from, target);
     }
 }
 OP(op_bf_s) {
     if (c.t == 0) {
+        const uint32_t from = c.pc;
         uint32_t target = disp8_target(c, op);
         c.delay_slot();
         c.pc = target;
+        note_loop(c, from, target);
     }
 }
 // BRA 1010dddddddddddd
 OP(op_bra) {
+    const uint32_t from = c.pc;
     uint32_t target = disp12_target(c, op);
     c.delay_slot();
     c.pc = target;
+    note_loop(c, from, target);
 }
 // BSR 1011dddddddddddd: PR = address + 4 after the slot.
 OP(op_bsr) {
@@ -54,12 +76,14 @@ OP(op_bsr) {
     c.delay_slot();
     c.pr = ret;
     c.pc = target;
+    c.transfer = TRANSFER_DIRECT;
 }
 // BRAF Rn 0000nnnn00100011: address + 4 + Rn
 OP(op_braf) {
     uint32_t target = c.pc + 2 + RN;
     c.delay_slot();
     c.pc = target;
+    c.transfer = TRANSFER_COMPUTED;
 }
 // BSRF Rn 0000nnnn00000011
 OP(op_bsrf) {
@@ -68,18 +92,21 @@ OP(op_bsrf) {
     c.delay_slot();
     c.pr = ret;
     c.pc = target;
+    c.transfer = TRANSFER_COMPUTED;
 }
 // RTS 0000000000001011: target = PR as it was before the slot.
 OP(op_rts) {
     uint32_t target = c.pr;
     c.delay_slot();
     c.pc = target;
+    c.transfer = TRANSFER_COMPUTED;
 }
 // JMP @Rn 0100nnnn00101011
 OP(op_jmp) {
     uint32_t target = RN;
     c.delay_slot();
     c.pc = target;
+    c.transfer = TRANSFER_COMPUTED;
 }
 // JSR @Rn 0100nnnn00001011
 OP(op_jsr) {
@@ -88,6 +115,7 @@ OP(op_jsr) {
     c.delay_slot();
     c.pr = ret;
     c.pc = target;
+    c.transfer = TRANSFER_COMPUTED;
 }
 
 #undef OP

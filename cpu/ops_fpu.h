@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #include <cmath>
 #include "cpu/fp_bits.h"
+#include "cpu/fp_ops.h"
 #include "cpu/interp.h"
 
 namespace sh4::ops {
@@ -55,11 +56,6 @@ inline void fstore(Cpu& c, uint32_t m, uint32_t a) {
     }
 }
 inline uint32_t fsize(const Cpu& c) { return sz(c) ? 8 : 4; }
-
-// One fused multiply-add with a single rounding under the host control.
-float fused(float a, float b, float x);
-// The same without the host's FMA instruction (hosts that lack it).
-float fma_soft(float a, float b, float x);
 
 // FMOV FRm,FRn 1111nnnnmmmm1100 (pairs with SZ = 1)
 OP(op_fmov) {
@@ -165,8 +161,7 @@ OP(op_fcmp_gt) {
 // FMAC FR0,FRm,FRn 1111nnnnmmmm1110: FRn = FR0 * FRm + FRn, one rounding.
 OP(op_fmac) {
     if (pr(c)) return;
-    uint32_t n = fn(op), m = fm(op);
-    set_frf(c, n, fused(frf(c, 0), frf(c, m), frf(c, n)));
+    fmac_single(c, fn(op), fm(op));
 }
 // FLOAT FPUL,FRn 1111nnnn00101101
 OP(op_float) {
@@ -176,11 +171,7 @@ OP(op_float) {
 }
 // FTRC FRm,FPUL 1111mmmm00111101: toward zero, saturating; NaN -> 0x80000000.
 OP(op_ftrc) {
-    double v = pr(c) ? drf(c, fn(op)) : static_cast<double>(frf(c, fn(op)));
-    if (std::isnan(v)) c.fpul = 0x80000000u;
-    else if (v >= 2147483648.0) c.fpul = 0x7FFFFFFFu;
-    else if (v < -2147483648.0) c.fpul = 0x80000000u;
-    else c.fpul = static_cast<uint32_t>(static_cast<int32_t>(v));
+    c.fpul = ftrc_value(pr(c) ? drf(c, fn(op)) : static_cast<double>(frf(c, fn(op))));
 }
 // FSQRT FRn 1111nnnn01101101: the host's own result, NaN included.
 OP(op_fsqrt) {
@@ -189,15 +180,13 @@ OP(op_fsqrt) {
         double d = drf(c, n);
         set_dr_bits(c, n, bits_d(_mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(d), _mm_set_sd(d)))));
     } else {
-        c.fr[n] = bits_f(_mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(frf(c, n)))));
+        fsqrt_single(c, n);
     }
 }
 // FSRRA FRn 1111nnnn01111101: 1 / sqrt(FRn), square root then division.
 OP(op_fsrra) {
     if (pr(c)) return;
-    uint32_t n = fn(op);
-    float s = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(frf(c, n))));
-    set_frf(c, n, 1.0f / s);
+    fsrra_single(c, fn(op));
 }
 // FCNVSD FPUL,DRn (PR = 1): exact widening.
 OP(op_fcnvsd) {
@@ -212,39 +201,17 @@ OP(op_fcnvds) {
 // FIPR FVm,FVn 1111nnmm11101101: products and sum in double, one rounding.
 OP(op_fipr) {
     if (pr(c)) return;
-    const uint32_t n = ((op >> 10) & 3) * 4, m = ((op >> 8) & 3) * 4;
-    double s = static_cast<double>(frf(c, m)) * frf(c, n);
-    s = s + static_cast<double>(frf(c, m + 1)) * frf(c, n + 1);
-    s = s + static_cast<double>(frf(c, m + 2)) * frf(c, n + 2);
-    s = s + static_cast<double>(frf(c, m + 3)) * frf(c, n + 3);
-    set_frf(c, n + 3, static_cast<float>(s));
+    fipr_single(c, ((op >> 10) & 3) * 4, ((op >> 8) & 3) * 4);
 }
 // FTRV XMTRX,FVn 1111nn0111111101: XMTRX is XF0-XF15 in column order.
 OP(op_ftrv) {
     if (pr(c)) return;
-    const uint32_t n = ((op >> 10) & 3) * 4;
-    const double v0 = frf(c, n), v1 = frf(c, n + 1), v2 = frf(c, n + 2), v3 = frf(c, n + 3);
-    float out[4];
-    for (int i = 0; i < 4; ++i) {
-        double s = static_cast<double>(as_f(c.xf[i])) * v0;
-        s = s + static_cast<double>(as_f(c.xf[4 + i])) * v1;
-        s = s + static_cast<double>(as_f(c.xf[8 + i])) * v2;
-        s = s + static_cast<double>(as_f(c.xf[12 + i])) * v3;
-        out[i] = static_cast<float>(s);
-    }
-    for (int i = 0; i < 4; ++i) set_frf(c, n + i, out[i]);
+    ftrv_single(c, ((op >> 10) & 3) * 4);
 }
-// FSCA FPUL,DRn 1111nnn011111101: sine and cosine from the table,
-// 65536 steps per turn.
-inline uint32_t fsca_sin(uint32_t a) {
-    return a < 0x8000 ? bits_f(fsca_table[a]) : (bits_f(fsca_table[a - 0x8000]) ^ 0x80000000u);
-}
+// FSCA FPUL,DRn 1111nnn011111101
 OP(op_fsca) {
     if (pr(c)) return;
-    const uint32_t n = (op >> 8) & 14;
-    const uint32_t a = c.fpul & 0xFFFF;
-    c.fr[n] = fsca_sin(a);
-    c.fr[n + 1] = fsca_sin((a + 0x4000) & 0xFFFF);
+    fsca_single(c, (op >> 8) & 14);
 }
 // FRCHG: bank exchange through the FPSCR write. FSCHG: SZ flips directly.
 OP(op_frchg) { c.set_fpscr(c.fpscr ^ FPSCR_FR); }

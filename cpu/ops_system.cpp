@@ -114,11 +114,12 @@ OP(op_rte) {
     const uint32_t target = c.spc;
     const uint32_t a = c.pc;
     c.pc = a + 2;
-    const uint16_t slot = c.bus->fetch16(a);
+    const uint16_t slot = fetch(c, a);
     c.sr = c.ssr & SR_MASK;
     c.t = c.ssr & 1;
     c.execute_timed(slot);
     c.pc = target;
+    c.transfer = TRANSFER_COMPUTED;
     c.set_sr(c.sr | c.t);
     c.reevaluate_interrupts();
 }

@@ -2,6 +2,7 @@
 // issue, the 448-cycle slice with its tick, single step and delay slots.
 #include <climits>
 
+#include "cpu/idle.h"
 #include "cpu/interp.h"
 #include "cpu/ops_alu.h"
 #include "cpu/ops_branch.h"
@@ -108,25 +109,75 @@ const Handler inline_handlers[] = {
     c.pc = a + 2;
     uint16_t op;
     if (ram != nullptr && is_ram_address(a)) std::memcpy(&op, ram + (a & 0x1FFFFFE), 2);
-    else op = c.bus->fetch16(a);
+    else op = fetch(c, a);
     timed(c, op);
 }
 
 // Runs instructions until the slice is used up (at least one). The
 // recompiler is offered every instruction boundary when installed.
 void slice_interpreted(Cpu& c) {
+    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
+        if (!skip_idle_loop(c)) return;
     const uint8_t* const ram = c.ram;
     do {
         fetch_and_execute(c, ram);
     } while (c.budget >= 1);
 }
+// Whether the recompiler could start or enter compiled code at pc.
+[[gnu::always_inline]] inline bool offered(const Recompiler* rec, uint32_t pc) {
+    const uint8_t* bits = rec->run_bits;
+    if (bits == nullptr) return true;
+    if (!is_ram_address(pc)) return false;
+    const uint32_t off = pc & RAM_MASK;
+    if (off - rec->run_start < rec->run_end - rec->run_start) return true;
+    return ((bits[off >> 4] >> ((off >> 1) & 7)) & 1) != 0;
+}
+
+// The recompiler is offered the slice's start and every transfer: it can
+// start a build or enter compiled code only at seeds and inside its build,
+// and those are reached by transfers (code run past the end of compiled code
+// goes on interpreted to the next one).
+// A computed-transfer target in RAM outside the current build.
+[[gnu::always_inline]] inline void record(Recompiler* rec, uint32_t pc) {
+    uint8_t* bits = rec->record_bits;
+    if (bits == nullptr || !is_ram_address(pc)) return;
+    const uint32_t off = pc & RAM_MASK;
+    if (off - rec->run_start < rec->run_end - rec->run_start) return;
+    bits[off >> 4] |= static_cast<uint8_t>(1u << ((off >> 1) & 7));
+}
+
 void slice_with_recompiler(Cpu& c) {
+    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
+        if (!skip_idle_loop(c)) return;
     const uint8_t* const ram = c.ram;
-    do {
+    if (c.rec != nullptr && c.rec->run_bits == nullptr) {
+        // A recompiler that has not said where it runs is offered every
+        // instruction boundary.
+        do {
+            Recompiler* rec = c.rec;
+            if (rec == nullptr || !rec->run(c)) fetch_and_execute(c, ram);
+        } while (c.budget >= 1);
+        return;
+    }
+    c.transfer |= TRANSFER_DIRECT;
+    for (;;) {
+        const uint32_t kind = c.transfer;
+        c.transfer = 0;
         // Read each time: the hook may be replaced or removed meanwhile.
         Recompiler* rec = c.rec;
-        if (rec == nullptr || !rec->run(c)) fetch_and_execute(c, ram);
-    } while (c.budget >= 1);
+        if (rec != nullptr && (kind & TRANSFER_COMPUTED) != 0) record(rec, c.pc);
+        if (rec != nullptr && offered(rec, c.pc) && rec->run(c)) {
+            if (c.budget < 1) return;
+            // Where compiled code left off may be a computed target it has
+            // no code for.
+            c.transfer = TRANSFER_COMPUTED;
+            continue;
+        }
+        do {
+            fetch_and_execute(c, ram);
+        } while (c.budget >= 1 && c.transfer == 0);
+        if (c.budget < 1) return;
+    }
 }
 
 // End of a slice: one tick, the interrupt check, and whether to return.
@@ -183,7 +234,7 @@ void Cpu::delay_slot() {
     const uint32_t a = pc;
     pc = a + 2;
     try {
-        timed(*this, bus->fetch16(a));
+        timed(*this, fetch(*this, a));
     } catch (Raise& e) {
         // Reported against the branch, with the slot variants of the codes.
         e.pc -= 2;

@@ -68,6 +68,16 @@ inline constexpr uint64_t RAM_REGIONS = (1ull << 3) | (1ull << 11) | (1ull << 19
 inline bool is_ram_address(uint32_t a) { return ((RAM_REGIONS >> (a >> 26)) & 1) != 0; }
 inline constexpr uint32_t RAM_MASK = 0x1FFFFFF;
 
+inline constexpr uint32_t TRANSFER_DIRECT = 1, TRANSFER_COMPUTED = 2;
+
+// What the interpreter learned of one loop head: refused once its tries
+// fail far more often than they skip.
+struct IdleLoop {
+    uint32_t address;
+    uint16_t failures;
+    uint16_t skips;
+};
+
 // The whole architectural state. Plain record: the interpreter, the compiled
 // code, the on-chip peripherals and the board all work on it in place. The
 // layout is fixed (snapshots, compiled code); see the offset checks below.
@@ -112,6 +122,21 @@ struct Cpu {
     int32_t bank_rb = 0;      // 1 when r[0..7] hold bank 1 (RB & MD)
     int32_t bank_fr = 0;      // FPSCR.FR of the bank in fr
     uint32_t pad2 = 0;
+    // Boot ROM for instruction fetches (writes still go through the bus);
+    // null fetches through the bus.
+    const uint8_t* rom = nullptr;
+    uint32_t rom_bytes = 0;
+    // Idle loops are charged to the slice's end without running them.
+    uint8_t idle_skip = 1;
+    uint8_t pad3[3]{};
+    uint32_t loop_head = 0;      // target of the last short backward branch
+    // Set at every transfer of control, so the run loop offers the
+    // recompiler only there: TRANSFER_DIRECT for branches with a fixed
+    // target, TRANSFER_COMPUTED for register targets, returns, RTE and
+    // exception or interrupt entries.
+    uint32_t transfer = 0;
+    uint64_t idle_skipped = 0;   // instructions charged without running them
+    IdleLoop idle_loops[64]{};   // by (head >> 1) & 63
 
     // SR as a program sees it (T in bit 0).
     uint32_t get_sr() const { return sr | t; }
@@ -201,7 +226,7 @@ static_assert(offsetof(Cpu, rec) == 768);
 static_assert(offsetof(Cpu, running) == 776);
 static_assert(offsetof(Cpu, bank_rb) == 780);
 static_assert(offsetof(Cpu, bank_fr) == 784);
-static_assert(sizeof(Cpu) == 792);
+static_assert(sizeof(Cpu) == 1336);
 
 // The board as the processor sees it. Slot order is fixed.
 class Bus {
@@ -229,6 +254,14 @@ public:
     uint32_t* page_stamps = nullptr;   // system-RAM snapshot stamps
     uint32_t* stamp_now = nullptr;     // snapshot stamp counter
     uint64_t generation = 0;           // raised at every page-flag rebuild
+    // Where run may do anything, so the run loop need not call it elsewhere:
+    // one bit per RAM half-word (bit (offset >> 1) & 7 of byte offset >> 4)
+    // and the RAM offsets [run_start, run_end). Null: call run everywhere.
+    const uint8_t* run_bits = nullptr;
+    uint32_t run_start = 0, run_end = 0;
+    // The run loop sets the bit (same layout) of every computed-transfer
+    // target it reaches in RAM while interpreting; null: nothing recorded.
+    uint8_t* record_bits = nullptr;
 
     virtual void watch_all_pages() = 0;                              // slot 0
     // True when compiled code executed (and charged budget itself).
@@ -245,10 +278,30 @@ using InstrInfo = uint32_t;
 inline constexpr int ISSUE_MT = 0, ISSUE_EX = 1, ISSUE_BR = 2, ISSUE_LS = 3, ISSUE_FE = 4,
                      ISSUE_CO = 5;
 
+// What the recompiler needs to know of an opcode: how it is compiled, its
+// floating-point class, its branch kind and whether it may write memory.
+using RecInfo = uint32_t;
+namespace rec_info {
+inline constexpr RecInfo NATIVE_ALU = 0x001;   // native register-only integer form
+inline constexpr RecInfo NATIVE_MEM = 0x002;   // native load, store or address form
+inline constexpr RecInfo NATIVE = NATIVE_ALU | NATIVE_MEM;
+inline constexpr RecInfo WRITES = 0x004;       // may write memory
+// Native FPU forms, guarded at run time: FD clear (class 1), FD and PR
+// clear (2), FD clear with one variant per FPSCR.SZ (3).
+inline constexpr int FP_SHIFT = 3;
+inline constexpr RecInfo FP_MASK = 3u << FP_SHIFT;
+// Branch kinds: BT/BF, BT/S BF/S, BRA/BSR, BRAF/BSRF, JMP/JSR, RTS, RTE.
+enum Branch : uint32_t { BR_NONE, BR_COND, BR_COND_DELAYED, BR_DISP, BR_FAR, BR_REG, BR_RET, BR_RTE };
+inline constexpr int BRANCH_SHIFT = 5;
+inline constexpr RecInfo BRANCH_MASK = 7u << BRANCH_SHIFT;
+inline constexpr RecInfo CALL = 0x100;         // the branch sets PR
+}  // namespace rec_info
+
 struct OpcodePattern {
     const char* pattern;   // 16 characters, first is bit 15
     const char* mnemonic;
     uint64_t info;         // low 32 bits used
+    RecInfo rec;
 };
 inline constexpr int OPCODE_PATTERN_COUNT = 212;
 extern const OpcodePattern opcode_patterns[OPCODE_PATTERN_COUNT];
@@ -260,6 +313,7 @@ struct DecodeEntry {
 };
 extern DecodeEntry decode_table[65536];
 extern InstrInfo decode_info[65536];
+extern RecInfo decode_rec[65536];
 inline constexpr InstrInfo MISSING_INFO = 0x00000501;
 
 // Run once during static initialisation (idempotent).

@@ -32,15 +32,6 @@ inline uint32_t disp12_target(uint32_t off, uint16_t op) {
     return off + 4 + 2 * static_cast<uint32_t>(d);
 }
 
-// FMOV to memory and STS.L FPUL/FPSCR to memory.
-inline bool fp_writes_memory(uint16_t op) {
-    if ((op & 0xF000) == 0xF000) {
-        const uint16_t low = op & 0xF;
-        return low == 0x7 || low == 0xA || low == 0xB;
-    }
-    return (op & 0xF0FF) == 0x4052 || (op & 0xF0FF) == 0x4062;
-}
-
 // The code of one instruction of the build.
 class InstructionBuilder {
 public:
@@ -91,7 +82,7 @@ private:
     bool compile_slot(uint32_t off, uint16_t slot) {
         if (!e_.switches.no_fp && fp_class(slot) != 0) {
             e_.emit_fp(off + 2, slot, 0);
-            return fp_writes_memory(slot);
+            return writes_memory(slot);
         }
         return e_.emit_instruction(off + 2, slot);
     }
@@ -106,7 +97,8 @@ private:
     bool emit_branch(uint32_t off, uint16_t op) {
         const sw::BuildSwitches& s = e_.switches;
         const uint32_t pc = off | e_.base;
-        if ((op & 0xF000) == 0x8000 && (op & 0x0D00) == 0x0900) {  // BT, BF
+        const sh4::rec_info::Branch kind = branch_kind(op);
+        if (kind == sh4::rec_info::BR_COND) {
             if (!s.branch_kind('c')) return false;
             const bool bt = (op & 0x0200) == 0;
             Label taken = c_.new_label();
@@ -117,7 +109,7 @@ private:
             return true;
         }
         uint16_t slot = 0;
-        if ((op & 0xF000) == 0x8000 && (op & 0x0D00) == 0x0D00) {  // BT/S, BF/S
+        if (kind == sh4::rec_info::BR_COND_DELAYED) {
             if (!s.branch_kind('s') || !slot_compilable(off, slot)) return false;
             const bool bt = (op & 0x0200) == 0;
             Label guard = e_.emit_fpu_guard(slot);
@@ -130,25 +122,22 @@ private:
             close_guard(guard, off, op);
             return true;
         }
-        if ((op & 0xE000) == 0xA000) {  // BRA, BSR
+        if (kind == sh4::rec_info::BR_DISP) {
             if (!s.branch_kind('a') || !slot_compilable(off, slot)) return false;
             Label guard = e_.emit_fpu_guard(slot);
             const bool writes = compile_slot(off, slot);
-            if ((op & 0xF000) == 0xB000) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
+            if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
             e_.emit_timed_transfer(op, disp12_target(off, op), writes, slot);
             close_guard(guard, off, op);
             return true;
         }
-        const uint16_t kind = op & 0xF0FF;
-        const bool rts = op == 0x000B;
-        const bool jmp = kind == 0x402B, jsr = kind == 0x400B, braf = kind == 0x0023, bsrf = kind == 0x0003;
-        if (rts || jmp || jsr || braf || bsrf) {
+        if (kind == sh4::rec_info::BR_RET || kind == sh4::rec_info::BR_REG || kind == sh4::rec_info::BR_FAR) {
             if (!s.branch_kind('i') || !slot_compilable(off, slot)) return false;
             Label guard = e_.emit_fpu_guard(slot);
             const int32_t rn = static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * ((op >> 8) & 15));
-            if (rts) {
+            if (kind == sh4::rec_info::BR_RET) {
                 c_.mov(Mov::U32, reg(TARGET), SH4REC_FIELD(pr));
-            } else if (jmp || jsr) {
+            } else if (kind == sh4::rec_info::BR_REG) {
                 c_.mov(Mov::U32, reg(TARGET), mem(CPU, rn));
             } else {
                 c_.op(Op::ADD, Width::W32, reg(TARGET), mem(CPU, rn), imm(static_cast<int32_t>(pc + 4)));
@@ -156,7 +145,7 @@ private:
             const bool writes = compile_slot(off, slot);
             e_.emit_timing(slot);
             e_.emit_timing(op);
-            if (jsr || bsrf) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
+            if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
             c_.mov(Mov::U32, SH4REC_FIELD(pc), reg(TARGET));
             if (writes) c_.jump_if(Cond::NE, Width::W64, abs(&e_.rec.current.changed_count), imm(0), e_.exit_label);
             c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
@@ -180,7 +169,7 @@ private:
                 c_.op(Op::OR, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
             }
             c_.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), fallback);
-            const bool writes = fp_writes_memory(op);
+            const bool writes = writes_memory(op);
             if (cls == 3) {
                 Label second = c_.new_label();
                 c_.test(Width::W32, SH4REC_FIELD(fpscr), imm(sh4::FPSCR_SZ));
@@ -258,7 +247,8 @@ bool Rec::build(sh4::Cpu& cpu) {
     if (!sw::is_set("VF4_REC_NOSPIN")) {
         for (uint32_t off : program) {
             const uint16_t op = b.copy[(off - b.start) / 2];
-            if ((op & 0xF900) != 0x8900) continue;
+            const sh4::rec_info::Branch kind = branch_kind(op);
+            if (kind != sh4::rec_info::BR_COND && kind != sh4::rec_info::BR_COND_DELAYED) continue;
             const uint32_t target = disp8_target(off, op);
             if (off - target > 0x80 || target > off) continue;
             if (target < b.start || target >= b.end || b.compiled[(target - b.start) / 2] == 0) continue;
@@ -308,6 +298,7 @@ bool Rec::build(sh4::Cpu& cpu) {
     probe_interval = FIRST_PROBE_INTERVAL;
     b.changed_count = 0;
     b.active = 1;
+    offer_build(b);
     ++build_count;
 
     if (sw::log()) {

@@ -46,16 +46,21 @@ std::vector<uint32_t> discover_code(const uint8_t* ram, uint32_t base, const std
             const uint16_t op = opcode_at(ram, off);
             if (!decodes(op)) break;
             visited[off >> 1] = 1;
+            // Calls go on after their slot; other unconditional transfers end
+            // the run there.
             bool end_after_slot = false;
-            if ((op & 0xF000) == 0xB000) {
+            switch (branch_kind(op)) {
+            case sh4::rec_info::BR_COND:
+            case sh4::rec_info::BR_COND_DELAYED: stack.push_back(disp8_target(off, op)); break;
+            case sh4::rec_info::BR_DISP:
                 stack.push_back(disp12_target(off, op));
-            } else if ((op & 0xF000) == 0xA000) {
-                stack.push_back(disp12_target(off, op));
-                end_after_slot = true;
-            } else if ((op & 0xFD00) == 0x8900 || (op & 0xFD00) == 0x8D00) {
-                stack.push_back(disp8_target(off, op));
-            } else if ((op & 0xF0FF) == 0x402B || op == 0x000B || op == 0x002B || (op & 0xF0FF) == 0x0023) {
-                end_after_slot = true;
+                end_after_slot = !is_call(op);
+                break;
+            case sh4::rec_info::BR_FAR:
+            case sh4::rec_info::BR_REG:
+            case sh4::rec_info::BR_RET:
+            case sh4::rec_info::BR_RTE: end_after_slot = !is_call(op); break;
+            case sh4::rec_info::BR_NONE: break;
             }
             if (end_after_slot) {
                 if (off <= 0x1FFFFFD) {

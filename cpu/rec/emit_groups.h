@@ -29,8 +29,8 @@ inline int32_t sext8(uint16_t op) { return static_cast<int8_t>(op & 0xFF); }
 // Register-only integer instructions; false when `op` is not one of them.
 bool emit_alu(Emitter& e, uint16_t op);
 // Loads and stores with every addressing form; false when `op` is not one
-// of them. `writes` tells whether the instruction stores.
-bool emit_load_store(Emitter& e, uint32_t pc, uint16_t op, bool& writes);
+// of them.
+bool emit_load_store(Emitter& e, uint32_t pc, uint16_t op);
 // Read of a 16- or 32-bit word at an address known at build time (the
 // PC-relative loads); value in R0, sign-extended for 16 bits.
 void emit_read_constant(Emitter& e, uint32_t address, int size);

@@ -71,7 +71,7 @@ public:
     // Address in R1, value in R0 after a read; value in R2 for a write.
     void emit_read(int size, bool sign_extend);
     void emit_write(int size);
-    // An instruction is_inline accepts; true when it writes memory.
+    // An instruction its decode row marks native; true when it may write memory.
     bool emit_instruction(uint32_t off, uint16_t op);
     void emit_fp(uint32_t off, uint16_t op, int variant);
     void emit_helper_call(const void* fn, uint16_t op);

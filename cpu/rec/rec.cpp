@@ -35,12 +35,30 @@ Rec::Rec(const Config& config)
     : config_(&config),
       entry_bits(kBitmapBytes, 0),
       boot_bits(kBitmapBytes, 0),
+      seed_bits(kBitmapBytes, 0),
+      recorded_boot(kBitmapBytes, 0),
+      recorded_entry(kBitmapBytes, 0),
       runtime_(std::make_unique<cg::Runtime>()) {
     page_flags = flags;
-    for (uint64_t i = 0; i < config.entry_count; ++i)
-        if (is_program_address(config.entries[i])) set_bit(entry_bits, config.entries[i]);
-    for (uint64_t i = 0; i < config.boot_count; ++i)
-        if (is_program_address(config.boot_entries[i])) set_bit(boot_bits, config.boot_entries[i]);
+    set_lists(std::vector<uint32_t>(config.entries, config.entries + config.entry_count),
+              std::vector<uint32_t>(config.boot_entries, config.boot_entries + config.boot_count));
+    run_bits = seed_bits.data();
+    point_recording();
+}
+
+void Rec::refresh_seed_bits() {
+    for (size_t i = 0; i < kBitmapBytes; ++i) seed_bits[i] = entry_bits[i] | boot_bits[i];
+    if (entry_point != 0) set_bit(seed_bits, entry_point);
+}
+
+void Rec::point_recording() {
+    record_bits = entry_point == 0 || entry_seen != 0 ? recorded_entry.data() : recorded_boot.data();
+}
+
+void Rec::set_entry_point(uint32_t address) {
+    entry_point = address;
+    refresh_seed_bits();
+    point_recording();
 }
 
 Rec::~Rec() {
@@ -60,9 +78,9 @@ void Rec::watch_all_pages() {
 
 std::vector<uint32_t> Rec::seeds(const sh4::Cpu& cpu) const {
     std::vector<uint32_t> s;
-    if (entry_point == 0 || entry_seen != 0) s.assign(config_->entries, config_->entries + config_->entry_count);
+    if (entry_point == 0 || entry_seen != 0) s = entry_list;
     if (cpu.executed < config_->boot_limit && !sw::is_set("VF4_REC_NOBOOT"))
-        s.insert(s.end(), config_->boot_entries, config_->boot_entries + config_->boot_count);
+        s.insert(s.end(), boot_list.begin(), boot_list.end());
     return s;
 }
 
@@ -116,6 +134,7 @@ void Rec::take_back(size_t index, sh4::Cpu& cpu) {
     current.changed_count = 0;
     rebuild_page_flags(current);
     current.active = 1;
+    offer_build(current);
     for (auto& r : current.spins) {
         r->slots[0].valid = 0;
         r->slots[1].valid = 0;
@@ -134,7 +153,9 @@ bool Rec::enter(sh4::Cpu& cpu) {
     if (off < current.start || off >= current.end) return false;
     const uint64_t host = current.entry_table[(off - current.start) / 2];
     if (host == 0) return false;
+    const uint64_t before = cpu.executed, handed = fallbacks;
     current.entry(&cpu, host);
+    compiled_run += (cpu.executed - before) - (fallbacks - handed);
     return true;
 }
 
@@ -144,10 +165,12 @@ bool Rec::run(sh4::Cpu& cpu) {
 
     if (entry_point != 0 && pc == entry_point && entry_seen == 0) {
         entry_seen = 1;
+        point_recording();
         for (KeptBuild& k : kept) free_code(k);
         kept.clear();
         free_code(current);
         current.active = 0;
+        run_start = run_end = 0;
         last_attempt = 0;
         last_hash = 0;
     }
@@ -166,6 +189,7 @@ bool Rec::run(sh4::Cpu& cpu) {
         if (!any) return false;
     } else {
         last_probe = n;
+        merge_recorded();
     }
 
     processor = &cpu;

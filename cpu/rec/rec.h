@@ -105,6 +105,8 @@ public:
     Rec& operator=(const Rec&) = delete;
 
     void watch_all_pages() override;
+    // The game's entry point: its arrival drops the boot builds.
+    void set_entry_point(uint32_t address);
     bool run(sh4::Cpu& cpu) override;
     void note_write(uint32_t offset, uint32_t length) override;
 
@@ -126,6 +128,16 @@ public:
     uint8_t entry_seen = 0;
     std::vector<uint8_t> entry_bits;        // one bit per half-word
     std::vector<uint8_t> boot_bits;
+    std::vector<uint8_t> seed_bits;         // both, and the entry point: run_bits
+    // The seed lists of this run: the configuration's, then what a list
+    // file and the recording added; sorted, even, disjoint.
+    std::vector<uint32_t> entry_list, boot_list;
+    // Computed-transfer targets the interpreter reached before the entry
+    // point (boot) and after it (entry); record_bits points at one of them.
+    std::vector<uint8_t> recorded_boot, recorded_entry;
+    // Set once an attempt found the recording adding 1 % or less: the seeds
+    // then stay as they are for the rest of the run.
+    uint8_t seeds_fixed = 0;
     uint8_t flags[PAGE_COUNT] = {};
     uint64_t build_count = 0;
     Build current;
@@ -140,6 +152,22 @@ public:
     // instructions spin skipping charged without running them.
     uint64_t fallbacks = 0;
     uint64_t skipped = 0;
+    // Instructions compiled code ran itself (fallbacks not counted).
+    uint64_t compiled_run = 0;
+
+    // Adds addresses to the seed lists (a list file's): those outside the
+    // program range or odd are dropped, an address in both lists stays an
+    // entry.
+    void add_seeds(const std::vector<uint32_t>& entries, const std::vector<uint32_t>& boots);
+    struct Lists {
+        std::vector<uint32_t> entries, boots;
+    };
+    // The seed lists with everything recorded so far, in the same shape:
+    // what the next run of the set starts from.
+    Lists recorded_lists() const;
+    // At an attempt: merges the recording into the seeds while it adds more
+    // than 1 % to them; true when the seeds changed.
+    bool merge_recorded();
 
 private:
     friend class Emitter;
@@ -151,6 +179,14 @@ private:
     void free_code(KeptBuild& b);
     void rebuild_page_flags(const KeptBuild& b);
     bool enter(sh4::Cpu& cpu);
+    void refresh_seed_bits();
+    void set_lists(std::vector<uint32_t> entries, std::vector<uint32_t> boots);
+    void point_recording();
+    // run_start/run_end follow the current build.
+    void offer_build(const KeptBuild& b) {
+        run_start = b.start;
+        run_end = b.end;
+    }
 };
 
 // Run-time routines called from generated code.
@@ -184,8 +220,17 @@ struct SpinObserverContext {
 };
 void spin_observer(void* ctx, uint32_t address, uint32_t size, uint32_t write, uint32_t value);
 
-// Classification of the opcodes the emitters compile natively.
-bool is_inline(uint16_t opcode);
-int fp_class(uint16_t opcode);
+// What the build knows of an opcode, from its decode row.
+inline bool is_inline(uint16_t op) { return (sh4::decode_rec[op] & sh4::rec_info::NATIVE) != 0; }
+// 0: not native; 1, 2, 3: see sh4::rec_info.
+inline int fp_class(uint16_t op) {
+    return static_cast<int>((sh4::decode_rec[op] & sh4::rec_info::FP_MASK) >> sh4::rec_info::FP_SHIFT);
+}
+inline bool writes_memory(uint16_t op) { return (sh4::decode_rec[op] & sh4::rec_info::WRITES) != 0; }
+inline sh4::rec_info::Branch branch_kind(uint16_t op) {
+    return static_cast<sh4::rec_info::Branch>((sh4::decode_rec[op] & sh4::rec_info::BRANCH_MASK) >>
+                                              sh4::rec_info::BRANCH_SHIFT);
+}
+inline bool is_call(uint16_t op) { return (sh4::decode_rec[op] & sh4::rec_info::CALL) != 0; }
 
 }  // namespace sh4rec

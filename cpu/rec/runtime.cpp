@@ -2,12 +2,11 @@
 // bus accesses outside RAM, write notices, the store-queue burst and the
 // FPU operations that are not emitted inline.
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 
-#include "cpu/fp_bits.h"
+#include "cpu/fp_ops.h"
 #include "cpu/rec/profile.h"
 #include "cpu/rec/rec.h"
 #include "cpu/rec/switches.h"
@@ -38,8 +37,6 @@ void count_write(uint32_t address) {
 }  // namespace profile
 
 using sh4::ops::as_f;
-using sh4::ops::bits_f;
-using sh4::ops::canon_s;
 
 void interpret_one(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode) {
     if (profile::enabled()) profile::count_opcode(static_cast<uint16_t>(opcode));
@@ -75,58 +72,16 @@ void flush_store_queue(sh4::Cpu* cpu, uint32_t address) {
     cpu->bus->store_queue(address, cpu->sq[(address >> 5) & 1]);
 }
 
-void fmac(sh4::Cpu* cpu, uint32_t n, uint32_t m) {
-    const float r = std::fmaf(as_f(cpu->fr[0]), as_f(cpu->fr[m & 15]), as_f(cpu->fr[n & 15]));
-    cpu->fr[n & 15] = canon_s(r);
-}
-
-void ftrc(sh4::Cpu* cpu, uint32_t m) {
-    const double v = as_f(cpu->fr[m & 15]);
-    if (std::isnan(v)) cpu->fpul = 0x80000000u;
-    else if (v >= 2147483648.0) cpu->fpul = 0x7FFFFFFFu;
-    else if (v <= -2147483649.0) cpu->fpul = 0x80000000u;
-    else cpu->fpul = static_cast<uint32_t>(static_cast<int32_t>(v));
-}
-
-void fsqrt(sh4::Cpu* cpu, uint32_t n) { cpu->fr[n & 15] = bits_f(std::sqrt(as_f(cpu->fr[n & 15]))); }
-
-void fsrra(sh4::Cpu* cpu, uint32_t n) {
-    cpu->fr[n & 15] = canon_s(1.0f / std::sqrt(as_f(cpu->fr[n & 15])));
-}
-
-void fipr(sh4::Cpu* cpu, uint32_t field) {
-    const uint32_t n = (field >> 2) & 3, m = field & 3;
-    double p[4];
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<double>(as_f(cpu->fr[4 * n + i])) * static_cast<double>(as_f(cpu->fr[4 * m + i]));
-    cpu->fr[4 * n + 3] = canon_s(static_cast<float>(((p[0] + p[1]) + p[2]) + p[3]));
-}
-
-void ftrv(sh4::Cpu* cpu, uint32_t field) {
-    const uint32_t k = field & 0xC;
-    double e[4];
-    for (int i = 0; i < 4; ++i) e[i] = as_f(cpu->fr[k + i]);
-    float out[4];
-    for (int i = 0; i < 4; ++i) {
-        const double x = ((static_cast<double>(as_f(cpu->xf[i])) * e[0] +
-                           static_cast<double>(as_f(cpu->xf[4 + i])) * e[1]) +
-                          static_cast<double>(as_f(cpu->xf[8 + i])) * e[2]) +
-                         static_cast<double>(as_f(cpu->xf[12 + i])) * e[3];
-        out[i] = static_cast<float>(x);
-    }
-    for (int i = 0; i < 4; ++i) cpu->fr[k + i] = canon_s(out[i]);
-}
-
-void fsca(sh4::Cpu* cpu, uint32_t field) {
-    const uint32_t k = field & 0xE;
-    auto s = [](uint32_t a) {
-        if (a < 0x8000) return bits_f(sh4::fsca_table[a]);
-        return bits_f(sh4::fsca_table[a - 0x8000]) ^ 0x80000000u;
-    };
-    const uint32_t a = cpu->fpul & 0xFFFF;
-    cpu->fr[k] = s(a);
-    cpu->fr[k + 1] = s((a + 0x4000) & 0xFFFF);
-}
+// The interpreter's own single-precision bodies (the guards made sure PR
+// is clear).
+void fmac(sh4::Cpu* cpu, uint32_t n, uint32_t m) { sh4::ops::fmac_single(*cpu, n & 15, m & 15); }
+void ftrc(sh4::Cpu* cpu, uint32_t m) { cpu->fpul = sh4::ops::ftrc_value(as_f(cpu->fr[m & 15])); }
+void fsqrt(sh4::Cpu* cpu, uint32_t n) { sh4::ops::fsqrt_single(*cpu, n & 15); }
+void fsrra(sh4::Cpu* cpu, uint32_t n) { sh4::ops::fsrra_single(*cpu, n & 15); }
+// `field` is bits 8-11 of the opcode: FVn in bits 2-3, FVm in bits 0-1.
+void fipr(sh4::Cpu* cpu, uint32_t field) { sh4::ops::fipr_single(*cpu, field & 0xC, (field & 3) * 4); }
+void ftrv(sh4::Cpu* cpu, uint32_t field) { sh4::ops::ftrv_single(*cpu, field & 0xC); }
+void fsca(sh4::Cpu* cpu, uint32_t field) { sh4::ops::fsca_single(*cpu, field & 0xE); }
 
 void frchg(sh4::Cpu* cpu) { cpu->set_fpscr(cpu->fpscr ^ sh4::FPSCR_FR); }
 

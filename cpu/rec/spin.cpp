@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cpu/idle.h"
 #include "cpu/rec/rec.h"
 #include "cpu/rec/switches.h"
 
@@ -16,40 +17,11 @@ namespace {
 
 constexpr uint32_t kMaxWatch = 64;
 constexpr int kMaxProbe = 127;
-constexpr uint32_t kMapleStatus = 0x005F6C18;  // SB_MDST
 
-template <class T>
-T field_at(const uint8_t* state, size_t offset) {
-    T v;
-    std::memcpy(&v, state + offset, sizeof v);
-    return v;
-}
+using sh4::field_at;
+using sh4::same_idle_state;
 
-// The fields a spin compares: r up to budget, the interrupt state words,
-// INTEVT/EXPEVT/TRA and (optionally) last_group.
-bool same_state(const uint8_t* a, const uint8_t* b, bool with_group) {
-    constexpr size_t budget = offsetof(sh4::Cpu, budget);
-    constexpr size_t ipra = offsetof(sh4::Cpu, ipra);
-    constexpr size_t after_effective = offsetof(sh4::Cpu, effective) + 4;
-    constexpr size_t intevt = offsetof(sh4::Cpu, intevt);
-    constexpr size_t group = offsetof(sh4::Cpu, last_group);
-    if (std::memcmp(a, b, budget) != 0) return false;
-    if (std::memcmp(a + ipra, b + ipra, after_effective - ipra) != 0) return false;
-    if (std::memcmp(a + intevt, b + intevt, group - intevt) != 0) return false;
-    return !with_group || std::memcmp(a + group, b + group, 4) == 0;
-}
-
-uint32_t read_sized(sh4::Cpu& cpu, uint32_t address, uint32_t size) {
-    if (sh4::is_ram_address(address) && cpu.ram != nullptr) {
-        const uint32_t off = address & sh4::RAM_MASK;
-        uint32_t v = 0;
-        if (off <= 0x2000000 - size) std::memcpy(&v, cpu.ram + off, size);
-        return v;
-    }
-    if (size == 1) return cpu.bus->read8(address);
-    if (size == 2) return cpu.bus->read16(address);
-    return cpu.bus->read32(address);
-}
+uint32_t read_sized(sh4::Cpu& cpu, uint32_t address, uint32_t size) { return sh4::read_watched(cpu, address, size); }
 
 // Skips as many learned iterations as the slice allows, leaving at least
 // one cycle for the iteration that then runs normally. mem_count saturates
@@ -90,15 +62,11 @@ void spin_observer(void* ctx_ptr, uint32_t address, uint32_t size, uint32_t writ
     auto* ctx = static_cast<SpinObserverContext*>(ctx_ptr);
     if (ctx->recording == 0) return;
     sh4::Cpu& cpu = *ctx->cpu;
-    uint32_t current;
-    if (sh4::is_ram_address(address)) {
-        current = read_sized(cpu, address, size);
-    } else if (write == 0 && (address & 0x1FFFFFFF) == kMapleStatus) {
-        current = read_sized(cpu, address, size);
-    } else {
+    if (!sh4::idle_watchable(address, write)) {
         ctx->recording = 0;
         return;
     }
+    const uint32_t current = read_sized(cpu, address, size);
     if (write != 0) {
         const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (8 * size)) - 1);
         if ((value & mask) != current) {
@@ -119,7 +87,7 @@ uint32_t spin_skip(Rec* rec, SpinRecord* record) {
     sh4::Cpu& cpu = *rec->processor;
     cpu.pc = r.loop_address;
     const uint8_t* live = reinterpret_cast<const uint8_t*>(&cpu);
-    const bool no_skip = sw::no_skip();
+    const bool no_skip = sw::no_skip() || cpu.idle_skip == 0;
 
     if (!no_skip) {
         for (SpinRecord::Slot& s : r.slots) {
@@ -132,7 +100,7 @@ uint32_t spin_skip(Rec* rec, SpinRecord* record) {
                 s.valid = 0;
                 continue;
             }
-            if (!same_state(live, s.state, true)) continue;
+            if (!same_idle_state(live, s.state, true)) continue;
             ++r.hits;
             return skip(*rec, cpu, s);
         }
@@ -161,15 +129,15 @@ uint32_t spin_skip(Rec* rec, SpinRecord* record) {
         ++count;
         if (cpu.pc != r.loop_address) continue;
         if (ctx.recording == 0) break;
-        if (!same_state(live, probe.state, false)) {
+        if (!same_idle_state(live, probe.state, false)) {
             state_changed = true;
             break;
         }
-        if (!same_state(live, probe.state, true) && !extra) {
+        if (!same_idle_state(live, probe.state, true) && !extra) {
             extra = true;
             continue;
         }
-        success = same_state(live, probe.state, true);
+        success = same_idle_state(live, probe.state, true);
         state_changed = !success;
         break;
     }

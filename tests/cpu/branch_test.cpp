@@ -81,13 +81,41 @@ TEST_F(BranchTest, SlotIsChargedBeforeTheBranch) {
     EXPECT_EQ(cpu.last_group, 5);
 }
 
-TEST_F(BranchTest, SlotIsFetchedThroughTheBus) {
-    bus->logging = true;
-    place(CODE, {0xA010, 0x0009});
-    cpu.step_at(CODE, 0xA010);
-    ASSERT_EQ(bus->log.size(), 1u);
-    EXPECT_EQ(bus->log[0].kind, FakeBus::Kind::FETCH);
-    EXPECT_EQ(bus->log[0].address, CODE + 2);
+// Slots take the fetch path of their memory: RAM and the boot ROM directly,
+// anything else through the bus.
+TEST_F(BranchTest, SlotIsFetchedLikeAnyInstruction) {
+    constexpr uint32_t ROM_CODE = 0xA0010000;
+    std::vector<uint8_t> rom(0x10004, 0);
+    rom[0x10002] = 0x05;  // mov #5,r1
+    rom[0x10003] = 0xE1;
+    struct Case {
+        const char* name;
+        uint32_t at;
+        bool with_rom;
+        size_t bus_fetches;
+        uint32_t r1;
+    };
+    const Case cases[] = {{"RAM", CODE, false, 0, 7},
+                          {"boot ROM", ROM_CODE, true, 0, 5},
+                          {"boot ROM without its pointer", ROM_CODE, false, 1, 7}};
+    for (const Case& k : cases) {
+        bus->log.clear();
+        bus->logging = true;
+        cpu.r[1] = 0;
+        cpu.rom = k.with_rom ? rom.data() : nullptr;
+        cpu.rom_bytes = k.with_rom ? static_cast<uint32_t>(rom.size()) : 0;
+        place(k.at, {0xA010, 0xE107});  // bra; mov #7,r1
+        cpu.step_at(k.at, 0xA010);
+        bus->logging = false;
+        EXPECT_EQ(cpu.r[1], k.r1) << k.name;
+        ASSERT_EQ(bus->log.size(), k.bus_fetches) << k.name;
+        if (k.bus_fetches != 0) {
+            EXPECT_EQ(bus->log[0].kind, FakeBus::Kind::FETCH) << k.name;
+            EXPECT_EQ(bus->log[0].address, k.at + 2) << k.name;
+        }
+    }
+    cpu.rom = nullptr;
+    cpu.rom_bytes = 0;
 }
 
 TEST_F(BranchTest, BranchInASlotRunsLikeAnyInstruction) {

@@ -27,7 +27,7 @@ std::unique_ptr<sh4::Recompiler> make_recompiler(const std::string& name, uint32
     const sh4rec::Config* c = config_named(name);
     if (c == nullptr) return nullptr;
     auto rec = std::make_unique<sh4rec::Rec>(*c);
-    rec->entry_point = entry_point;
+    rec->set_entry_point(entry_point);
     return rec;
 }
 

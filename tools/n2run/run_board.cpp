@@ -35,6 +35,7 @@
 #include "tools/n2run/n2run.h"
 #include "tools/n2run/pictures.h"
 #include "tools/n2run/rec_config.h"
+#include "tools/n2run/rec_lists.h"
 #include "tools/n2run/snapshot_file.h"
 #include "tools/n2run/wav.h"
 
@@ -57,8 +58,10 @@ struct Options {
     std::string wav_path;  // --wav: the run's samples as a WAV file
     std::string load_path;  // --load: a snapshot restored after the reset
     std::string save_path;  // --save: a snapshot written after the fields
-    std::string rec_config;  // --rec-config NAME: run with a recompiler
+    std::string rec_config;  // --rec-config NAME: the recompiler's seeds (default by set)
     bool interp = false;     // --interp: no recompiler, whatever else is asked
+    bool idle_skip = true;   // --no-idle-skip: idle loops run instruction by instruction
+    std::string rec_lists;   // --rec-lists FILE: the recompiler's lists, read and written
     std::string dump_frames_dir;  // --dump-frames: each captured TA frame as a file
     std::string pictures_dir;     // --pictures: each captured frame drawn as a PNG
     PictureShape shape;           // --aspect, --scale of those pictures
@@ -73,7 +76,7 @@ void usage(std::FILE* to) {
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
                  "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N]]\n"
-                 "             [--option NAME=VALUE]...\n"
+                 "             [--option NAME=VALUE]... [--no-idle-skip] [--rec-lists FILE]\n"
                  "  --option (with --game): %s\n",
                  game_option_names());
 }
@@ -215,6 +218,16 @@ const Option kOptions[] = {
     {"--interp", false,
      [](Options& o, const char*, std::string&) {
          o.interp = true;
+         return true;
+     }},
+    {"--rec-lists", true,
+     [](Options& o, const char* v, std::string&) {
+         o.rec_lists = v;
+         return true;
+     }},
+    {"--no-idle-skip", false,
+     [](Options& o, const char*, std::string&) {
+         o.idle_skip = false;
          return true;
      }},
     {"--wav", true,
@@ -381,9 +394,18 @@ int run_board(int argc, char** argv) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
     }
+    board->cpu.idle_skip = o.idle_skip ? 1 : 0;
     std::unique_ptr<sh4::Recompiler> rec;
-    if (!o.rec_config.empty() && !o.interp) {
-        rec = make_recompiler(o.rec_config, rom_entry_point(board->media.rom));
+    // The recompiler is on unless --interp: the set's seeds for a known
+    // set, the test seeds for a boot image.
+    std::string rec_name = o.rec_config;
+    if (rec_name.empty()) rec_name = o.game.empty() ? "test" : is_rec_config(o.game) ? o.game : "";
+    if (!rec_name.empty() && !o.interp) {
+        rec = make_recompiler(rec_name, rom_entry_point(board->media.rom));
+        if (rec != nullptr && !o.rec_lists.empty()) {
+            const sh4rec::Rec::Lists l = read_rec_lists(o.rec_lists);
+            static_cast<sh4rec::Rec*>(rec.get())->add_seeds(l.entries, l.boots);
+        }
         board->cpu.rec = rec.get();
     }
     // Every option is checked before the first output is opened: the frame
@@ -436,6 +458,9 @@ int run_board(int argc, char** argv) {
         }
     }
 
+    if (rec != nullptr && !o.rec_lists.empty() &&
+        !write_rec_lists(o.rec_lists, static_cast<sh4rec::Rec*>(rec.get())->recorded_lists()))
+        return 1;
     if (!o.save_path.empty() && !save_snapshot_file(*board, o.save_path, error)) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;

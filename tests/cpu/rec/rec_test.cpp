@@ -10,6 +10,7 @@
 #include <string>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cpu/rec/rec.h"
 #include "tests/support/fake_bus.h"
@@ -331,3 +332,69 @@ INSTANTIATE_TEST_SUITE_P(Distances, RecSpinCandidates,
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Every opcode of a row: the fixed bits with the operand bits all clear,
+// then all set.
+std::vector<uint16_t> row_extremes(const sh4::OpcodePattern& p) {
+    uint16_t fixed = 0, operands = 0;
+    for (int k = 0; k < 16; ++k) {
+        const uint16_t bit = static_cast<uint16_t>(1u << (15 - k));
+        if (p.pattern[k] == '1') fixed |= bit;
+        if (p.pattern[k] != '0' && p.pattern[k] != '1') operands |= bit;
+    }
+    return {fixed, static_cast<uint16_t>(fixed | operands)};
+}
+
+}  // namespace
+
+// A row that promises a native form must have one: the build of a run of
+// every such opcode succeeds (a missing form stops the process).
+TEST(RecBuild, EveryNativeRowHasItsEmitter) {
+    Rig r;
+    uint32_t off = 0x620;
+    size_t natives = 0;
+    for (const sh4::OpcodePattern& p : sh4::opcode_patterns) {
+        if ((p.rec & (sh4::rec_info::NATIVE | sh4::rec_info::FP_MASK)) == 0) continue;
+        ASSERT_EQ(p.rec & sh4::rec_info::BRANCH_MASK, 0u) << p.mnemonic;
+        for (uint16_t op : row_extremes(p)) {
+            EXPECT_EQ(sh4rec::is_inline(op), (p.rec & sh4::rec_info::NATIVE) != 0) << p.mnemonic;
+            r.put(off, {op});
+            off += 2;
+            ++natives;
+        }
+    }
+    r.put(off, {BRA_SELF, NOP});
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    EXPECT_GT(natives, 200u);
+    EXPECT_EQ(r.rec->current.compiled[(0x620 - r.rec->current.start) / 2 + natives], 1u);
+}
+
+// Discovery and the build read branch kinds from the rows: every transfer
+// row carries one, and only calls carry the call mark.
+TEST(RecBuild, TransferRowsCarryTheirBranchKind) {
+    struct Row {
+        const char* mnemonic;
+        sh4::rec_info::Branch kind;
+        bool call;
+    };
+    const Row rows[] = {{"bt", sh4::rec_info::BR_COND, false},     {"bf/s", sh4::rec_info::BR_COND_DELAYED, false},
+                        {"bra", sh4::rec_info::BR_DISP, false},    {"bsr", sh4::rec_info::BR_DISP, true},
+                        {"braf rn", sh4::rec_info::BR_FAR, false}, {"bsrf rn", sh4::rec_info::BR_FAR, true},
+                        {"jmp @rn", sh4::rec_info::BR_REG, false}, {"jsr @rn", sh4::rec_info::BR_REG, true},
+                        {"rts", sh4::rec_info::BR_RET, false},     {"rte", sh4::rec_info::BR_RTE, false}};
+    size_t transfers = 0;
+    for (const sh4::OpcodePattern& p : sh4::opcode_patterns) {
+        const uint32_t kind = (p.rec & sh4::rec_info::BRANCH_MASK) >> sh4::rec_info::BRANCH_SHIFT;
+        if (kind != sh4::rec_info::BR_NONE) ++transfers;
+        for (const Row& row : rows) {
+            if (std::strcmp(row.mnemonic, p.mnemonic) != 0) continue;
+            for (uint16_t op : row_extremes(p)) {
+                EXPECT_EQ(sh4rec::branch_kind(op), row.kind) << p.mnemonic;
+                EXPECT_EQ(sh4rec::is_call(op), row.call) << p.mnemonic;
+            }
+        }
+    }
+    EXPECT_EQ(transfers, 12u);  // the ten above with BF and BT/S
+}

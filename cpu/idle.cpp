@@ -1,0 +1,132 @@
+// The interpreter's idle-loop skip (see cpu/idle.h).
+#include "cpu/idle.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "cpu/interp.h"
+
+namespace sh4 {
+
+namespace {
+
+constexpr int kMaxRun = 128;       // instructions to reach the head, or per iteration
+constexpr uint32_t kMaxWatch = 64;
+
+struct Watch {
+    Cpu* cpu;
+    bool ok;
+    uint32_t accesses;
+};
+
+void watch_access(void* ctx, uint32_t address, uint32_t size, uint32_t write, uint32_t value) {
+    Watch& w = *static_cast<Watch*>(ctx);
+    if (!w.ok) return;
+    if (!idle_watchable(address, write) || ++w.accesses > kMaxWatch) {
+        w.ok = false;
+        return;
+    }
+    if (write != 0) {
+        // Rewriting the value already there changes nothing.
+        const uint32_t mask = size >= 4 ? 0xFFFFFFFFu : ((1u << (8 * size)) - 1);
+        if ((value & mask) != read_watched(*w.cpu, address, size)) w.ok = false;
+    }
+}
+
+// Memory the observer does not see: FMOV's bus path, PREF's burst; and
+// SLEEP, which ticks the board.
+bool unobserved(uint16_t op) {
+    if ((op >> 12) == 0xF && (op & 0xF) >= 0x6 && (op & 0xF) <= 0xB) return true;
+    return (op & 0xF0FF) == 0x0083 || op == 0x001B;
+}
+
+// One instruction as the run loop executes it (pc even).
+void step(Cpu& c) {
+    const uint32_t a = c.pc;
+    c.pc = a + 2;
+    c.execute_timed(fetch(c, a));
+}
+
+struct ObserverScope {
+    Cpu& c;
+    ObserverScope(Cpu& cpu, Watch& w) : c(cpu) {
+        c.mem_observer = &watch_access;
+        c.mem_observer_ctx = &w;
+    }
+    ~ObserverScope() {
+        c.mem_observer = nullptr;
+        c.mem_observer_ctx = nullptr;
+    }
+};
+
+// One or two iterations from the head; true when they left the state as
+// they found it.
+bool probe(Cpu& c, uint32_t head, const uint8_t* before) {
+    Watch w{&c, true, 0};
+    ObserverScope scope(c, w);
+    const uint8_t* now = reinterpret_cast<const uint8_t*>(&c);
+    bool extra = false;
+    for (int n = 0; n < 2 * kMaxRun && c.budget >= 1 && (c.pc & 1) == 0; ++n) {
+        if (unobserved(fetch(c, c.pc))) w.ok = false;
+        step(c);
+        if (c.pc != head) continue;
+        if (!w.ok || !same_idle_state(now, before, false)) return false;
+        if (same_idle_state(now, before, true)) return true;
+        if (extra) return false;
+        extra = true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool skip_idle_loop(Cpu& c) {
+    const uint32_t head = c.loop_head;
+    c.loop_head = 0;
+    if (c.idle_skip == 0 || c.mem_observer != nullptr) return true;
+    IdleLoop& entry = c.idle_loops[(head >> 1) & 63];
+    if (entry.address != head) entry = {head, 0, 0};
+    if (entry.failures >= static_cast<uint32_t>(entry.skips) * 4 + 8) return true;
+    // Compiled code has its own spin skip.
+    Recompiler* rec = c.rec;
+    if (rec != nullptr && is_ram_address(head) && rec->page_flags != nullptr &&
+        (rec->page_flags[(head & RAM_MASK) >> 12] & 1) != 0)
+        return true;
+
+    // To the head as the slice would go, the recompiler offered every
+    // boundary; should it take over, the try ends.
+    for (int n = 0; c.pc != head; ++n) {
+        if (n >= kMaxRun || (c.pc & 1) != 0) {
+            // Not a loop the slice ends in: counts against the head too.
+            if (entry.failures != UINT16_MAX) ++entry.failures;
+            return true;
+        }
+        if (rec != nullptr && rec->run(c)) return c.budget >= 1;
+        step(c);
+        if (c.budget < 1) return false;
+    }
+
+    uint8_t before[IDLE_STATE_BYTES];
+    std::memcpy(before, &c, IDLE_STATE_BYTES);
+    const bool idle = probe(c, head, before);
+    if (!idle) {
+        if (entry.failures != UINT16_MAX) ++entry.failures;
+        return c.budget >= 1;
+    }
+    const int32_t mem_count = field_at<int32_t>(before, offsetof(Cpu, mem_count));
+    const int64_t cycles = static_cast<int64_t>(field_at<int32_t>(before, offsetof(Cpu, budget))) - c.budget;
+    const uint32_t mem_step = static_cast<uint32_t>(c.mem_count) - static_cast<uint32_t>(mem_count);
+    // The first three memory accesses cost more: skip only past them.
+    if (cycles <= 0 || c.budget < 1 || (mem_step != 0 && mem_count < 3)) return c.budget >= 1;
+    const int64_t k = (static_cast<int64_t>(c.budget) - 1) / cycles;
+    const uint64_t instructions = c.executed - field_at<uint64_t>(before, offsetof(Cpu, executed));
+    c.budget -= static_cast<int32_t>(k * cycles);
+    c.executed += instructions * static_cast<uint64_t>(k);
+    c.idle_skipped += instructions * static_cast<uint64_t>(k);
+    const int64_t mc = static_cast<int64_t>(c.mem_count) + static_cast<int64_t>(mem_step) * k;
+    c.mem_count = static_cast<int32_t>(std::min<int64_t>(mc, INT32_MAX));
+    if (entry.skips != UINT16_MAX) ++entry.skips;
+    return true;
+}
+
+}  // namespace sh4

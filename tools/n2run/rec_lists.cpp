@@ -1,0 +1,103 @@
+// n2run --rec-lists FILE (see rec_lists.h).
+#include "tools/n2run/rec_lists.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "base/safe_file.h"
+
+namespace n2run {
+
+namespace {
+
+const char kHeader[] = "quorvane recompiler lists 1";
+
+bool parse_address(const std::string& text, uint32_t& out) {
+    if (text.size() != 8) return false;
+    uint32_t v = 0;
+    for (char ch : text) {
+        int d;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else return false;
+        v = (v << 4) | static_cast<uint32_t>(d);
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parse_rec_lists(const std::string& text, sh4rec::Rec::Lists& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader) {
+        error = "no header line";
+        return false;
+    }
+    sh4rec::Rec::Lists l;
+    int number = 1;
+    while (std::getline(in, line)) {
+        ++number;
+        const size_t space = line.find(' ');
+        const std::string kind = line.substr(0, space);
+        uint32_t a = 0;
+        std::vector<uint32_t>* list = kind == "entry" ? &l.entries : kind == "boot" ? &l.boots : nullptr;
+        if (list == nullptr || space == std::string::npos || !parse_address(line.substr(space + 1), a) ||
+            (a & 1) != 0 || a < 0x0C000000 || a > 0x0DFFFFFE) {
+            error = "line " + std::to_string(number) + " is not an entry or boot address";
+            return false;
+        }
+        if (!list->empty() && a <= list->back()) {
+            error = "line " + std::to_string(number) + " is out of order";
+            return false;
+        }
+        list->push_back(a);
+    }
+    for (uint32_t a : l.boots) {
+        if (std::binary_search(l.entries.begin(), l.entries.end(), a)) {
+            error = "an address is in both lists";
+            return false;
+        }
+    }
+    out = std::move(l);
+    return true;
+}
+
+std::string format_rec_lists(const sh4rec::Rec::Lists& lists) {
+    std::string s = std::string(kHeader) + "\n";
+    char line[32];
+    for (uint32_t a : lists.entries) {
+        std::snprintf(line, sizeof line, "entry %08X\n", a);
+        s += line;
+    }
+    for (uint32_t a : lists.boots) {
+        std::snprintf(line, sizeof line, "boot %08X\n", a);
+        s += line;
+    }
+    return s;
+}
+
+sh4rec::Rec::Lists read_rec_lists(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return {};
+    std::ostringstream text;
+    text << f.rdbuf();
+    sh4rec::Rec::Lists l;
+    std::string error;
+    if (!parse_rec_lists(text.str(), l, error)) {
+        std::fprintf(stderr, "n2run: ignoring damaged recompiler lists %s: %s\n", path.c_str(), error.c_str());
+        return {};
+    }
+    return l;
+}
+
+bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists) {
+    const std::string text = format_rec_lists(lists);
+    return save_file_whole(path, text.data(), text.size());
+}
+
+}  // namespace n2run

@@ -1,0 +1,23 @@
+#pragma once
+// n2run --rec-lists FILE: the recompiler's per-set entry and boot lists,
+// read before a run and written whole after it.
+//
+// The file is text: the line "quorvane recompiler lists 1", then one line
+// per address, "entry 0C001234" or "boot 0C001234", each list sorted, even,
+// inside 0x0C000000-0x0DFFFFFF, without duplicates, no address in both.
+#include <string>
+
+#include "cpu/rec/rec.h"
+
+namespace n2run {
+
+// False with the reason when the text is not such a file.
+bool parse_rec_lists(const std::string& text, sh4rec::Rec::Lists& out, std::string& error);
+std::string format_rec_lists(const sh4rec::Rec::Lists& lists);
+
+// A missing file gives empty lists; a damaged one is ignored with one log
+// line. Either way the run goes on.
+sh4rec::Rec::Lists read_rec_lists(const std::string& path);
+bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists);
+
+}  // namespace n2run
