@@ -7,26 +7,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "cpu/fp_bits.h"
 #include "cpu/sh4.h"
 #include "tests/support/fake_bus.h"
 
 namespace qv {
 
-inline uint32_t f2u(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-inline float u2f(uint32_t v) {
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-inline uint64_t d2u(double d) {
-    uint64_t v;
-    std::memcpy(&v, &d, 8);
-    return v;
-}
+inline uint32_t f2u(float f) { return sh4::ops::bits_f(f); }
+inline float u2f(uint32_t v) { return sh4::ops::as_f(v); }
+inline uint64_t d2u(double d) { return sh4::ops::bits_d(d); }
 
 class CpuTest : public ::testing::Test {
 protected:
