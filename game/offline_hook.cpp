@@ -12,8 +12,6 @@ void vf4_apply_cards(Board& board, bool base_patches) {
 
 void vf4_card_text(Board&, bool, int32_t, int32_t) {}
 
-void vf4_apply_looks(Board&, bool) {}
-
 void Vf4OfflineHook::install() {
     board_.field_hook = [this] { run(); };
 }
@@ -49,8 +47,18 @@ void Vf4OfflineHook::run() {
     vf4_card_text(b, s.card_text.load() != 0 && card_in_use, -1, s.card_text_language.load());
     // 7. Challenge texts.
     challenge_.step(b, s.challenge_text.load() != 0 && !online);
-    // 8, 9. Card changes and looks: nothing to carry until cards and looks exist.
-    vf4_apply_looks(b, false);
+    // 8. Card changes: nothing to carry until cards exist.
+    // 9. Looks.
+    {
+        std::unique_lock<std::mutex> lock(s.card_mutex);
+        looks_ = s.looks;
+        const bool in_use = s.looks_in_use != 0;
+        lock.unlock();
+        if (in_use)
+            vf4_apply_look(b, looks_[0].data(), looks_[1].data(), false);
+        else
+            vf4_apply_look(b, nullptr, nullptr, false);
+    }
     // 10. Match results.
     Vf4MatchState m;
     if (vf4_read_match_state(b, m) && vf4_detect_results(detector_, m, results_)) {

@@ -9,7 +9,10 @@
 #include <mutex>
 #include <vector>
 
+#include <array>
+
 #include "game/challenge_texts.h"
+#include "game/looks.h"
 #include "game/vf4.h"
 
 namespace naomi2 {
@@ -73,6 +76,10 @@ struct Vf4HookState {
     std::vector<Vf4AwardRecord> awards;
     std::mutex phase_mutex;
     Vf4RoundState round_state;
+    // Both sides' looks (by fighter) and whether they are in use.
+    std::mutex card_mutex;
+    std::array<std::array<Vf4Look, 16>, 2> looks{};
+    uint8_t looks_in_use = 0;
 };
 
 class Vf4OfflineHook {
@@ -96,12 +103,12 @@ private:
     Vf4ChallengeTexts challenge_;
     Vf4ResultDetector detector_;
     std::vector<Vf4MatchResult> results_;
+    std::array<std::array<Vf4Look, 16>, 2> looks_{};
 };
 
-// The steps that the player cards, card texts and fighter looks fill in;
-// until they exist only the Final Tuned fixes run (the card step makes them).
+// The steps that the player cards and card texts fill in; until they
+// exist only the Final Tuned fixes run (the card step makes them).
 void vf4_apply_cards(Board& board, bool base_patches);
 void vf4_card_text(Board& board, bool shown, int32_t tick, int32_t language);
-void vf4_apply_looks(Board& board, bool looks_in_use);
 
 }  // namespace naomi2
