@@ -41,8 +41,6 @@ Vf4CardUpdate vf4_card_update_of(const Vf4CardRecord& card, int32_t player) {
     return u;
 }
 
-void vf4_card_text(Board&, bool, int32_t, int32_t) {}
-
 void Vf4OfflineHook::install() {
     board_.field_hook = [this] { run(); };
 }
@@ -78,7 +76,7 @@ void Vf4OfflineHook::run() {
     s.selecting.store(state_word != 0 && ram::inside(state_word, 4) && ram::u32(b, state_word) == 2);
     // 6. Card texts: shown only while a player's card is in use.
     const bool card_in_use = cards_[0].in_use || cards_[1].in_use;
-    vf4_card_text(b, s.card_text.load() != 0 && card_in_use, -1, s.card_text_language.load());
+    vf4_card_text(b, card_text_, s.card_text.load() != 0 && card_in_use, -1, s.card_text_language.load());
     // 7. Challenge texts.
     challenge_.step(b, s.challenge_text.load() != 0 && !online);
     // 8. Card changes.

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "game/challenge_texts.h"
+#include "game/card_text.h"
 #include "game/cards.h"
 #include "game/looks.h"
 #include "game/vf4.h"
@@ -111,6 +112,7 @@ private:
     std::vector<Vf4MatchResult> results_;
     std::array<std::array<Vf4Look, 16>, 2> looks_{};
     Vf4CardRecord cards_[2];
+    Vf4CardText card_text_;
 };
 
 // The hook's copy of a card refreshed from the front end's, keeping what
@@ -119,7 +121,5 @@ void vf4_refresh_card(Vf4CardRecord& copy, const Vf4CardRecord& front, bool chan
 // The update a card copy holds, for the front end.
 Vf4CardUpdate vf4_card_update_of(const Vf4CardRecord& card, int32_t player);
 
-// The steps that the card texts fill in.
-void vf4_card_text(Board& board, bool shown, int32_t tick, int32_t language);
 
 }  // namespace naomi2
