@@ -49,6 +49,7 @@ struct Vf4AwardRecord {
     uint8_t counted = 1;
     std::vector<uint8_t> items[4] = {};  // what that fighter can have in slots 0-3
     int32_t profile = -1;
+    uint8_t extra = 0;  // online: the card mode or Final Tuned's extra bytes
 };
 
 // Online states 3 and 4 are a match under way.
