@@ -187,4 +187,37 @@ TEST(CardFont, MissingAlphaPatternsFail) {
     EXPECT_FALSE(naomi2::vf4_build_font(synthetic_font(), {{0x4E00, 0x60}}, out)) << "a letter with no recipe";
 }
 
+// The index byte of 2 x 2 block (bx, by) of a glyph cell: blocks are
+// addressed in the twiddled order (y in the even bits).
+uint8_t cell_block(const std::vector<uint8_t>& font, uint32_t code, uint32_t bx, uint32_t by) {
+    const uint32_t x = ((code - 32) % 16) * 4 + bx, y = ((code - 32) / 16) * 8 + by;
+    uint32_t t = 0;
+    for (uint32_t i = 0; i < 8; ++i) t |= ((y >> i) & 1) << (2 * i) | ((x >> i) & 1) << (2 * i + 1);
+    return font[2048 + t];
+}
+
+TEST(CardFont, TheDotlessILosesItsTopAndKeepsItsStem) {
+    const std::vector<uint8_t> font = synthetic_font();
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(naomi2::vf4_build_font(font, {{0x131, 0x7B}}, out));
+    for (uint32_t by = 0; by < 8; ++by)
+        for (uint32_t bx = 0; bx < 4; ++bx)
+            EXPECT_EQ(cell_block(out, 0x7B, bx, by), by < 4 ? 0 : cell_block(font, 'i', bx, by)) << bx << by;
+    // Only the slot's cell changes.
+    for (uint32_t c = 32; c < 128; ++c)
+        if (c != 0x7B)
+            for (uint32_t by = 0; by < 8; ++by) EXPECT_EQ(cell_block(out, c, 0, by), cell_block(font, c, 0, by));
+}
+
+TEST(CardFont, TheCedillaAddsTwoPixelsOnTheLastRow) {
+    const std::vector<uint8_t> font = synthetic_font();
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(naomi2::vf4_build_font(font, {{0xE7, 0x60}}, out));
+    // Row 15 is the lower row (texels 1 and 3) of block row 7; columns 3
+    // and 4 are the right texel of block 1 and the left one of block 2.
+    EXPECT_EQ(cell_block(out, 0x60, 1, 7), cell_block(font, 'c', 1, 7) | 8);
+    EXPECT_EQ(cell_block(out, 0x60, 2, 7), cell_block(font, 'c', 2, 7) | 2);
+    EXPECT_EQ(cell_block(out, 0x60, 1, 6), cell_block(font, 'c', 1, 6));
+}
+
 }  // namespace
