@@ -172,11 +172,6 @@ void recolour_list(Board& b, const Vf4Look* p1, const Vf4Look* p2) {
     if (!same) b.recolour = std::move(list);
 }
 
-bool present(const Board& b, const Vf4Offsets& o, uint32_t p) {
-    if (o.presence_mask != 0) return (ram::u32(b, o.presence_mask + 16 * p) & ram::u32(b, o.presence_word)) != 0;
-    return (ram::u8(b, o.presence_word + p) & 4) != 0;
-}
-
 bool vf1_in_use(Board& b, const Vf4Offsets& o, uint32_t p, const Vf4Look* looks) {
     if (o.fighter_words == 0) return false;
     const uint32_t w = ram::u32(b, o.fighter_words + 4 * p), n = ram::u32(b, o.fighter_words + 4 * p + 8);
@@ -190,12 +185,13 @@ bool vf1_in_use(Board& b, const Vf4Offsets& o, uint32_t p, const Vf4Look* looks)
 
 void player_records(Board& b, const Vf4Offsets& o, const Vf4Look* p1, const Vf4Look* p2) {
     std::vector<uint8_t> list;
+    Vf4MatchState m;
+    if (!vf4_read_match_state(b, m)) return;
     for (uint32_t p = 0; p < 2; ++p) {
-        if (!present(b, o, p)) continue;
+        if (!(p == 0 ? m.p1_present : m.p2_present)) continue;
         const Vf4Look* looks = p == 1 && p2 ? p2 : p1;
         const uint32_t rec = o.player_record + p * o.player_stride;
-        const uint32_t at = o.fighter_byte != 0 ? o.fighter_byte + 4 * p : rec + 3;
-        const uint32_t fighter = ram::u8(b, at) & 0x0F;
+        const uint32_t fighter = p == 0 ? m.p1_fighter : m.p2_fighter;
         const Vf4Look& look = looks[fighter];
         const bool vf1 = vf1_in_use(b, o, p, looks);
         uint32_t nibble[2] = {};
