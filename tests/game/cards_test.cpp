@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/cards.h"
+#include "game/vf4.h"
 #include "tests/game/game_rig.h"
 
 namespace {
@@ -186,6 +187,47 @@ TEST_F(TunedCards, TeamNamesGoWhereTheTextTableAsks) {
     rig.put32(0x187B74 + 20 * 31 + 8, 0x0C236ED8);
     field();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.ram() + 0x236ED8)), "Team  Tilde ");
+}
+
+TEST_F(TunedCards, ThePanelFollowsThePredictedCursor) {
+    const uint32_t rec = 0x37E8B4, panel = 0x37E4F4;
+    uint32_t table = 0, cursor = 0;
+    ASSERT_TRUE(naomi2::vf4_player_records(rig.board(), table, cursor));
+    rig.put32(0x24313C, 2);  // selecting
+    rig.put8(rec + 2, 1);    // the select panel is shown
+    rig.put8(rec + 3, 0);
+    for (uint32_t row = 0; row < 15; ++row) rig.put8(table + 12 * row + 1, uint8_t(row));
+    rig.put8(table + 12 * 1 + 1, 0xFF);  // cell 1 offers no fighter
+    rig.put8(cursor, 0);
+    cards[0] = sample_card();
+    cards[0].panel_follows_cursor = 1;
+    cards[0].fighters[2] = {12, 300, 70000, 0};
+    naomi2::Maple& maple = rig.board().maple;
+    maple.inputs[0] = 0x0400;  // right: over cell 1 to cell 2
+    rig.watch();
+    field();
+    rig.changed_and_noticed();
+    for (uint32_t at : {rec, panel}) {
+        EXPECT_EQ(rig.get8(at + 3), 2);
+        EXPECT_EQ(rig.get8(at + 4), 12);
+        EXPECT_EQ(rig.get16(at + 6), 300);
+        EXPECT_EQ(rig.get16(at + 8), 65535);
+    }
+    // Held: the next move comes 16 fields after the press.
+    cards[0].fighters[0] = {7, 1, 1, 0};
+    rig.put8(rec + 3, 0);
+    for (int i = 0; i < 15; ++i) field();
+    EXPECT_EQ(rig.get8(panel + 3), 0) << "no move while held for 15 fields";
+    field();
+    EXPECT_EQ(rig.get8(panel + 3), 2);
+    // A pressed presence bit stops the follower.
+    rig.put8(0x370C84, 1);
+    rig.put8(panel + 3, 9);
+    maple.inputs[0] = 0;
+    field();
+    maple.inputs[0] = 0x0400;
+    field();
+    EXPECT_EQ(rig.get8(panel + 3), 9);
 }
 
 TEST(EvoCards, TheCallWordFollowsTheCards) {
