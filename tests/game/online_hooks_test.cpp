@@ -49,6 +49,35 @@ TEST_F(Online, ARolledBackFieldRunsAgainWithItsAudioDropped) {
     EXPECT_EQ(dropped, 3);
 }
 
+TEST_F(Online, AMatchCountsInTheWinTableOnceAndOnTheCards) {
+    constexpr uint32_t kScene = 0x243148, kRounds = 0x2925D0, kRecord = 0x37E8B4;
+    rig.put8(0x370C84, 4);
+    rig.put8(0x370C85, 4);
+    rig.put8(kRecord + 3, 4);
+    rig.put8(kRecord + 0x68 + 3, 7);
+    adapter.cards_in_use = 1;
+    adapter.cards[0].in_use = 1;
+    hooks->match_start();
+    rig.put32(kScene, 9);
+    hooks->run_field(false);
+    rig.put8(kRounds, 2);
+    rig.put8(kRounds + 1, 1);
+    hooks->run_field(false);
+    rig.put32(kScene, 15);
+    hooks->run_field(true);  // a re-run counts nothing
+    EXPECT_EQ(hooks->wins(0, 4), 0);
+    hooks->run_field(false);
+    hooks->run_field(false);
+    EXPECT_EQ(hooks->wins(0, 4), 1);
+    EXPECT_EQ(hooks->losses(1, 7), 1);
+    EXPECT_EQ(hooks->wins(1, 7), 0);
+    EXPECT_EQ(adapter.cards[0].fighters[4].wins, 1) << "the latch counted the card once";
+    std::lock_guard<std::mutex> lock(state.results_mutex);
+    ASSERT_EQ(state.awards.size(), 1u) << "only this side's result is an award";
+    EXPECT_EQ(state.awards[0].side, 0u);
+    EXPECT_EQ(state.awards[0].extra, 1) << "card mode 2";
+}
+
 TEST_F(Online, TheSaveCopyIsTakenAtEachSessionsFirstMatch) {
     rig.board().maple.eeprom[5] = 1;
     rig.board().sram[100] = 7;
