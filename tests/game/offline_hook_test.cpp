@@ -170,3 +170,48 @@ TEST(Vf4OfflineHook, TheBackupRepairIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vf4OfflineHook, CardsAndLooksReachTheGameAndResultsReachTheFrontEnd) {
+    TunedGame g;
+    const naomi2::Vf4Offsets* o = naomi2::vf4_offsets_of(Vf4Version::vf4tuned);
+    for (const auto& p : o->look_code_patches) g.rig.put16(p.offset, p.game);
+    naomi2::Vf4HookState state;
+    naomi2::Vf4OfflineHook hook(g.rig.board(), state);
+    {
+        std::lock_guard<std::mutex> lock(state.card_mutex);
+        state.cards[0].in_use = 1;
+        state.cards[0].card_name = "KAGE";
+        state.cards[0].match_stamp[0] = 1.0f;
+        state.looks_in_use = 1;
+        state.looks[0][0].moves = 1;
+    }
+    const uint32_t block = 0x4313C4;
+    g.rig.put32(block + 100, 2);
+    hook.run();
+    EXPECT_EQ(g.rig.board().maple.cards[0].inserted, 1);
+    EXPECT_EQ(g.rig.get16(o->look_code_patches[0].offset), o->look_code_patches[0].patched);
+    EXPECT_EQ(g.rig.get32(block + 100), 7u) << "the block was filled";
+    // The game counts the match and asks for no more data.
+    g.rig.put8(block + 24, 4);
+    g.rig.put8(block - 20, 1);
+    g.rig.put32(block + 100, 4);
+    hook.run();
+    g.rig.put32(block + 100, 0);
+    hook.run();
+    {
+        std::lock_guard<std::mutex> lock(state.card_mutex);
+        ASSERT_EQ(state.card_updates.size(), 1u);
+        EXPECT_EQ(state.card_updates[0].player, 0);
+        EXPECT_EQ(state.card_updates[0].bytes[0], 4) << "counter 0 gained 4";
+        EXPECT_EQ(state.card_changed[0], 1);
+        state.cards[0].in_use = 0;
+        state.looks_in_use = 0;
+    }
+    hook.run();
+    EXPECT_EQ(g.rig.board().maple.cards[0].inserted, 0);
+    EXPECT_EQ(g.rig.get16(o->look_code_patches[0].offset), o->look_code_patches[0].game);
+}
+
+}  // namespace
