@@ -67,8 +67,13 @@ bool probe(Cpu& c, uint32_t head, const uint8_t* before) {
     const uint8_t* now = reinterpret_cast<const uint8_t*>(&c);
     bool extra = false;
     for (int n = 0; n < 2 * kMaxRun && c.budget >= 1 && (c.pc & 1) == 0; ++n) {
-        if (unobserved(fetch(c, c.pc))) w.ok = false;
-        step(c);
+        // One fetch, as the run loop makes it; code outside RAM and the boot
+        // ROM is not watched.
+        const uint32_t a = c.pc;
+        const uint16_t op = fetch(c, a);
+        if (unobserved(op) || !(is_ram_address(a) || is_rom_fetch(c, a))) w.ok = false;
+        c.pc = a + 2;
+        c.execute_timed(op);
         if (c.pc != head) continue;
         if (!w.ok || !same_idle_state(now, before, false)) return false;
         if (same_idle_state(now, before, true)) return true;
