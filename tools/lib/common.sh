@@ -12,6 +12,7 @@ QV_PACKAGES=(
   libsdl2-dev locales
   libcurl4 ca-certificates python3 openssl zenity
   libpng-dev
+  liblitehtml-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
 )
 
 qv_install_deps() {
