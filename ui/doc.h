@@ -62,7 +62,8 @@ public:
     // Laid out again now if anything changed.
     void layout();
     void draw(rgba_image& out);
-    const std::string& markup() const { return html_; }
+    // The kept markup, before the rewrites.
+    const std::string& markup() const { return rml_; }
 
 private:
     struct impl;
