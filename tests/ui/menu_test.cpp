@@ -343,3 +343,71 @@ TEST_F(host, RowsShowLabelsValuesHelpAndTheHeading) {
 }
 
 }  // namespace
+
+#include "ui/pause_menu.h"
+#include "ui/tr.h"
+
+namespace {
+
+struct pause : host {
+    bool running = true, changed = false;
+    std::string seen;
+    int syncs = 0;
+    ui::pause_inputs in() {
+        ui::pause_inputs p;
+        p.menu = &menu;
+        p.running = &running;
+        p.settings_changed = &changed;
+        p.update_seen = &seen;
+        p.sync_pause_audio = [this] { ++syncs; };
+        return p;
+    }
+};
+
+TEST_F(pause, ResumeClosesAndQuitAsksFirst) {
+    ui::open_pause_menu(in());
+    ASSERT_TRUE(menu.is_open());
+    EXPECT_EQ(syncs, 1);
+    EXPECT_NE(menu.menu_doc()->markup().find(">PAUSED<"), std::string::npos);
+    menu.handle_event(key(SDLK_RETURN));  // Resume
+    EXPECT_FALSE(menu.is_open());
+    EXPECT_EQ(syncs, 2);
+
+    ui::open_pause_menu(in());
+    menu.handle_event(key(SDLK_DOWN));
+    menu.handle_event(key(SDLK_RETURN));
+    EXPECT_EQ(menu.top_title(), "Quit");
+    EXPECT_EQ(menu.selection(), 0);  // Back first
+    menu.handle_event(key(SDLK_RETURN));
+    EXPECT_EQ(menu.stack_count(), 1u);
+    menu.handle_event(key(SDLK_RETURN));
+    menu.handle_event(key(SDLK_DOWN));
+    menu.handle_event(key(SDLK_RETURN));
+    EXPECT_FALSE(running);
+}
+
+TEST_F(pause, TheUpdateRowIsSelectedOnceForANewTag) {
+    ui::pause_inputs p = in();
+    p.update_due = true;
+    p.update_tag = "v2.5";
+    p.update_url = "https://example.invalid/r";
+    ui::menu_page root = ui::root_page(p);
+    ASSERT_EQ(root.rows.size(), 3u);
+    EXPECT_EQ(root.rows[1].label, "Version 2.5 is out");
+    EXPECT_EQ(root.rows[1].value(), "Get it");
+    EXPECT_EQ(root.selection, 1);
+    EXPECT_EQ(seen, "v2.5");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(ui::root_page(p).selection, -1);
+    p.update_due = false;
+    EXPECT_EQ(ui::root_page(p).rows.size(), 2u);
+}
+
+TEST_F(pause, HeadingFollowsTheOnlineState) {
+    ui::pause_inputs p = in();
+    p.online_match = true;
+    ui::open_pause_menu(p);
+    EXPECT_NE(menu.menu_doc()->markup().find(">ONLINE MATCH<"), std::string::npos);
+}
+
+}  // namespace
