@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     menu.open(page);
     menu.compose(img);  // fonts and glyphs warm
 
-    double build = 1e9, draw = 1e9;
+    double build = 1e9, draw = 1e9, same = 1e9;
     for (int run = 0; run < 5; ++run) {
         auto t = std::chrono::steady_clock::now();
         menu.replace(page, run + 1);  // a new selection each run: the rows change
@@ -76,8 +76,11 @@ int main(int argc, char** argv) {
         t = std::chrono::steady_clock::now();
         menu.compose(img);
         draw = std::min(draw, ms_since(t));
+        t = std::chrono::steady_clock::now();
+        menu.compose(img);  // a frame with nothing changed
+        same = std::min(same, ms_since(t));
     }
-    std::printf("page_build_ms=%.3f\ndraw_ms=%.3f\n", build, draw);
+    std::printf("page_build_ms=%.3f\ndraw_ms=%.3f\ndraw_unchanged_ms=%.3f\n", build, draw, same);
     if (png) {
         ui::menu_page root;
         for (const char* l : {"Resume", "Display", "日本語 한국어 简体中文", "Quit"}) {

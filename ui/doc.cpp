@@ -234,12 +234,14 @@ void document::set_opacity(std::string_view id, float opacity) {
         opacity_.emplace(std::string(id), opacity);
     else
         it->second = opacity;
+    ++revision_;
 }
 
 void document::layout() {
     if (!dirty_ && p_->doc)
         return;
     dirty_ = false;
+    ++revision_;
     html_ = "<style>" + rewrite_markup(rcss_, scale_) + "</style>" + rewrite_markup(rml_, scale_);
     p_->paint.width = w_;
     p_->paint.height = h_;

@@ -64,6 +64,8 @@ public:
     void draw(rgba_image& out);
     // The kept markup, before the rewrites.
     const std::string& markup() const { return rml_; }
+    // Counts every change that can alter the picture.
+    std::uint64_t revision() const { return revision_; }
 
 private:
     struct impl;
@@ -74,6 +76,7 @@ private:
     int w_ = 0, h_ = 0;
     double scale_ = 1;
     bool dirty_ = true;
+    std::uint64_t revision_ = 0;
 };
 
 // Markup rewrites for litehtml: numbers in dp become whole pixels at the

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 
 namespace ui {
 
@@ -25,20 +26,6 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
     }
     i += extra + 1;
     return cp;
-}
-
-void blend(rgba_image& out, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b, unsigned a) {
-    if (a == 0 || x < 0 || y < 0 || x >= out.w || y >= out.h)
-        return;
-    std::uint8_t* d = &out.px[(static_cast<std::size_t>(y) * out.w + x) * 4];
-    unsigned da = d[3] * (255 - a) / 255;
-    unsigned oa = a + da;
-    if (oa == 0)
-        return;
-    d[0] = static_cast<std::uint8_t>((r * a + d[0] * da) / oa);
-    d[1] = static_cast<std::uint8_t>((g * a + d[1] * da) / oa);
-    d[2] = static_cast<std::uint8_t>((b * a + d[2] * da) / oa);
-    d[3] = static_cast<std::uint8_t>(oa);
 }
 
 fonts::~fonts() {
@@ -77,6 +64,9 @@ bool fonts::open(const std::vector<std::string>& regular, const std::vector<std:
 }
 
 font_metrics_px fonts::metrics(int size, bool bold) {
+    int key = size * 2 + (bold ? 1 : 0);
+    if (auto it = metrics_.find(key); it != metrics_.end())
+        return it->second;
     FT_Face f = bold && bold_ ? bold_ : regular_;
     FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(std::max(size, 1)));
     font_metrics_px m;
@@ -84,6 +74,7 @@ font_metrics_px fonts::metrics(int size, bool bold) {
     m.descent = static_cast<int>(-(f->size->metrics.descender >> 6));
     m.height = static_cast<int>(f->size->metrics.height >> 6);
     m.x_height = get('x', size, bold).h;
+    metrics_[key] = m;
     return m;
 }
 

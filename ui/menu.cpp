@@ -260,7 +260,7 @@ void game_menu::build_rows() {
     menu_->set_inner("prompt", capture_ ? html_escape(capture_->prompt) : "");
 }
 
-void game_menu::compose(rgba_image& out) {
+bool game_menu::compose(rgba_image& out) {
     if (out.w != out_w_ || out.h != out_h_) {
         out_w_ = out.w;
         out_h_ = out.h;
@@ -277,17 +277,33 @@ void game_menu::compose(rgba_image& out) {
     }
     if (refresh_tick_ != 0 && ticks() >= refresh_tick_)
         build();
-    out.clear();
-    if (!loaded_)
-        return;
-    if (!stack_.empty())
-        (stack_.back().page.render ? screen_ : menu_)->draw(out);
     if (!toast_text_.empty() && !toast_showing()) {
         toast_text_.clear();
         overlay_->set_class("toast", "show", false);
     }
-    if (!toast_text_.empty())
+    if (!loaded_) {
+        out.clear();
+        return true;
+    }
+    document* page = stack_.empty() ? nullptr : (stack_.back().page.render ? screen_ : menu_).get();
+    bool toast_on = !toast_text_.empty();
+    if (page)
+        page->layout();
+    overlay_->layout();
+    // Drawn again only when what shows has changed.
+    std::uint64_t shows = (page ? page->revision() * 4 + (page == menu_.get() ? 1 : 2) : 0) * 1000003u +
+                          (toast_on ? overlay_->revision() + 1 : 0);
+    shows = shows * 31 + static_cast<std::uint64_t>(out.w) * 65536 + out.h;
+    if (shows == drawn_ && &out == last_out_)
+        return false;
+    drawn_ = shows;
+    last_out_ = &out;
+    out.clear();
+    if (page)
+        page->draw(out);
+    if (toast_on)
         overlay_->draw(out);
+    return true;
 }
 
 void game_menu::draw(SDL_Renderer* r, int w, int h) {
@@ -300,7 +316,7 @@ void game_menu::draw(SDL_Renderer* r, int w, int h) {
         if (auto b = screen_->element_box("picture"))
             stack_.back().page.picture(r, SDL_Rect{b->x, b->y, b->w, b->h});
     }
-    compose(image_);
+    bool changed = compose(image_);
     if (stack_.empty() && toast_text_.empty())
         return;
     if (!texture_ || tex_w_ != w || tex_h_ != h) {
@@ -312,8 +328,10 @@ void game_menu::draw(SDL_Renderer* r, int w, int h) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         tex_w_ = w;
         tex_h_ = h;
+        changed = true;
     }
-    SDL_UpdateTexture(texture_, nullptr, image_.px.data(), w * 4);
+    if (changed)
+        SDL_UpdateTexture(texture_, nullptr, image_.px.data(), w * 4);
     SDL_RenderCopy(r, texture_, nullptr, nullptr);
 }
 

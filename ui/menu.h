@@ -78,8 +78,9 @@ public:
     // Events in the menu's order; true when the menu used it.
     bool handle_event(const SDL_Event& e);
     // The menu, the page's screen and the overlay over a transparent image of
-    // the output's size; runs due refreshes and ends spent toasts.
-    void compose(rgba_image& out);
+    // the output's size; runs due refreshes and ends spent toasts. Leaves
+    // the image alone and returns false when nothing that shows has changed.
+    bool compose(rgba_image& out);
     // compose() onto the renderer, with the page's picture callback first.
     void draw(SDL_Renderer* r, int w, int h);
     void apply_language();
@@ -132,6 +133,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0;
     rgba_image image_;
+    std::uint64_t drawn_ = ~0ull;  // what the image last showed
+    const rgba_image* last_out_ = nullptr;
 
     int first_selection(const menu_page& p) const;
     void build();
