@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/png_file.h"
 #include "board/ta/ta.h"
 #include "render/renderer.h"
 
 namespace n2run {
 
-// RGBA pixels (R in the low byte) as a PNG file; false and a message when
-// it cannot be written.
-bool write_png(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
-               std::string& error);
+using ::write_png;
 
 // Makes the folder (and its parents); false and a message when it cannot.
 bool make_folder(const std::string& dir, std::string& error);

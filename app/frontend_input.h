@@ -1,0 +1,42 @@
+#pragma once
+// Keys and pads into both players' input words; pads opened as they come
+// and go, mappings from settings.ini, gamecontrollerdb.txt and
+// SDL_GAMECONTROLLERCONFIG.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/frontend_rules.h"
+#include "app/settings.h"
+
+typedef struct _SDL_GameController SDL_GameController;
+union SDL_Event;
+
+namespace frontend {
+
+class Input {
+public:
+    ~Input();
+    // Mappings, then the pads present (keep = false).
+    void start(const Settings& s, const std::string& data_folder);
+    // One event; true when it was a key or pad event.
+    bool handle(const SDL_Event& e, const Settings& s);
+    // Both players' words for this pass.
+    std::array<uint32_t, 2> words(const Settings& s) const;
+    const std::vector<bool>& keys() const { return keys_; }
+    // Raised by Esc, the menu control, or L3 and R3 together; the caller lowers it.
+    bool menu_requested = false;
+    bool pads_swapped = false;  // never saved
+    std::array<int, 2> player_pads{-1, -1};
+
+private:
+    void assign(const Settings& s, bool keep);
+    void refresh_pads();
+
+    std::vector<bool> keys_ = std::vector<bool>(512, false);
+    std::vector<SDL_GameController*> pads_;
+    std::vector<PadInfo> info_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,277 @@
+// The program: start-up, the main thread's pass and the quit order.
+#include "app/frontend_run.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "app/data_folder.h"
+#include "app/frontend_audio.h"
+#include "app/frontend_draw.h"
+#include "app/frontend_game.h"
+#include "app/frontend_input.h"
+#include "app/frontend_options.h"
+#include "app/frontend_start.h"
+#include "app/frontend_window.h"
+#include "app/settings.h"
+#include "app/version.h"
+#include "base/safe_file.h"
+#include "board/board.h"
+#include "cpu/rec/rec.h"
+#include "game/offline_hook.h"
+#include "game/vf4.h"
+#include "plat/files.h"
+#include "render/renderer.h"
+
+extern char** environ;
+
+namespace frontend {
+
+namespace {
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Renderer shapes are numbered 4:3, 16:10, 16:9, 21:9, Fit; the settings' Fit first.
+int32_t renderer_aspect(int32_t shape) { return shape <= 0 || shape > 4 ? naomi2::rend::kAspectFit : shape - 1; }
+
+void relaunch(const std::vector<std::string>& argv, const std::string& game) {
+    std::fprintf(stderr, "starting again (%s)\n", game.c_str());
+    std::vector<std::string> args = relaunch_arguments(argv);
+    std::vector<char*> ptrs;
+    for (std::string& a : args) ptrs.push_back(a.data());
+    ptrs.push_back(nullptr);
+    pid_t pid = 0;
+    // An argument vector, never a shell.
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, ptrs.data(), environ) != 0)
+        std::fprintf(stderr, "couldn't start the game again: start it yourself\n");
+}
+
+// The GPU raster's release may hang in a driver: it runs on a thread of
+// its own and the process ends itself after 3 s.
+void release_renderer(std::unique_ptr<DrawingThread> drawing) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        drawing.reset();
+        done = true;
+    });
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) {
+        std::fprintf(stderr, "quitting: the renderer did not let go in 3 s\n");
+        std::fflush(stderr);
+        _exit(0);
+    }
+    t.join();
+}
+
+}  // namespace
+
+int run_front_end(int argc, char** argv, TestHooks* hooks) {
+    std::vector<std::string> args(argv, argv + argc);
+    Startup st;
+    if (int code = start_up(args, st); code >= 0) return code;
+    Settings& s = st.settings;
+    naomi2::Board& board = *st.board;
+
+    // The offline per-field hook of the game adaptation.
+    naomi2::Vf4HookState hook_state;
+    hook_state.aspect_mode = naomi2::vf4_aspect_mode_of_shape(shape_name(s.shape));
+    hook_state.red_face = s.red_face;
+    hook_state.detail_low = s.detail_low;
+    hook_state.inf_time = s.inf_time;
+    hook_state.inf_energy = uint32_t(s.inf_energy);
+    hook_state.card_text = s.card_text != 0;
+    hook_state.challenge_text = s.challenge_text != 0;
+    naomi2::Vf4OfflineHook hook(board, hook_state);
+    board.field_hook = [&hook] { hook.run(); };
+
+    Window window;
+    std::string error;
+    if (!window.open(s, error)) {
+        std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+        return 1;
+    }
+    if (hooks) window.set_read_back(true);
+    naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
+    naomi2::set_fit_aspect(float(window.fit_aspect()));
+    AudioOut audio;
+    audio.volume = s.volume;
+    if (!st.launch.no_sound) audio.open();
+
+    FrameQueue frames;
+    PictureBox pictures;
+    DrawSettings draw;
+    draw.aspect = renderer_aspect(s.shape);
+    draw.scale = s.scale;
+    draw.antialiasing = s.antialiasing;
+    draw.lower_busy = s.lower_busy;
+    draw.hide_hud = !s.hud;
+    draw.show_boot = st.launch.show_boot;
+    draw.crt_colours = s.crt_colours;
+    draw.brightness = s.brightness;
+    draw.gamma = s.gamma;
+    // Display-locked pictures only when the display says its rate.
+    draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
+    auto drawing = std::make_unique<DrawingThread>(frames, pictures, draw);
+    drawing->start();
+
+    GameThread game(board, frames);
+    const uint32_t cheat_dural = uint32_t(s.cheat_dural);
+    game.before_field = [&board, &hook_state, cheat_dural] {
+        naomi2::vf4_dural_select(board, cheat_dural);
+        hook_state.field_done = 0;
+    };
+    game.wants_restart = [&hook_state] {
+        if (!hook_state.backup_changed.load()) return false;
+        std::fprintf(stderr, "%s\n", naomi2::kBackupFixedLine);
+        return true;
+    };
+    game.fill_record = [&hook_state](DrawRecord& r) {
+        const uint32_t bits = hook_state.aspect_bits.load();
+        float a;
+        std::memcpy(&a, &bits, sizeof a);
+        r.game_aspect = a > 0 ? a : 4.0f / 3.0f;
+        r.game_wide = hook_state.wider.load();
+    };
+    game.make_rec = st.make_rec;
+    game.on_samples = [&audio](std::vector<int16_t>& samples) { audio.push(samples); };
+    game.start(std::move(st.rec));
+
+    Input input;
+    input.start(s, st.data_folder);
+
+    // The main thread's pass.
+    SavePoint save_point;
+    bool settings_changed = false;
+    const FrontKeys fk;
+    bool running = true, user_paused = false, quit_by_fields = false;
+    uint64_t last_key = 0, base_fields = 0;
+    int64_t base_ns = plat::current_time_ns();
+    const double field_hz = 59.94;
+    // Pacing: V-Sync waits for the display unless OMBREL_OWN_PACE asks the
+    // clock to pace the presents; frame_limit -1 is the display's rate
+    // (at most 144), 0 no limit.
+    const bool own_pace = env_set("OMBREL_OWN_PACE");
+    if (own_pace) {
+        window.set_vsync(false);
+        std::fprintf(stderr, "display %.2f Hz, vsync off (paced by the clock)\n", window.refresh_hz());
+    }
+    const double limit_hz = s.frame_limit < 0 ? std::min(window.refresh_hz(), 144.0) : double(s.frame_limit);
+    const bool clock_paced = (own_pace || !s.vsync) && limit_hz > 0;
+    const int64_t present_ns = clock_paced ? int64_t(1e9 / limit_hz) : 0;
+    int64_t next_present = plat::current_time_ns();
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
+                naomi2::set_fit_aspect(float(window.fit_aspect()));
+            }
+            // A moved or resized window is a change settings.ini keeps.
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
+                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED))
+                settings_changed = true;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                const int k = e.key.keysym.scancode;
+                if (k == fk.f12) {
+                    const std::string path = window.screenshot(st.data_folder + "/Screenshots");
+                    if (!path.empty()) std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+                } else if (k == fk.pause) {
+                    user_paused = !user_paused;
+                    audio.pause(user_paused);
+                    if (!user_paused) {
+                        base_fields = game.field_count();
+                        base_ns = plat::current_time_ns();
+                    }
+                    std::fprintf(stderr, "quorvane: %s\n", user_paused ? "paused" : "going on");
+                } else if (k == fk.f3) {
+                    restart_game(game, board, st);
+                }
+            }
+            input.handle(e, s);
+        }
+        if (input.menu_requested) {
+            // The menu framework is not built yet: the request is only noted.
+            input.menu_requested = false;
+            std::fprintf(stderr, "quorvane: the menu was asked for (no menus in this build)\n");
+        }
+        std::array<uint32_t, 2> words = input.words(s);
+        const std::vector<bool>& keys = input.keys();
+        if (keys[size_t(fk.f2)]) words[0] |= bit_test;
+        if (keys[size_t(fk.nine)]) words[0] |= bit_service;
+        game.inputs[0] = words[0];
+        game.inputs[1] = words[1];
+
+        const uint64_t count = game.field_count();
+        if (!user_paused) {
+            // The board runs by the clock; a board that falls behind is not
+            // made to catch up (two fields ahead at most), and Tab keeps it
+            // eight fields ahead.
+            const double elapsed = double(plat::current_time_ns() - base_ns) / 1e9;
+            uint64_t allowed = base_fields + uint64_t(elapsed * field_hz) + 1;
+            allowed = std::min(allowed, count + 2);
+            if (keys[size_t(fk.tab)]) allowed = count + 8;
+            if (allowed < count + 1 && elapsed > 1.0) {
+                base_fields = count;
+                base_ns = plat::current_time_ns();
+            }
+            if (st.launch.fields) allowed = std::min(allowed, st.launch.fields);
+            game.allow(allowed);
+        }
+        if (st.launch.fields && count >= st.launch.fields) {
+            quit_by_fields = true;
+            running = false;
+        }
+        // Wait up to half a refresh for a new picture; else show the last again.
+        std::unique_ptr<Picture> p = pictures.take(last_key, int(500.0 / window.refresh_hz()));
+        if (p) last_key = p->key;
+        if (clock_paced) {
+            const int64_t now = plat::current_time_ns();
+            if (next_present > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_present - now));
+            next_present = std::max(next_present + present_ns, now);
+        }
+        window.present(p.get(), s);
+        if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
+
+        if (save_point.due(settings_changed, false, false, plat::current_time_ns())) {
+            window.remember_placement(s);
+            write_settings(s, settings_path(st.data_folder, "settings.ini"));
+            settings_changed = false;
+            save_point.saved();
+        }
+    }
+
+    // The quit order: threads (up to 4 s each), the game's saves, the
+    // settings, then the renderer on its own thread.
+    std::fprintf(stderr, "quitting: %s after %llu fields\n", quit_by_fields ? "the fields asked for ran" : "asked",
+                 static_cast<unsigned long long>(game.field_count()));
+    if (!game.stop(4000)) std::fprintf(stderr, "quitting: the game thread did not stop in 4 s\n");
+    frames.stop();
+    if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
+    save_backup(board, st);
+    window.remember_placement(s);
+    write_settings(s, settings_path(st.data_folder, "settings.ini"));
+    audio.close();
+    release_renderer(std::move(drawing));
+    std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",
+                 static_cast<unsigned long long>(last_key), static_cast<unsigned long long>(audio.pushed_pairs()));
+    if (st.relaunch_requested && !env_set("OMBREL_NO_RELAUNCH")) relaunch(args, s.game);
+    return 0;
+}
+
+}  // namespace frontend

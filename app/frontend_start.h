@@ -1,0 +1,55 @@
+#pragma once
+// Start-up, from the data folder to the board reset: what the program
+// needs before the window opens, and the game's saves.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/data_folder.h"
+#include "app/frontend_options.h"
+#include "app/settings.h"
+
+namespace naomi2 {
+class Board;
+}
+namespace sh4 {
+class Recompiler;
+}
+
+namespace frontend {
+
+class GameThread;
+
+struct Startup {
+    data_folder::Choice choice;
+    std::string data_folder;
+    Settings settings;
+    LaunchOptions launch;
+    std::string set;       // the running set's name
+    std::string zip;       // its file
+    std::string set_folder;  // eeprom.bin and sram.bin live here
+    std::unique_ptr<naomi2::Board> board;
+    std::unique_ptr<sh4::Recompiler> rec;
+    std::function<std::unique_ptr<sh4::Recompiler>()> make_rec;
+    bool relaunch_requested = false;
+    bool sdl_started = false;
+    ~Startup();
+};
+
+// Sends standard error to log.txt in the folder (older logs move to
+// log.1.txt .. log.3.txt) unless it is a terminal or OMBREL_NO_LOG_FILE is
+// set; with the log off, to /dev/null.
+void redirect_log(const std::string& data_folder, bool log_on);
+
+// Runs the start-up order; -1 to go on, else the exit status.
+int start_up(const std::vector<std::string>& args, Startup& st);
+
+// eeprom.bin (the I/O board's 128 bytes) and sram.bin (32 KiB), each written whole.
+bool save_backup(naomi2::Board& board, const Startup& st);
+// Reads them back after a reset; a file of the wrong size is left alone.
+void load_backup(naomi2::Board& board, const Startup& st);
+// F3: hold the game, save, reset keeping the backup memory, go on.
+void restart_game(GameThread& game, naomi2::Board& board, Startup& st);
+
+}  // namespace frontend

@@ -1,0 +1,185 @@
+// The frame hand-off: canned tile-accelerator frames through the frame
+// queue, the drawing thread and the CPU raster; pictures in key order; the
+// video memory brought up to date from the page stamps; the game thread's
+// hold handshake.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "app/frontend_draw.h"
+#include "app/frontend_game.h"
+#include "board/board.h"
+#include "tests/support/ta_builder.h"
+
+namespace {
+
+using namespace frontend;
+using qvtest::TaList;
+using qvtest::TaStream;
+
+// A full-screen opaque strip of one packed colour (ARGB).
+naomi2::Ta::Frame strip_frame(uint32_t argb) {
+    naomi2::Ta::Frame f;
+    TaStream s;
+    s.polygon(TaList::opaque)
+        .set(1, 0xE0000000u)
+        .set(2, 0x20800000u)
+        .vertex_at(0, 0, 1, {0, 0, argb})
+        .vertex_at(640, 0, 1, {0, 0, argb})
+        .vertex_at(0, 480, 1, {0, 0, argb})
+        .vertex_at(640, 480, 1, {0, 0, argb}, true)
+        .end_of_list();
+    f.fifo = s.bytes();
+    return f;
+}
+
+std::unique_ptr<DrawRecord> record(FrameQueue& q, uint32_t argb, bool boot = false, uint64_t generation = 0) {
+    std::unique_ptr<DrawRecord> r = q.take_free();
+    r->frame = strip_frame(argb);
+    r->vram.assign(0x1000000, 0);
+    r->boot = boot;
+    r->generation = generation;
+    return r;
+}
+
+uint32_t centre(const Picture& p) { return p.pixels[size_t(p.height / 2) * p.width + p.width / 2]; }
+
+TEST(Handoff, FramesAreDrawnInOrderAndTheBootFrameIsNeverShown) {
+    FrameQueue frames;
+    PictureBox pictures;
+    DrawSettings settings;
+    settings.aspect = 0;
+    settings.scale = 1;
+    DrawingThread drawing(frames, pictures, settings);
+    drawing.start();
+    frames.push(record(frames, 0xFF00FF00u, true));  // the boot frame: green, drawn unseen
+    frames.push(record(frames, 0xFF2040C0u));
+    uint64_t last = 0;
+    std::unique_ptr<Picture> p;
+    while (!(p = pictures.take(last, 1000))) {
+    }
+    EXPECT_EQ(p->key, 1u);  // the boot frame took no key
+    EXPECT_EQ(p->width, 640u);
+    EXPECT_EQ(centre(*p), 0xFFC04020u);  // bytes 20 40 C0 FF
+    last = p->key;
+    frames.push(record(frames, 0xFFE0A002u, false, 1));  // a new game generation
+    while (!(p = pictures.take(last, 1000))) {
+    }
+    EXPECT_EQ(p->key, 2u);
+    EXPECT_EQ(centre(*p), 0xFF02A0E0u);
+    frames.stop();
+    EXPECT_TRUE(drawing.stop(4000));
+    EXPECT_EQ(drawing.drawn(), 2u);
+}
+
+TEST(Handoff, PicturesPassOnlyInKeyOrder) {
+    PictureBox box;
+    auto pic = [](uint64_t k) {
+        auto p = std::make_unique<Picture>();
+        p->key = k;
+        return p;
+    };
+    box.open(1);
+    box.open(2);
+    box.open(3);
+    box.finish(2, pic(2));
+    EXPECT_EQ(box.take(0, 0), nullptr);  // 1 is not finished: 2 waits
+    box.finish(3, pic(3));
+    box.finish(1, pic(1));
+    std::unique_ptr<Picture> p = box.take(0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->key, 3u);  // the newest of the run
+    box.open(4);
+    box.finish(4, nullptr);  // a key never drawn lets the rest go on
+    box.open(5);
+    box.finish(5, pic(5));
+    p = box.take(3, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->key, 5u);
+}
+
+TEST(Handoff, TheQueueDropsTheOldestWhenTheDrawingFallsBehind) {
+    FrameQueue q;
+    for (uint32_t i = 0; i < 5; ++i) {
+        std::unique_ptr<DrawRecord> r = q.take_free();
+        r->field = i;
+        q.push(std::move(r));
+    }
+    EXPECT_EQ(q.dropped(), 2u);
+    EXPECT_EQ(q.pop()->field, 2u);
+}
+
+TEST(Handoff, VideoMemoryFollowsThePageStamps) {
+    naomi2::Board board({}, {}, {});
+    board.reset();
+    DrawRecord a, b;
+    board.texture_ram[0] = 1;
+    board.texture_ram[0x5000] = 2;
+    bring_vram_up_to_date(board, a);
+    EXPECT_EQ(a.vram[0], 1);
+    EXPECT_EQ(a.vram[0x5000], 2);
+    // A write through the stamping path after the copy: only b and the next
+    // copy of a see it; a page written without a stamp stays as copied.
+    board.texture_ram[0x5000] = 3;
+    board.vram_stamps[5] = board.vram_stamp;
+    board.texture_ram[0x9000] = 4;
+    bring_vram_up_to_date(board, b);
+    EXPECT_EQ(b.vram[0x5000], 3);
+    EXPECT_EQ(b.vram[0x9000], 4);  // b's first copy takes every page
+    bring_vram_up_to_date(board, a);
+    EXPECT_EQ(a.vram[0x5000], 3);
+    EXPECT_EQ(a.vram[0x9000], 0);
+}
+
+TEST(GameThread, AHoldEndsWhenQuitting) {
+    naomi2::Board board({}, {}, {});
+    board.reset();
+    board.field_hook = [&board] {
+        board.cpu.running = 0;
+        board.cpu.budget = 0;
+    };
+    FrameQueue frames;
+    GameThread game(board, frames);
+    game.start(nullptr);
+    game.allow(3);
+    while (game.field_count() < 3) std::this_thread::yield();
+    EXPECT_TRUE(game.hold());
+    game.allow(10);
+    EXPECT_EQ(game.field_count(), 3u);  // held: no field runs
+    game.release();
+    while (game.field_count() < 10) std::this_thread::yield();
+    // A hold asked while quitting returns at once instead of waiting.
+    std::thread quitter([&] { EXPECT_TRUE(game.stop(4000)); });
+    quitter.join();
+    EXPECT_FALSE(game.hold());
+}
+
+TEST(GameThread, TheServiceRequestHoldsTestForTenFieldsAfterTheBoot) {
+    naomi2::Board board({}, {}, {});
+    board.reset();
+    std::vector<uint32_t> seen;
+    board.field_hook = [&board, &seen] {
+        seen.push_back(board.maple.inputs[0]);
+        board.cpu.running = 0;
+        board.cpu.budget = 0;
+    };
+    FrameQueue frames;
+    GameThread game(board, frames);
+    game.inputs[0] = 0x0200;
+    game.service_request = 1;  // still booting: waits
+    game.start(nullptr);
+    game.allow(2);
+    while (game.field_count() < 2) std::this_thread::yield();
+    ASSERT_TRUE(game.hold());
+    game.booting = 0;  // the boot frame has been seen
+    game.release();
+    game.allow(15);
+    while (game.field_count() < 15) std::this_thread::yield();
+    ASSERT_TRUE(game.stop(4000));
+    ASSERT_EQ(seen.size(), 15u);
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], i >= 2 && i < 12 ? 0x40200u : 0x0200u) << "field " << i;
+}
+
+}  // namespace
