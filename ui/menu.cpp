@@ -75,12 +75,7 @@ void game_menu::open(menu_page page) {
 }
 
 void game_menu::close() {
-    if (capture_) {
-        auto cancel = std::move(capture_->cancel);
-        capture_.reset();
-        if (cancel)
-            cancel();
-    }
+    cancel_capture();
     bool was_open = !stack_.empty();
     stack_.clear();
     sync_text_input();
@@ -96,12 +91,19 @@ void game_menu::push(menu_page page) {
     build();
 }
 
+// Ends a capture through its cancel callback, run once.
+bool game_menu::cancel_capture() {
+    if (!capture_)
+        return false;
+    auto cancel = std::move(capture_->cancel);
+    capture_.reset();
+    if (cancel)
+        cancel();
+    return true;
+}
+
 void game_menu::back() {
-    if (capture_) {
-        auto cancel = std::move(capture_->cancel);
-        capture_.reset();
-        if (cancel)
-            cancel();
+    if (cancel_capture()) {
         build();
         return;
     }

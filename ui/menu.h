@@ -146,6 +146,7 @@ private:
     bool spatial(int dx, int dy);
     void sync_text_input();
     bool capture_event(const SDL_Event& e);
+    bool cancel_capture();
 };
 
 // Where the menus' documents are: "<assets>/ui".

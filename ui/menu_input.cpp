@@ -60,10 +60,7 @@ void game_menu::sync_text_input() {
 bool game_menu::capture_event(const SDL_Event& e) {
     bool key = e.type == SDL_KEYDOWN && !e.key.repeat;
     if (key && e.key.keysym.sym == SDLK_ESCAPE) {
-        auto cancel = std::move(capture_->cancel);
-        capture_.reset();
-        if (cancel)
-            cancel();
+        cancel_capture();
         build();
         return true;
     }
