@@ -1,6 +1,8 @@
 // The program: start-up, the main thread's pass and the quit order.
 #include "app/frontend_run.h"
 
+#include "app/frontend_menu.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -173,10 +175,41 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     const bool clock_paced = (own_pace || !s.vsync) && limit_hz > 0;
     const int64_t present_ns = clock_paced ? int64_t(1e9 / limit_hz) : 0;
     int64_t next_present = plat::current_time_ns();
+
+    // The menus: while one is open offline the game and its sound stand.
+    MenuLayer menus;
+    menus.sync_pause_audio = [&] {
+        const bool stand = menus.menu.is_open() || user_paused;
+        audio.pause(stand);
+        if (!stand) {
+            base_fields = game.field_count();
+            base_ns = plat::current_time_ns();
+        }
+    };
+    menus.start(s, st.launch.fields != 0, settings_changed);
+    window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
+    bool menu_was_open = false;
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
+            // An open menu takes the input; the game gets none of it.
+            if (menus.menu.is_open()) {
+                if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEMOTION) {
+                    // Clicks come in window points; the menu draws in pixels.
+                    int ww = 0, wh = 0, pw = 0, ph = 0;
+                    SDL_GetWindowSize(window.sdl(), &ww, &wh);
+                    SDL_GetRendererOutputSize(SDL_GetRenderer(window.sdl()), &pw, &ph);
+                    if (ww > 0 && wh > 0 && e.type == SDL_MOUSEBUTTONDOWN) {
+                        e.button.x = e.button.x * pw / ww;
+                        e.button.y = e.button.y * ph / wh;
+                    }
+                }
+                menus.menu.handle_event(e);
+                input.handle(e, s);  // keeps held keys right for later
+                input.menu_requested = false;
+                continue;
+            }
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
                 naomi2::set_fit_aspect(float(window.fit_aspect()));
@@ -206,11 +239,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             input.handle(e, s);
         }
         if (input.menu_requested) {
-            // The menu framework is not built yet: the request is only noted.
             input.menu_requested = false;
-            std::fprintf(stderr, "quorvane: the menu was asked for (no menus in this build)\n");
+            menus.open_pause(s, running, settings_changed);
         }
+        menus.each_pass(s, st.choice, settings_changed);
         std::array<uint32_t, 2> words = input.words(s);
+        if (menus.menu.is_open()) words = {0, 0};
         const std::vector<bool>& keys = input.keys();
         if (keys[size_t(fk.f2)]) words[0] |= bit_test;
         if (keys[size_t(fk.nine)]) words[0] |= bit_service;
@@ -218,7 +252,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         game.inputs[1] = words[1];
 
         const uint64_t count = game.field_count();
-        if (!user_paused) {
+        if (!user_paused && !menus.menu.is_open()) {
             // The board runs by the clock; a board that falls behind is not
             // made to catch up (two fields ahead at most), and Tab keeps it
             // eight fields ahead.
@@ -247,8 +281,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         window.present(p.get(), s);
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
+        if (hooks && hooks->each_menu_pass &&
+            !hooks->each_menu_pass(game.field_count(), window.centre_pixel(), window.toast_pixel(), menus.menu))
+            running = false;
 
-        if (save_point.due(settings_changed, false, false, plat::current_time_ns())) {
+        const bool menu_open = menus.menu.is_open();
+        const bool menu_closed_now = menu_was_open && !menu_open;
+        menu_was_open = menu_open;
+        if (save_point.due(settings_changed, menu_open, menu_closed_now, plat::current_time_ns())) {
             window.remember_placement(s);
             write_settings(s, settings_path(st.data_folder, "settings.ini"));
             settings_changed = false;
@@ -267,6 +307,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     window.remember_placement(s);
     write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();
+    menus.quit();
+    window.overlay = nullptr;
     release_renderer(std::move(drawing));
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",
                  static_cast<unsigned long long>(last_key), static_cast<unsigned long long>(audio.pushed_pairs()));

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace ui {
+class game_menu;
+}
+
 namespace frontend {
 
 // A seam for the in-process tests: called once a pass after the present,
@@ -11,6 +15,8 @@ namespace frontend {
 // close.
 struct TestHooks {
     std::function<bool(uint64_t fields, uint32_t centre)> each_pass;
+    // The same with the pixel where a toast shows and the menus, when set.
+    std::function<bool(uint64_t fields, uint32_t centre, uint32_t toast, ui::game_menu& menu)> each_menu_pass;
 };
 
 int run_front_end(int argc, char** argv, TestHooks* hooks = nullptr);

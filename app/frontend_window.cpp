@@ -254,9 +254,12 @@ void Window::present(const Picture* p, const Settings& s) {
         if (s.screen_filter != filter_kind_ || filter_h_ != r.h) make_filter(s.screen_filter, r.h);
         if (filter_) SDL_RenderCopy(renderer_, filter_, nullptr, &dst);
     }
+    if (overlay) overlay(renderer_, w, h);
     if (read_back_) {
         const SDL_Rect c{w / 2, h / 2, 1, 1};
         if (SDL_RenderReadPixels(renderer_, &c, SDL_PIXELFORMAT_ABGR8888, &centre_, 4) != 0) centre_ = 0;
+        const SDL_Rect t{w / 2, h * 45 / 720, 1, 1};
+        if (SDL_RenderReadPixels(renderer_, &t, SDL_PIXELFORMAT_ABGR8888, &toast_, 4) != 0) toast_ = 0;
     }
     SDL_RenderPresent(renderer_);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The main window: resizable or full screen, the picture drawn at its
 // aspect with the screen filter, F12 screenshots; and the colour pass the
 // drawing thread runs on each picture.
@@ -59,6 +60,10 @@ public:
     // pixel back from the renderer (bytes R, G, B, A in memory order).
     void set_read_back(bool on) { read_back_ = on; }
     uint32_t centre_pixel() const { return centre_; }
+    // The pixel where a toast shows (the middle, 45/720 of the height down).
+    uint32_t toast_pixel() const { return toast_; }
+    // Drawn over the picture before each present (the menus).
+    std::function<void(SDL_Renderer*, int w, int h)> overlay;
 
 private:
     void upload(const Picture& p, const Settings& s);
@@ -75,6 +80,7 @@ private:
     bool refresh_known_ = false;
     bool read_back_ = false;
     uint32_t centre_ = 0;
+    uint32_t toast_ = 0;
 };
 
 }  // namespace frontend

@@ -1,7 +1,6 @@
 #pragma once
 // The user-visible texts of the data folder, ROM and release check code, by
-// the ids the menus' language tables use, with their English. The menu
-// framework's tables take these over; until then English is what is shown.
+// their ids in the menu framework's one table (ui/tr.h).
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -24,10 +23,10 @@ enum Id : std::uint16_t {
     DATA_USER_COPY_FAILED = 1031,
 };
 
-// The English text; "" for an id not listed here.
+// The English text; "" for an id without one.
 std::string_view english(Id id);
 
-// The text with each "{name}" replaced by its argument.
+// The text in the current language with each "{name}" replaced by its argument.
 std::string format(Id id, std::initializer_list<std::pair<std::string_view, std::string_view>> args = {});
 
 }  // namespace texts

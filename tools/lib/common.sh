@@ -13,6 +13,7 @@ QV_PACKAGES=(
   libcurl4 ca-certificates python3 openssl zenity
   coturn
   libpng-dev
+  liblitehtml-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
 )
 
 qv_install_deps() {

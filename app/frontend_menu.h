@@ -1,0 +1,36 @@
+#pragma once
+// The menus over the game: the pause menu, the data-folder notice and the
+// release check's toast, in the chosen language. Main thread only.
+#include <cstdint>
+#include <functional>
+
+#include "app/update_check.h"
+#include "ui/menu.h"
+
+struct Settings;
+namespace data_folder {
+struct Choice;
+}
+
+namespace frontend {
+
+class MenuLayer {
+public:
+    // The language, the documents and the release check's start.
+    void start(Settings& s, bool fixed_fields, bool& settings_changed);
+    // Opens the pause menu (the game and its sound stop through sync).
+    void open_pause(Settings& s, bool& running, bool& settings_changed);
+    // Once a pass: the notice, the release check's answer and its toast.
+    void each_pass(Settings& s, data_folder::Choice& choice, bool& settings_changed);
+    void quit();
+    ui::game_menu menu;
+    // Stops or lets go the game and its sound by the menu's state.
+    std::function<void()> sync_pause_audio;
+
+private:
+    update_check::checker checker_;
+    std::uint64_t start_ms_ = 0;
+    bool menus_loaded_ = false;
+};
+
+}  // namespace frontend

@@ -1,0 +1,98 @@
+// build/bench/menu [--png out.png] [--lang code]: builds and draws a 68-row
+// page at 1920 x 1080 and prints the best of 5 runs of each; with --png the
+// picture is written out to be looked at.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifdef QV_HAVE_PNG
+#include <png.h>
+#endif
+
+#include "ui/menu.h"
+#include "ui/tr.h"
+
+namespace {
+
+double ms_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+void write_png(const char* path, const ui::rgba_image& img) {
+#ifdef QV_HAVE_PNG
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    p.width = static_cast<png_uint_32>(img.w);
+    p.height = static_cast<png_uint_32>(img.h);
+    p.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&p, path, 0, img.px.data(), img.w * 4, nullptr))
+        std::fprintf(stderr, "menu: couldn't write %s\n", path);
+#else
+    (void)img;
+    std::fprintf(stderr, "menu: built without libpng, %s not written\n", path);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* png = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--png"))
+            png = argv[++i];
+        else if (!std::strcmp(argv[i], "--lang"))
+            tr::apply_language(tr::parse_language(argv[++i]));
+    }
+    ui::game_menu menu;
+    if (!menu.init(std::string(QV_SOURCE_DIR) + "/assets")) {
+        std::fprintf(stderr, "menu: the documents didn't load\n");
+        return 1;
+    }
+    ui::menu_page page;
+    page.title = "Sixty-eight rows";
+    for (int i = 0; i < 68; ++i) {
+        ui::menu_item it;
+        it.label = "Row " + std::to_string(i) + " " + tr::languages[i % tr::language_count].name;
+        it.value = [i] { return std::to_string(i * 7); };
+        it.help = "The help of row " + std::to_string(i);
+        it.key = std::to_string(i);
+        page.rows.push_back(std::move(it));
+    }
+    page.wide = true;
+    ui::rgba_image img;
+    img.resize(1920, 1080);
+    menu.set_heading("PAUSED");
+    menu.open(page);
+    menu.compose(img);  // fonts and glyphs warm
+
+    double build = 1e9, draw = 1e9, same = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        auto t = std::chrono::steady_clock::now();
+        menu.replace(page, run + 1);  // a new selection each run: the rows change
+        menu.menu_doc()->layout();
+        build = std::min(build, ms_since(t));
+        t = std::chrono::steady_clock::now();
+        menu.compose(img);
+        draw = std::min(draw, ms_since(t));
+        t = std::chrono::steady_clock::now();
+        menu.compose(img);  // a frame with nothing changed
+        same = std::min(same, ms_since(t));
+    }
+    std::printf("page_build_ms=%.3f\ndraw_ms=%.3f\ndraw_unchanged_ms=%.3f\n", build, draw, same);
+    if (png) {
+        ui::menu_page root;
+        for (const char* l : {"Resume", "Display", "日本語 한국어 简体中文", "Quit"}) {
+            ui::menu_item it;
+            it.label = l;
+            it.help = "Back to the game.";
+            root.rows.push_back(it);
+        }
+        menu.open(root);
+        menu.toast("Version 2.1 is out. Get it from the menu.", 6);
+        menu.compose(img);
+        write_png(png, img);
+    }
+    return 0;
+}

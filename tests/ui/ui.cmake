@@ -1,0 +1,20 @@
+# The menu framework: texts, the document layer and the menu host.
+qv_test(menu_tests LABEL menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tr_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/doc_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp
+  LIBS qv_ui)
+
+# The pause menu and toasts over the demo set's picture, in this process
+# under SDL's dummy video driver (the demo set comes from the front end's
+# tests).
+if(TARGET qv_demo_set)
+  qv_test(menu_e2e_tests LABEL menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_e2e_test.cpp
+    LIBS qv_app)
+  if(TARGET menu_e2e_tests)
+    target_compile_definitions(menu_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(menu_e2e_tests qv_demo_set)
+  endif()
+endif()

@@ -1,0 +1,340 @@
+#include "ui/menu.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace ui {
+
+namespace {
+
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// The layout is made for a picture 720 dp high.
+constexpr double layout_height_dp = 720.0;
+
+}  // namespace
+
+std::string ui_folder(const std::string& assets_dir) { return assets_dir + "/ui"; }
+
+game_menu::game_menu() {
+    clock = [] { return SDL_GetTicks64() / 1000.0; };
+    ticks = [] { return static_cast<std::uint64_t>(SDL_GetTicks64()); };
+}
+
+game_menu::~game_menu() {
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+}
+
+bool game_menu::init(const std::string& assets_dir) {
+    loaded_ = false;
+    fonts_ = load_fonts(assets_dir);
+    if (!fonts_)
+        return false;
+    std::string dir = ui_folder(assets_dir);
+    auto load = [&](const char* name, std::unique_ptr<document>& doc) {
+        std::string rml, rcss;
+        if (!read_file(dir + "/" + name + ".rml", rml) || !read_file(dir + "/" + name + ".rcss", rcss))
+            return false;
+        doc = std::make_unique<document>(fonts_);
+        doc->set_size(1280, 720, 1.0);
+        return doc->load(rml, rcss);
+    };
+    loaded_ = load("menu", menu_) && load("screen", screen_) && load("overlay", overlay_);
+    if (std::getenv("OMBREL_MENU_PAD"))
+        pad_mode_ = true;
+    return loaded_;
+}
+
+int game_menu::first_selection(const menu_page& p) const {
+    if (p.selection >= 0 && p.selection < static_cast<int>(p.rows.size()))
+        return p.selection;
+    for (std::size_t i = 0; i < p.rows.size(); ++i)
+        if (p.rows[i].selectable())
+            return static_cast<int>(i);
+    return 0;
+}
+
+void game_menu::open(menu_page page) {
+    if (!loaded_)
+        return;
+    end_capture();
+    stack_.clear();
+    axis_dir_[0] = axis_dir_[1] = 0;
+    push(std::move(page));
+}
+
+void game_menu::close() {
+    cancel_capture();
+    bool was_open = !stack_.empty();
+    stack_.clear();
+    sync_text_input();
+    if (was_open && on_close)
+        on_close();
+}
+
+void game_menu::push(menu_page page) {
+    if (!loaded_)
+        return;
+    int sel = first_selection(page);
+    stack_.push_back({std::move(page), sel});
+    build();
+}
+
+// Ends a capture through its cancel callback, run once.
+bool game_menu::cancel_capture() {
+    if (!capture_)
+        return false;
+    auto cancel = std::move(capture_->cancel);
+    capture_.reset();
+    if (cancel)
+        cancel();
+    return true;
+}
+
+void game_menu::back() {
+    if (cancel_capture()) {
+        build();
+        return;
+    }
+    if (stack_.size() >= 2) {
+        stack_.pop_back();
+        build();
+    } else {
+        close();
+    }
+}
+
+void game_menu::replace(menu_page page, int row) {
+    if (stack_.empty()) {
+        push(std::move(page));
+        return;
+    }
+    entry& top = stack_.back();
+    int sel = -1;
+    int n = static_cast<int>(page.rows.size());
+    if (row >= 0) {
+        if (row < n && page.rows[row].selectable())
+            sel = row;
+    } else if (top.selected >= 0 && top.selected < static_cast<int>(top.page.rows.size())) {
+        const std::string& key = top.page.rows[top.selected].key;
+        for (int i = 0; i < n && !key.empty(); ++i)
+            if (page.rows[i].key == key && page.rows[i].selectable()) {
+                sel = i;
+                break;
+            }
+    }
+    if (sel < 0)
+        sel = first_selection(page);
+    top.page = std::move(page);
+    top.selected = sel;
+    build();
+}
+
+void game_menu::refresh() { build(); }
+
+void game_menu::refresh_at(std::uint64_t tick_ms) {
+    if (refresh_tick_ == 0 || tick_ms < refresh_tick_)
+        refresh_tick_ = tick_ms;
+}
+
+void game_menu::select(int row) {
+    if (stack_.empty())
+        return;
+    entry& top = stack_.back();
+    if (row < 0 || row >= static_cast<int>(top.page.rows.size()) || !top.page.rows[row].selectable() ||
+        row == top.selected)
+        return;
+    int old = top.selected;
+    top.selected = row;
+    if (top.page.on_select)
+        top.page.on_select(row);
+    if (top.page.redraw_on_select || !top.page.render) {
+        if (!top.page.render && !top.page.redraw_on_select) {
+            // Only the class and the help move: no rows are built again.
+            menu_->set_class("r" + std::to_string(old), "selected", false);
+            menu_->set_class("r" + std::to_string(row), "selected", true);
+            const menu_item& it = top.page.rows[row];
+            menu_->set_inner("help", html_escape(it.help.empty() ? top.page.help : it.help));
+            std::string st = it.status ? it.status() : "";
+            menu_->set_inner("status", html_escape(st));
+            menu_->set_class("status", "good", !st.empty() && it.status_good && it.status_good());
+            return;
+        }
+        build();
+        return;
+    }
+    screen_->set_class("r" + std::to_string(old), "selected", false);
+    screen_->set_class("r" + std::to_string(row), "selected", true);
+}
+
+int game_menu::row_at(int x, int y) {
+    if (stack_.empty())
+        return -1;
+    document& d = stack_.back().page.render ? *screen_ : *menu_;
+    return d.row_at(x, y);
+}
+
+void game_menu::begin_capture(std::string prompt, capture_handler handler, std::function<void()> cancel) {
+    capture_ = std::make_unique<capture>(capture{std::move(prompt), std::move(handler), std::move(cancel)});
+    build();
+}
+
+void game_menu::end_capture() {
+    if (!capture_)
+        return;
+    capture_.reset();
+    build();
+}
+
+void game_menu::toast(std::string text, double seconds) {
+    if (std::getenv("OMBREL_NO_TOASTS") || !loaded_)
+        return;
+    // A new toast takes the place of the one showing: none ever waits.
+    toast_text_ = std::move(text);
+    toast_end_ = clock() + seconds;
+    overlay_->set_inner("toast", html_escape(toast_text_));
+    overlay_->set_class("toast", "show", true);
+}
+
+bool game_menu::toast_showing() const { return !toast_text_.empty() && clock() < toast_end_; }
+
+double game_menu::toast_seconds_left() const { return toast_showing() ? toast_end_ - clock() : 0.0; }
+
+void game_menu::set_heading(std::string heading) {
+    heading_ = std::move(heading);
+    build();
+}
+
+void game_menu::apply_language() { build(); }
+
+void game_menu::build() {
+    if (!loaded_ || stack_.empty())
+        return;
+    refresh_tick_ = 0;
+    entry& top = stack_.back();
+    if (top.page.render) {
+        screen_->set_inner("screen", top.page.render(top.selected, pad_mode_));
+    } else {
+        build_rows();
+    }
+    sync_text_input();
+}
+
+void game_menu::build_rows() {
+    entry& top = stack_.back();
+    const menu_page& p = top.page;
+    menu_->set_class("panel", "wide", p.wide);
+    menu_->set_inner("heading", stack_.size() == 1 ? html_escape(heading_) : "");
+    set_title_text(*menu_, p.title);
+    std::string rows;
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        const menu_item& it = p.rows[i];
+        int n = static_cast<int>(i);
+        if (it.render) {
+            rows += it.render(n, n == top.selected);
+            continue;
+        }
+        rows += "<div " + menu_row_html(n, top.selected, it.info ? "info" : "") + "><span class=\"label\">" +
+                html_escape(it.label) + "</span>";
+        if (it.value)
+            rows += "<span class=\"value\">" + html_escape(it.value()) + "</span>";
+        rows += "</div>";
+    }
+    menu_->set_inner("rows", rows);
+    const menu_item* sel =
+        top.selected >= 0 && top.selected < static_cast<int>(p.rows.size()) ? &p.rows[top.selected] : nullptr;
+    std::string help = sel && !sel->help.empty() ? sel->help : p.help;
+    menu_->set_inner("help", html_escape(help));
+    std::string st = sel && sel->status ? sel->status() : "";
+    menu_->set_inner("status", html_escape(st));
+    menu_->set_class("status", "good", !st.empty() && sel->status_good && sel->status_good());
+    menu_->set_inner("prompt", capture_ ? html_escape(capture_->prompt) : "");
+}
+
+bool game_menu::compose(rgba_image& out) {
+    if (out.w != out_w_ || out.h != out_h_) {
+        out_w_ = out.w;
+        out_h_ = out.h;
+        scale_ = out.h > 0 ? out.h / layout_height_dp : 1.0;
+        int cw = static_cast<int>(std::lround(out.w / scale_)), ch = static_cast<int>(std::lround(out.h / scale_));
+        bool resized = cw != ctx_w_ || ch != ctx_h_;
+        ctx_w_ = cw;
+        ctx_h_ = ch;
+        for (document* d : {menu_.get(), screen_.get(), overlay_.get()})
+            if (d)
+                d->set_size(out.w, out.h, scale_);
+        if (resized && !stack_.empty() && stack_.back().page.redraw_on_resize)
+            build();
+    }
+    if (refresh_tick_ != 0 && ticks() >= refresh_tick_)
+        build();
+    if (!toast_text_.empty() && !toast_showing()) {
+        toast_text_.clear();
+        overlay_->set_class("toast", "show", false);
+    }
+    if (!loaded_) {
+        out.clear();
+        return true;
+    }
+    document* page = stack_.empty() ? nullptr : (stack_.back().page.render ? screen_ : menu_).get();
+    bool toast_on = !toast_text_.empty();
+    if (page)
+        page->layout();
+    overlay_->layout();
+    // Drawn again only when what shows has changed.
+    std::uint64_t shows = (page ? page->revision() * 4 + (page == menu_.get() ? 1 : 2) : 0) * 1000003u +
+                          (toast_on ? overlay_->revision() + 1 : 0);
+    shows = shows * 31 + static_cast<std::uint64_t>(out.w) * 65536 + out.h;
+    if (shows == drawn_ && &out == last_out_)
+        return false;
+    drawn_ = shows;
+    last_out_ = &out;
+    out.clear();
+    if (page)
+        page->draw(out);
+    if (toast_on)
+        overlay_->draw(out);
+    return true;
+}
+
+void game_menu::draw(SDL_Renderer* r, int w, int h) {
+    if (!r || w <= 0 || h <= 0)
+        return;
+    if (image_.w != w || image_.h != h)
+        image_.resize(w, h);
+    if (!stack_.empty() && stack_.back().page.picture && stack_.back().page.render) {
+        screen_->set_size(w, h, h / layout_height_dp);
+        if (auto b = screen_->element_box("picture"))
+            stack_.back().page.picture(r, SDL_Rect{b->x, b->y, b->w, b->h});
+    }
+    bool changed = compose(image_);
+    if (stack_.empty() && toast_text_.empty())
+        return;
+    if (!texture_ || tex_w_ != w || tex_h_ != h) {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture_)
+            return;
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        tex_w_ = w;
+        tex_h_ = h;
+        changed = true;
+    }
+    if (changed)
+        SDL_UpdateTexture(texture_, nullptr, image_.px.data(), w * 4);
+    SDL_RenderCopy(r, texture_, nullptr, nullptr);
+}
+
+}  // namespace ui

@@ -1,0 +1,155 @@
+#pragma once
+// The menu host: a stack of pages drawn from markup over the game, their
+// rows, input, captures and toasts. Main thread only.
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/doc.h"
+
+namespace ui {
+
+struct menu_item {
+    std::string label, help;
+    std::function<std::string()> value;
+    std::function<void(int)> change;  // -1 Left, +1 Right
+    std::function<void()> action;     // Enter
+    std::function<void()> clear;      // Delete / north
+    std::function<std::string()> status;
+    std::function<bool()> status_good;
+    std::function<std::string(int row, bool selected)> render;  // the row's own markup
+    std::string key;  // keeps the selection across replace()
+    bool info = false;  // drawn, never selected
+    bool selectable() const { return !info; }
+};
+
+struct menu_page {
+    std::string title, help;
+    std::vector<menu_item> rows;
+    int selection = -1;  // -1: the first selectable row
+    bool wide = false;
+    // A page that builds its whole screen: markup for the selection and pad mode.
+    std::function<std::string(int selected, bool pad)> render;
+    std::function<bool(const SDL_Event&)> on_event;  // true: consumed, rebuild
+    std::function<void(int row)> on_select;
+    // Called with the "picture" element's box before the screen is drawn over it.
+    std::function<void(SDL_Renderer*, const SDL_Rect&)> picture;
+    bool text_entry = false;
+    bool redraw_on_select = false;
+    bool redraw_on_resize = false;
+    bool no_notice_spinner = false;
+};
+
+class game_menu {
+public:
+    game_menu();
+    ~game_menu();
+
+    // Loads menu.rml, screen.rml and overlay.rml with their .rcss from the
+    // assets' ui folder; false when one is missing or no font loads.
+    bool init(const std::string& assets_dir);
+    bool documents_loaded() const { return loaded_; }
+
+    void open(menu_page page);
+    void close();
+    void push(menu_page page);
+    void back();
+    // row >= 0 selects that row when it can be; -1 keeps the selected row's
+    // key, else the page's first selection.
+    void replace(menu_page page, int row = -1);
+    void refresh();
+    void refresh_at(std::uint64_t tick_ms);
+    void select(int row);
+    int row_at(int x, int y);
+
+    using capture_handler = std::function<bool(const SDL_Event&)>;
+    void begin_capture(std::string prompt, capture_handler handler, std::function<void()> cancel);
+    void end_capture();
+    bool capture_active() const { return capture_ != nullptr; }
+
+    void toast(std::string text, double seconds);
+    bool toast_showing() const;
+    double toast_seconds_left() const;
+
+    // Events in the menu's order; true when the menu used it.
+    bool handle_event(const SDL_Event& e);
+    // The menu, the page's screen and the overlay over a transparent image of
+    // the output's size; runs due refreshes and ends spent toasts. Leaves
+    // the image alone and returns false when nothing that shows has changed.
+    bool compose(rgba_image& out);
+    // compose() onto the renderer, with the page's picture callback first.
+    void draw(SDL_Renderer* r, int w, int h);
+    void apply_language();
+
+    bool is_open() const { return !stack_.empty(); }
+    std::size_t stack_count() const { return stack_.size(); }
+    std::string top_title() const { return stack_.empty() ? "" : stack_.back().page.title; }
+    int selection() const { return stack_.empty() ? -1 : stack_.back().selected; }
+    bool pad_mode() const { return pad_mode_; }
+    bool text_input_just_on() const { return text_input_just_on_; }
+    std::pair<int, int> context_size() const { return {ctx_w_, ctx_h_}; }
+    double layout_scale() const { return scale_; }
+    void set_heading(std::string heading);
+
+    // Seconds for toasts and milliseconds for refresh_at; SDL's by default.
+    std::function<double()> clock;
+    std::function<std::uint64_t()> ticks;
+    // Run whenever the menu closes (the front end lets the game go on).
+    std::function<void()> on_close;
+
+    document* menu_doc() { return menu_.get(); }
+    document* screen_doc() { return screen_.get(); }
+    document* overlay_doc() { return overlay_.get(); }
+
+private:
+    struct entry {
+        menu_page page;
+        int selected = -1;
+    };
+    struct capture {
+        std::string prompt;
+        capture_handler handler;
+        std::function<void()> cancel;
+    };
+    std::shared_ptr<fonts> fonts_;
+    std::unique_ptr<document> menu_, screen_, overlay_;
+    std::vector<entry> stack_;
+    std::unique_ptr<capture> capture_;
+    std::string heading_;
+    std::string toast_text_;
+    double toast_end_ = 0;
+    std::uint64_t refresh_tick_ = 0;
+    bool loaded_ = false;
+    bool pad_mode_ = false;
+    bool text_input_on_ = false;
+    bool text_input_just_on_ = false;
+    int axis_dir_[2] = {0, 0};
+    int out_w_ = 0, out_h_ = 0, ctx_w_ = 0, ctx_h_ = 0;
+    double scale_ = 1;
+    SDL_Texture* texture_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0;
+    rgba_image image_;
+    std::uint64_t drawn_ = ~0ull;  // what the image last showed
+    const rgba_image* last_out_ = nullptr;
+
+    int first_selection(const menu_page& p) const;
+    void build();
+    void build_rows();
+    void act();
+    void change(int d);
+    void clear_row();
+    void move(int dx, int dy);
+    bool spatial(int dx, int dy);
+    void sync_text_input();
+    bool capture_event(const SDL_Event& e);
+    bool cancel_capture();
+};
+
+// Where the menus' documents are: "<assets>/ui".
+std::string ui_folder(const std::string& assets_dir);
+
+}  // namespace ui

@@ -1,0 +1,34 @@
+#pragma once
+// The pause menu's root page with the rows whose pages exist so far:
+// Resume, the update row when a release is due, and Quit with its page.
+#include <functional>
+#include <string>
+
+#include "ui/menu.h"
+
+namespace ui {
+
+struct pause_inputs {
+    game_menu* menu = nullptr;
+    bool* running = nullptr;           // lowered by Quit
+    bool* settings_changed = nullptr;  // raised when update_seen changes
+    bool online_match = false;
+    bool watching = false;
+    // The update row, shown when update_due: update_tag, update_url and the
+    // stored update_seen.
+    bool update_due = false;
+    std::string update_tag, update_url;
+    std::string* update_seen = nullptr;
+    // The front end's: stops or resumes the game and its sound by the menu's state.
+    std::function<void()> sync_pause_audio;
+    // Opens an address in the browser; false with the reason in *why.
+    std::function<bool(const std::string& url, std::string* why)> open_url;
+};
+
+menu_page root_page(const pause_inputs& in);
+menu_page quit_page(const pause_inputs& in);
+menu_item make_back_row(game_menu& menu);
+// Sets the heading, opens the menu on a fresh root page, then syncs the pause.
+void open_pause_menu(const pause_inputs& in);
+
+}  // namespace ui
