@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "render/raster_context.h"
+#include "render/raster_simd.h"
 
 namespace naomi2::rend {
 
@@ -81,14 +82,18 @@ inline float fog_factor(const RasterContext& c, float z) {
     const int32_t xb = texel_address(x0 + 1, w, p.clamp_u, p.flip_u);
     const int32_t ya = texel_address(y0, h, p.clamp_v, p.flip_v) * w;
     const int32_t yb = texel_address(y0 + 1, h, p.clamp_v, p.flip_v) * w;
-    // All four channels at once, each in a 16-bit lane: a channel times a
-    // weight of at most 256 never passes 65280, so lanes never carry.
+    return bilinear_sse2(texels[ya + xa], texels[ya + xb], texels[yb + xa], texels[yb + xb], fx, fy);
+}
+
+// The reference for bilinear_sse2: all four channels at once, each in a
+// 16-bit lane: a channel times a weight of at most 256 never passes 65280,
+// so lanes never carry.
+inline uint32_t bilinear_scalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy) {
     auto lanes = [](uint32_t t) { return (t | uint64_t{t} << 24) & 0x00FF00FF00FF00FFull; };
-    const uint64_t t00 = lanes(texels[ya + xa]), t10 = lanes(texels[ya + xb]);
-    const uint64_t t01 = lanes(texels[yb + xa]), t11 = lanes(texels[yb + xb]);
+    const uint64_t l00 = lanes(t00), l10 = lanes(t10), l01 = lanes(t01), l11 = lanes(t11);
     constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
-    const uint64_t top = ((t00 * (256 - fx) + t10 * fx) >> 8) & kLow;
-    const uint64_t bottom = ((t01 * (256 - fx) + t11 * fx) >> 8) & kLow;
+    const uint64_t top = ((l00 * (256 - fx) + l10 * fx) >> 8) & kLow;
+    const uint64_t bottom = ((l01 * (256 - fx) + l11 * fx) >> 8) & kLow;
     const uint64_t out = ((top * (256 - fy) + bottom * fy) >> 8) & kLow;
     return static_cast<uint32_t>(out | out >> 24);
 }
@@ -123,7 +128,8 @@ inline float clamp01(float c) {
     return r < 1.0f ? r : 1.0f;
 }
 
-// The write step: replace, or blend with the frame buffer pixel.
+// The write step: replace, or blend with the frame buffer pixel (the
+// reference for write_colour_sse).
 [[gnu::always_inline]] inline uint32_t write_colour(const RasterPolygon& p, const float* colour, uint32_t dst_pixel) {
     float src[4];
     for (int i = 0; i < 4; ++i) src[i] = clamp01(colour[i]);
