@@ -61,12 +61,28 @@ inline float fog_factor(const RasterContext& c, float z) {
     return (1.0f - frac) * c.fog_table[index][0] + frac * c.fog_table[index][1];
 }
 
+// A decoded texture's levels as the pixel loop reads them, copied per
+// triangle so that they stay in registers and L1 beside the set-up.
+struct TextureLevels {
+    // Only the first `levels` entries are set (and read).
+    const uint32_t* texels[kMaxTextureLevels];
+    int32_t width[kMaxTextureLevels], height[kMaxTextureLevels];
+
+    void set_up(const DecodedTexture& t, uint32_t levels) {
+        for (uint32_t i = 0; i < levels; ++i) {
+            texels[i] = t.texels.data() + t.level_offset[i];
+            width[i] = static_cast<int32_t>(t.level_width[i]);
+            height[i] = static_cast<int32_t>(t.level_height[i]);
+        }
+    }
+};
+
 // One texel of a level as RGBA bytes, point or bilinear.
-[[gnu::always_inline]] inline uint32_t sample_texture(const RasterPolygon& p, const DecodedTexture& t, uint32_t level, float u,
-                               float v) {
-    const int32_t w = static_cast<int32_t>(t.level_width[level]);
-    const int32_t h = static_cast<int32_t>(t.level_height[level]);
-    const uint32_t* texels = t.texels.data() + t.level_offset[level];
+[[gnu::always_inline]] inline uint32_t sample_texture(const RasterPolygon& p, const TextureLevels& t, uint32_t level,
+                                                      float u, float v) {
+    const int32_t w = t.width[level];
+    const int32_t h = t.height[level];
+    const uint32_t* texels = t.texels[level];
     if (!p.filtered) {
         const int32_t x = texel_address(floor_to_int(u * w), w, p.clamp_u, p.flip_u);
         const int32_t y = texel_address(floor_to_int(v * h), h, p.clamp_v, p.flip_v);

@@ -38,6 +38,7 @@ struct Setup {
     uint32_t levels = 0;
     float tex_w = 0, tex_h = 0;
     uint8_t depth_mask = 0;
+    TextureLevels levels_of;
 };
 
 bool skipped_by_cull(int cull, double area, float min_area) {
@@ -55,7 +56,7 @@ constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15};
     const uint32_t outcome = lt | eq << 1 | gt << 2 | (1 - (lt | eq | gt)) << 3;
     return (mask & outcome) != 0;
 }
-void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double area, int list) {
+[[gnu::always_inline]] inline void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double area, int list) {
     const double xd[3] = {v[0]->x, v[1]->x, v[2]->x}, yd[3] = {v[0]->y, v[1]->y, v[2]->y};
     const double zd[3] = {v[0]->z, v[1]->z, v[2]->z};
     const double inv = 1.0 / area;
@@ -83,6 +84,7 @@ void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double a
         s.levels = p.filtered ? s.texture->level_count : 1;
         s.tex_w = static_cast<float>(s.texture->width);
         s.tex_h = static_cast<float>(s.texture->height);
+        s.levels_of.set_up(*s.texture, s.levels);
     }
     s.depth_mask = kDepthPasses[list == kListOpaque ? p.depth_mode : 6];
 }
@@ -164,7 +166,7 @@ template <bool kTextured, bool kGouraud>
         if (kTextured) {
             const float uz = u_row + s.u.dx * rx, vz = v_row + s.v.dx * rx;
             const uint32_t level = s.levels >= 2 ? mip_level(p, s, z, w, uz, vz) : 0;
-            colour = shade(p, sample_texture(p, *s.texture, level, uz * w, vz * w), colour, off);
+            colour = shade(p, sample_texture(p, s.levels_of, level, uz * w, vz * w), colour, off);
         }
         if (clamp) colour = _mm_min_ps(clamp_max, _mm_max_ps(clamp_min, colour));
         if (p.fog == 0) {
@@ -188,15 +190,15 @@ template <bool kTextured, bool kGouraud>
 
 // A triangle's rows from the first that covers a centre. The polygon and
 // set-up are copied into locals first: the stencil writes are bytes, which
-// may alias anything, and would otherwise make every pixel reload them.
+// may alias anything, and would otherwise make every pixel reload them
+// (the set-up is inlined, so its address never leaves this function).
 template <bool kTextured, bool kGouraud>
 void draw_rows(const RasterContext& c, const RasterPolygon& polygon, const Vertex* const v[3], double area, int list,
                const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0, int32_t cx1,
                int32_t ry1) {
     const RasterPolygon p = polygon;
-    Setup made;
-    set_up(made, p, v, area, list);
-    const Setup s = made;
+    Setup s;
+    set_up(s, p, v, area, list);
     for (;;) {
         draw_span<kTextured, kGouraud>(c, p, s, list, row, lo, hi);
         for (++row; row <= ry1; ++row) {
