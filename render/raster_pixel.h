@@ -12,13 +12,6 @@
 
 namespace naomi2::rend {
 
-// Byte / 255 for every byte, the same value a division gives.
-inline constexpr std::array<float, 256> kByteToFloat = [] {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
-    return t;
-}();
-
 // Kept inside +-2^30 first (a NaN becomes -2^30, which every address mode
 // turns into texel 0, as it does 0), written as a max and a min so that
 // it compiles without branches.

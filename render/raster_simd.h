@@ -6,17 +6,25 @@
 // reference the tests hold these to.
 #include <emmintrin.h>
 
+#include <array>
 #include <cstdint>
 
 #include "render/raster_context.h"
 
 namespace naomi2::rend {
 
-// RGBA bytes as floats byte / 255 (a division, as kByteToFloat).
+// Byte / 255 for every byte, the same value a division gives.
+inline constexpr std::array<float, 256> kByteToFloat = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
+    return t;
+}();
+
+// RGBA bytes as floats byte / 255, from the table (four loads are
+// quicker than a division on the pixel's critical path).
 [[gnu::always_inline]] inline __m128 unpack_unorm(uint32_t rgba) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i b = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(rgba)), zero), zero);
-    return _mm_div_ps(_mm_cvtepi32_ps(b), _mm_set1_ps(255.0f));
+    return _mm_set_ps(kByteToFloat[rgba >> 24], kByteToFloat[rgba >> 16 & 255], kByteToFloat[rgba >> 8 & 255],
+                      kByteToFloat[rgba & 255]);
 }
 
 // The bilinear blend of four texels with 8-bit weights fx across, fy down,
