@@ -4,6 +4,7 @@
 #include "render/cpu_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -205,12 +206,16 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
         std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
             return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
         });
+        // One piece per asked thread, each taking bands until none is
+        // left: never more than `threads` draw, however big the pool.
+        std::atomic<int> next{0};
         WorkerPool::current().run(
-            params.threads, static_cast<uint64_t>(bands),
-            [&](uint64_t begin, uint64_t end) {
-                for (uint64_t i = begin; i < end; ++i) raster_band(c, c.band_order[i]);
+            params.threads, static_cast<uint64_t>(params.threads),
+            [&](uint64_t, uint64_t) {
+                for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
+                    raster_band(c, c.band_order[static_cast<size_t>(i)]);
             },
-            bands);
+            params.threads);
     } else {
         for (int b = 0; b < bands; ++b) raster_band(c, b);
     }
