@@ -86,8 +86,9 @@ Scene make_scene(std::mt19937& rng) {
     return s;
 }
 
+// The picture's FNV-1a hash goes to `hash`: a faster raster must not move a pixel.
 double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std::vector<uint8_t>& vram,
-                 int threads) {
+                 int threads, uint64_t& hash) {
     TextureCache cache;
     RasterParams params;
     params.threads = threads;
@@ -99,6 +100,8 @@ double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std
         cpu_raster_picture(scene, regs.data(), vram.data(), cache, pixels.data(), 640, 480, params);
         best = std::min(best, ms_since(t));
     }
+    hash = 0xcbf29ce484222325ull;
+    for (uint32_t p : pixels) hash = (hash ^ p) * 0x100000001b3ull;
     return best;
 }
 
@@ -126,8 +129,11 @@ void print_raster_figures() {
     for (auto& b : vram) b = static_cast<uint8_t>(rng());
     regs[0x74] = 128;
     const Scene scene = make_scene(rng);
-    std::printf("cpu_raster_ms_1=%.3f\n", raster_ms(scene, regs, vram, 1));
-    std::printf("cpu_raster_ms_4=%.3f\n", raster_ms(scene, regs, vram, 4));
+    uint64_t hash1 = 0, hash4 = 0;
+    std::printf("cpu_raster_ms_1=%.3f\n", raster_ms(scene, regs, vram, 1, hash1));
+    std::printf("cpu_raster_ms_4=%.3f\n", raster_ms(scene, regs, vram, 4, hash4));
+    std::printf("cpu_raster_hash_1=%016llx\n", static_cast<unsigned long long>(hash1));
+    std::printf("cpu_raster_hash_4=%016llx\n", static_cast<unsigned long long>(hash4));
     // 1024 x 1024 textures: twiddled 565, and VQ 565, both with mipmaps.
     const uint32_t tsp = 7u << 3 | 7u;
     std::printf("decode_mb_s_565=%.0f\n", decode_mb_s(1u << 31 | 1u << 27 | 0x200000 / 8, tsp, vram, regs));

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "render/depth_sort.h"
 #include "render/picture_steps.h"
 #include "render/raster_context.h"
 #include "render/texture_cache.h"
+#include "render/worker_pool.h"
 
 namespace naomi2::rend {
 
@@ -193,14 +193,29 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     bin_list(c, kListTranslucent, c.sorted);
 
     if (params.threads > 1) {
+        // The busiest bands first, so that no thread is left with a heavy
+        // band at the end while the others wait; the pool's threads live
+        // from picture to picture and the calling thread draws too.
+        c.band_order.resize(static_cast<size_t>(bands));
+        c.band_load.resize(static_cast<size_t>(bands));
+        for (int b = 0; b < bands; ++b) {
+            const size_t i = static_cast<size_t>(b);
+            c.band_order[i] = b;
+            c.band_load[i] = c.bins[0][i].size() + c.bins[1][i].size() + c.bins[2][i].size();
+        }
+        std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
+            return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
+        });
+        // One piece per asked thread, each taking bands until none is
+        // left: never more than `threads` draw, however big the pool.
         std::atomic<int> next{0};
-        std::vector<std::thread> workers;
-        workers.reserve(static_cast<size_t>(params.threads));
-        for (int t = 0; t < params.threads; ++t)
-            workers.emplace_back([&] {
-                for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) raster_band(c, b);
-            });
-        for (auto& w : workers) w.join();
+        WorkerPool::current().run(
+            params.threads, static_cast<uint64_t>(params.threads),
+            [&](uint64_t, uint64_t) {
+                for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
+                    raster_band(c, c.band_order[static_cast<size_t>(i)]);
+            },
+            params.threads);
     } else {
         for (int b = 0; b < bands; ++b) raster_band(c, b);
     }

@@ -51,6 +51,8 @@ struct RasterContext {
     std::vector<Triangle> sorted;  // the translucent list, farthest first
     std::vector<Triangle> sort_scratch;
     std::vector<std::vector<uint32_t>> bins[3];  // per list, per band: triangle indices
+    std::vector<int> band_order;                 // bands in the order the threads take them
+    std::vector<size_t> band_load;               // triangles binned into each band
 };
 
 // Fills the register-block values of the context.

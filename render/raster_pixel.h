@@ -8,15 +8,9 @@
 #include <cstring>
 
 #include "render/raster_context.h"
+#include "render/raster_simd.h"
 
 namespace naomi2::rend {
-
-// Byte / 255 for every byte, the same value a division gives.
-inline constexpr std::array<float, 256> kByteToFloat = [] {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
-    return t;
-}();
 
 // Kept inside +-2^30 first (a NaN becomes -2^30, which every address mode
 // turns into texel 0, as it does 0), written as a max and a min so that
@@ -60,12 +54,28 @@ inline float fog_factor(const RasterContext& c, float z) {
     return (1.0f - frac) * c.fog_table[index][0] + frac * c.fog_table[index][1];
 }
 
+// A decoded texture's levels as the pixel loop reads them, copied per
+// triangle so that they stay in registers and L1 beside the set-up.
+struct TextureLevels {
+    // Only the first `levels` entries are set (and read).
+    const uint32_t* texels[kMaxTextureLevels];
+    int32_t width[kMaxTextureLevels], height[kMaxTextureLevels];
+
+    void set_up(const DecodedTexture& t, uint32_t levels) {
+        for (uint32_t i = 0; i < levels; ++i) {
+            texels[i] = t.texels.data() + t.level_offset[i];
+            width[i] = static_cast<int32_t>(t.level_width[i]);
+            height[i] = static_cast<int32_t>(t.level_height[i]);
+        }
+    }
+};
+
 // One texel of a level as RGBA bytes, point or bilinear.
-[[gnu::always_inline]] inline uint32_t sample_texture(const RasterPolygon& p, const DecodedTexture& t, uint32_t level, float u,
-                               float v) {
-    const int32_t w = static_cast<int32_t>(t.level_width[level]);
-    const int32_t h = static_cast<int32_t>(t.level_height[level]);
-    const uint32_t* texels = t.texels.data() + t.level_offset[level];
+[[gnu::always_inline]] inline uint32_t sample_texture(const RasterPolygon& p, const TextureLevels& t, uint32_t level,
+                                                      float u, float v) {
+    const int32_t w = t.width[level];
+    const int32_t h = t.height[level];
+    const uint32_t* texels = t.texels[level];
     if (!p.filtered) {
         const int32_t x = texel_address(floor_to_int(u * w), w, p.clamp_u, p.flip_u);
         const int32_t y = texel_address(floor_to_int(v * h), h, p.clamp_v, p.flip_v);
@@ -81,14 +91,18 @@ inline float fog_factor(const RasterContext& c, float z) {
     const int32_t xb = texel_address(x0 + 1, w, p.clamp_u, p.flip_u);
     const int32_t ya = texel_address(y0, h, p.clamp_v, p.flip_v) * w;
     const int32_t yb = texel_address(y0 + 1, h, p.clamp_v, p.flip_v) * w;
-    // All four channels at once, each in a 16-bit lane: a channel times a
-    // weight of at most 256 never passes 65280, so lanes never carry.
+    return bilinear_sse2(texels[ya + xa], texels[ya + xb], texels[yb + xa], texels[yb + xb], fx, fy);
+}
+
+// The reference for bilinear_sse2: all four channels at once, each in a
+// 16-bit lane: a channel times a weight of at most 256 never passes 65280,
+// so lanes never carry.
+inline uint32_t bilinear_scalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy) {
     auto lanes = [](uint32_t t) { return (t | uint64_t{t} << 24) & 0x00FF00FF00FF00FFull; };
-    const uint64_t t00 = lanes(texels[ya + xa]), t10 = lanes(texels[ya + xb]);
-    const uint64_t t01 = lanes(texels[yb + xa]), t11 = lanes(texels[yb + xb]);
+    const uint64_t l00 = lanes(t00), l10 = lanes(t10), l01 = lanes(t01), l11 = lanes(t11);
     constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
-    const uint64_t top = ((t00 * (256 - fx) + t10 * fx) >> 8) & kLow;
-    const uint64_t bottom = ((t01 * (256 - fx) + t11 * fx) >> 8) & kLow;
+    const uint64_t top = ((l00 * (256 - fx) + l10 * fx) >> 8) & kLow;
+    const uint64_t bottom = ((l01 * (256 - fx) + l11 * fx) >> 8) & kLow;
     const uint64_t out = ((top * (256 - fy) + bottom * fy) >> 8) & kLow;
     return static_cast<uint32_t>(out | out >> 24);
 }
@@ -123,7 +137,8 @@ inline float clamp01(float c) {
     return r < 1.0f ? r : 1.0f;
 }
 
-// The write step: replace, or blend with the frame buffer pixel.
+// The write step: replace, or blend with the frame buffer pixel (the
+// reference for write_colour_sse).
 [[gnu::always_inline]] inline uint32_t write_colour(const RasterPolygon& p, const float* colour, uint32_t dst_pixel) {
     float src[4];
     for (int i = 0; i < 4; ++i) src[i] = clamp01(colour[i]);

@@ -7,6 +7,7 @@
 #include "render/raster_context.h"
 #include "render/raster_edges.h"
 #include "render/raster_pixel.h"
+#include "render/raster_simd.h"
 
 namespace naomi2::rend {
 
@@ -31,11 +32,13 @@ struct Setup {
     float x0 = 0, y0 = 0;
     Plane z, base[4], offset[4], u, v;
     float flat_base[4] = {}, flat_offset[4] = {};
+    float base_dx[4] = {}, offset_dx[4] = {};  // the planes' dx, for the lanes
     const DecodedTexture* texture = nullptr;
     bool want_offset = false;
     uint32_t levels = 0;
     float tex_w = 0, tex_h = 0;
     uint8_t depth_mask = 0;
+    TextureLevels levels_of;
 };
 
 bool skipped_by_cull(int cull, double area, float min_area) {
@@ -53,7 +56,7 @@ constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15};
     const uint32_t outcome = lt | eq << 1 | gt << 2 | (1 - (lt | eq | gt)) << 3;
     return (mask & outcome) != 0;
 }
-void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double area, int list) {
+[[gnu::always_inline]] inline void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double area, int list) {
     const double xd[3] = {v[0]->x, v[1]->x, v[2]->x}, yd[3] = {v[0]->y, v[1]->y, v[2]->y};
     const double zd[3] = {v[0]->z, v[1]->z, v[2]->z};
     const double inv = 1.0 / area;
@@ -72,6 +75,8 @@ void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double a
             perspective(s.base[i], v[0]->col[i], v[1]->col[i], v[2]->col[i]);
             if (s.want_offset) perspective(s.offset[i], v[0]->spc[i], v[1]->spc[i], v[2]->spc[i]);
         }
+        s.base_dx[i] = s.base[i].dx;
+        s.offset_dx[i] = s.offset[i].dx;
     }
     if (s.texture) {
         perspective(s.u, v[0]->u, v[1]->u, v[2]->u);
@@ -79,6 +84,7 @@ void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double a
         s.levels = p.filtered ? s.texture->level_count : 1;
         s.tex_w = static_cast<float>(s.texture->width);
         s.tex_h = static_cast<float>(s.texture->height);
+        s.levels_of.set_up(*s.texture, s.levels);
     }
     s.depth_mask = kDepthPasses[list == kListOpaque ? p.depth_mode : 6];
 }
@@ -98,42 +104,43 @@ void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double a
     return std::min(s.levels - 1, static_cast<uint32_t>(std::min(lod + 0.5f, 16.0f)));
 }
 
-[[gnu::always_inline]] inline void shade(const RasterPolygon& p, uint32_t texel, float* colour, const float* off) {
-    float tc[4];
-    for (int i = 0; i < 4; ++i) tc[i] = kByteToFloat[texel >> (8 * i) & 255];
-    if (p.ignore_texture_alpha) tc[3] = 1.0f;
+// The shading instruction and offset colour, the four channels in the
+// four lanes; `off`'s alpha (the vertex fog factor) is not added.
+[[gnu::always_inline]] inline __m128 shade(const RasterPolygon& p, uint32_t texel, __m128 colour, __m128 off) {
+    __m128 tc = unpack_unorm(texel);
+    if (p.ignore_texture_alpha) tc = rgb_with_alpha(tc, _mm_set1_ps(1.0f));
     switch (p.shading) {
-        case 0:
-            for (int i = 0; i < 4; ++i) colour[i] = tc[i];
-            break;
-        case 1:
-            for (int i = 0; i < 3; ++i) colour[i] = tc[i] * colour[i];
-            colour[3] = tc[3];
-            break;
+        case 0: colour = tc; break;
+        case 1: colour = rgb_with_alpha(_mm_mul_ps(tc, colour), tc); break;
         case 2:
-            for (int i = 0; i < 3; ++i) colour[i] = tc[3] * (tc[i] - colour[i]) + colour[i];
+            colour = rgb_with_alpha(_mm_add_ps(_mm_mul_ps(splat(tc, 3), _mm_sub_ps(tc, colour)), colour), colour);
             break;
-        default:
-            for (int i = 0; i < 4; ++i) colour[i] = tc[i] * colour[i];
-            break;
+        default: colour = _mm_mul_ps(tc, colour); break;
     }
-    if (p.offset)
-        for (int i = 0; i < 3; ++i) colour[i] += off[i];
+    if (p.offset) colour = rgb_with_alpha(_mm_add_ps(colour, off), colour);
+    return colour;
 }
 
 // One row's span, lo to hi; kTextured and kGouraud take the two biggest
 // choices out of the pixel loop.
 template <bool kTextured, bool kGouraud>
-void draw_span(const RasterContext& c, const RasterPolygon& p, const Setup& s, int list, int32_t row, int32_t lo,
+[[gnu::always_inline]] inline void draw_span(const RasterContext& c, const RasterPolygon& p, const Setup& s, int list, int32_t row, int32_t lo,
                int32_t hi) {
     const float ry = (static_cast<float>(row) + 0.5f) - s.y0;
     const float z_row = s.z.row(ry);
-    float base_row[4] = {}, offset_row[4] = {};
-    if (kGouraud)
-        for (int i = 0; i < 4; ++i) {
-            base_row[i] = s.base[i].row(ry);
-            if (s.want_offset) offset_row[i] = s.offset[i].row(ry);
-        }
+    __m128 base_row = _mm_setzero_ps(), offset_row = _mm_setzero_ps();
+    if (kGouraud) {
+        base_row = _mm_set_ps(s.base[3].row(ry), s.base[2].row(ry), s.base[1].row(ry), s.base[0].row(ry));
+        if (s.want_offset)
+            offset_row = _mm_set_ps(s.offset[3].row(ry), s.offset[2].row(ry), s.offset[1].row(ry), s.offset[0].row(ry));
+    }
+    const __m128 base_dx = _mm_loadu_ps(s.base_dx), offset_dx = _mm_loadu_ps(s.offset_dx);
+    const __m128 flat_base = _mm_loadu_ps(s.flat_base);
+    const __m128 flat_offset = s.want_offset ? _mm_loadu_ps(s.flat_offset) : _mm_setzero_ps();
+    const __m128 table_fog = _mm_set_ps(0.0f, c.table_fog[2], c.table_fog[1], c.table_fog[0]);
+    const __m128 vertex_fog = _mm_set_ps(0.0f, c.vertex_fog[2], c.vertex_fog[1], c.vertex_fog[0]);
+    const __m128 clamp_min = _mm_loadu_ps(c.clamp_min), clamp_max = _mm_loadu_ps(c.clamp_max);
+    const bool clamp = p.colour_clamp && c.clamp_on;
     const float u_row = kTextured ? s.u.row(ry) : 0, v_row = kTextured ? s.v.row(ry) : 0;
     const bool in_clip_rows = row >= p.clip_y0 && row < p.clip_y1;
     const size_t at = static_cast<size_t>(row) * static_cast<size_t>(c.width);
@@ -148,45 +155,63 @@ void draw_span(const RasterContext& c, const RasterPolygon& p, const Setup& s, i
         if (s.depth_mask != 15 && !depth_passes(s.depth_mask, z, depth[col])) continue;
         const float w = 1.0f / z;
 
-        float colour[4], off[4] = {0, 0, 0, 0};
-        for (int i = 0; i < 4; ++i) {
-            colour[i] = kGouraud ? (base_row[i] + s.base[i].dx * rx) * w : s.flat_base[i];
-            if (s.want_offset) off[i] = kGouraud ? (offset_row[i] + s.offset[i].dx * rx) * w : s.flat_offset[i];
+        __m128 colour = flat_base, off = flat_offset;
+        if (kGouraud) {
+            const __m128 vrx = _mm_set1_ps(rx), vw = _mm_set1_ps(w);
+            colour = _mm_mul_ps(_mm_add_ps(base_row, _mm_mul_ps(base_dx, vrx)), vw);
+            if (s.want_offset) off = _mm_mul_ps(_mm_add_ps(offset_row, _mm_mul_ps(offset_dx, vrx)), vw);
         }
-        if (!p.use_alpha) colour[3] = 1.0f;
-        if (p.fog == 3) {
-            colour[0] = c.table_fog[0];
-            colour[1] = c.table_fog[1];
-            colour[2] = c.table_fog[2];
-            colour[3] = fog_factor(c, z);
-        }
+        if (!p.use_alpha) colour = rgb_with_alpha(colour, _mm_set1_ps(1.0f));
+        if (p.fog == 3) colour = rgb_with_alpha(table_fog, _mm_set1_ps(fog_factor(c, z)));
         if (kTextured) {
             const float uz = u_row + s.u.dx * rx, vz = v_row + s.v.dx * rx;
             const uint32_t level = s.levels >= 2 ? mip_level(p, s, z, w, uz, vz) : 0;
-            shade(p, sample_texture(p, *s.texture, level, uz * w, vz * w), colour, off);
+            colour = shade(p, sample_texture(p, s.levels_of, level, uz * w, vz * w), colour, off);
         }
-        if (p.colour_clamp && c.clamp_on)
-            for (int i = 0; i < 4; ++i) colour[i] = std::clamp(colour[i], c.clamp_min[i], c.clamp_max[i]);
+        if (clamp) colour = _mm_min_ps(clamp_max, _mm_max_ps(clamp_min, colour));
         if (p.fog == 0) {
-            const float f = fog_factor(c, z);
-            for (int i = 0; i < 3; ++i) colour[i] += f * (c.table_fog[i] - colour[i]);
+            const __m128 f = _mm_set1_ps(fog_factor(c, z));
+            colour = rgb_with_alpha(_mm_add_ps(colour, _mm_mul_ps(f, _mm_sub_ps(table_fog, colour))), colour);
         } else if (p.fog == 1 && p.offset) {
-            for (int i = 0; i < 3; ++i) colour[i] += off[3] * (c.vertex_fog[i] - colour[i]);
+            colour = rgb_with_alpha(_mm_add_ps(colour, _mm_mul_ps(splat(off, 3), _mm_sub_ps(vertex_fog, colour))),
+                                    colour);
         }
         if (list == kListPunchThrough) {
-            const float a = clamp01(colour[3]);
+            const float a = clamp01(_mm_cvtss_f32(splat(colour, 3)));
             if (c.punch_reference > static_cast<uint32_t>(std::floor(a * 255.0f + 0.5f))) continue;
-            colour[3] = 1.0f;
+            colour = rgb_with_alpha(colour, _mm_set1_ps(1.0f));
         }
-        frame[col] = write_colour(p, colour, frame[col]);
+        frame[col] = write_colour_sse(p, colour, frame[col]);
         if (list == kListTranslucent) continue;
         if (list == kListPunchThrough || p.depth_write) depth[col] = z;
         stencil[col] = static_cast<uint8_t>((stencil[col] & 0x7F) | (p.shadow ? 0x80 : 0));
     }
 }
 
-using SpanFunction = void (*)(const RasterContext&, const RasterPolygon&, const Setup&, int, int32_t, int32_t,
-                              int32_t);
+// A triangle's rows from the first that covers a centre. The polygon and
+// set-up are copied into locals first: the stencil writes are bytes, which
+// may alias anything, and would otherwise make every pixel reload them
+// (the set-up is inlined, so its address never leaves this function).
+template <bool kTextured, bool kGouraud>
+void draw_rows(const RasterContext& c, const RasterPolygon& polygon, const Vertex* const v[3], double area, int list,
+               const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0, int32_t cx1,
+               int32_t ry1) {
+    const RasterPolygon p = polygon;
+    Setup s;
+    set_up(s, p, v, area, list);
+    for (;;) {
+        draw_span<kTextured, kGouraud>(c, p, s, list, row, lo, hi);
+        for (++row; row <= ry1; ++row) {
+            lo = cx0;
+            hi = cx1;
+            if (edges.span(row, lo, hi)) break;
+        }
+        if (row > ry1) return;
+    }
+}
+
+using RowsFunction = void (*)(const RasterContext&, const RasterPolygon&, const Vertex* const[3], double, int,
+                              const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 
 }  // namespace
 
@@ -215,19 +240,15 @@ void raster_triangle(const RasterContext& c, const Triangle& t, int list, int r0
     TriangleEdges edges;
     edges.set_up(x, y, area);
     const bool textured = p.textured && p.texture;
-    const SpanFunction span = textured ? (p.gouraud ? draw_span<true, true> : draw_span<true, false>)
-                                       : (p.gouraud ? draw_span<false, true> : draw_span<false, false>);
-    Setup s;
-    bool ready = false;
+    // Many small triangles cover no centre of a band at all: set up only
+    // from the first row that has a span.
     for (int32_t row = ry0; row <= ry1; ++row) {
         int32_t lo = cx0, hi = cx1;
         if (!edges.span(row, lo, hi)) continue;
-        if (!ready) {
-            // Many small triangles cover no centre of a band at all.
-            set_up(s, p, v, area, list);
-            ready = true;
-        }
-        span(c, p, s, list, row, lo, hi);
+        const RowsFunction rows = textured ? (p.gouraud ? draw_rows<true, true> : draw_rows<true, false>)
+                                           : (p.gouraud ? draw_rows<false, true> : draw_rows<false, false>);
+        rows(c, p, v, area, list, edges, row, lo, hi, cx0, cx1, ry1);
+        return;
     }
 }
 

@@ -4,6 +4,7 @@ find_package(PNG REQUIRED)
 qv_test(render_raster_tests LABEL render
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/raster_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/raster_simd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster_golden_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/depth_sort_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geometry_golden_test.cpp
