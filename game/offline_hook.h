@@ -9,7 +9,11 @@
 #include <mutex>
 #include <vector>
 
+#include <array>
+
 #include "game/challenge_texts.h"
+#include "game/cards.h"
+#include "game/looks.h"
 #include "game/vf4.h"
 
 namespace naomi2 {
@@ -73,6 +77,15 @@ struct Vf4HookState {
     std::vector<Vf4AwardRecord> awards;
     std::mutex phase_mutex;
     Vf4RoundState round_state;
+    // Under the card mutex: the players' cards as the front end fills them,
+    // the changed flags it clears once it took an update, the updates, and
+    // both sides' looks (by fighter) and whether they are in use.
+    std::mutex card_mutex;
+    Vf4CardRecord cards[2];
+    uint8_t card_changed[2] = {};
+    std::vector<Vf4CardUpdate> card_updates;
+    std::array<std::array<Vf4Look, 16>, 2> looks{};
+    uint8_t looks_in_use = 0;
 };
 
 class Vf4OfflineHook {
@@ -96,12 +109,17 @@ private:
     Vf4ChallengeTexts challenge_;
     Vf4ResultDetector detector_;
     std::vector<Vf4MatchResult> results_;
+    std::array<std::array<Vf4Look, 16>, 2> looks_{};
+    Vf4CardRecord cards_[2];
 };
 
-// The steps that the player cards, card texts and fighter looks fill in;
-// until they exist only the Final Tuned fixes run (the card step makes them).
-void vf4_apply_cards(Board& board, bool base_patches);
+// The hook's copy of a card refreshed from the front end's, keeping what
+// the card routine maintains (and the pending update while it is unseen).
+void vf4_refresh_card(Vf4CardRecord& copy, const Vf4CardRecord& front, bool changed);
+// The update a card copy holds, for the front end.
+Vf4CardUpdate vf4_card_update_of(const Vf4CardRecord& card, int32_t player);
+
+// The steps that the card texts fill in.
 void vf4_card_text(Board& board, bool shown, int32_t tick, int32_t language);
-void vf4_apply_looks(Board& board, bool looks_in_use);
 
 }  // namespace naomi2

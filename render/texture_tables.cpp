@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "game/looks.h"
 #include "render/texture_decode.h"
 
 namespace naomi2::rend {
@@ -53,9 +54,15 @@ uint64_t next_texture_serial() {
     return serial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-void apply_recolour(DecodedTexture&, const std::vector<naomi2::TexRecolour>&, uint64_t) {
-    // The looks' recolouring lands with the fighter looks; until then a
-    // recolour list changes nothing but the identity of every texture.
+void apply_recolour(DecodedTexture& record, const std::vector<naomi2::TexRecolour>& list,
+                    uint64_t content_hash) {
+    naomi2::RecolourTexture view{.texels = record.texels.data(),
+                                 .level_count = record.level_count,
+                                 .level_offset = record.level_offset,
+                                 .level_width = record.level_width,
+                                 .level_height = record.level_height,
+                                 .content_hash = content_hash};
+    naomi2::apply_tex_recolours(view, list);
 }
 
 }  // namespace naomi2::rend

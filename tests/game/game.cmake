@@ -12,6 +12,8 @@ qv_test(game_tests LABEL game
     ${CMAKE_CURRENT_LIST_DIR}/challenge_texts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/results_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/offline_hook_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/looks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cards_test.cpp
   LIBS qv_game qv_test_support)
 
 # The folder for n2run --roms: naomi2.zip, vf4cart.zip and vf4tuned.zip
