@@ -22,3 +22,14 @@ qv_test(net_room_tests LABEL net
     ${CMAKE_CURRENT_LIST_DIR}/room_receive_test.cpp
   LIBS qv_net)
 target_include_directories(net_room_tests PRIVATE ${CMAKE_SOURCE_DIR})
+
+# The game adapter's pure parts: share codes, identity texts, the boot
+# block and the match probes.
+qv_test(net_vf4_tests LABEL net
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/vf4/look_code_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vf4/identity_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vf4/boot_block_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vf4/probes_test.cpp
+  LIBS qv_net_vf4)
+target_include_directories(net_vf4_tests PRIVATE ${CMAKE_SOURCE_DIR})
