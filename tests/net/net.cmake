@@ -31,5 +31,6 @@ qv_test(net_vf4_tests LABEL net
     ${CMAKE_CURRENT_LIST_DIR}/vf4/identity_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vf4/boot_block_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vf4/probes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vf4/adapter_test.cpp
   LIBS qv_net_vf4)
 target_include_directories(net_vf4_tests PRIVATE ${CMAKE_SOURCE_DIR})
