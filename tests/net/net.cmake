@@ -39,7 +39,9 @@ target_include_directories(net_vf4_tests PRIVATE ${CMAKE_SOURCE_DIR})
 # by the G1-DMA BIOS, two boards from one boot block. Each test holds
 # several boards and snapshots.
 qv_test(net_vf4_board_tests LABEL net RESOURCE_LOCK net_board
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/vf4/board_test.cpp
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/vf4/board_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vf4/rollback_test.cpp
   LIBS qv_net_vf4 qv_rec)
 target_include_directories(net_vf4_board_tests PRIVATE ${CMAKE_SOURCE_DIR})
 qv_guest_program(TARGET net_vf4_board_tests ARCH sh4 NAME net_g1_boot_bios
