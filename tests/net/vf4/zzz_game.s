@@ -1,8 +1,8 @@
 ! Synthetic cartridge game "ZZZ" for the adapter tests. The G1-DMA boot
 ! BIOS copies it to 0x8C010000 and jumps to its first word. Each field it
-! sleeps until the VBlank-in interrupt, reads both players' switch bytes
-! over Maple/JVS and mixes them into a 64 KiB RAM area at 0x8C100000 with
-! an LCG, touching several pages a field.
+! sleeps until the VBlank-in interrupt, takes both players' switch bytes
+! from its last Maple/JVS read, starts the next and mixes them into a
+! 64 KiB RAM area at 0x8C100000 with an LCG, touching several pages a field.
     .text
     .global _start
 _start:
@@ -42,7 +42,14 @@ copy:
     mov.l   mask, r11
 field:
     sleep
-    ! Maple DMA: JVS switch read, answer frame at 0x8C004000.
+    ! Last field's Maple answer (both players' switch bytes), then the next
+    ! JVS switch read; it ends long before the next VBlank, so the game
+    ! never waits on it.
+    mov.l   answer, r1
+    mov.l   @r1, r4
+    mov.l   istnrm, r1
+    mov.l   bit12, r3
+    mov.l   r3, @r1             ! acknowledge the last DMA end
     mov.l   mdstar, r1
     mov.l   list_phys, r0
     mov.l   r0, @r1
@@ -51,15 +58,6 @@ field:
     mov.l   r0, @r1
     mov.l   mdst, r1
     mov.l   r0, @r1
-    mov.l   istnrm, r1
-    mov.l   bit12, r3
-wait:
-    mov.l   @r1, r0
-    tst     r3, r0
-    bt      wait
-    mov.l   r3, @r1             ! acknowledge the DMA end
-    mov.l   answer, r1
-    mov.l   @r1, r4             ! both players' switch bytes
     ! 64 LCG steps mixed with the switches, one word stored per step.
     mov     #64, r5
 mix:
