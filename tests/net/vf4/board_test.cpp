@@ -12,10 +12,7 @@
 #include "cpu/rec/rec.h"
 #include "net/vf4/adapter.h"
 #include "net/vf4/boot_block.h"
-#include "tests/support/programs.h"
-
-QV_PROGRAM(net_g1_boot_bios);
-QV_PROGRAM(zzz_game);
+#include "tests/net/vf4/zzz_board.h"
 
 namespace {
 
@@ -25,16 +22,8 @@ struct Side {
     std::unique_ptr<naomi2::Board> board;
     std::unique_ptr<sh4rec::Rec> rec;
     Adapter adapter;
-    Side(uint32_t clock_seed, uint8_t eeprom_fill, bool recompiled) {
-        std::vector<uint8_t> bios(qv_prog_net_g1_boot_bios.data,
-                                  qv_prog_net_g1_boot_bios.data + qv_prog_net_g1_boot_bios.size);
-        board = std::make_unique<naomi2::Board>(std::move(bios), std::vector<uint8_t>{},
-                                                std::vector<uint8_t>(128, eeprom_fill));
-        board->media.rom.assign(0x20000, 0);
-        std::memcpy(board->media.rom.data(), qv_prog_zzz_game.data, qv_prog_zzz_game.size);
-        board->media.gdrom = false;
-        board->aica.clock_seed = clock_seed;
-        board->reset();
+    Side(uint32_t clock_seed, uint8_t eeprom_fill, bool recompiled)
+        : board(vf4_test::zzz_board(clock_seed, eeprom_fill)) {
         if (recompiled) {
             rec = std::make_unique<sh4rec::Rec>(*sh4rec::test_config());
             board->cpu.rec = rec.get();

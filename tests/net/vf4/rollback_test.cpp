@@ -15,26 +15,13 @@
 #include "net/vf4/adapter.h"
 #include "net/vf4/boot_block.h"
 #include "tests/support/net_match.h"
-#include "tests/support/programs.h"
-
-QV_PROGRAM(net_g1_boot_bios);
-QV_PROGRAM(zzz_game);
+#include "tests/net/vf4/zzz_board.h"
 
 namespace {
 
 using namespace vf4net;
 
-std::unique_ptr<naomi2::Board> zzz_board(uint32_t clock_seed) {
-    std::vector<uint8_t> bios(qv_prog_net_g1_boot_bios.data,
-                              qv_prog_net_g1_boot_bios.data + qv_prog_net_g1_boot_bios.size);
-    auto b = std::make_unique<naomi2::Board>(std::move(bios), std::vector<uint8_t>{}, std::vector<uint8_t>{});
-    b->media.rom.assign(0x20000, 0);
-    std::memcpy(b->media.rom.data(), qv_prog_zzz_game.data, qv_prog_zzz_game.size);
-    b->media.gdrom = false;
-    b->aica.clock_seed = clock_seed;
-    b->reset();
-    return b;
-}
+using vf4_test::zzz_board;
 
 // The part of the state the inputs drive: the game's mixing area.
 uint64_t area_hash(const naomi2::Board& b) {
