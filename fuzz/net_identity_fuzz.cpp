@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "net/vf4/adapter.h"
 #include "net/vf4/identity.h"
 #include "net/vf4/look_code.h"
 
@@ -33,5 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What decodes encodes again without passing the session's limit.
     const std::string again = vf4net::identity_text(d.name, d.looks, d.records, d.screen_shape, &d.card, true, 3);
     if (again.size() > vf4net::kLongIdentity) std::abort();
+    // Both sides' looks and cards from the text, as begin and the hello take it.
+    static vf4net::Adapter adapter;
+    adapter.apply_looks(std::string(text), std::string(text.substr(size / 2)), size % 3 == 0);
+    if (adapter.side_cards[0].current_fighter < 0 || adapter.side_cards[0].current_fighter > 15) std::abort();
     return 0;
 }

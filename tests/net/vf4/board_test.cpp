@@ -93,3 +93,40 @@ TEST(AdapterBoard, InputsReachTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdapterBoard, MatchStartedInterpretedSavesIncrementally) {
+    // The board runs interpreted until begin: the refresh hook gives it a
+    // fresh recompiler, whose write notices let a save copy only the
+    // pages a field changed.
+    Side s(3, 0, false);
+    std::unique_ptr<sh4rec::Rec> fresh;
+    s.adapter.refresh_recompiler = [&] {
+        fresh = std::make_unique<sh4rec::Rec>(*sh4rec::test_config());
+        s.board->cpu.rec = fresh.get();
+    };
+    std::vector<uint8_t> block;
+    host_boot_block(block, *s.board, 2, 0, true, -1, false, 0, 2);
+    ASSERT_TRUE(s.adapter.begin(block));
+    ASSERT_NE(fresh, nullptr);
+    std::vector<unsigned char> slot;
+    const unsigned short words[2] = {1, 2};
+    s.adapter.advance(words, false);
+    s.adapter.save_state(slot);
+    for (int i = 0; i < 3; ++i) {
+        s.adapter.advance(words, false);
+        s.adapter.save_state(slot);
+        EXPECT_LT(s.board->snapshot_pages_copied, 200u) << "field " << i;
+    }
+    // Without a recompiler every save copies all of system RAM.
+    Side plain(3, 0, false);
+    ASSERT_TRUE(plain.adapter.begin(block));
+    plain.adapter.advance(words, false);
+    plain.adapter.save_state(slot);
+    plain.adapter.advance(words, false);
+    plain.adapter.save_state(slot);
+    EXPECT_GE(plain.board->snapshot_pages_copied, 8192u);
+}
+
+}  // namespace
