@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "cpu/rec/rec.h"
 #include "net/session.h"
 #include "net/link.h"
 #include "net/vf4/adapter.h"
@@ -32,6 +33,7 @@ uint64_t area_hash(const naomi2::Board& b) {
 
 struct Player {
     std::unique_ptr<naomi2::Board> board;
+    std::unique_ptr<sh4rec::Rec> rec;
     Adapter adapter;
     vfnet::UdpLink link;
     std::unique_ptr<vfnet::Session> session;
@@ -56,7 +58,11 @@ struct BoardMatch {
     std::unique_ptr<qv::net::Relay> relay;
     std::vector<uint8_t> block;
 
-    BoardMatch(const qv::net::RelayParams& p, uint64_t seed) {
+    BoardMatch(const qv::net::RelayParams& p, uint64_t seed, bool guest_recompiled = false) {
+        if (guest_recompiled) {
+            guest.rec = std::make_unique<sh4rec::Rec>(*sh4rec::test_config());
+            guest.board->cpu.rec = guest.rec.get();
+        }
         std::string error;
         host.link.open_host(0, error);
         relay = std::make_unique<qv::net::Relay>(host.link.local_port(), p, seed);
@@ -130,6 +136,18 @@ TEST(AdapterRollback, ConfirmedFramesMatchAStraightRun) {
         ASSERT_EQ(m.host.hashes[frame], area_hash(*straight)) << "host, frame " << frame;
         ASSERT_EQ(m.guest.hashes[frame], area_hash(*straight)) << "guest, frame " << frame;
     }
+}
+
+TEST(AdapterRollback, InterpreterAgainstRecompilerNeverDesyncs) {
+    // The session hashes whole snapshots every 120 frames: a byte that is
+    // not emulated state would end the match.
+    qv::net::RelayParams p;
+    p.loss = 0.03;
+    p.delay_ms = 20;
+    BoardMatch m(p, 6, true);
+    ASSERT_TRUE(m.run_until_frames(600, 60000))
+        << (m.host.session->events.empty() ? "" : m.host.session->events.back().text);
+    EXPECT_EQ(m.host.hashes[500], m.guest.hashes[500]);
 }
 
 TEST(AdapterRollback, OneSidedHashSkipEndsBothWithTheDesync) {
