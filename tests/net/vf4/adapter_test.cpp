@@ -196,6 +196,10 @@ TEST(Adapter, HashSkip) {
     }
     a.desync_test_frame = 0;
     EXPECT_EQ(a.hash_skip(), 24u);
+    setenv("VF4_TEST_DESYNC_AT", "100", 1);
+    Adapter from_env;
+    unsetenv("VF4_TEST_DESYNC_AT");
+    EXPECT_EQ(from_env.desync_test_frame, 100);
 }
 
 TEST(Trailer, RoundTrips) {
