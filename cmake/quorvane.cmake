@@ -23,10 +23,11 @@ function(qv_existing out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# qv_test(NAME LABEL label SOURCES ... [LIBS ...])
+# qv_test(NAME LABEL label SOURCES ... [LIBS ...] [RESOURCE_LOCK lock])
 # One GoogleTest executable; every test case in it is a CTest test with the label.
+# RESOURCE_LOCK keeps tests that hold a lot of memory from running together.
 function(qv_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   qv_existing(T_SOURCES ${T_SOURCES})
   if(NOT T_SOURCES)
     return()
@@ -38,8 +39,12 @@ function(qv_test name)
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS ${name})
+  set(props LABELS "${T_LABEL}")
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABEL}")
+    PROPERTIES ${props})
 endfunction()
 
 # qv_bench(NAME SOURCES ... [LIBS ...]) -> build/bench/NAME

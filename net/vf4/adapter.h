@@ -1,0 +1,136 @@
+#pragma once
+// vf4net::Adapter: the board as the match session's game. It boots the
+// board from the host's boot block, advances it one field per frame with
+// both players' input words, and saves and loads it with a small state
+// trailer for rollback. Main thread only.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/cards.h"
+#include "game/looks.h"
+#include "net/game.h"
+#include "net/vf4/identity.h"
+
+namespace naomi2 {
+class Board;
+}
+
+namespace vf4net {
+
+inline constexpr size_t kCardPartBytes = 1454;
+inline constexpr size_t kCardStateBytes = 2 * kCardPartBytes + 4;
+
+class Adapter : public vfnet::Game {
+public:
+    int32_t desync_test_frame = 0;  // 0 = off
+
+    // Front-end hooks; every one may stay empty.
+    std::function<void(int)> on_frame;
+    std::function<void()> refresh_recompiler;
+    std::function<void(bool)> run_field;
+    std::function<void()> pause_front_end;
+    std::function<void()> prepare_front_end;
+    std::function<void()> keep_alive;
+
+    // Local options.
+    int32_t screen_shape = 2;
+    int32_t peer_card_text_code = -1;
+    int32_t peer_screen_shape = -1;
+    int32_t dural_sides = 0;
+    bool red_face = true;
+    bool card_texts = false;
+    int32_t card_text_language = 0;
+    int32_t ranking_rule = 2;
+
+    // This side's identity.
+    Looks own_looks{};
+    std::string own_name;
+    Records own_stats{};
+    IdentityCard own_card;
+
+    bool is_player_one = false;
+    std::string sent_identity;
+    int32_t sent_screen_shape = -1;
+
+    // The peer's identity from its hello.
+    Looks peer_looks{};
+    std::string peer_name;
+    Records peer_stats{};
+    IdentityCard peer_card;
+    bool peer_long_texts = false;
+
+    std::array<naomi2::Vf4CardRecord, 2> side_cards{};
+    std::array<std::string, 2> side_texts{};
+    std::array<Looks, 2> side_looks{};
+    bool looks_from_block = false;
+    bool card_state_in_trailer = false;
+    std::array<uint8_t, 4> result_watch{0, 0, 255, 255};  // last scene, flag, fighters
+    bool colour_items = false;
+    bool match_card_texts = false;
+    int32_t match_card_text_language = 0;
+    int32_t match_ranking_rule = 2;
+    bool dural_off = false;
+    int32_t stage_rule = -1;
+    int32_t match_screen_shape = 0;
+    int32_t match_dural_sides = 0;
+    bool match_red_face = true;
+    uint32_t frame = 0;
+    naomi2::Board* board = nullptr;
+
+    // Reads VF4_TEST_DESYNC_AT into desync_test_frame.
+    explicit Adapter(naomi2::Board* b = nullptr);
+
+    bool begin(const std::vector<unsigned char>& settings) override;
+    void save_state(std::vector<unsigned char>& out) override;
+    bool load_state(const std::vector<unsigned char>& state) override;
+    void advance(const unsigned short* words, bool replay) override;
+    size_t hash_skip() override;
+    void take_peer_identity(const std::string& text) override;
+    void apply_flags(const std::string& peer_text, std::vector<unsigned char>& block) override;
+    int state_version() override { return 0; }
+    void snapshot_extras(const std::vector<unsigned char>&, std::vector<unsigned char>& extras) override {
+        extras.clear();
+    }
+    bool load_snapshot(const std::vector<unsigned char>& state, const std::vector<unsigned char>&,
+                       uint32_t) override {
+        return load_state(state);
+    }
+    std::pair<uint64_t, uint64_t> state_size_range() override { return {0, UINT64_MAX}; }
+
+    // Decodes both texts into the side looks and cards.
+    void apply_looks(const std::string& p1_text, const std::string& p2_text, bool accept_colours);
+    // This side's identity text as sent in its hello.
+    std::string own_identity() const;
+
+    // One boot or match field.
+    void run_one_field(bool replay);
+    // Fields run by the boot phases of the last begin (tests, the boot log).
+    uint32_t boot_fields[2] = {};
+
+private:
+    bool main_program_loaded() const;
+    bool at_attract_scene() const;
+};
+
+// The state trailer, parsed whole from the end of a saved state before
+// anything is applied.
+struct Trailer {
+    uint32_t frame = 0;
+    std::map<uint32_t, uint32_t> patched;
+    bool has_cards = false;
+    std::array<naomi2::Vf4CardRecord, 2> cards{};
+    std::array<uint8_t, 4> result_watch{};
+    size_t board_bytes = 0;  // the snapshot part before the trailer
+};
+// False when `n` is too short for the trailer it announces. The card parts
+// are read over `base` (the fields the trailer does not carry stay).
+bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const std::array<naomi2::Vf4CardRecord, 2>* base,
+                   Trailer& out);
+void append_trailer(std::vector<uint8_t>& out, uint32_t frame, const std::map<uint32_t, uint32_t>& patched,
+                    const naomi2::Vf4CardRecord* cards, const uint8_t* result_watch);
+
+}  // namespace vf4net

@@ -1,0 +1,351 @@
+// The adapter on a board without a game program: the boot block checks,
+// the boot phases through a counting field runner, the trailer and the
+// identity texts.
+#include "net/vf4/adapter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "board/board.h"
+#include "net/vf4/boot_block.h"
+#include "tests/game/game_rig.h"
+
+namespace {
+
+using namespace vf4net;
+
+// A cartridge "ZZZ" whose load entry (16 zero bytes to RAM 0x10000) is met
+// right after reset, so begin runs no field unless a test wants it to.
+struct Rig {
+    game_test::Rig rig;
+    Adapter adapter{&rig.board()};
+    Rig() {
+        auto& rom = rig.board().media.rom;
+        rom = game_test::game_image(0x005A5A5A, 0x800);
+        const uint32_t entry[3] = {0x400, 0x10000, 16};
+        std::memcpy(&rom[0x360], entry, sizeof entry);
+        rig.board().media.gdrom = false;
+    }
+    std::vector<uint8_t> block(uint32_t clock = 0x2000, uint32_t flags = 0) {
+        std::vector<uint8_t> b(kBlockBytes, 0);
+        std::memcpy(b.data(), "VF4B", 4);
+        std::memcpy(&b[4], &flags, 4);
+        std::memcpy(&b[kBlockClock], &clock, 4);
+        for (int i = 0; i < 128; ++i) b[kBlockEeprom + i] = static_cast<uint8_t>(0x40 + i);
+        return b;
+    }
+};
+
+std::vector<uint8_t> tailed(std::vector<uint8_t> b, const std::string& t1, const std::string& t2, uint8_t tail_flags) {
+    append_watch_tail(b, 0, tail_flags & 1, tail_flags & 2, t1, t2);
+    return b;
+}
+
+TEST(Adapter, Defaults) {
+    Adapter a;
+    EXPECT_EQ(a.screen_shape, 2);
+    EXPECT_EQ(a.peer_card_text_code, -1);
+    EXPECT_EQ(a.peer_screen_shape, -1);
+    EXPECT_TRUE(a.red_face);
+    EXPECT_EQ(a.ranking_rule, 2);
+    EXPECT_EQ(a.sent_screen_shape, -1);
+    EXPECT_EQ(a.state_version(), 0);
+    EXPECT_EQ(a.state_size_range().second, UINT64_MAX);
+    std::vector<unsigned char> extras{1, 2};
+    a.snapshot_extras({}, extras);
+    EXPECT_TRUE(extras.empty());
+}
+
+TEST(Adapter, RefusedBlocksChangeNothing) {
+    Rig r;
+    const auto looks_block = tailed(r.block(), "A|SR8210C428T6V4", "B|", 0);
+    ASSERT_TRUE(r.adapter.begin(looks_block));
+    ASSERT_EQ(r.adapter.side_looks[0][1].items[0], 1);
+    auto cut = [](std::vector<uint8_t> v, size_t n) { return v.resize(n), v; };
+    auto bad_magic = tailed(r.block(), "X|", "Y|", 3);
+    bad_magic[0] = 'W';
+    auto overrun = tailed(r.block(), "X|", "Y|", 3);
+    overrun[kBlockBytes + 5] = 9;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+    } cases[] = {{"32,907 bytes", cut(r.block(), kBlockBytes - 1)},
+                 {"32,909 bytes", cut(tailed(r.block(), "", "", 0), kBlockBytes + 1)},
+                 {"32,910 bytes", cut(tailed(r.block(), "", "", 0), kBlockBytes + 2)},
+                 {"second text overruns", overrun},
+                 {"whole tail, wrong magic", bad_magic}};
+    r.rig.board().aica.clock_seed = 77;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(r.adapter.begin(c.data)) << c.name;
+        EXPECT_EQ(r.adapter.side_texts[0], "A|SR8210C428T6V4") << c.name;
+        EXPECT_EQ(r.adapter.side_looks[0][1].items[0], 1) << c.name;
+        EXPECT_TRUE(r.adapter.looks_from_block) << c.name;
+        EXPECT_EQ(r.rig.board().aica.clock_seed, 77u) << c.name;
+    }
+    // A plain block after a block with looks drops them.
+    ASSERT_TRUE(r.adapter.begin(r.block()));
+    EXPECT_EQ(r.adapter.side_looks[0][1].items[0], 0);
+    EXPECT_FALSE(r.adapter.card_state_in_trailer);
+}
+
+TEST(Adapter, BeginTakesTheBlocksClockEepromAndFlags) {
+    Rig r;
+    auto& b = r.rig.board();
+    b.aica.clock_seed = 5;
+    b.maple.inputs[0] = 0x1234;
+    ASSERT_TRUE(r.adapter.begin(r.block(0x3456789A, 0x2 | 0x100 | 0x4 | 0x200 | (3 << 10) | (1 << 13))));
+    EXPECT_EQ(b.aica.clock_seed, 0x3456789Au);
+    EXPECT_EQ(b.aica.clock, 0x3456789Au);
+    EXPECT_EQ(b.maple.eeprom[100], 0x40 + 100);  // past the system block the game rebuilds
+    EXPECT_EQ(b.maple.inputs[0], 0u);
+    EXPECT_EQ(r.adapter.match_dural_sides, 3);
+    EXPECT_FALSE(r.adapter.match_red_face);
+    EXPECT_TRUE(r.adapter.match_card_texts);
+    EXPECT_EQ(r.adapter.match_card_text_language, 3);
+    EXPECT_EQ(r.adapter.match_ranking_rule, 1);
+    EXPECT_EQ(r.adapter.frame, 0u);
+    EXPECT_EQ(r.adapter.boot_fields[0], 0u);
+}
+
+TEST(Adapter, ScreenShapeSettles) {
+    struct Case {
+        int block_shape, peer, sent, own;
+        bool host;
+        int want;
+    } cases[] = {
+        {5, -1, -1, 2, true, 0},  {0, 3, -1, 2, true, 3}, {0, 3, 1, 2, false, 1}, {0, 3, -1, 2, false, 2},
+        {0, 4, -1, 2, true, 0},   {2, 3, 1, 1, true, 2},  {0, -1, 1, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.adapter.peer_screen_shape = c.peer;
+        r.adapter.sent_screen_shape = c.sent;
+        r.adapter.screen_shape = c.own;
+        r.adapter.is_player_one = c.host;
+        ASSERT_TRUE(r.adapter.begin(r.block(0, static_cast<uint32_t>(c.block_shape) << 4)));
+        EXPECT_EQ(r.adapter.match_screen_shape, c.want) << c.block_shape << " " << c.peer << " " << c.host;
+    }
+}
+
+TEST(Adapter, BootPhasesAndKeepAlive) {
+    Rig r;
+    int fields = 0, alive = 0, order = 0, paused = 0, prepared = 0, refreshed = 0;
+    r.adapter.pause_front_end = [&] { paused = ++order; };
+    r.adapter.prepare_front_end = [&] { prepared = ++order; };
+    r.adapter.refresh_recompiler = [&] { refreshed = ++order; };
+    r.adapter.keep_alive = [&] { ++alive; };
+    r.adapter.run_field = [&](bool replay) {
+        EXPECT_TRUE(replay);
+        ++fields;
+    };
+    auto& rom = r.rig.board().media.rom;
+    rom[0x400] = 0xAB;  // RAM never gets it: all 1,800 fields run
+    ASSERT_TRUE(r.adapter.begin(r.block()));
+    EXPECT_EQ(fields, 1800);
+    EXPECT_EQ(alive, 2 + 60);
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(prepared, 2);
+    EXPECT_EQ(refreshed, 3);
+    // The load entry is met after ten fields.
+    fields = 0;
+    r.adapter.run_field = [&](bool) {
+        if (++fields == 10) r.rig.board().system_ram[0x10000] = 0xAB;
+    };
+    ASSERT_TRUE(r.adapter.begin(r.block()));
+    EXPECT_EQ(r.adapter.boot_fields[0], 10u);
+    // Phase two waits for the attract scene on an Evolution cartridge.
+    rom[0x134] = 'B', rom[0x135] = 'F', rom[0x136] = 'B';
+    rom[0x400] = 0;
+    fields = 0;
+    r.adapter.run_field = [&](bool) {
+        if (++fields == 40) {
+            const uint32_t one = 1, scene = 7;
+            std::memcpy(&r.rig.board().system_ram[0x1F3184 - 12], &one, 4);
+            std::memcpy(&r.rig.board().system_ram[0x1F3184], &scene, 4);
+        }
+    };
+    ASSERT_TRUE(r.adapter.begin(r.block()));
+    EXPECT_EQ(r.adapter.boot_fields[0], 0u);
+    EXPECT_EQ(r.adapter.boot_fields[1], 40u);
+}
+
+TEST(Adapter, AdvanceShiftsInputWords) {
+    Rig r;
+    int frames = 0;
+    r.adapter.run_field = [&](bool replay) { EXPECT_FALSE(replay); };
+    r.adapter.on_frame = [&](int f) { frames = f; };
+    ASSERT_TRUE(r.adapter.begin(r.block()));
+    const unsigned short words[2] = {0x1FF, 0x0003};
+    r.adapter.advance(words, false);
+    EXPECT_EQ(r.rig.board().maple.inputs[0], 0xFF80u);
+    EXPECT_EQ(r.rig.board().maple.inputs[1], 0x0180u);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(r.adapter.frame, 1u);
+}
+
+TEST(Adapter, HashSkip) {
+    Adapter a;
+    a.desync_test_frame = 100;
+    for (uint32_t f : {0u, 99u, 100u, 500u}) {
+        a.frame = f;
+        EXPECT_EQ(a.hash_skip(), f < 100 ? 24u : 25u) << f;
+    }
+    a.desync_test_frame = 0;
+    EXPECT_EQ(a.hash_skip(), 24u);
+    setenv("VF4_TEST_DESYNC_AT", "100", 1);
+    Adapter from_env;
+    unsetenv("VF4_TEST_DESYNC_AT");
+    EXPECT_EQ(from_env.desync_test_frame, 100);
+}
+
+TEST(Trailer, RoundTrips) {
+    for (size_t words : {0u, 1u, 3u}) {
+        for (bool cards : {false, true}) {
+            std::map<uint32_t, uint32_t> patched;
+            for (uint32_t i = 0; i < words; ++i) patched[0x100 * (3 - i)] = 0xA0000000 + i;
+            std::array<naomi2::Vf4CardRecord, 2> c{};
+            c[0].flags = 7;
+            c[1].update_pending = 1;
+            c[1].records[3][10] = 1;
+            c[1].records[3][59] = 0x5A;
+            c[0].fighters[15].losses = 99;
+            c[1].last_block[171] = 4;
+            c[0].updated_counters[47] = 8;
+            const uint8_t watch[4] = {9, 1, 3, 4};
+            std::vector<uint8_t> v(100, 0xEE);
+            append_trailer(v, 1234, patched, cards ? c.data() : nullptr, watch);
+            EXPECT_EQ(v.size(), 100 + 8 + 8 * words + (cards ? kCardStateBytes : 0));
+            std::array<naomi2::Vf4CardRecord, 2> base{};
+            base[0].card_name = "kept";
+            Trailer t;
+            ASSERT_TRUE(parse_trailer(v.data(), v.size(), cards, &base, t));
+            EXPECT_EQ(t.frame, 1234u);
+            EXPECT_EQ(t.board_bytes, 100u);
+            EXPECT_EQ(t.patched, patched);
+            EXPECT_EQ(t.has_cards, cards);
+            if (cards) {
+                EXPECT_EQ(t.cards[0].flags, 7);
+                EXPECT_EQ(t.cards[1].update_pending, 1);
+                EXPECT_EQ(t.cards[1].records[3][10], 1);
+                EXPECT_EQ(t.cards[1].records[3][59], 0x5A);
+                EXPECT_EQ(t.cards[0].fighters[15].losses, 99);
+                EXPECT_EQ(t.cards[1].last_block[171], 4);
+                EXPECT_EQ(t.cards[0].updated_counters[47], 8);
+                EXPECT_EQ(t.cards[0].card_name, "kept");
+                EXPECT_EQ(t.result_watch[0], 9);
+            }
+        }
+    }
+}
+
+TEST(Trailer, ShortVectorsAreRefused) {
+    auto with_count = [](uint32_t count, size_t body) {
+        std::vector<uint8_t> v(body, 0);
+        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(count >> (8 * i)));
+        for (int i = 0; i < 4; ++i) v.push_back(0);
+        return v;
+    };
+    struct Case {
+        std::vector<uint8_t> v;
+        bool cards;
+    } cases[] = {
+        {std::vector<uint8_t>(7, 0), false},
+        {with_count(1, 7), false},
+        {with_count(0x20000000, 64), false},  // 8 x count wraps 32 bits
+        {with_count(0, kCardStateBytes - 1), true},
+    };
+    for (const auto& c : cases) {
+        Trailer t;
+        EXPECT_FALSE(parse_trailer(c.v.data(), c.v.size(), c.cards, nullptr, t)) << c.v.size();
+    }
+    Trailer t;
+    EXPECT_TRUE(parse_trailer(with_count(1, 8).data(), 16, false, nullptr, t));
+}
+
+TEST(Adapter, SaveLoadWithTheBoard) {
+    Rig r;
+    auto& a = r.adapter;
+    ASSERT_TRUE(a.begin(r.block()));
+    auto& board = r.rig.board();
+    board.patch_record = {{0x40, 1}, {0x80, 2}};
+    a.frame = 17;
+    std::vector<unsigned char> s;
+    a.save_state(s);
+    board.patch_record = {{0x10, 9}};
+    a.frame = 3;
+    ASSERT_TRUE(a.load_state(s));
+    EXPECT_EQ(a.frame, 17u);
+    EXPECT_EQ(board.patch_record.size(), 2u);
+    // Slot 9 is slot 2.
+    a.frame = 4;
+    ASSERT_TRUE(a.load_snapshot(s, {1, 2, 3}, 999));
+    EXPECT_EQ(a.frame, 17u);
+    // A board snapshot that fails leaves the trailer's values unapplied.
+    auto broken = s;
+    broken[0] ^= 0xFF;
+    a.frame = 5;
+    board.patch_record = {{0x10, 9}};
+    EXPECT_FALSE(a.load_state(broken));
+    EXPECT_EQ(a.frame, 5u);
+    EXPECT_EQ(board.patch_record.size(), 1u);
+    // Too short for its trailer: refused before the board is touched.
+    EXPECT_FALSE(a.load_state(std::vector<unsigned char>(7, 0)));
+    EXPECT_EQ(a.frame, 5u);
+    // Zero patched words empty the record.
+    board.patch_record.clear();
+    std::vector<unsigned char> empty;
+    a.save_state(empty);
+    board.patch_record = {{0x10, 9}};
+    ASSERT_TRUE(a.load_state(empty));
+    EXPECT_TRUE(board.patch_record.empty());
+}
+
+TEST(Adapter, NetDumpWritesTheSnapshot) {
+    Rig r;
+    const auto path = std::filesystem::temp_directory_path() / ("vf4_net_dump_" + std::to_string(getpid()));
+    setenv("VF4_NET_DUMP", path.c_str(), 1);
+    const bool ok = r.adapter.begin(r.block());
+    unsetenv("VF4_NET_DUMP");
+    ASSERT_TRUE(ok);
+    std::vector<uint8_t> snap;
+    r.rig.board().save_state(snap);
+    EXPECT_EQ(std::filesystem::file_size(path), snap.size());
+    std::filesystem::remove(path);
+}
+
+TEST(Adapter, PeerIdentity) {
+    Adapter a;
+    a.own_name = "me";
+    a.own_looks[2].items[0] = 5;
+    for (int f = 0; f < kFighters; ++f) a.own_looks[f].items[1] = 200;  // a long own text
+    a.is_player_one = true;
+    std::string peer = "them|!3," + std::string(1000, 'x');
+    a.take_peer_identity(peer);
+    EXPECT_EQ(a.peer_name, "them");
+    EXPECT_EQ(a.peer_screen_shape, 3);
+    EXPECT_FALSE(a.peer_long_texts);
+    EXPECT_EQ(a.side_texts[1].size(), kLongIdentity);
+    // Without "~1" from the peer this side's text is cut to 255.
+    EXPECT_EQ(a.side_texts[0].size(), kShortIdentity);
+    EXPECT_EQ(a.side_looks[0][2].items[0], 5);
+    EXPECT_FALSE(a.colour_items);
+    // Guest side, peer with the marker and a card: colours and card state.
+    Adapter g;
+    g.own_name = "me";
+    g.take_peer_identity("host|~1,@nHOST,#2312.3,*2000ff00,^4");
+    EXPECT_EQ(g.peer_card_text_code, 4);
+    EXPECT_EQ(g.side_texts[1], g.own_identity());
+    EXPECT_TRUE(g.colour_items);
+    EXPECT_TRUE(g.card_state_in_trailer);
+    EXPECT_EQ(g.side_cards[0].card_name, "HOST");
+    EXPECT_EQ(g.side_cards[0].current_fighter, 2);
+    EXPECT_EQ(g.side_cards[0].fighters[2].wins, 1 * 36 + 2);
+    EXPECT_EQ(g.side_looks[0][2].hair_rgb, 0x100ff00u);
+    EXPECT_EQ(g.peer_looks[2].hair_rgb, 0u);  // the peer's own decode takes no colours
+}
+
+}  // namespace
