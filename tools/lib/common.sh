@@ -13,6 +13,7 @@ QV_PACKAGES=(
   libcurl4 ca-certificates python3 openssl zenity
   coturn
   libpng-dev
+  libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers glslc glslang-tools
 )
 
 qv_install_deps() {
