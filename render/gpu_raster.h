@@ -1,7 +1,8 @@
 #pragma once
 // The interface of the GPU rasters. The renderer owns at most one, chosen
-// once by Renderer::choose_raster; none exists yet on this platform, so
-// every picture goes to the CPU raster.
+// once by Renderer::choose_raster. What every GPU raster does alike lives
+// in gpu_prep.h (the per-picture preparation) and gpu_slots.h (the three
+// in-flight slots and the hand-back of pictures).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +40,8 @@ protected:
 
 namespace naomi2::rend {
 
-// The two GPU rasters; null when one cannot be made (always, until they
-// land; Metal never exists on this platform).
+// The two GPU rasters; null when one cannot be made (Metal never exists
+// on this platform).
 std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device);
 std::unique_ptr<GpuRaster> make_metal_raster();
 

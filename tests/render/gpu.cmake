@@ -1,12 +1,27 @@
-# The GPU layer on whatever Vulkan device there is (lavapipe in CI); the
-# tests skip when there is none.
+# The GPU raster interface without a GPU: the shared preparation, the
+# in-flight slots with a test raster that draws on the CPU, and render to
+# texture.
 qv_test(render_gpu_tests LABEL render
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gpu/gpu_layer_test.cpp
-  LIBS qv_gpu)
-if(TARGET render_gpu_tests)
-  qv_spirv_shader(TARGET render_gpu_tests NAME test_quad_vert SOURCE ${CMAKE_CURRENT_LIST_DIR}/gpu/test_quad.vert)
-  qv_spirv_shader(TARGET render_gpu_tests NAME test_texel_frag SOURCE ${CMAKE_CURRENT_LIST_DIR}/gpu/test_texel.frag)
-  # Once more with the validation layer on: any message fails the test.
-  add_test(NAME render_gpu_validation COMMAND render_gpu_tests)
-  set_tests_properties(render_gpu_validation PROPERTIES LABELS "render" ENVIRONMENT "VF4_GPU_DEBUG=1")
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/test_raster.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gpu_prep_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gpu_slots_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtt_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rtt_log_test.cpp
+  LIBS qv_render qv_test_support)
+
+# The slots and the completion path under ThreadSanitizer (not in the
+# address-sanitizer build, which cannot be mixed with it). The slot code is
+# built into the test with instrumentation; the rest comes from qv_render.
+if(NOT QV_SANITIZE AND NOT QV_FUZZ)
+  qv_test(render_gpu_tsan_tests LABEL render
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/test_raster.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/gpu_slots_test.cpp
+      ${CMAKE_SOURCE_DIR}/render/gpu_slots.cpp
+    LIBS qv_render qv_test_support)
+  if(TARGET render_gpu_tsan_tests)
+    target_compile_options(render_gpu_tsan_tests PRIVATE -fsanitize=thread)
+    target_link_options(render_gpu_tsan_tests PRIVATE -fsanitize=thread)
+  endif()
 endif()
