@@ -3,7 +3,11 @@
 // fences waited from another thread, blits, and a silent validation layer.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +20,22 @@ extern const naomi2::gpu::ShaderCode qv_shader_test_texel_frag;
 namespace {
 
 using namespace naomi2::gpu;
+
+// The driver and layer libraries keep one-time allocations in their globals;
+// unloaded at the end of each device they would look leaked to the leak
+// checker. Holding one more reference keeps them loaded to the end.
+void pin_vulkan_libraries() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("libvulkan_") != std::string::npos || name.find("VkLayer") != std::string::npos)
+          static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &names);
+  for (const std::string& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+}
 
 TEST(GpuShaderFormat, PicksTheStoredFormByDriverAndAnswer) {
   struct Case {
@@ -57,6 +77,7 @@ public:
   void open(bool debug) {
     dev = Device::create(DeviceOptions{.debug = debug});
     if (!dev) GTEST_SKIP() << "no Vulkan device: " << get_error();
+    pin_vulkan_libraries();
   }
 
   void TearDown() override {
@@ -354,6 +375,7 @@ TEST_F(GpuLayer, AFenceCanBeWaitedForOnAnotherThread) {
 TEST(GpuValidation, TheLayerIsHeardAndStaysSilentOverAPicture) {
   auto probe = Device::create(DeviceOptions{.debug = true});
   if (!probe) GTEST_SKIP() << "no Vulkan device: " << get_error();
+  pin_vulkan_libraries();
   probe->emit_test_message();
   if (probe->validation_messages() == 0) GTEST_SKIP() << "no validation layer installed";
   EXPECT_EQ(probe->validation_messages(), 1u);
