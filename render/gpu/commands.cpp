@@ -225,7 +225,9 @@ RenderPass* begin_render_pass(CommandBuffer* cb, const ColorTarget* colors, uint
 }
 
 void set_viewport(RenderPass* pass, float x, float y, float w, float h) {
-  VkViewport v{x, y, w, h, 0.0f, 1.0f};
+  // Flipped, so that clip-space y grows upwards as the shaders expect on
+  // every GPU interface; the framebuffer's row 0 stays at the top.
+  VkViewport v{x, y + h, w, -h, 0.0f, 1.0f};
   vkCmdSetViewport(pass->cb->cb, 0, 1, &v);
 }
 

@@ -4,6 +4,9 @@
 // transfer buffers that cycle, copy and render passes, pushed uniforms, blits,
 // downloads and fences. Handles are plain pointers released through the device.
 //
+// Clip space has y growing upwards (the viewport is flipped); framebuffer and
+// texture rows start at the top.
+//
 // Resource sets follow one convention for every shader: set 0 holds the vertex
 // stage's samplers then its storage buffers, set 1 its uniform slots; sets 2
 // and 3 the same for the fragment stage.

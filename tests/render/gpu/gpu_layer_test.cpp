@@ -68,6 +68,7 @@ struct Pick {
 
 constexpr uint32_t W = 64, H = 32;
 constexpr uint32_t red = 0xFF0000FF, green = 0xFF00FF00, white = 0xFFFFFFFF, blue = 0xFFFF0000;
+constexpr uint32_t yellow = 0xFF00FFFF;
 constexpr uint32_t grey = 0xFF404040;  // the clear colour, 64/255
 
 class GpuLayer : public ::testing::Test {
@@ -122,7 +123,8 @@ public:
   // Left half: A (red, depth 0.5, stencil 7). Up to three quarters: B (green,
   // depth 0.25, stencil 3), hidden by A's depth on the left. Then C over the
   // top half where the stencil is 7, at depth 1.5 that only clamping keeps,
-  // blended to the blend constants (blue). The last quarter stays clear.
+  // blended to the blend constants (blue). The last quarter stays clear but
+  // for D, yellow in its top half.
   bool draw_picture(Texture* colour, TransferBuffer* readback) {
     TextureFormat df = depth_format();
     Texture* depth = dev->create_texture({.format = df, .usage = usage_depth_stencil_target, .width = W, .height = H});
@@ -195,6 +197,8 @@ public:
         {mark, {{1, 2}, {-1, -1}, 0.5f, {}}, {{1, 1, 1, 1}, {0, 0, 0, 0}}, 7, {0, 0, W, H}},
         {mark, {{1.5f, 2}, {-1, -1}, 0.25f, {}}, {{1, 1, 1, 1}, {1, 0, 0, 0}}, 3, {0, 0, W, H}},
         {cover, {{2, 2}, {-1, -1}, 1.5f, {}}, {{1, 1, 1, 1}, {2, 0, 0, 0}}, 7, {0, 0, W, H / 2}},
+        // Clip-space y grows upwards: y from 0 to 1 is the top half.
+        {mark, {{0.5f, 1}, {0.5f, 0}, 0.5f, {}}, {{1, 1, 0, 1}, {2, 0, 0, 0}}, 1, {0, 0, W, H}},
     };
     const float constants[4] = {0, 0, 1, 1};
     set_blend_constants(rp, constants);
@@ -240,8 +244,10 @@ public:
         {31, 31, red, "bottom-right corner of A"},
         {32, 3, green, "B where A is not, C held off by the stencil"},
         {47, 28, green, "last column of B"},
-        {48, 10, grey, "clear colour"},
+        {48, 20, grey, "clear colour"},
         {63, 31, grey, "far corner"},
+        {48, 0, yellow, "D: clip-space y up is the top row"},
+        {63, 15, yellow, "D's bottom-right pixel"},
     };
     for (const Probe& p : probes)
       EXPECT_EQ(px[p.y * W + p.x], p.want) << p.what << " at " << p.x << "," << p.y << std::hex << " got 0x"
