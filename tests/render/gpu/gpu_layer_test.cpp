@@ -3,16 +3,12 @@
 // fences waited from another thread, blits, and a silent validation layer.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "render/gpu/gpu.h"
-#include "render/gpu/shader_code.h"
+#include "tests/render/gpu/gpu_test_kit.h"
 
 extern const naomi2::gpu::ShaderCode qv_shader_test_quad_vert;
 extern const naomi2::gpu::ShaderCode qv_shader_test_texel_frag;
@@ -20,22 +16,7 @@ extern const naomi2::gpu::ShaderCode qv_shader_test_texel_frag;
 namespace {
 
 using namespace naomi2::gpu;
-
-// The driver and layer libraries keep one-time allocations in their globals;
-// unloaded at the end of each device they would look leaked to the leak
-// checker. Holding one more reference keeps them loaded to the end.
-void pin_vulkan_libraries() {
-  std::vector<std::string> names;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("libvulkan_") != std::string::npos || name.find("VkLayer") != std::string::npos)
-          static_cast<std::vector<std::string>*>(out)->push_back(name);
-        return 0;
-      },
-      &names);
-  for (const std::string& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-}
+using gpu_test::depth_format;
 
 TEST(GpuShaderFormat, PicksTheStoredFormByDriverAndAnswer) {
   struct Case {
@@ -76,9 +57,8 @@ public:
   void SetUp() override { open(debug_switch()); }
 
   void open(bool debug) {
-    dev = Device::create(DeviceOptions{.debug = debug});
+    dev = gpu_test::open_device(debug);
     if (!dev) GTEST_SKIP() << "no Vulkan device: " << get_error();
-    pin_vulkan_libraries();
   }
 
   void TearDown() override {
@@ -87,22 +67,8 @@ public:
     }
   }
 
-  TextureFormat depth_format() const {
-    return dev->texture_supports_format(TextureFormat::d32_float_s8_uint, usage_depth_stencil_target)
-               ? TextureFormat::d32_float_s8_uint
-               : TextureFormat::d24_unorm_s8_uint;
-  }
-
   Shader* shader(const ShaderCode& code, ShaderStage stage, uint32_t samplers, uint32_t uniforms) {
-    ShaderInfo si;
-    si.code = code.data;
-    si.size = code.size;
-    si.stage = stage;
-    si.samplers = samplers;
-    si.uniform_buffers = uniforms;
-    Shader* s = dev->create_shader(si);
-    EXPECT_NE(s, nullptr) << get_error();
-    return s;
+    return gpu_test::make_shader(*dev, code, stage, samplers, uniforms);
   }
 
   // Waits for the submission and returns what the transfer buffer holds.
@@ -126,7 +92,7 @@ public:
   // blended to the blend constants (blue). The last quarter stays clear but
   // for D, yellow in its top half.
   bool draw_picture(Texture* colour, TransferBuffer* readback) {
-    TextureFormat df = depth_format();
+    TextureFormat df = depth_format(*dev);
     Texture* depth = dev->create_texture({.format = df, .usage = usage_depth_stencil_target, .width = W, .height = H});
     Texture* tex = dev->create_texture({.format = TextureFormat::rgba8_uint, .usage = usage_sampler, .width = 4, .height = 1});
     Sampler* sampler = dev->create_sampler({});
@@ -379,9 +345,8 @@ TEST_F(GpuLayer, AFenceCanBeWaitedForOnAnotherThread) {
 }
 
 TEST(GpuValidation, TheLayerIsHeardAndStaysSilentOverAPicture) {
-  auto probe = Device::create(DeviceOptions{.debug = true});
+  auto probe = gpu_test::open_device(true);
   if (!probe) GTEST_SKIP() << "no Vulkan device: " << get_error();
-  pin_vulkan_libraries();
   probe->emit_test_message();
   if (probe->validation_messages() == 0) GTEST_SKIP() << "no validation layer installed";
   EXPECT_EQ(probe->validation_messages(), 1u);

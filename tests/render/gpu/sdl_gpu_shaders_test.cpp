@@ -6,9 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "render/gpu/gpu.h"
-#include "render/gpu/shader_code.h"
 #include "render/sdl_gpu_key.h"
+#include "tests/render/gpu/gpu_test_kit.h"
 
 extern const naomi2::gpu::ShaderCode qv_shader_fullscreen_vert;
 extern const naomi2::gpu::ShaderCode qv_shader_zero_frag;
@@ -44,7 +43,7 @@ TEST(SdlGpuKey, EveryStateHasItsOwnKeyAndLightingOnlyCountsForMainPipelines) {
 
 struct Gpu : ::testing::Test {
   void SetUp() override {
-    dev = Device::create(DeviceOptions{.debug = debug_switch()});
+    dev = gpu_test::open_device(debug_switch());
     if (!dev) GTEST_SKIP() << "no Vulkan device: " << get_error();
   }
   void TearDown() override {
@@ -53,10 +52,7 @@ struct Gpu : ::testing::Test {
     }
   }
   Shader* shader(const ShaderCode& code, ShaderStage stage, uint32_t samplers, uint32_t uniforms) {
-    ShaderInfo si{.code = code.data, .size = code.size, .stage = stage, .samplers = samplers, .uniform_buffers = uniforms};
-    Shader* s = dev->create_shader(si);
-    EXPECT_NE(s, nullptr) << get_error();
-    return s;
+    return gpu_test::make_shader(*dev, code, stage, samplers, uniforms);
   }
   // Submits, waits and reads w x h pixels of `from`.
   std::vector<uint32_t> read(CommandBuffer* cb, Texture* from, uint32_t w, uint32_t h) {
@@ -161,9 +157,7 @@ TEST_F(Gpu, TheVolumeProgramsMakeAClampedDepthPipeline) {
   Shader* vs = shader(qv_shader_volume_vert, ShaderStage::vertex, 0, 1);
   Shader* fs = shader(qv_shader_volume_frag, ShaderStage::fragment, 0, 0);
   ASSERT_TRUE(vs && fs);
-  TextureFormat df = dev->texture_supports_format(TextureFormat::d32_float_s8_uint, usage_depth_stencil_target)
-                         ? TextureFormat::d32_float_s8_uint
-                         : TextureFormat::d24_unorm_s8_uint;
+  TextureFormat df = gpu_test::depth_format(*dev);
   VertexBufferDesc vb{.slot = 0, .pitch = 12};
   VertexAttribute va{.format = VertexFormat::float3};
   PipelineInfo pi;
