@@ -152,3 +152,31 @@ function(qv_link_asmjit target)
   target_compile_definitions(${target} PRIVATE ASMJIT_STATIC)
   target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS} rt Threads::Threads)
 endfunction()
+
+# Compile a GLSL 4.50 shader to SPIR-V and embed it in TARGET as
+#   extern const naomi2::gpu::ShaderCode qv_shader_<NAME>;   (render/gpu/shader_code.h)
+# qv_spirv_shader(TARGET target NAME name SOURCE file.vert|file.frag)
+function(qv_spirv_shader)
+  cmake_parse_arguments(S "" "TARGET;NAME;SOURCE" "" ${ARGN})
+  find_program(QV_GLSLC glslc)
+  find_program(QV_GLSLANG glslangValidator)
+  get_filename_component(src ${S_SOURCE} ABSOLUTE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/shaders)
+  set(spv ${dir}/${S_NAME}.spv)
+  set(cpp ${dir}/${S_NAME}.cpp)
+  if(QV_GLSLC)
+    set(compile ${QV_GLSLC} --target-env=vulkan1.3 -O -o ${spv} ${src})
+  elseif(QV_GLSLANG)
+    set(compile ${QV_GLSLANG} -V --target-env vulkan1.3 -o ${spv} ${src})
+  else()
+    message(FATAL_ERROR "qv_spirv_shader: neither glslc nor glslangValidator is installed")
+  endif()
+  add_custom_command(OUTPUT ${cpp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${compile}
+    COMMAND ${CMAKE_COMMAND} -DIN=${spv} -DOUT=${cpp} -DNAME=${S_NAME} -P ${CMAKE_SOURCE_DIR}/cmake/embed_spirv.cmake
+    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/cmake/embed_spirv.cmake
+    COMMENT "compiling shader ${S_NAME}"
+    VERBATIM)
+  target_sources(${S_TARGET} PRIVATE ${cpp})
+endfunction()

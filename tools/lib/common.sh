@@ -14,6 +14,7 @@ QV_PACKAGES=(
   coturn
   libpng-dev
   liblitehtml-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
+  libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers glslc glslang-tools
 )
 
 qv_install_deps() {
