@@ -34,6 +34,7 @@
 #include "game/offline_hook.h"
 #include "game/vf4.h"
 #include "plat/files.h"
+#include "render/lighting.h"
 #include "render/renderer.h"
 
 extern char** environ;
@@ -93,6 +94,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     hook_state.aspect_mode = naomi2::vf4_aspect_mode_of_shape(shape_name(s.shape));
     hook_state.red_face = s.red_face;
     hook_state.detail_low = s.detail_low;
+    naomi2::soft_highlights_switch().store(s.soft_highlights);
     hook_state.inf_time = s.inf_time;
     hook_state.inf_energy = uint32_t(s.inf_energy);
     hook_state.card_text = s.card_text != 0;
@@ -205,6 +207,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         if (!own_pace) window.set_vsync(on);
     };
     front.hide_hud = &draw.hide_hud;
+    front.lower_busy = &draw.lower_busy;
+    front.detail_low = &hook_state.detail_low;
+    front.soft_highlights = &naomi2::soft_highlights_switch();
+    front.data_folder = st.data_folder;
     front.audio_gain = audio.is_open() ? &audio.volume : nullptr;
     front.board_music = &board.aica.music_volume;
     front.board_effects = &board.aica.effects_volume;

@@ -17,6 +17,7 @@ namespace frontend {
 
 struct MenuFront {
     ui::game_menu* menu = nullptr;
+    std::string data_folder;  // where gpu-start.crashed is kept
     Settings* s = nullptr;
     bool* settings_changed = nullptr;
     // Window and drawing: fullscreen, size, shape, scale and antialiasing
@@ -28,6 +29,9 @@ struct MenuFront {
     std::function<void()> show_fps_changed;
     // Thread-shared copies (null when there is no such thread).
     std::atomic<std::uint8_t>* hide_hud = nullptr;
+    std::atomic<std::uint8_t>* lower_busy = nullptr;  // the drawing thread's
+    std::atomic<std::uint8_t>* detail_low = nullptr;  // the game thread's
+    std::atomic<bool>* soft_highlights = nullptr;     // the renderer's
     std::atomic<std::int32_t>* audio_gain = nullptr;  // percent; null without sound
     std::int32_t* board_music = nullptr;               // 0..256, stored atomically
     std::int32_t* board_effects = nullptr;

@@ -2,6 +2,7 @@
 // fell back, what is in effect.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/game_menus.h"
 #include "app/game_menus_rows.h"
@@ -103,6 +104,29 @@ ui::menu_page quality_page(MenuFront& f) {
     };
     p.rows.push_back(std::move(aa));
 
+    // Auto, CPU, GPU in that order; a new choice forgets any earlier failure.
+    ui::menu_item renderer = rows::labelled(tr::D_RENDERER, tr::D_RENDERER_HELP);
+    renderer.value = [fp, s] {
+        const bool fell = fell_back(*fp);
+        if (s->renderer3d == 0)
+            return tr::str(tr::text{tr::R3D_CPU});
+        if (s->renderer3d == 1)
+            return tr::str(tr::text{fell ? tr::D_R3D_FAILED : tr::R3D_GPU});
+        return tr::format(tr::text{tr::AUTO_IS}, {{"what", tr::str(tr::text{fell ? tr::R3D_CPU : tr::R3D_GPU})}});
+    };
+    renderer.change = [fp, s](int d) {
+        static constexpr int order[] = {2, 0, 1};
+        const int at = s->renderer3d == 0 ? 1 : s->renderer3d == 1 ? 2 : 0;
+        s->renderer3d = order[rows::wrap(at, d, 0, 2)];
+        s->metal = s->renderer3d != 0;
+        s->gpu_3d_failed.clear();
+        if (!fp->data_folder.empty())
+            std::remove((fp->data_folder + "/gpu-start.crashed").c_str());  // gone already is fine
+        rows::raise(*fp);
+        rows::call(fp->apply_window_mode);
+    };
+    p.rows.push_back(std::move(renderer));
+
     ui::menu_item smooth = rows::toggle(f, tr::D_SMOOTH_MOTION, tr::D_SMOOTH_MOTION_VF4_HELP, &Settings::smooth_motion);
     smooth.value = [fp, s] {
         if (!s->smooth_motion)
@@ -111,6 +135,31 @@ ui::menu_page quality_page(MenuFront& f) {
         return tr::str(tr::text{off ? tr::D_SMOOTH_BUSY : tr::ON});
     };
     p.rows.push_back(std::move(smooth));
+
+    auto store = [](auto* copy) {
+        return [copy](bool on) {
+            if (copy)
+                copy->store(on);
+        };
+    };
+    p.rows.push_back(rows::toggle(f, tr::D_LOWER_BUSY, tr::D_LOWER_BUSY_HELP, &Settings::lower_busy, store(f.lower_busy)));
+    struct named {
+        std::uint16_t label, help, on, off;
+        bool Settings::*field;
+        std::function<void(bool)> then;
+    };
+    for (const named& n : {named{tr::D_UPSCALE, tr::D_UPSCALE_HELP, tr::D_UPSCALE_SHARP, tr::D_UPSCALE_SMOOTH,
+                                 &Settings::upscale_sharp, {}},
+                           named{tr::D_LIGHTING, tr::D_LIGHTING_HELP, tr::D_LIGHTING_GPU, tr::D_LIGHTING_CPU,
+                                 &Settings::gpu_lighting, {}},
+                           named{tr::D_DETAIL, tr::D_DETAIL_HELP, tr::D_DETAIL_LOW, tr::D_DETAIL_FULL,
+                                 &Settings::detail_low, store(f.detail_low)},
+                           named{tr::D_HIGHLIGHTS, tr::D_HIGHLIGHTS_HELP, tr::D_HIGHLIGHTS_SOFT, tr::D_HIGHLIGHTS_ARCADE,
+                                 &Settings::soft_highlights, store(f.soft_highlights)}}) {
+        ui::menu_item it = rows::toggle(f, n.label, n.help, n.field, n.then);
+        it.value = [s, n] { return tr::str(tr::text{s->*n.field ? n.on : n.off}); };
+        p.rows.push_back(std::move(it));
+    }
 
     p.rows.push_back(rows::toggle(f, tr::D_VSYNC, tr::D_VSYNC_HELP, &Settings::vsync, [fp](bool on) {
         if (fp->set_presentation_pacing)

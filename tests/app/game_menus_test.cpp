@@ -2,6 +2,8 @@
 // clamp, Enter as Right, what reaches the front end and the status notes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -331,6 +333,69 @@ TEST_F(fake, ScreenFilterRowsAndTheColourNote) {
         EXPECT_EQ(row(p, l).status(), "Not with this renderer") << l;
     pass_stuck = false;
     EXPECT_EQ(row(p, "Gamma").status(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(fake, RendererStepsAutoCpuGpuAndForgetsAFailure) {
+    const std::string dir = std::string(QV_BINARY_DIR) + "/tests/gamemenu-renderer";
+    std::filesystem::create_directories(dir);
+    f.data_folder = dir;
+    ui::menu_page p = frontend::quality_page(f);
+    auto& r = row(p, "3D renderer");
+    s.renderer3d = 2;
+    EXPECT_EQ(r.value(), "Auto (GPU)");
+    struct c {
+        int dir, to;
+        bool metal;
+        const char* text;
+    };
+    for (const c& k : {c{+1, 0, false, "CPU"}, c{+1, 1, true, "GPU"}, c{+1, 2, true, "Auto (GPU)"}, c{-1, 1, true, "GPU"}}) {
+        std::ofstream(dir + "/gpu-start.crashed") << "x";
+        s.gpu_3d_failed = "earlier";
+        r.change(k.dir);
+        EXPECT_EQ(s.renderer3d, k.to);
+        EXPECT_EQ(s.metal, k.metal);
+        EXPECT_EQ(r.value(), k.text);
+        EXPECT_TRUE(s.gpu_3d_failed.empty());
+        EXPECT_FALSE(std::filesystem::exists(dir + "/gpu-start.crashed"));
+    }
+    EXPECT_EQ(modes, 4);
+    fell_back = true;
+    EXPECT_EQ(r.value(), "GPU (failed: CPU)");
+    s.renderer3d = 2;
+    EXPECT_EQ(r.value(), "Auto (CPU)");
+}
+
+TEST_F(fake, QualitySwitchesShowTheirWordsAndReachTheirCopies) {
+    std::atomic<std::uint8_t> lower{0}, detail{0};
+    std::atomic<bool> soft{false};
+    f.lower_busy = &lower;
+    f.detail_low = &detail;
+    f.soft_highlights = &soft;
+    ui::menu_page p = frontend::quality_page(f);
+    EXPECT_EQ(labels(p), (std::vector<std::string>{"Render scale", "Antialiasing", "3D renderer", "Smooth motion",
+                                                   "Lower detail when busy", "Upscaling", "Lighting", "Background detail",
+                                                   "Highlights", "V-Sync", "Frame limit", "Back"}));
+    struct c {
+        const char* label;
+        const char* before;
+        const char* after;
+    };
+    for (const c& k : {c{"Lower detail when busy", "Off", "On"}, c{"Upscaling", "Smooth", "Sharp"},
+                       c{"Lighting", "Graphics card", "Processor"}, c{"Background detail", "Full", "Low"},
+                       c{"Highlights", "Arcade", "Soft"}}) {
+        EXPECT_EQ(row(p, k.label).value(), k.before) << k.label;
+        changed = false;
+        row(p, k.label).change(-1);
+        EXPECT_EQ(row(p, k.label).value(), k.after) << k.label;
+        EXPECT_TRUE(changed);
+    }
+    EXPECT_EQ(lower.load(), 1);
+    EXPECT_EQ(detail.load(), 1);
+    EXPECT_TRUE(soft.load());
 }
 
 }  // namespace
