@@ -42,6 +42,11 @@ void MenuLayer::open_pause(Settings& s, bool& running, bool& settings_changed) {
     in.update_url = s.update_url;
     in.update_seen = &s.update_seen;
     in.sync_pause_audio = sync_pause_audio;
+    front.menu = &menu;
+    front.s = &s;
+    front.settings_changed = &settings_changed;
+    in.display_page = [this] { return display_page(front); };
+    in.sound_page = [this] { return sound_page(front); };
     in.open_url = [](const std::string& url, std::string* why) {
         if (SDL_OpenURL(url.c_str()) == 0)
             return true;

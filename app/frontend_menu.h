@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/game_menus.h"
 #include "app/update_check.h"
 #include "ui/menu.h"
 
@@ -24,6 +25,8 @@ public:
     void each_pass(Settings& s, data_folder::Choice& choice, bool& settings_changed);
     void quit();
     ui::game_menu menu;
+    // What the Display and Sound pages reach; the run fills it (menu is set here).
+    MenuFront front;
     // Stops or lets go the game and its sound by the menu's state.
     std::function<void()> sync_pause_audio;
 

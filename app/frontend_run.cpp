@@ -34,6 +34,7 @@
 #include "game/offline_hook.h"
 #include "game/vf4.h"
 #include "plat/files.h"
+#include "render/lighting.h"
 #include "render/renderer.h"
 
 extern char** environ;
@@ -93,6 +94,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     hook_state.aspect_mode = naomi2::vf4_aspect_mode_of_shape(shape_name(s.shape));
     hook_state.red_face = s.red_face;
     hook_state.detail_low = s.detail_low;
+    naomi2::soft_highlights_switch().store(s.soft_highlights);
     hook_state.inf_time = s.inf_time;
     hook_state.inf_energy = uint32_t(s.inf_energy);
     hook_state.card_text = s.card_text != 0;
@@ -171,9 +173,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         window.set_vsync(false);
         std::fprintf(stderr, "display %.2f Hz, vsync off (paced by the clock)\n", window.refresh_hz());
     }
-    const double limit_hz = s.frame_limit < 0 ? std::min(window.refresh_hz(), 144.0) : double(s.frame_limit);
-    const bool clock_paced = (own_pace || !s.vsync) && limit_hz > 0;
-    const int64_t present_ns = clock_paced ? int64_t(1e9 / limit_hz) : 0;
+    // The menu may change V-Sync and the limit at any time: both are read each pass.
+    auto pacing = [&] {
+        const double limit_hz = s.frame_limit < 0 ? std::min(window.refresh_hz(), 144.0) : double(s.frame_limit);
+        const bool paced = (own_pace || !s.vsync) && limit_hz > 0;
+        return std::pair<bool, int64_t>{paced, paced ? int64_t(1e9 / limit_hz) : 0};
+    };
     int64_t next_present = plat::current_time_ns();
 
     // The menus: while one is open offline the game and its sound stand.
@@ -186,6 +191,31 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             base_ns = plat::current_time_ns();
         }
     };
+    MenuFront& front = menus.front;
+    front.apply_window_mode = [&] {
+        window.apply_window_mode(s);
+        draw.aspect = renderer_aspect(s.shape);
+        draw.scale = s.scale;
+        draw.antialiasing = s.antialiasing;
+        naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
+        naomi2::set_fit_aspect(float(window.fit_aspect()));
+        settings_changed = true;
+    };
+    front.apply_window_size = [&] { window.apply_window_size(s); };
+    front.max_window_scale = [&] { return window.most_window_scale(s); };
+    front.set_presentation_pacing = [&](bool on) {
+        if (!own_pace) window.set_vsync(on);
+    };
+    front.hide_hud = &draw.hide_hud;
+    front.lower_busy = &draw.lower_busy;
+    front.detail_low = &hook_state.detail_low;
+    front.soft_highlights = &naomi2::soft_highlights_switch();
+    front.data_folder = st.data_folder;
+    front.audio_gain = audio.is_open() ? &audio.volume : nullptr;
+    front.board_music = &board.aica.music_volume;
+    front.board_effects = &board.aica.effects_volume;
+    front.busy_level = [&drawing] { return drawing->busy_level(); };
+    front.refresh_hz = [&window] { return window.refresh_known() ? window.refresh_hz() : 0.0; };
     menus.start(s, st.launch.fields != 0, settings_changed);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
     bool menu_was_open = false;
@@ -274,11 +304,16 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         // Wait up to half a refresh for a new picture; else show the last again.
         std::unique_ptr<Picture> p = pictures.take(last_key, int(500.0 / window.refresh_hz()));
         if (p) last_key = p->key;
-        if (clock_paced) {
+        if (const auto [clock_paced, present_ns] = pacing(); clock_paced) {
             const int64_t now = plat::current_time_ns();
             if (next_present > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_present - now));
             next_present = std::max(next_present + present_ns, now);
         }
+        // The colours and smooth motion as the menu leaves them, for the next picture.
+        draw.crt_colours = s.crt_colours;
+        draw.brightness = s.brightness;
+        draw.gamma = s.gamma;
+        draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
         window.present(p.get(), s);
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
         if (hooks && hooks->each_menu_pass &&

@@ -160,8 +160,8 @@ void Window::apply_window_mode(Settings& s) {
     if (!s.fullscreen) apply_window_size(s);
 }
 
-void Window::apply_window_size(Settings& s) {
-    if (!window_ || s.fullscreen) return;
+int Window::most_window_scale(const Settings& s, double* density_out) const {
+    if (!window_) return 0;
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GetWindowSizeInPixels(window_, &pw, &ph);
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -171,7 +171,15 @@ void Window::apply_window_size(Settings& s) {
     SDL_GetDisplayUsableBounds(display, &usable);
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
-    const int most = max_window_scale(s.shape, density, {usable.w, usable.h}, {left + right, top + bottom});
+    if (density_out) *density_out = density;
+    return max_window_scale(s.shape, density, {usable.w, usable.h}, {left + right, top + bottom});
+}
+
+void Window::apply_window_size(Settings& s) {
+    if (!window_ || s.fullscreen) return;
+    double density = 1.0;
+    const int most = most_window_scale(s, &density);
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
     const int n = s.window_scale > 0 ? std::min(s.window_scale, most) : std::min(2, most);
     const PixelSize pt = window_points(window_pixels(s.shape, n), density);
     SDL_SetWindowSize(window_, pt.w, pt.h);

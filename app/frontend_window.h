@@ -44,6 +44,8 @@ public:
     // Fullscreen or windowed from the settings; windowed then sizes the window.
     void apply_window_mode(Settings& s);
     void apply_window_size(Settings& s);
+    // The largest window multiple that fits the window's display now.
+    int most_window_scale(const Settings& s, double* density = nullptr) const;
     // The window's pixel ratio, kept within 4/3 .. 3.6 for the Fit shape.
     double fit_aspect() const;
     // Draws the picture (or the last one again when null) and presents.

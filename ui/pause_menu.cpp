@@ -1,5 +1,6 @@
 #include "ui/pause_menu.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "ui/tr.h"
@@ -58,6 +59,20 @@ menu_page root_page(const pause_inputs& in) {
             sync();
     };
     p.rows.push_back(std::move(resume));
+
+    struct sub {
+        std::uint16_t label, help;
+        const std::function<menu_page()>* build;
+    };
+    for (const sub& s : {sub{tr::P_DISPLAY, tr::M_DISPLAY_HELP, &in.display_page},
+                         sub{tr::P_SOUND, tr::M_SOUND_HELP, &in.sound_page}}) {
+        if (!*s.build)
+            continue;
+        menu_item row = labelled(tr::text{s.label}, tr::text{s.help});
+        auto build = *s.build;
+        row.action = [menu, build] { menu->push(build()); };
+        p.rows.push_back(std::move(row));
+    }
 
     if (in.update_due) {
         menu_item up;

@@ -1,6 +1,7 @@
 #pragma once
 // The pause menu's root page with the rows whose pages exist so far:
-// Resume, the update row when a release is due, and Quit with its page.
+// Resume, Display, Sound, the update row when a release is due, and Quit
+// with its page.
 #include <functional>
 #include <string>
 
@@ -21,6 +22,9 @@ struct pause_inputs {
     std::string* update_seen = nullptr;
     // The front end's: stops or resumes the game and its sound by the menu's state.
     std::function<void()> sync_pause_audio;
+    // The sub-pages' builders, called when their row's Enter runs; a row
+    // shows only when its builder is given.
+    std::function<menu_page()> display_page, sound_page;
     // Opens an address in the browser; false with the reason in *why.
     std::function<bool(const std::string& url, std::string* why)> open_url;
 };

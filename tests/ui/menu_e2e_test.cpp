@@ -78,7 +78,7 @@ TEST(MenuRun, EscOpensTheMenuTheFieldsStopAndQuitEndsCleanly) {
             // Still held: at most the field under way when it opened.
             EXPECT_LE(fields, open_fields + 1);
             EXPECT_EQ(menu.top_title(), "");
-            push_key(SDLK_DOWN);
+            push_key(SDLK_UP);      // wraps round to Quit, the last row
             push_key(SDLK_RETURN);  // the Quit page
             push_key(SDLK_DOWN);
             push_key(SDLK_RETURN);  // Quit

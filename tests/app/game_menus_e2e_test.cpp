@@ -1,0 +1,92 @@
+// The Display and Sound pages in the running front end: keys reach the
+// Picture page's shape and the Sound page's volume, and the settings the
+// run writes at quit keep both. Passes are counted, never time.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frontend_run.h"
+#include "ui/menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void push_key(SDL_Keycode k) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = k;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+        SDL_PushEvent(&e);
+    }
+}
+
+TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
+    const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-inproc";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("OMBREL_NO_DIALOGS", "1", 1);
+    setenv("OMBREL_NO_LOG_FILE", "1", 1);
+    setenv("OMBREL_NO_RELAUNCH", "1", 1);
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    unsetenv("VF_LANG");
+    setenv("VF4_CLOCK", "fixed", 1);
+    setenv("VF4_DATA", (dir / "data").c_str(), 1);
+
+    int step = 0;
+    uint64_t passes = 0;
+    std::vector<std::string> titles;
+    frontend::TestHooks hooks;
+    hooks.each_menu_pass = [&](uint64_t fields, uint32_t, uint32_t, ui::game_menu& menu) {
+        ++passes;
+        if (step == 0 && fields >= 6) {
+            push_key(SDLK_ESCAPE);
+            step = 1;
+        } else if (step == 1 && menu.is_open()) {
+            push_key(SDLK_DOWN);
+            push_key(SDLK_RETURN);  // Display
+            push_key(SDLK_RETURN);  // Picture
+            push_key(SDLK_RETURN);  // the shape, as Right: 16:9 to 21:9
+            step = 2;
+        } else if (step == 2 && menu.top_title() == "Picture") {
+            titles.push_back(menu.top_title());
+            push_key(SDLK_BACKSPACE);
+            push_key(SDLK_BACKSPACE);  // the root, Display still selected
+            push_key(SDLK_DOWN);
+            push_key(SDLK_RETURN);  // Sound
+            push_key(SDLK_LEFT);    // the volume, 100 to 90
+            step = 3;
+        } else if (step == 3 && menu.top_title() == "Sound") {
+            titles.push_back(menu.top_title());
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+            step = 4;
+        }
+        return passes < 3000;
+    };
+    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(frontend::run_front_end(int(args.size()), argv.data(), &hooks), 0);
+    EXPECT_EQ(step, 4);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Picture", "Sound"}));
+    std::ifstream in(dir / "data" / "settings.ini");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string ini = ss.str();
+    EXPECT_NE(ini.find("shape = 21:9"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("\nvolume = 90"), std::string::npos) << ini;
+}
+
+}  // namespace
