@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,11 +73,13 @@ TEST(FrontEndRun, APadButtonChangesThePictureAndTheWaveIsHeard) {
                 pressed_at = fields;
                 SDL_JoystickSetVirtualButton(pad, 0, 1);  // south: player 1's punch
             }
-        } else if (centre == kPunch) {
+        } else if (centre == kPunch && !changed_at) {
             changed_at = fields;
-            return false;
         }
-        return fields < 80;
+        // Go on for a second of sound after the change: the disk driver
+        // writes at the pace of real time, so a short run on a loaded
+        // machine holds too little of the wave to judge.
+        return fields < (changed_at ? std::max<uint64_t>(changed_at + 1, 60) : 80);
     };
     ASSERT_EQ(run.start({"--interp", "--window", QV_DEMO_SET}, &hooks), 0);
     if (pad) SDL_JoystickClose(pad);
