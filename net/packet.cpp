@@ -1,7 +1,9 @@
 #include "net/packet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 
 namespace vfnet {
 
@@ -110,10 +112,12 @@ std::string version_label(const std::string& text) {
 
 uint64_t state_hash(const void* data, size_t length) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
+  // One load a word, not eight byte loads and shifts: the hash runs over
+  // a quarter of a 92 MB snapshot each frame.
   auto le64 = [](const unsigned char* q) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-      v = v << 8 | q[i];
+    uint64_t v;
+    std::memcpy(&v, q, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
   };
   uint64_t lane[4] = {uint64_t(length) ^ 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,

@@ -35,7 +35,8 @@ void dump_snapshot(naomi2::Board& board) {
 
 }  // namespace
 
-Adapter::Adapter(naomi2::Board* b) : board(b) {
+Adapter::Adapter(naomi2::Board* b) {
+    hook.board = b;
     if (const char* at = std::getenv("VF4_TEST_DESYNC_AT")) desync_test_frame = std::max(0, std::atoi(at));
 }
 
@@ -63,19 +64,33 @@ bool Adapter::at_attract_scene() const {
     return state == 1 && scene >= 7 && scene <= 255;
 }
 
+void Adapter::install_field_hook() {
+    naomi2::Board& b = *board;
+    b.field_hook = [this, &b] {
+        frame_hooks(hook);
+        b.cpu.running = 0;
+        b.cpu.budget = 0;
+    };
+}
+
 void Adapter::run_one_field(bool replay) {
     if (run_field) {
         run_field(replay);
         return;
     }
-    naomi2::Board& b = *board;
-    // The game hooks run from the front end's own field hook; here the
-    // field ends the run so that one call is one field.
-    b.field_hook = [&b] {
-        b.cpu.running = 0;
-        b.cpu.budget = 0;
-    };
-    b.cpu.run();
+    install_field_hook();
+    board->cpu.run();
+}
+
+std::array<uint8_t, 4> Adapter::result_watch() const {
+    return {hook.latch_scene, hook.latch_armed, hook.latch_fighter[0], hook.latch_fighter[1]};
+}
+
+void Adapter::set_result_watch(const std::array<uint8_t, 4>& w) {
+    hook.latch_scene = w[0];
+    hook.latch_armed = w[1];
+    hook.latch_fighter[0] = w[2];
+    hook.latch_fighter[1] = w[3];
 }
 
 bool Adapter::begin(const std::vector<unsigned char>& settings) {
@@ -91,7 +106,7 @@ bool Adapter::begin(const std::vector<unsigned char>& settings) {
         side_looks = {};
     }
     match_dural_sides = block->dural_sides();
-    match_red_face = block->red_face();
+    match_red_face = block->red_face() ? 1 : 0;
     match_card_texts = block->card_texts();
     match_card_text_language = block->card_text_language();
     match_ranking_rule = block->ranking_rule();
@@ -102,7 +117,7 @@ bool Adapter::begin(const std::vector<unsigned char>& settings) {
         if (settled < 4) match_screen_shape = settled;
     }
 
-    result_watch = {0, 0, 255, 255};
+    set_result_watch({0, 0, 255, 255});
     naomi2::Board& b = *board;
     b.patch_record.clear();
     if (pause_front_end) pause_front_end();
@@ -155,20 +170,20 @@ size_t Adapter::hash_skip() {
 
 void Adapter::save_state(std::vector<unsigned char>& out) {
     board->save_state(out);
-    append_trailer(out, frame, board->patch_record, card_state_in_trailer ? side_cards.data() : nullptr,
-                   result_watch.data());
+    const auto watch = result_watch();
+    append_trailer(out, frame, board->patch_record, card_state_in_trailer ? side_cards : nullptr, watch.data());
 }
 
 bool Adapter::load_state(const std::vector<unsigned char>& state) {
     Trailer t;
-    if (!parse_trailer(state.data(), state.size(), card_state_in_trailer, &side_cards, t)) return false;
+    if (!parse_trailer(state.data(), state.size(), card_state_in_trailer, side_cards, t)) return false;
     // The board first: a refused snapshot must not leave the trailer's values.
     if (!board->load_state(state.data(), t.board_bytes)) return false;
     frame = t.frame;
     board->patch_record = std::move(t.patched);
     if (t.has_cards) {
-        side_cards = t.cards;
-        result_watch = t.result_watch;
+        std::copy(t.cards.begin(), t.cards.end(), side_cards);
+        set_result_watch(t.result_watch);
     }
     return true;
 }

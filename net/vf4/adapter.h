@@ -12,6 +12,7 @@
 
 #include "game/cards.h"
 #include "game/looks.h"
+#include "game/online_hooks.h"
 #include "net/game.h"
 #include "net/vf4/identity.h"
 
@@ -26,6 +27,10 @@ inline constexpr size_t kCardStateBytes = 2 * kCardPartBytes + 4;
 
 class Adapter : public vfnet::Game {
 public:
+    // What the frame hooks read each field. Fields below that name one of
+    // its values refer to it, so the hooks and the adapter share one copy.
+    FrameHookFields hook;
+
     int32_t desync_test_frame = 0;  // 0 = off
 
     // Front-end hooks; every one may stay empty.
@@ -63,26 +68,28 @@ public:
     IdentityCard peer_card;
     bool peer_long_texts = false;
 
-    std::array<naomi2::Vf4CardRecord, 2> side_cards{};
+    naomi2::Vf4CardRecord (&side_cards)[2] = hook.cards;
     std::array<std::string, 2> side_texts{};
-    std::array<Looks, 2> side_looks{};
+    std::array<Looks, 2>& side_looks = hook.looks;
     bool looks_from_block = false;
     bool card_state_in_trailer = false;
-    std::array<uint8_t, 4> result_watch{0, 0, 255, 255};  // last scene, flag, fighters
     bool colour_items = false;
     bool match_card_texts = false;
     int32_t match_card_text_language = 0;
-    int32_t match_ranking_rule = 2;
+    int32_t& match_ranking_rule = hook.card_mode;
     bool dural_off = false;
     int32_t stage_rule = -1;
-    int32_t match_screen_shape = 0;
+    int32_t& match_screen_shape = hook.aspect_mode;
     int32_t match_dural_sides = 0;
-    bool match_red_face = true;
-    uint32_t frame = 0;
-    naomi2::Board* board = nullptr;
+    uint8_t& match_red_face = hook.red_face;
+    uint32_t& frame = hook.frame;
+    naomi2::Board*& board = hook.board;
 
     // Reads VF4_TEST_DESYNC_AT into desync_test_frame.
     explicit Adapter(naomi2::Board* b = nullptr);
+    // The fields above refer into `hook`.
+    Adapter(const Adapter&) = delete;
+    Adapter& operator=(const Adapter&) = delete;
 
     bool begin(const std::vector<unsigned char>& settings) override;
     void save_state(std::vector<unsigned char>& out) override;
@@ -108,6 +115,12 @@ public:
 
     // One boot or match field.
     void run_one_field(bool replay);
+    // The adapter's own per-field hook: the frame hooks, then the field
+    // ends the processor's run so that one run is one field.
+    void install_field_hook();
+    // The result latch as the trailer carries it: last scene, flag, fighters.
+    std::array<uint8_t, 4> result_watch() const;
+    void set_result_watch(const std::array<uint8_t, 4>& w);
     // Fields run by the boot phases of the last begin (tests, the boot log).
     uint32_t boot_fields[2] = {};
 
@@ -127,8 +140,8 @@ struct Trailer {
     size_t board_bytes = 0;  // the snapshot part before the trailer
 };
 // False when `n` is too short for the trailer it announces. The card parts
-// are read over `base` (the fields the trailer does not carry stay).
-bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const std::array<naomi2::Vf4CardRecord, 2>* base,
+// are read over `base`, two records (the fields the trailer does not carry stay).
+bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const naomi2::Vf4CardRecord* base,
                    Trailer& out);
 void append_trailer(std::vector<uint8_t>& out, uint32_t frame, const std::map<uint32_t, uint32_t>& patched,
                     const naomi2::Vf4CardRecord* cards, const uint8_t* result_watch);

@@ -112,7 +112,7 @@ void append_trailer(std::vector<uint8_t>& out, uint32_t frame, const std::map<ui
     w.u32(frame);
 }
 
-bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const std::array<naomi2::Vf4CardRecord, 2>* base,
+bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const naomi2::Vf4CardRecord* base,
                    Trailer& out) {
     if (n < 8) return false;
     Reader end{data + n - 8};
@@ -121,7 +121,7 @@ bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const std::ar
     const uint64_t need = 8 + 8 * count + (with_cards ? kCardStateBytes : 0);
     if (n < need) return false;
     Trailer t;
-    if (base) t.cards = *base;
+    if (base) t.cards = {base[0], base[1]};
     t.frame = frame;
     t.board_bytes = static_cast<size_t>(n - need);
     Reader r{data + t.board_bytes};

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "board/board.h"
+#include "game/vf4.h"
 #include "net/vf4/boot_block.h"
 #include "tests/game/game_rig.h"
 
@@ -173,6 +174,40 @@ TEST(Adapter, BootPhasesAndKeepAlive) {
     EXPECT_EQ(r.adapter.boot_fields[1], 40u);
 }
 
+// The adapter's own per-field hook runs the frame hooks over the adapter's
+// own fields: a look set on the adapter reaches the game's code at the
+// field's end and goes again once cleared, and the processor stops.
+TEST(Adapter, FieldHookRunsTheFrameHooksOnTheAdaptersFields) {
+    game_test::Rig rig{naomi2::Vf4Version::vf4tuned};
+    Adapter a{&rig.board()};
+    EXPECT_EQ(a.hook.board, &rig.board());
+    a.match_screen_shape = 3;
+    a.match_red_face = 0;
+    a.frame = 7;
+    EXPECT_EQ(a.hook.aspect_mode, 3);
+    EXPECT_EQ(a.hook.red_face, 0);
+    EXPECT_EQ(a.hook.frame, 7u);
+    a.match_screen_shape = 0;
+    a.match_red_face = 1;
+
+    rig.put16(0x7F42A, 0x6943);
+    rig.put16(0x206AC, 0x0708);
+    const naomi2::Vf4Offsets* o = naomi2::vf4_offsets_of(naomi2::Vf4Version::vf4tuned);
+    for (const auto& p : o->look_code_patches) rig.put16(p.offset, p.game);
+    a.install_field_hook();
+    auto& b = rig.board();
+    a.side_looks[1][3].moves = 1;
+    b.cpu.running = 1;
+    b.cpu.budget = 100;
+    b.field_hook();
+    EXPECT_EQ(rig.get16(o->look_code_patches[0].offset), o->look_code_patches[0].patched);
+    EXPECT_EQ(b.cpu.running, 0);
+    EXPECT_EQ(b.cpu.budget, 0);
+    a.side_looks[1][3].moves = 0;
+    b.field_hook();
+    EXPECT_EQ(rig.get16(o->look_code_patches[0].offset), o->look_code_patches[0].game);
+}
+
 TEST(Adapter, AdvanceShiftsInputWords) {
     Rig r;
     int frames = 0;
@@ -222,7 +257,7 @@ TEST(Trailer, RoundTrips) {
             std::array<naomi2::Vf4CardRecord, 2> base{};
             base[0].card_name = "kept";
             Trailer t;
-            ASSERT_TRUE(parse_trailer(v.data(), v.size(), cards, &base, t));
+            ASSERT_TRUE(parse_trailer(v.data(), v.size(), cards, base.data(), t));
             EXPECT_EQ(t.frame, 1234u);
             EXPECT_EQ(t.board_bytes, 100u);
             EXPECT_EQ(t.patched, patched);
