@@ -101,6 +101,9 @@ public:
     std::atomic<uint8_t> service_request{0};
     std::atomic<uint64_t> generation{0};
     bool recompiled() const { return rec_ != nullptr; }
+    // The recompiler the game ran with (none when interpreted); read it
+    // only once the thread has stopped.
+    const sh4::Recompiler* recompiler() const { return rec_.get(); }
 
 private:
     void run();

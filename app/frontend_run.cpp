@@ -339,6 +339,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     frames.stop();
     if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
     save_backup(board, st);
+    save_rec_lists(game.recompiler(), st);
     window.remember_placement(s);
     write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();

@@ -19,6 +19,7 @@
 #include "board/media/game_loading.h"
 #include "board/romset/romset.h"
 #include "cpu/rec/rec.h"
+#include "cpu/rec/rec_lists.h"
 #include "game/vf4.h"
 #include "plat/files.h"
 
@@ -86,11 +87,17 @@ std::string ask_for_zip(const std::string& why, const Startup& st) {
     return choice.chosen.empty() ? std::string() : choice.chosen.front();
 }
 
-std::unique_ptr<sh4::Recompiler> make_rec_for(const std::string& set, uint32_t entry) {
+std::string rec_lists_path(const std::string& set_folder) { return set_folder + "/reclists.txt"; }
+
+std::unique_ptr<sh4::Recompiler> make_rec_for(const std::string& set, uint32_t entry, const std::string& lists) {
     const sh4rec::Config* c = sh4rec::config_for_set(set);
     if (!c) return nullptr;
     auto rec = std::make_unique<sh4rec::Rec>(*c);
     rec->entry_point = entry;
+    // What earlier runs recorded: a missing file is empty, a damaged one
+    // is passed over with a log line.
+    const sh4rec::Rec::Lists l = sh4rec::read_rec_lists(lists);
+    rec->add_seeds(l.entries, l.boots);
     return rec;
 }
 
@@ -203,8 +210,8 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
                                                      uint32_t(rom[0x422]) << 16 | uint32_t(rom[0x423]) << 24
                                                : 0;
     if (!st.launch.interp) {
-        const std::string set = st.set;
-        st.make_rec = [set, entry] { return make_rec_for(set, entry); };
+        const std::string set = st.set, lists = rec_lists_path(st.set_folder);
+        st.make_rec = [set, entry, lists] { return make_rec_for(set, entry, lists); };
         st.rec = st.make_rec();
     }
     std::fprintf(stderr, "game: %s from %s, %s\n", st.set.c_str(), st.zip.c_str(),
@@ -218,6 +225,13 @@ bool save_backup(naomi2::Board& board, const Startup& st) {
     const bool r = save_file_whole(st.set_folder + "/sram.bin", board.sram, sizeof board.sram);
     if (e && r) std::fprintf(stderr, "quitting: eeprom.bin and sram.bin saved in %s\n", st.set_folder.c_str());
     return e && r;
+}
+
+bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st) {
+    const auto* r = dynamic_cast<const sh4rec::Rec*>(rec);
+    if (!r) return true;
+    plat::create_directory(st.set_folder);
+    return sh4rec::write_rec_lists(rec_lists_path(st.set_folder), r->recorded_lists());
 }
 
 void load_backup(naomi2::Board& board, const Startup& st) {

@@ -47,6 +47,9 @@ int start_up(const std::vector<std::string>& args, Startup& st);
 
 // eeprom.bin (the I/O board's 128 bytes) and sram.bin (32 KiB), each written whole.
 bool save_backup(naomi2::Board& board, const Startup& st);
+// The recompiler's recorded entry and boot lists, reclists.txt beside the
+// backup memory, so the next start compiles that code at its first build.
+bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st);
 // Reads them back after a reset; a file of the wrong size is left alone.
 void load_backup(naomi2::Board& board, const Startup& st);
 // F3: hold the game, save, reset keeping the backup memory, go on.

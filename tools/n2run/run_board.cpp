@@ -35,7 +35,7 @@
 #include "tools/n2run/n2run.h"
 #include "tools/n2run/pictures.h"
 #include "tools/n2run/rec_config.h"
-#include "tools/n2run/rec_lists.h"
+#include "cpu/rec/rec_lists.h"
 #include "tools/n2run/snapshot_file.h"
 #include "tools/n2run/wav.h"
 
@@ -403,7 +403,7 @@ int run_board(int argc, char** argv) {
     if (!rec_name.empty() && !o.interp) {
         rec = make_recompiler(rec_name, rom_entry_point(board->media.rom));
         if (rec != nullptr && !o.rec_lists.empty()) {
-            const sh4rec::Rec::Lists l = read_rec_lists(o.rec_lists);
+            const sh4rec::Rec::Lists l = sh4rec::read_rec_lists(o.rec_lists);
             static_cast<sh4rec::Rec*>(rec.get())->add_seeds(l.entries, l.boots);
         }
         board->cpu.rec = rec.get();
@@ -459,7 +459,7 @@ int run_board(int argc, char** argv) {
     }
 
     if (rec != nullptr && !o.rec_lists.empty() &&
-        !write_rec_lists(o.rec_lists, static_cast<sh4rec::Rec*>(rec.get())->recorded_lists()))
+        !sh4rec::write_rec_lists(o.rec_lists, static_cast<sh4rec::Rec*>(rec.get())->recorded_lists()))
         return 1;
     if (!o.save_path.empty() && !save_snapshot_file(*board, o.save_path, error)) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());

@@ -208,6 +208,24 @@ TEST(FrontEndRun, TheBackupMemorySavedAtQuitIsReadBack) {
     EXPECT_FALSE(fs::exists(set / "sram.bin.tmp"));
 }
 
+// Recompiled, the quit keeps the recompiler's recorded lists beside the
+// backup memory; the next start reads them back, and a damaged file is
+// passed over.
+TEST(FrontEndRun, TheRecompilersListsAreKeptForTheNextStart) {
+    DemoRun run("reclists");
+    ASSERT_EQ(run.start({"--no-sound", "--fields", "4", QV_DEMO_SET}, nullptr), 0);
+    const fs::path lists = run.dir / "data" / "vf4cart" / "reclists.txt";
+    const std::vector<uint8_t> first = read_all(lists);
+    const std::string header = "quorvane recompiler lists 1";
+    ASSERT_GE(first.size(), header.size());
+    EXPECT_EQ(std::string(first.begin(), first.begin() + header.size()), header);
+    ASSERT_EQ(run.start({"--no-sound", "--fields", "4", QV_DEMO_SET}, nullptr), 0);
+    EXPECT_EQ(read_all(lists), first);
+    std::ofstream(lists, std::ios::binary) << "not a list\n";
+    ASSERT_EQ(run.start({"--no-sound", "--fields", "4", QV_DEMO_SET}, nullptr), 0);
+    EXPECT_EQ(read_all(lists), first);
+}
+
 TEST(FrontEndRun, AMissingSetEndsWithStatusOne) {
     DemoRun run("missing");
     EXPECT_EQ(run.start({"--fields", "4", (run.dir / "nowhere" / "vf4cart.zip").string()}, nullptr), 1);

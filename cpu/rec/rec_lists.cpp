@@ -1,5 +1,5 @@
-// n2run --rec-lists FILE (see rec_lists.h).
-#include "tools/n2run/rec_lists.h"
+// The recompiler's recorded lists in a file (see rec_lists.h).
+#include "cpu/rec/rec_lists.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "base/safe_file.h"
 
-namespace n2run {
+namespace sh4rec {
 
 namespace {
 
@@ -89,7 +89,7 @@ sh4rec::Rec::Lists read_rec_lists(const std::string& path) {
     sh4rec::Rec::Lists l;
     std::string error;
     if (!parse_rec_lists(text.str(), l, error)) {
-        std::fprintf(stderr, "n2run: ignoring damaged recompiler lists %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "rec: ignoring damaged recompiler lists %s: %s\n", path.c_str(), error.c_str());
         return {};
     }
     return l;
@@ -100,4 +100,4 @@ bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists) {
     return save_file_whole(path, text.data(), text.size());
 }
 
-}  // namespace n2run
+}  // namespace sh4rec

@@ -1,6 +1,7 @@
 #pragma once
-// n2run --rec-lists FILE: the recompiler's per-set entry and boot lists,
-// read before a run and written whole after it.
+// The recompiler's per-set entry and boot lists kept between runs (n2run
+// --rec-lists FILE, and the program's data folder): read before a run and
+// written whole after it.
 //
 // The file is text: the line "quorvane recompiler lists 1", then one line
 // per address, "entry 0C001234" or "boot 0C001234", each list sorted, even,
@@ -9,7 +10,7 @@
 
 #include "cpu/rec/rec.h"
 
-namespace n2run {
+namespace sh4rec {
 
 // False with the reason when the text is not such a file.
 bool parse_rec_lists(const std::string& text, sh4rec::Rec::Lists& out, std::string& error);
@@ -20,4 +21,4 @@ std::string format_rec_lists(const sh4rec::Rec::Lists& lists);
 sh4rec::Rec::Lists read_rec_lists(const std::string& path);
 bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists);
 
-}  // namespace n2run
+}  // namespace sh4rec

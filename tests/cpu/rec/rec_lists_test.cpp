@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/n2run/rec_lists.h"
+#include "cpu/rec/rec_lists.h"
 
 namespace {
 
@@ -12,12 +12,12 @@ const std::string kHeader = "quorvane recompiler lists 1\n";
 
 TEST(RecListsFile, FormatAndParseAgree) {
     const sh4rec::Rec::Lists l{{0x0C000600, 0x0C000620, 0x0C0012A4}, {0x0C008000, 0x0DFFFFFE}};
-    const std::string text = n2run::format_rec_lists(l);
+    const std::string text = sh4rec::format_rec_lists(l);
     EXPECT_EQ(text, kHeader +
                         "entry 0C000600\nentry 0C000620\nentry 0C0012A4\nboot 0C008000\nboot 0DFFFFFE\n");
     sh4rec::Rec::Lists back;
     std::string error;
-    ASSERT_TRUE(n2run::parse_rec_lists(text, back, error)) << error;
+    ASSERT_TRUE(sh4rec::parse_rec_lists(text, back, error)) << error;
     EXPECT_EQ(back.entries, l.entries);
     EXPECT_EQ(back.boots, l.boots);
 }
@@ -42,7 +42,7 @@ TEST(RecListsFile, DamagedFilesAreRefused) {
     for (const auto& c : cases) {
         sh4rec::Rec::Lists l;
         std::string error;
-        EXPECT_FALSE(n2run::parse_rec_lists(c.text, l, error)) << c.name;
+        EXPECT_FALSE(sh4rec::parse_rec_lists(c.text, l, error)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
     }
 }
