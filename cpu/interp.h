@@ -142,19 +142,20 @@ inline bool is_rom_fetch(const Cpu& c, uint32_t a) {
     return a < 0xE0000000u && (a & 0x1FE00000u) == 0 && (a & 0x1FFFFFu) + 2 <= c.rom_bytes;
 }
 
-// Instruction fetch (a even): RAM and the boot ROM directly, anything else
-// through the bus.
+// Instruction fetch (a even) outside RAM: the boot ROM directly, anything
+// else through the bus.
+uint16_t fetch_outside_ram(Cpu& c, uint32_t a);
+
+// Instruction fetch (a even): RAM inline. The rest stays out of line: inlined
+// into the run loop, it grows the loop past the size up to which the compiler
+// inlines the common handlers in its switch.
 [[gnu::always_inline]] inline uint16_t fetch(Cpu& c, uint32_t a) {
-    uint16_t v;
     if (c.ram != nullptr && is_ram_address(a)) {
+        uint16_t v;
         std::memcpy(&v, c.ram + (a & 0x1FFFFFE), 2);
         return v;
     }
-    if (is_rom_fetch(c, a)) {
-        std::memcpy(&v, c.rom + (a & 0x1FFFFEu), 2);
-        return v;
-    }
-    return c.bus->fetch16(a);
+    return fetch_outside_ram(c, a);
 }
 
 }  // namespace sh4

@@ -40,6 +40,29 @@ namespace {
     X(op_fldi0) X(op_fldi1) X(op_fsts) X(op_flds) X(op_sts_fpul) X(op_lds_fpul) X(op_fsca)      \
     X(op_fipr) X(op_ftrv) X(op_fsqrt) X(op_fsrra)
 
+}  // namespace
+
+// The switch's handlers and the memory accesses they make are always inlined:
+// left to g++'s growth limits, which every copy of the switch in this file
+// shares, the loops lost some of the most common ones (MOV.L @Rm+, FMOV,
+// stores) to calls when unrelated code here grew. clang takes no attribute
+// after a definition.
+#if !defined(__clang__)
+namespace ops {
+#define X(f) [[gnu::always_inline]] inline void f(Cpu& c, uint32_t op);
+SH4_INLINE_OPS(X)
+#undef X
+}  // namespace ops
+[[gnu::always_inline]] inline uint8_t read8(Cpu& c, uint32_t a);
+[[gnu::always_inline]] inline uint16_t read16(Cpu& c, uint32_t a);
+[[gnu::always_inline]] inline uint32_t read32(Cpu& c, uint32_t a);
+[[gnu::always_inline]] inline void write8(Cpu& c, uint32_t a, uint8_t v);
+[[gnu::always_inline]] inline void write16(Cpu& c, uint32_t a, uint16_t v);
+[[gnu::always_inline]] inline void write32(Cpu& c, uint32_t a, uint32_t v);
+#endif
+
+namespace {
+
 enum InlineKind : uint32_t {
     KIND_CALL = 0,
 #define X(f) KIND_##f,
@@ -109,7 +132,7 @@ const Handler inline_handlers[] = {
     c.pc = a + 2;
     uint16_t op;
     if (ram != nullptr && is_ram_address(a)) std::memcpy(&op, ram + (a & 0x1FFFFFE), 2);
-    else op = fetch(c, a);
+    else op = fetch_outside_ram(c, a);
     timed(c, op);
 }
 
@@ -152,10 +175,18 @@ void slice_with_recompiler(Cpu& c) {
     const uint8_t* const ram = c.ram;
     if (c.rec != nullptr && c.rec->run_bits == nullptr) {
         // A recompiler that has not said where it runs is offered every
-        // instruction boundary.
+        // instruction boundary. Only test hooks do that, so the
+        // instructions go through the out-of-line dispatch: one more
+        // inlined copy of the switch would cost the hot loops their
+        // inlined handlers.
         do {
             Recompiler* rec = c.rec;
-            if (rec == nullptr || !rec->run(c)) fetch_and_execute(c, ram);
+            if (rec == nullptr || !rec->run(c)) {
+                const uint32_t a = c.pc;
+                if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
+                c.pc = a + 2;
+                c.execute_timed(fetch(c, a));
+            }
         } while (c.budget >= 1);
         return;
     }
@@ -196,6 +227,15 @@ uint32_t inline_kind(Handler h) {
     return KIND_CALL;
 }
 
+[[gnu::noinline]] uint16_t fetch_outside_ram(Cpu& c, uint32_t a) {
+    if (is_rom_fetch(c, a)) {
+        uint16_t v;
+        std::memcpy(&v, c.rom + (a & 0x1FFFFEu), 2);
+        return v;
+    }
+    return c.bus->fetch16(a);
+}
+
 void Cpu::execute_timed(uint16_t opcode) { timed(*this, opcode); }
 
 void Cpu::execute(uint16_t opcode) { op_table[opcode].fn(*this, opcode); }
@@ -224,7 +264,7 @@ void Cpu::step_at(uint32_t at, uint16_t opcode) {
     }
     pc = at + 2;
     try {
-        timed(*this, opcode);
+        execute_timed(opcode);
     } catch (const Raise& e) {
         enter_exception(e.pc, e.code);
     }
