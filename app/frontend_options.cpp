@@ -1,22 +1,13 @@
 // The command line (see frontend_options.h): a table of options.
 #include "app/frontend_options.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/decimal.h"
+
 namespace frontend {
 namespace {
-
-bool number(const std::string& v, long min, long max, long& out) {
-    if (v.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || n < min || n > max) return false;
-    out = n;
-    return true;
-}
 
 struct Option {
     const char* name;
@@ -123,7 +114,7 @@ bool parse_command_line(const std::vector<std::string>& args, Settings& s, Launc
             continue;
         }
         long n = 0;
-        if (opt->max > opt->min && !number(value, opt->min, opt->max, n)) {
+        if (opt->max > opt->min && !parse_decimal(value, opt->min, opt->max, n)) {
             error = name + " is a number from " + std::to_string(opt->min) + " to " + std::to_string(opt->max) +
                     ", not '" + value + "'";
             return false;

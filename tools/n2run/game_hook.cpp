@@ -1,25 +1,15 @@
 // n2run's game adaptation: the offline hook and its options.
 #include "tools/n2run/game_hook.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/decimal.h"
 #include "board/board.h"
 #include "game/offline_hook.h"
 
 namespace n2run {
 namespace {
-
-bool number(const std::string& v, long min, long max, long& out) {
-    if (v.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || n < min || n > max) return false;
-    out = n;
-    return true;
-}
 
 struct Flag {
     const char* name;
@@ -76,7 +66,7 @@ bool apply_game_option(GameSwitches& s, const std::string& text, std::string& er
     for (const Flag& f : kFlags) {
         if (name != f.name) continue;
         long v;
-        if (!number(value, f.min, f.max, v)) {
+        if (!parse_decimal(value, f.min, f.max, v)) {
             error = name + " is a number from " + std::to_string(f.min) + " to " + std::to_string(f.max) +
                     ", not '" + value + "'";
             return false;
