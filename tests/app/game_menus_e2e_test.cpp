@@ -13,21 +13,14 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void push_key(SDL_Keycode k) {
-    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.sym = k;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
-        SDL_PushEvent(&e);
-    }
-}
+using qv::push_key;
 
 TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
     const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-inproc";

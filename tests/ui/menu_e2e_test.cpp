@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
 namespace {
@@ -43,15 +44,7 @@ struct MenuRun {
     }
 };
 
-void push_key(SDL_Keycode k) {
-    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.sym = k;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
-        SDL_PushEvent(&e);
-    }
-}
+using qv::push_key;
 
 TEST(MenuRun, EscOpensTheMenuTheFieldsStopAndQuitEndsCleanly) {
     MenuRun run("quit");
