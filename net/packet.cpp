@@ -110,6 +110,15 @@ std::string version_label(const std::string& text) {
   return out.empty() ? "another version" : out;
 }
 
+// Four scalar chains, one per lane. Each lane keeps its last product y and
+// takes the shift of the step before together with the next word:
+// (y ^ (y >> 29)) ^ w == (y ^ w) ^ (y >> 29), so the shift and the word's xor
+// run side by side and a step's chain is one shift, one xor and the multiply. The compiler
+// must not turn the lanes into vectors: without a 64-bit vector multiply the
+// emulated one is twice as slow as four imuls.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 uint64_t state_hash(const void* data, size_t length) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
   // One load a word, not eight byte loads and shifts: the hash runs over
@@ -120,15 +129,36 @@ uint64_t state_hash(const void* data, size_t length) {
     if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
   };
-  uint64_t lane[4] = {uint64_t(length) ^ 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
-                      0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+  constexpr uint64_t k = 0xFF51AFD7ED558CCDull;
+  uint64_t a = uint64_t(length) ^ 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full,
+           c = 0x165667B19E3779F9ull, d = 0x27D4EB2F165667C5ull;
   size_t off = 0;
-  for (; off + 32 <= length; off += 32)
-    for (int i = 0; i < 4; ++i) {
-      uint64_t x = (lane[i] ^ le64(p + off + 8 * i)) * 0xFF51AFD7ED558CCDull;
-      lane[i] = x ^ (x >> 29);
+  if (length >= 32) {
+    a = (a ^ le64(p)) * k;
+    b = (b ^ le64(p + 8)) * k;
+    c = (c ^ le64(p + 16)) * k;
+    d = (d ^ le64(p + 24)) * k;
+    // The empty asm keeps y ^ w whole, so the compiler cannot fold it back
+    // into the longer chain ((y >> 29) ^ w) ^ y.
+    auto step = [](uint64_t y, uint64_t w) {
+      uint64_t t = y ^ w;
+#if defined(__GNUC__)
+      asm("" : "+r"(t));
+#endif
+      return (t ^ (y >> 29)) * k;
+    };
+    for (off = 32; off + 32 <= length; off += 32) {
+      a = step(a, le64(p + off));
+      b = step(b, le64(p + off + 8));
+      c = step(c, le64(p + off + 16));
+      d = step(d, le64(p + off + 24));
     }
-  uint64_t acc = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+    a ^= a >> 29;
+    b ^= b >> 29;
+    c ^= c >> 29;
+    d ^= d >> 29;
+  }
+  uint64_t acc = a ^ (b * 3) ^ (c * 5) ^ (d * 7);
   for (; off < length; ++off)
     acc = (acc ^ p[off]) * 0x100000001B3ull;
   acc ^= acc >> 33;

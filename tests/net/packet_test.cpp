@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -93,39 +94,52 @@ TEST(Packets, Cleaning) {
     EXPECT_EQ(c.fn(c.in), c.out) << c.what;
 }
 
+// The hash written out from its rules, one byte at a time: a block/tail
+// boundary slip or a reordered lane step in the fast one shows against it.
+uint64_t hash_by_rules(const unsigned char* p, size_t n) {
+  uint64_t lanes[4] = {uint64_t(n) ^ 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                       0x27D4EB2F165667C5ull};
+  size_t off = 0;
+  for (; off + 32 <= n; off += 32)
+    for (int i = 0; i < 4; ++i) {
+      uint64_t w = 0;
+      for (int k = 7; k >= 0; --k)
+        w = w << 8 | p[off + size_t(8 * i + k)];
+      uint64_t x = (lanes[i] ^ w) * 0xFF51AFD7ED558CCDull;
+      lanes[i] = x ^ (x >> 29);
+    }
+  uint64_t acc = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+  for (; off < n; ++off)
+    acc = (acc ^ p[off]) * 0x100000001B3ull;
+  acc ^= acc >> 33;
+  acc *= 0xC4CEB9FE1A85EC53ull;
+  return acc ^ (acc >> 33);
+}
+
 TEST(Packets, StateHashVectors) {
   std::vector<unsigned char> b(40);
   std::iota(b.begin(), b.end(), 0);
   EXPECT_EQ(vfnet::state_hash(nullptr, 0), 0xDA812A146F668251ull);
   EXPECT_EQ(vfnet::state_hash("abc", 3), 0x96139C2953406AD8ull);
   EXPECT_EQ(vfnet::state_hash(b.data(), 40), 0xBA33DE99B4CEC1F1ull);
-  // 31 bytes: no block, 31 tail steps; 32 bytes: one block, no tail. Written
-  // out here from the rules so a block/tail boundary slip shows.
-  auto by_rules = [&](size_t n) {
-    uint64_t a = uint64_t(n) ^ 0x9E3779B97F4A7C15ull, bb = 0xC2B2AE3D27D4EB4Full,
-             c = 0x165667B19E3779F9ull, d = 0x27D4EB2F165667C5ull;
-    size_t off = 0;
-    if (n >= 32) {
-      uint64_t* lanes[4] = {&a, &bb, &c, &d};
-      for (int i = 0; i < 4; ++i) {
-        uint64_t w = 0;
-        for (int k = 7; k >= 0; --k)
-          w = w << 8 | b[size_t(8 * i + k)];
-        uint64_t x = (*lanes[i] ^ w) * 0xFF51AFD7ED558CCDull;
-        *lanes[i] = x ^ (x >> 29);
-      }
-      off = 32;
-    }
-    uint64_t acc = a ^ (bb * 3) ^ (c * 5) ^ (d * 7);
-    for (; off < n; ++off)
-      acc = (acc ^ b[off]) * 0x100000001B3ull;
-    acc ^= acc >> 33;
-    acc *= 0xC4CEB9FE1A85EC53ull;
-    return acc ^ (acc >> 33);
-  };
-  EXPECT_EQ(vfnet::state_hash(b.data(), 31), by_rules(31));
-  EXPECT_EQ(vfnet::state_hash(b.data(), 32), by_rules(32));
+  // 31 bytes: no block, 31 tail steps; 32 bytes: one block, no tail.
+  EXPECT_EQ(vfnet::state_hash(b.data(), 31), hash_by_rules(b.data(), 31));
+  EXPECT_EQ(vfnet::state_hash(b.data(), 32), hash_by_rules(b.data(), 32));
   EXPECT_NE(vfnet::state_hash(b.data(), 31), vfnet::state_hash(b.data(), 32));
+}
+
+TEST(Packets, StateHashMatchesItsRulesOverManyBlocks) {
+  std::vector<unsigned char> data(70000);
+  uint64_t x = 0x243F6A8885A308D3ull;
+  for (auto& byte : data) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    byte = static_cast<unsigned char>(x >> 56);
+  }
+  for (size_t n : {33, 63, 64, 65, 95, 96, 97, 1000, 4096, 4127, 69999, 70000})
+    for (size_t at : {0, 3}) {
+      const size_t len = n - at;
+      EXPECT_EQ(vfnet::state_hash(data.data() + at, len), hash_by_rules(data.data() + at, len)) << n << " at " << at;
+    }
 }
 
 } // namespace
