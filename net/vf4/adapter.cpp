@@ -82,6 +82,15 @@ void Adapter::run_one_field(bool replay) {
     board->cpu.run();
 }
 
+// The drawing state goes; what says where to look for the game's blocks stays.
+void Adapter::empty_card_text() {
+    naomi2::Vf4CardText fresh;
+    fresh.font_key = card_text_state.font_key;
+    fresh.stats_key = card_text_state.stats_key;
+    fresh.undone = std::move(card_text_state.undone);
+    card_text_state = std::move(fresh);
+}
+
 std::array<uint8_t, 4> Adapter::result_watch() const {
     return {hook.latch_scene, hook.latch_armed, hook.latch_fighter[0], hook.latch_fighter[1]};
 }
@@ -107,7 +116,7 @@ bool Adapter::begin(const std::vector<unsigned char>& settings) {
     }
     match_dural_sides = block->dural_sides();
     match_red_face = block->red_face() ? 1 : 0;
-    match_card_texts = block->card_texts();
+    match_card_texts = block->card_texts() ? 1 : 0;
     match_card_text_language = block->card_text_language();
     match_ranking_rule = block->ranking_rule();
     match_screen_shape = block->screen_shape();
@@ -117,6 +126,7 @@ bool Adapter::begin(const std::vector<unsigned char>& settings) {
         if (settled < 4) match_screen_shape = settled;
     }
 
+    empty_card_text();
     set_result_watch({0, 0, 255, 255});
     naomi2::Board& b = *board;
     b.patch_record.clear();
@@ -159,6 +169,8 @@ void Adapter::advance(const unsigned short* words, bool replay) {
     b.maple.inputs[0] = (static_cast<uint32_t>(words[0]) << 7) & 0xFFFF;
     b.maple.inputs[1] = (static_cast<uint32_t>(words[1]) << 7) & 0xFFFF;
     b.maple.inputs[2] = b.maple.inputs[3] = 0;
+    // The host's Dural choice, on the words just set, before the field reads them.
+    naomi2::vf4_dural_select(b, static_cast<uint32_t>(match_dural_sides));
     run_one_field(replay);
     ++frame;
     if (on_frame) on_frame(static_cast<int>(frame));

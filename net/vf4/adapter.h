@@ -71,12 +71,17 @@ public:
     naomi2::Vf4CardRecord (&side_cards)[2] = hook.cards;
     std::array<std::string, 2> side_texts{};
     std::array<Looks, 2>& side_looks = hook.looks;
-    bool looks_from_block = false;
-    bool card_state_in_trailer = false;
+    // Looks from the boot block mean a watched match: the hooks then make
+    // no awards and no card updates.
+    uint8_t& looks_from_block = hook.watched;
+    // Cards in play: the hooks run the card steps, the trailer carries them.
+    uint8_t& card_state_in_trailer = hook.cards_in_use;
     bool colour_items = false;
-    bool match_card_texts = false;
-    int32_t match_card_text_language = 0;
+    uint8_t& match_card_texts = hook.card_text_shown;
+    int32_t& match_card_text_language = hook.card_text_language;
+    // The hooks' card mode is the ranking rule: 0 off, 1 only for a rank-up, 2 always.
     int32_t& match_ranking_rule = hook.card_mode;
+    naomi2::Vf4CardText& card_text_state = hook.card_text;
     bool dural_off = false;
     int32_t stage_rule = -1;
     int32_t& match_screen_shape = hook.aspect_mode;
@@ -108,7 +113,9 @@ public:
     }
     std::pair<uint64_t, uint64_t> state_size_range() override { return {0, UINT64_MAX}; }
 
-    // Decodes both texts into the side looks and cards.
+    // Decodes both texts into the side looks and cards. New cards bring new
+    // ranks: the rank table generation grows so the hooks' card updates
+    // start afresh.
     void apply_looks(const std::string& p1_text, const std::string& p2_text, bool accept_colours);
     // This side's identity text as sent in its hello.
     std::string own_identity() const;
@@ -125,6 +132,7 @@ public:
     uint32_t boot_fields[2] = {};
 
 private:
+    void empty_card_text();
     bool main_program_loaded() const;
     bool at_attract_scene() const;
 };

@@ -50,6 +50,7 @@ void Adapter::apply_looks(const std::string& p1_text, const std::string& p2_text
     }
     colour_items = accept_colours;
     card_state_in_trailer = cards_present && accept_colours;
+    ++hook.rank_table_generation;
 }
 
 }  // namespace vf4net

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "board/board.h"
+#include "game/online_hooks.h"
 #include "game/vf4.h"
 #include "net/vf4/boot_block.h"
 #include "tests/game/game_rig.h"
@@ -108,8 +109,33 @@ TEST(Adapter, BeginTakesTheBlocksClockEepromAndFlags) {
     EXPECT_TRUE(r.adapter.match_card_texts);
     EXPECT_EQ(r.adapter.match_card_text_language, 3);
     EXPECT_EQ(r.adapter.match_ranking_rule, 1);
+    // The hooks read the same values.
+    EXPECT_EQ(r.adapter.hook.card_text_shown, 1);
+    EXPECT_EQ(r.adapter.hook.card_text_language, 3);
+    EXPECT_EQ(r.adapter.hook.card_mode, 1);
     EXPECT_EQ(r.adapter.frame, 0u);
     EXPECT_EQ(r.adapter.boot_fields[0], 0u);
+}
+
+TEST(Adapter, BeginEmptiesTheCardTextsAndMarksAWatchedMatch) {
+    Rig r;
+    auto& t = r.adapter.card_text_state;
+    t.texts_applied = true;
+    t.calls = 9;
+    t.saved = {1, 2, 3};
+    t.font_key.length = 77;
+    ASSERT_TRUE(r.adapter.begin(r.block()));
+    EXPECT_FALSE(t.texts_applied);
+    EXPECT_EQ(t.calls, 0u);
+    EXPECT_TRUE(t.saved.empty());
+    EXPECT_EQ(t.font_key.length, 77u) << "where the font is looked for stays";
+    EXPECT_EQ(r.adapter.hook.watched, 0);
+    // Looks from the block: a watcher's board, no awards or card updates.
+    ASSERT_TRUE(r.adapter.begin(tailed(r.block(), "A|~1,@nA", "B|", 1)));
+    EXPECT_EQ(r.adapter.hook.watched, 1);
+    EXPECT_EQ(r.adapter.hook.cards_in_use, 1);
+    r.adapter.take_peer_identity("B|");
+    EXPECT_EQ(r.adapter.hook.watched, 0);
 }
 
 TEST(Adapter, ScreenShapeSettles) {
@@ -206,6 +232,125 @@ TEST(Adapter, FieldHookRunsTheFrameHooksOnTheAdaptersFields) {
     a.side_looks[1][3].moves = 0;
     b.field_hook();
     EXPECT_EQ(rig.get16(o->look_code_patches[0].offset), o->look_code_patches[0].game);
+}
+
+// With cards in play the hooks' card steps run over the adapter's own
+// records: the result latch counts a won match on player 1's card, and the
+// ranking rule decides whether Final Tuned keeps its extra award word.
+TEST(Adapter, CardStepsRunOverTheAdaptersCards) {
+    constexpr uint32_t kScene = 0x243148, kRounds = 0x2925D0, kRecord = 0x37E8B4, kExtra = 0x2A01FC;
+    game_test::Rig rig{naomi2::Vf4Version::vf4tuned};
+    Adapter g{&rig.board()};
+    g.own_name = "me";
+    const uint64_t generation = g.hook.rank_table_generation;
+    g.take_peer_identity("host|~1,@nHOST");
+    EXPECT_EQ(g.hook.cards_in_use, 1);
+    EXPECT_EQ(g.hook.watched, 0);
+    EXPECT_EQ(g.hook.rank_table_generation, generation + 1);
+    ASSERT_TRUE(g.side_cards[0].in_use);
+    rig.put8(0x370C84, 4);
+    rig.put8(0x370C85, 4);
+    rig.put8(kRecord + 3, 4);
+    rig.put8(kRecord + 0x68 + 3, 7);
+    g.install_field_hook();
+    auto& b = rig.board();
+    rig.put32(kScene, 9);
+    b.field_hook();
+    EXPECT_EQ(g.result_watch()[1], 1) << "armed at the fight's start";
+    rig.put8(kRounds, 2);
+    rig.put8(kRounds + 1, 1);
+    b.field_hook();
+    rig.put32(kScene, 15);
+    b.field_hook();
+    b.field_hook();
+    EXPECT_EQ(g.side_cards[0].fighters[4].wins, 1);
+    EXPECT_EQ(g.result_watch()[0], 15);
+
+    struct Case {
+        int32_t rule;
+        uint16_t word, kept;
+    } cases[] = {{0, 0x0101, 0}, {1, 0x0101, 0x0101}, {1, 0x0404, 0}, {2, 0x0101, 0x0101}};
+    for (const auto& c : cases) {
+        g.match_ranking_rule = c.rule;
+        rig.put16(kExtra, c.word);
+        b.field_hook();
+        EXPECT_EQ(rig.get16(kExtra), c.kept) << "rule " << c.rule << " word " << c.word;
+    }
+    // Without cards the card steps stay off.
+    g.card_state_in_trailer = false;
+    g.match_ranking_rule = 0;
+    rig.put16(kExtra, 0x0101);
+    b.field_hook();
+    EXPECT_EQ(rig.get16(kExtra), 0x0101);
+}
+
+// The online hooks diff a card's counters against the last record seen of
+// that fighter; a new match's cards start from nothing, so their first
+// record is taken whole.
+TEST(Adapter, NewIdentitiesStartTheCardUpdatesAfresh) {
+    game_test::Rig rig{naomi2::Vf4Version::vf4tuned};
+    Adapter a{&rig.board()};
+    a.is_player_one = true;
+    a.own_name = "me";
+    a.own_card.record.in_use = 1;
+    a.own_card.record.card_name = "ME";
+    naomi2::Vf4HookState state;
+    naomi2::Vf4OnlineShared shared;
+    naomi2::Vf4OnlineHooks hooks(rig.board(), state, shared, a.hook, 0);
+    hooks.run_cpu = [&] { rig.board().field_hook(); };
+    auto counter0 = [&](size_t i) { return shared.counter_updates.at(i).counters[0]; };
+
+    a.take_peer_identity("them|~1");
+    ASSERT_TRUE(a.card_state_in_trailer);
+    a.side_cards[0].records[0][12] = 10;
+    hooks.run_field(false);
+    a.side_cards[0].records[0][12] = 13;
+    hooks.run_field(false);
+    ASSERT_EQ(shared.counter_updates.size(), 2u);
+    EXPECT_EQ(counter0(1), 3) << "the difference to the record before";
+    a.take_peer_identity("them|~1");
+    a.side_cards[0].records[0][12] = 15;
+    hooks.run_field(false);
+    ASSERT_EQ(shared.counter_updates.size(), 3u);
+    EXPECT_EQ(counter0(2), 15) << "new cards: no difference to the old ones' record";
+}
+
+// The host's Dural choice reaches the select before the field runs, on the
+// input words of that frame.
+TEST(Adapter, AdvancePutsDuralOnTheSelectForTheHostsSides) {
+    constexpr uint32_t kTable = 0x252AC4, kCursor = 0x314794;
+    constexpr unsigned short kPunch = 0x200 >> 7;
+    struct Case {
+        int32_t sides;
+        unsigned short p1, p2;
+        bool on_p1_row, on_p2_row;  // Dural under player 1's cursor (row 5), player 2's (row 9)
+    } cases[] = {{0, kPunch, kPunch, false, false}, {1, kPunch, 0, true, false}, {1, 0, kPunch, false, false},
+                 {2, kPunch, 0, false, false},      {2, 0, kPunch, false, true}, {3, 0, kPunch, false, true}};
+    for (const auto& c : cases) {
+        game_test::Rig rig{naomi2::Vf4Version::vf4evo};
+        rig.puts(0x600000, "DURAL");
+        rig.put32(kTable + 4, 0x8C600000);
+        rig.put8(kTable + 1, 13);
+        for (uint32_t r = 1; r < 18; ++r) {
+            rig.put8(kTable + r * 12, 1);
+            rig.put8(kTable + r * 12 + 1, uint8_t(r - 1));
+        }
+        rig.put8(kCursor, 5);
+        rig.put8(kCursor + 1, 9);
+        Adapter a{&rig.board()};
+        a.match_dural_sides = c.sides;
+        bool p1_row = false, p2_row = false, ran = false;
+        a.run_field = [&](bool) {
+            ran = true;
+            p1_row = rig.get8(kTable + 5 * 12 + 1) == 13;
+            p2_row = rig.get8(kTable + 9 * 12 + 1) == 13;
+        };
+        const unsigned short words[2] = {c.p1, c.p2};
+        a.advance(words, false);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(p1_row, c.on_p1_row) << "sides " << c.sides << " p1 " << c.p1 << " p2 " << c.p2;
+        EXPECT_EQ(p2_row, c.on_p2_row) << "sides " << c.sides << " p1 " << c.p1 << " p2 " << c.p2;
+    }
 }
 
 TEST(Adapter, AdvanceShiftsInputWords) {
