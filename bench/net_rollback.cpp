@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "cpu/rec/rec.h"
 #include "net/packet.h"
+#include "net/snapshot_pool.h"
 #include "net/vf4/adapter.h"
 #include "net/vf4/boot_block.h"
 #include "tests/support/programs.h"
@@ -40,6 +41,15 @@ void measure(bool recompiled) {
 
     std::vector<std::vector<unsigned char>> ring(9);
     const double fill_us = best_us(1, [&] {
+        for (auto& slot : ring) a.save_state(slot);
+    });
+    // The next match: a new boot, and a ring made of the buffers the last
+    // session left in the pool.
+    vfnet::keep_snapshot_buffers(ring);
+    vfnet::lend_snapshot_buffers(ring);
+    a.begin(block);
+    for (int i = 0; i < 60; ++i) a.advance(words, false);
+    const double refill_us = best_us(1, [&] {
         for (auto& slot : ring) a.save_state(slot);
     });
     uint32_t n = 0;
@@ -84,14 +94,16 @@ void measure(bool recompiled) {
     std::printf("mode=%s save_ms=%.3f save_pages=%" PRIu64 " load_ms=%.3f advance_ms=%.3f", recompiled ? "rec" : "interp",
                 save_us / 1000, pages, load_us / 1000, advance_us / 1000);
     for (int len = 1; len <= 7; ++len) std::printf(" ms_per_replayed_frame_%d=%.3f", len, replay_us[len] / 1000);
-    std::printf(" ms_per_replayed_frame=%.3f snapshot_bytes=%zu ring_fill_ms=%.1f hash_quarter_ms=%.3f\n",
-                replay_us[7] / 1000, snap.size(), fill_us / 1000, hash_us / 1000);
+    std::printf(
+        " ms_per_replayed_frame=%.3f snapshot_bytes=%zu ring_fill_ms=%.1f ring_refill_ms=%.1f hash_quarter_ms=%.3f\n",
+        replay_us[7] / 1000, snap.size(), fill_us / 1000, refill_us / 1000, hash_us / 1000);
 }
 
 }  // namespace
 
 int main() {
     measure(true);
+    vfnet::release_snapshot_buffers();
     measure(false);
     return 0;
 }

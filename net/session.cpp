@@ -1,5 +1,6 @@
 // The match session: construction, poll, the handshake and the end.
 #include "net/session.h"
+#include "net/snapshot_pool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@ Session::Session(Link* link, Game* game, const PeerIdentity& identity, const Con
   config.max_rollback = std::clamp(config.max_rollback, 1, 30);
   config.hash_interval = std::max(config.hash_interval, 1);
   snapshots.resize(size_t(config.max_rollback) + 2);
+  lend_snapshot_buffers(snapshots);
   snapshot_frames.assign(snapshots.size(), -1);
   if (host) {
     settings = std::move(block);
@@ -35,6 +37,8 @@ Session::Session(Link* link, Game* game, const PeerIdentity& identity, const Con
     session_id_known = true;
   }
 }
+
+Session::~Session() { keep_snapshot_buffers(snapshots); }
 
 void Session::say(const std::string& line) const {
   if (log)

@@ -176,8 +176,13 @@ public:
   bool session_id_known = false;
   double last_chunk_progress = 0;
 
+  // The snapshot ring takes buffers that ended sessions left (see
+  // snapshot_pool.h) and leaves its own to the next session.
   Session(Link* link, Game* game, const PeerIdentity& own, const Config& config, bool host,
           std::vector<uint8_t>&& settings);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   void poll(double now_ms);
   void leave(uint8_t reason);

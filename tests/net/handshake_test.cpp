@@ -1,12 +1,14 @@
 // The handshake between two sessions in one thread over loopback UDP, on a
 // virtual clock.
 #include "net/session.h"
+#include "net/snapshot_pool.h"
 #include "tests/support/net_counting_link.h"
 #include "tests/support/net_match.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -242,6 +244,62 @@ TEST(Handshake, TimeOuts) {
     EXPECT_EQ(last_text(*p.host), "Your opponent couldn't finish connecting.");
     EXPECT_LE(p.host_link.sent_by_type[vfnet::host_answer], 10);
   }
+}
+
+// The ring's buffers go back to the pool when a session ends and the next
+// session's ring is made of them: the same storage, so the next match start
+// neither allocates nor faults in fresh memory.
+TEST(Handshake, ASecondSessionFillsTheFirstOnesSnapshotBuffers) {
+  vfnet::release_snapshot_buffers();
+  std::set<const unsigned char*> storage;
+  {
+    Pair p(test_identity("H"), test_identity("G"), block_of(100));
+    p.run(5000);
+    ASSERT_EQ(p.host->state, 1);
+    ASSERT_EQ(p.guest->state, 1);
+    for (const Session* s : {p.host.get(), p.guest.get()})
+      for (const auto& slot : s->snapshots) {
+        ASSERT_EQ(slot.size(), FakeGame::state_bytes);
+        storage.insert(slot.data());
+      }
+  }
+  ASSERT_EQ(storage.size(), 18u);
+  EXPECT_EQ(vfnet::kept_snapshot_buffers(), 18u);
+  EXPECT_GE(vfnet::kept_snapshot_bytes(), 18 * FakeGame::state_bytes);
+  Pair p(test_identity("H"), test_identity("G"), block_of(100));
+  EXPECT_EQ(vfnet::kept_snapshot_buffers(), 0u);
+  p.run(5000);
+  ASSERT_EQ(p.host->state, 1);
+  ASSERT_EQ(p.guest->state, 1);
+  for (const Session* s : {p.host.get(), p.guest.get()})
+    for (const auto& slot : s->snapshots) {
+      EXPECT_EQ(storage.count(slot.data()), 1u) << "a slot got fresh storage";
+      EXPECT_EQ(slot.size(), FakeGame::state_bytes);
+    }
+  for (const Session* s : {p.host.get(), p.guest.get()})
+    for (int32_t tag : s->snapshot_frames)
+      EXPECT_EQ(tag, -1) << "an old session's states are never taken for this one's";
+}
+
+TEST(Handshake, TheSnapshotPoolLendsTheLargestBuffersAndKeepsAtMost64) {
+  vfnet::release_snapshot_buffers();
+  vfnet::SnapshotSlots slots(70);
+  for (size_t i = 0; i < slots.size(); ++i)
+    slots[i].reserve(100 + i);
+  std::vector<unsigned char>().swap(slots[3]); // no storage: nothing to keep
+  vfnet::keep_snapshot_buffers(slots);
+  EXPECT_EQ(vfnet::kept_snapshot_buffers(), 64u);
+  for (const auto& slot : slots)
+    EXPECT_EQ(slot.capacity(), 0u);
+  vfnet::SnapshotSlots want(3);
+  want[1].reserve(5); // has its own: left alone
+  vfnet::lend_snapshot_buffers(want);
+  EXPECT_EQ(want[0].capacity(), 100u + 64);
+  EXPECT_EQ(want[1].capacity(), 5u);
+  EXPECT_EQ(want[2].capacity(), 100u + 63);
+  EXPECT_EQ(vfnet::kept_snapshot_buffers(), 62u);
+  vfnet::release_snapshot_buffers();
+  EXPECT_EQ(vfnet::kept_snapshot_buffers(), 0u);
 }
 
 } // namespace

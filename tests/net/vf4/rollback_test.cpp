@@ -7,11 +7,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "board/board.h"
 #include "cpu/rec/rec.h"
 #include "net/session.h"
+#include "net/snapshot_pool.h"
 #include "net/link.h"
 #include "net/vf4/adapter.h"
 #include "net/vf4/boot_block.h"
@@ -69,14 +71,18 @@ struct BoardMatch {
         guest.link.open_join("127.0.0.1", relay->guest_port(), error);
         host.adapter.is_player_one = true;
         host_boot_block(block, *host.board, 2, 0, true, -1, false, 0, 2);
+        start_sessions();
+        host.words = seed * 3 + 1;
+        guest.words = seed * 5 + 2;
+    }
+
+    void start_sessions() {
         vfnet::Session::Config config;
         host.session = std::make_unique<vfnet::Session>(&host.link, &host.adapter, qv::net::test_identity("HOST"),
                                                         config, true, std::vector<uint8_t>(block));
         guest.session = std::make_unique<vfnet::Session>(&guest.link, &guest.adapter,
                                                          qv::net::test_identity("GUEST"), config, false,
                                                          std::vector<uint8_t>{});
-        host.words = seed * 3 + 1;
-        guest.words = seed * 5 + 2;
     }
 
     void turn(Player& s) {
@@ -169,6 +175,35 @@ TEST(AdapterRollback, OneSidedHashSkipEndsBothWithTheDesync) {
         EXPECT_TRUE(found) << (s == &m.host ? "host" : "guest") << ": "
                            << (s->session->events.empty() ? "" : s->session->events.back().text);
     }
+}
+
+// The ring's nine board snapshots outlive the session: the next match's
+// ring is the same storage, so its start neither allocates nor faults in
+// 830 MB again.
+TEST(AdapterRollback, ASecondMatchFillsTheFirstOnesSnapshotBuffers) {
+    vfnet::release_snapshot_buffers();
+    BoardMatch m(qv::net::RelayParams{}, 11);
+    ASSERT_TRUE(m.run_until_frames(30, 20000));
+    std::set<const unsigned char*> storage;
+    for (Player* s : {&m.host, &m.guest})
+        for (const auto& slot : s->session->snapshots) {
+            ASSERT_GT(slot.size(), 90000000u);
+            storage.insert(slot.data());
+        }
+    ASSERT_EQ(storage.size(), 18u);
+    m.host.session.reset();
+    m.guest.session.reset();
+    EXPECT_EQ(vfnet::kept_snapshot_buffers(), 18u);
+    m.start_sessions();
+    EXPECT_EQ(vfnet::kept_snapshot_buffers(), 0u);
+    ASSERT_TRUE(m.run_until_frames(m.host.session->frame + 150, qv::net::virtual_now_ms + 30000))
+        << (m.host.session->events.empty() ? "" : m.host.session->events.back().text);
+    for (Player* s : {&m.host, &m.guest})
+        for (const auto& slot : s->session->snapshots) EXPECT_EQ(storage.count(slot.data()), 1u);
+    EXPECT_FALSE(m.host.session->own_hashes.empty()) << "the second match hashed its frames";
+    m.host.session.reset();
+    m.guest.session.reset();
+    vfnet::release_snapshot_buffers();
 }
 
 }  // namespace
