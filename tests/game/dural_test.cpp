@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/vf4.h"
+#include "tests/game/evo_select.h"
 #include "tests/game/game_rig.h"
 
 namespace {
@@ -11,21 +12,7 @@ using naomi2::Vf4Version;
 
 constexpr uint32_t kPunch = 0x200;
 
-// vf4evo's select table: row 0 hidden with "DURAL", rows 1-17 offered.
-struct EvoSelect {
-    static constexpr uint32_t table = 0x252AC4, cursor = 0x314794;
-    Rig rig{Vf4Version::vf4evo};
-    EvoSelect() {
-        rig.puts(0x600000, "DURAL");
-        rig.put32(table + 4, 0x8C600000);
-        rig.put8(table + 1, 13);
-        for (uint32_t r = 1; r < 18; ++r) {
-            rig.put8(table + r * 12, 1);
-            rig.put8(table + r * 12 + 1, uint8_t(r - 1));
-        }
-    }
-    uint8_t fighter(uint32_t row) { return rig.get8(table + row * 12 + 1); }
-};
+using game_test::EvoSelect;
 
 TEST(Vf4Dural, PressingPutsDuralInTheCursorsRowAndLettingGoSwapsBack) {
     EvoSelect s;

@@ -14,6 +14,7 @@
 #include "game/online_hooks.h"
 #include "game/vf4.h"
 #include "net/vf4/boot_block.h"
+#include "tests/game/evo_select.h"
 #include "tests/game/game_rig.h"
 
 namespace {
@@ -318,7 +319,6 @@ TEST(Adapter, NewIdentitiesStartTheCardUpdatesAfresh) {
 // The host's Dural choice reaches the select before the field runs, on the
 // input words of that frame.
 TEST(Adapter, AdvancePutsDuralOnTheSelectForTheHostsSides) {
-    constexpr uint32_t kTable = 0x252AC4, kCursor = 0x314794;
     constexpr unsigned short kPunch = 0x200 >> 7;
     struct Case {
         int32_t sides;
@@ -327,23 +327,17 @@ TEST(Adapter, AdvancePutsDuralOnTheSelectForTheHostsSides) {
     } cases[] = {{0, kPunch, kPunch, false, false}, {1, kPunch, 0, true, false}, {1, 0, kPunch, false, false},
                  {2, kPunch, 0, false, false},      {2, 0, kPunch, false, true}, {3, 0, kPunch, false, true}};
     for (const auto& c : cases) {
-        game_test::Rig rig{naomi2::Vf4Version::vf4evo};
-        rig.puts(0x600000, "DURAL");
-        rig.put32(kTable + 4, 0x8C600000);
-        rig.put8(kTable + 1, 13);
-        for (uint32_t r = 1; r < 18; ++r) {
-            rig.put8(kTable + r * 12, 1);
-            rig.put8(kTable + r * 12 + 1, uint8_t(r - 1));
-        }
-        rig.put8(kCursor, 5);
-        rig.put8(kCursor + 1, 9);
+        game_test::EvoSelect s;
+        auto& rig = s.rig;
+        rig.put8(s.cursor, 5);
+        rig.put8(s.cursor + 1, 9);
         Adapter a{&rig.board()};
         a.match_dural_sides = c.sides;
         bool p1_row = false, p2_row = false, ran = false;
         a.run_field = [&](bool) {
             ran = true;
-            p1_row = rig.get8(kTable + 5 * 12 + 1) == 13;
-            p2_row = rig.get8(kTable + 9 * 12 + 1) == 13;
+            p1_row = s.fighter(5) == 13;
+            p2_row = s.fighter(9) == 13;
         };
         const unsigned short words[2] = {c.p1, c.p2};
         a.advance(words, false);
