@@ -37,7 +37,9 @@ void AudioOut::pause(bool paused) {
 
 void AudioOut::push(std::vector<int16_t>& samples) {
     if (device_ == 0 || samples.size() < 2) return;
+    if (watch) before_ = samples;
     apply_gain(samples.data(), samples.size(), volume.load());
+    if (watch) watch(before_, samples);
     const double queued = double(SDL_GetQueuedAudioSize(device_)) / 4.0;
     out_.clear();
     resampler_.run(samples.data(), samples.size() / 2, rate_bend(queued, 3 * kFieldPairs), out_);

@@ -5,6 +5,7 @@
 // queue runs dry (silence), never a stall.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -27,11 +28,14 @@ public:
     void pause(bool paused);
     std::atomic<int32_t> volume{100};
     uint64_t pushed_pairs() const { return pushed_; }
+    // Tests: sees each field's samples before and after the gain.
+    std::function<void(const std::vector<int16_t>&, const std::vector<int16_t>&)> watch;
 
 private:
     uint32_t device_ = 0;
     Resampler resampler_;
     std::vector<int16_t> out_;
+    std::vector<int16_t> before_;
     uint64_t pushed_ = 0;
 };
 

@@ -114,6 +114,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     AudioOut audio;
     audio.volume = s.volume;
     if (!st.launch.no_sound) audio.open();
+    if (hooks && hooks->each_sound) audio.watch = hooks->each_sound;
 
     FrameQueue frames;
     PictureBox pictures;
@@ -304,6 +305,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         // Wait up to half a refresh for a new picture; else show the last again.
         std::unique_ptr<Picture> p = pictures.take(last_key, int(500.0 / window.refresh_hz()));
         if (p) last_key = p->key;
+        if (p && hooks && hooks->each_picture) hooks->each_picture(game.field_count(), p->width, p->height);
         if (const auto [clock_paced, present_ns] = pacing(); clock_paced) {
             const int64_t now = plat::current_time_ns();
             if (next_present > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_present - now));

@@ -2,6 +2,7 @@
 // The program: quorvane [options] [game.zip].
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace ui {
 class game_menu;
@@ -17,6 +18,10 @@ struct TestHooks {
     std::function<bool(uint64_t fields, uint32_t centre)> each_pass;
     // The same with the pixel where a toast shows and the menus, when set.
     std::function<bool(uint64_t fields, uint32_t centre, uint32_t toast, ui::game_menu& menu)> each_menu_pass;
+    // Each new picture's size, on the main thread before it is shown.
+    std::function<void(uint64_t fields, uint32_t width, uint32_t height)> each_picture;
+    // Each field's samples before and after the volume, on the game thread.
+    std::function<void(const std::vector<int16_t>& before, const std::vector<int16_t>& after)> each_sound;
 };
 
 int run_front_end(int argc, char** argv, TestHooks* hooks = nullptr);
