@@ -196,7 +196,7 @@ TEST_F(fake, SwitchesFlipWhateverTheDirection) {
 
 TEST_F(fake, DisplaySummaries) {
     ui::menu_page p = frontend::display_page(f);
-    EXPECT_EQ(labels(p), (std::vector<std::string>{"Picture", "Quality", "Screen filter and colors", "Back"}));
+    EXPECT_EQ(labels(p), (std::vector<std::string>{"Picture", "Quality", "Screen filter and colors", "Free camera", "Back"}));
     EXPECT_EQ(p.rows[0].help, "Picture shape, Window size, Fullscreen, HUD, Show FPS");
     s.shape = 3, s.window_scale = 2, s.fullscreen = false;
     EXPECT_EQ(p.rows[0].value(), "16:9, Window 2x");
