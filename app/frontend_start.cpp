@@ -204,9 +204,12 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     b.aica.clock_seed = clock_seed(std::getenv("VF4_CLOCK"), naomi2::Aica::seed_rtc(), noon);
     b.reset();
     load_backup(b, st);
-    // The play style and cabinet as set now, kept over later resets.
-    apply_play_style(b, s);
-    std::memcpy(b.main_eeprom, b.maple.eeprom, sizeof b.main_eeprom);
+    // The play style and cabinet as set now, kept over later resets; a
+    // system block the game has not made yet is left for it to make.
+    if (rom.size() >= 0x138 && std::memcmp(naomi2::system_block(b) + 3, rom.data() + 0x134, 4) == 0) {
+        apply_play_style(b, s);
+        std::memcpy(b.main_eeprom, b.maple.eeprom, sizeof b.main_eeprom);
+    }
 
     // The recompiler unless --interp.
     const uint32_t entry = rom.size() >= 0x424 ? uint32_t(rom[0x420]) | uint32_t(rom[0x421]) << 8 |

@@ -82,4 +82,77 @@ TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
     EXPECT_NE(ini.find("\nvolume = 90"), std::string::npos) << ini;
 }
 
+// Game > Version in the running front end: a second set beside the running
+// one is switched to; with OMBREL_NO_RELAUNCH the program only quits, with
+// the new set already saved.
+TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
+    const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-switch";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "roms");
+    fs::create_directories(dir / "home");
+    const fs::path demo = fs::path(QV_DEMO_SET).parent_path();
+    fs::copy_file(demo / "vf4cart.zip", dir / "roms" / "vf4cart.zip");
+    fs::copy_file(demo / "naomi2.zip", dir / "roms" / "naomi2.zip");
+    fs::copy_file(demo / "vf4cart.zip", dir / "roms" / "vf4evoct.zip");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("OMBREL_NO_DIALOGS", "1", 1);
+    setenv("OMBREL_NO_LOG_FILE", "1", 1);
+    setenv("OMBREL_NO_RELAUNCH", "1", 1);
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    unsetenv("VF_LANG");
+    setenv("VF4_CLOCK", "fixed", 1);
+    setenv("VF4_DATA", (dir / "data").c_str(), 1);
+
+    int step = 0;
+    uint64_t passes = 0;
+    std::vector<std::string> titles;
+    frontend::TestHooks hooks;
+    hooks.each_menu_pass = [&](uint64_t fields, uint32_t, uint32_t, ui::game_menu& menu) {
+        ++passes;
+        if (step == 0 && fields >= 6) {
+            push_key(SDLK_ESCAPE);
+            step = 1;
+        } else if (step == 1 && menu.is_open()) {
+            for (int i = 0; i < 3; ++i) push_key(SDLK_DOWN);
+            push_key(SDLK_RETURN);  // Game
+            for (int i = 0; i < 5; ++i) push_key(SDLK_DOWN);
+            push_key(SDLK_RETURN);  // Version, on the running set's row
+            step = 2;
+        } else if (step == 2 && menu.top_title() == "Version") {
+            titles.push_back(menu.top_title());
+            for (int i = 0; i < 3; ++i) push_key(SDLK_UP);
+            push_key(SDLK_RETURN);  // Virtua Fighter 4 Evolution
+            step = 3;
+        } else if (step == 3 && menu.top_title() == "Switch to Virtua Fighter 4 Evolution?") {
+            titles.push_back(menu.top_title());
+            push_key(SDLK_UP);
+            push_key(SDLK_RETURN);  // Switch and restart
+            step = 4;
+        }
+        return passes < 3000;
+    };
+    const std::string zip = (dir / "roms" / "vf4cart.zip").string();
+    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", zip};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    const int status = frontend::run_front_end(int(args.size()), argv.data(), &hooks);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(step, 4);
+    EXPECT_LT(passes, 3000u) << "the switch did not end the run";
+    EXPECT_EQ(titles, (std::vector<std::string>{"Version", "Switch to Virtua Fighter 4 Evolution?"}));
+    EXPECT_NE(log.find("Game > Version: Virtua Fighter 4 Evolution, the game starts again\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("starting again"), std::string::npos) << log;
+    std::ifstream in(dir / "data" / "settings.ini");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string ini = ss.str();
+    EXPECT_NE(ini.find("\ngame = vf4evoct\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("zip_vf4evoct = " + (dir / "roms" / "vf4evoct.zip").string()), std::string::npos) << ini;
+}
+
 }  // namespace

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/free_camera.h"
+#include "app/frontend_start.h"
 #include "app/game_menus.h"
 #include "app/rom_folders.h"
 #include "app/settings.h"
+#include "board/board.h"
 #include "board/romset/romset.h"
 #include "game/vf4.h"
 #include "ui/pause_menu.h"
@@ -435,18 +437,47 @@ TEST_F(game_fake, ArcadeRowsValuesAndClamp) {
     EXPECT_EQ(values[S::difficulty], 3);
 }
 
-TEST_F(game_fake, ArcadeEditsReachTheBackupBlockWhenWritten) {
+// Edits through the page, then what the front end's restart does when the
+// menu closes: the board's backup block holds them, with its check values.
+TEST_F(game_fake, ArcadeEditsReachTheBoardsBackupBlockWhenWritten) {
     make_backup(0x180);
+    naomi2::Board board(std::vector<std::uint8_t>(64, 0x09), {}, {});
+    board.media.rom = rom;
+    std::memcpy(board.sram, sram.data(), sizeof board.sram);
+    f.read_arcade = [&board](naomi2::GameSettings& v) {
+        const std::vector<std::uint8_t>& r = board.media.rom;
+        return naomi2::game_settings_read(r.data(), r.data() + r.size(), board.sram, v);
+    };
+    frontend::ArcadePending pending;
+    f.arcade_values = &pending.values;
+    f.arcade_changed = &pending.changed;
+    f.arcade_read_ok = &pending.read_ok;
+    menu.open(frontend::game_page(f));
     frontend::arcade_settings_page(f);
-    using S = naomi2::Setting;
-    values[S::versus_finish] = 2;
-    values[S::time_limit] = 1;
-    arcade_changed = true;
-    ASSERT_TRUE(naomi2::game_settings_write(rom.data(), rom.data() + rom.size(), sram.data(), values));
+    ASSERT_TRUE(pending.read_ok);
+    press(menu, SDLK_RIGHT);  // difficulty: Easy
+    for (int i = 0; i < 8; ++i)
+        press(menu, SDLK_DOWN);  // versus finish
+    press(menu, SDLK_RIGHT);
+    press(menu, SDLK_RIGHT);
+    ASSERT_TRUE(pending.changed);
+    // Nothing reaches the game before the write.
     naomi2::GameSettings back;
-    ASSERT_TRUE(naomi2::game_settings_read(rom.data(), rom.data() + rom.size(), sram.data(), back));
-    EXPECT_EQ(back[S::versus_finish], 2);
-    EXPECT_EQ(back[S::time_limit], 1);
+    ASSERT_TRUE(f.read_arcade(back));
+    EXPECT_EQ(back[naomi2::Setting::difficulty], 0);
+
+    testing::internal::CaptureStderr();
+    frontend::write_arcade_values(board, pending, "Arcade: the game's settings changed, saved for its start");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Arcade: the game's settings changed, saved for its start\n");
+    EXPECT_FALSE(pending.changed);
+    ASSERT_TRUE(f.read_arcade(back));
+    EXPECT_EQ(back[naomi2::Setting::difficulty], 1);
+    EXPECT_EQ(back[naomi2::Setting::versus_finish], 2);
+    EXPECT_EQ(back[naomi2::Setting::rounds_cpu], 1);
+    // Nothing pending: nothing written, nothing said.
+    testing::internal::CaptureStderr();
+    frontend::write_arcade_values(board, pending, "again");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(game_fake, ArcadeBeforeTheFirstStartShowsTheNoteServiceSelected) {
