@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/app/frontend/demo_run.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
@@ -23,17 +24,10 @@ namespace fs = std::filesystem;
 using qv::push_key;
 
 TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
-    const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-inproc";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("OMBREL_NO_DIALOGS", "1", 1);
-    setenv("OMBREL_NO_LOG_FILE", "1", 1);
-    setenv("OMBREL_NO_RELAUNCH", "1", 1);
+    qv::DemoRun run("gamemenu-inproc", "shape-volume");
+    const fs::path dir = run.dir;
     setenv("OMBREL_NO_TOASTS", "1", 1);
     unsetenv("VF_LANG");
-    setenv("VF4_CLOCK", "fixed", 1);
-    setenv("VF4_DATA", (dir / "data").c_str(), 1);
 
     int step = 0;
     uint64_t passes = 0;
@@ -67,11 +61,7 @@ TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
         }
         return passes < 3000;
     };
-    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(frontend::run_front_end(int(args.size()), argv.data(), &hooks), 0);
+    ASSERT_EQ(run.start({"--interp", "--no-sound", "--window", QV_DEMO_SET}, &hooks), 0);
     EXPECT_EQ(step, 4);
     EXPECT_EQ(titles, (std::vector<std::string>{"Picture", "Sound"}));
     std::ifstream in(dir / "data" / "settings.ini");
@@ -86,23 +76,17 @@ TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
 // one is switched to; with OMBREL_NO_RELAUNCH the program only quits, with
 // the new set already saved.
 TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
-    const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-switch";
-    fs::remove_all(dir);
+    qv::DemoRun run("gamemenu-inproc", "switch");
+    const fs::path dir = run.dir;
     fs::create_directories(dir / "roms");
     fs::create_directories(dir / "home");
     const fs::path demo = fs::path(QV_DEMO_SET).parent_path();
     fs::copy_file(demo / "vf4cart.zip", dir / "roms" / "vf4cart.zip");
     fs::copy_file(demo / "naomi2.zip", dir / "roms" / "naomi2.zip");
     fs::copy_file(demo / "vf4cart.zip", dir / "roms" / "vf4evoct.zip");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("HOME", (dir / "home").c_str(), 1);
-    setenv("OMBREL_NO_DIALOGS", "1", 1);
-    setenv("OMBREL_NO_LOG_FILE", "1", 1);
-    setenv("OMBREL_NO_RELAUNCH", "1", 1);
     setenv("OMBREL_NO_TOASTS", "1", 1);
     unsetenv("VF_LANG");
-    setenv("VF4_CLOCK", "fixed", 1);
-    setenv("VF4_DATA", (dir / "data").c_str(), 1);
 
     int step = 0;
     uint64_t passes = 0;
@@ -132,13 +116,8 @@ TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
         }
         return passes < 3000;
     };
-    const std::string zip = (dir / "roms" / "vf4cart.zip").string();
-    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", zip};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     testing::internal::CaptureStderr();
-    const int status = frontend::run_front_end(int(args.size()), argv.data(), &hooks);
+    const int status = run.start({"--interp", "--no-sound", "--window", (dir / "roms" / "vf4cart.zip").string()}, &hooks);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0) << log;
     EXPECT_EQ(step, 4);

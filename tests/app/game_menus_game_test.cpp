@@ -16,6 +16,7 @@
 #include "app/free_camera.h"
 #include "app/frontend_start.h"
 #include "app/game_menus.h"
+#include "tests/app/menu_rows.h"
 #include "app/rom_folders.h"
 #include "app/settings.h"
 #include "board/board.h"
@@ -25,6 +26,9 @@
 #include "ui/tr.h"
 
 namespace {
+
+using qv::labels;
+using qv::row;
 
 namespace fs = std::filesystem;
 
@@ -87,19 +91,6 @@ struct game_fake : ::testing::Test {
         unsetenv("VF_LANG");
         tr::apply_language(0);
     }
-    static ui::menu_item& row(ui::menu_page& p, const std::string& label) {
-        for (ui::menu_item& it : p.rows)
-            if (it.label == label)
-                return it;
-        ADD_FAILURE() << "no row " << label;
-        return p.rows.front();
-    }
-    static std::vector<std::string> labels(const ui::menu_page& p) {
-        std::vector<std::string> out;
-        for (const ui::menu_item& it : p.rows)
-            out.push_back(it.label);
-        return out;
-    }
     static void press(ui::game_menu& m, SDL_Keycode k) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -129,11 +120,12 @@ TEST_F(game_fake, RootShowsGameAndArcadeSettingsAfterSound) {
     in.menu = &menu;
     in.running = &running;
     in.settings_changed = &changed;
-    in.display_page = [this] { return frontend::display_page(f); };
-    in.sound_page = [this] { return frontend::sound_page(f); };
-    EXPECT_EQ(labels(ui::root_page(in)), (std::vector<std::string>{"Resume", "Display", "Sound", "Quit"}));
+    // A row shows only when its page is given.
     in.game_page = [this] { return frontend::game_page(f); };
+    EXPECT_EQ(labels(ui::root_page(in)), (std::vector<std::string>{"Resume", "Game", "Quit"}));
     in.arcade_page = [this] { frontend::arcade_settings_page(f); };
+    in.sound_page = [this] { return frontend::sound_page(f); };
+    in.display_page = [this] { return frontend::display_page(f); };
     ui::menu_page root = ui::root_page(in);
     EXPECT_EQ(labels(root), (std::vector<std::string>{"Resume", "Display", "Sound", "Game", "Arcade settings", "Quit"}));
     EXPECT_EQ(row(root, "Game").help, "Language, play style, reset, the game's version and the log file.");
