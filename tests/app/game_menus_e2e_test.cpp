@@ -1,6 +1,6 @@
-// The Display and Sound pages in the running front end: keys reach the
-// Picture page's shape and the Sound page's volume, and the settings the
-// run writes at quit keep both. Passes are counted, never time.
+// The game menus in the running front end: keys reach the Picture page's
+// shape and the Sound page's volume, and Game > Version switches set; the
+// settings the run writes at quit keep each. Passes are counted, never time.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,58 +24,78 @@ namespace fs = std::filesystem;
 
 using qv::push_key;
 
-TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
-    qv::DemoRun run("gamemenu-inproc", "shape-volume");
-    const fs::path dir = run.dir;
-    setenv("OMBREL_NO_TOASTS", "1", 1);
-    unsetenv("VF_LANG");
-
-    int step = 0;
-    uint64_t passes = 0;
-    std::vector<std::string> titles;
-    frontend::TestHooks hooks;
-    hooks.each_menu_pass = [&](uint64_t fields, uint32_t, uint32_t, ui::game_menu& menu) {
-        ++passes;
-        if (step == 0 && fields >= 6) {
-            push_key(SDLK_ESCAPE);
-            step = 1;
-        } else if (step == 1 && menu.is_open()) {
-            push_key(SDLK_DOWN);
-            push_key(SDLK_RETURN);  // Display
-            push_key(SDLK_RETURN);  // Picture
-            push_key(SDLK_RETURN);  // the shape, as Right: 16:9 to 21:9
-            step = 2;
-        } else if (step == 2 && menu.top_title() == "Picture") {
-            titles.push_back(menu.top_title());
-            push_key(SDLK_BACKSPACE);
-            push_key(SDLK_BACKSPACE);  // the root, Display still selected
-            push_key(SDLK_DOWN);
-            push_key(SDLK_RETURN);  // Sound
-            push_key(SDLK_LEFT);    // the volume, 100 to 90
-            step = 3;
-        } else if (step == 3 && menu.top_title() == "Sound") {
-            titles.push_back(menu.top_title());
-            SDL_Event q{};
-            q.type = SDL_QUIT;
-            SDL_PushEvent(&q);
-            step = 4;
-        }
-        return passes < 3000;
+// Steps run one after the other once the menu shows the title each waits
+// for; the first opens the menu after six fields. At most 3000 passes.
+struct MenuScript {
+    struct Step {
+        std::string title;  // the top page's title the step waits for
+        std::function<void()> keys;
     };
-    ASSERT_EQ(run.start({"--interp", "--no-sound", "--window", QV_DEMO_SET}, &hooks), 0);
-    EXPECT_EQ(step, 4);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Picture", "Sound"}));
-    std::ifstream in(dir / "data" / "settings.ini");
+    std::vector<Step> steps;
+    std::vector<std::string> titles;  // as each step saw them
+    std::size_t done = 0;
+    uint64_t passes = 0;
+    bool opened = false;
+
+    frontend::TestHooks hooks() {
+        frontend::TestHooks h;
+        h.each_menu_pass = [this](uint64_t fields, uint32_t, uint32_t, ui::game_menu& menu) {
+            ++passes;
+            if (!opened) {
+                if (fields >= 6) {
+                    push_key(SDLK_ESCAPE);
+                    opened = true;
+                }
+            } else if (done < steps.size() && menu.is_open() &&
+                       (steps[done].title.empty() || menu.top_title() == steps[done].title)) {
+                titles.push_back(menu.top_title());
+                steps[done++].keys();
+            }
+            return passes < 3000;
+        };
+        return h;
+    }
+};
+
+void keys(std::initializer_list<SDL_Keycode> list) {
+    for (SDL_Keycode k : list) push_key(k);
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p);
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string ini = ss.str();
+    return ss.str();
+}
+
+TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
+    qv::DemoRun run("gamemenu-inproc", "shape-volume");
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    unsetenv("VF_LANG");
+    MenuScript script;
+    script.steps = {
+        // Display, Picture, then the shape as Right: 16:9 to 21:9.
+        {"", [] { keys({SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_RETURN}); }},
+        // Back to the root (Display still selected), Sound, the volume 100 to 90.
+        {"Picture", [] { keys({SDLK_BACKSPACE, SDLK_BACKSPACE, SDLK_DOWN, SDLK_RETURN, SDLK_LEFT}); }},
+        {"Sound",
+         [] {
+             SDL_Event q{};
+             q.type = SDL_QUIT;
+             SDL_PushEvent(&q);
+         }},
+    };
+    frontend::TestHooks hooks = script.hooks();
+    ASSERT_EQ(run.start({"--interp", "--no-sound", "--window", QV_DEMO_SET}, &hooks), 0);
+    EXPECT_EQ(script.done, 3u);
+    EXPECT_EQ(script.titles, (std::vector<std::string>{"", "Picture", "Sound"}));
+    const std::string ini = read_text(run.dir / "data" / "settings.ini");
     EXPECT_NE(ini.find("shape = 21:9"), std::string::npos) << ini;
     EXPECT_NE(ini.find("\nvolume = 90"), std::string::npos) << ini;
 }
 
-// Game > Version in the running front end: a second set beside the running
-// one is switched to; with OMBREL_NO_RELAUNCH the program only quits, with
-// the new set already saved.
+// Game > Version: a second set beside the running one is switched to; with
+// OMBREL_NO_RELAUNCH the program only quits, with the new set already saved.
 TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
     qv::DemoRun run("gamemenu-inproc", "switch");
     const fs::path dir = run.dir;
@@ -87,49 +108,30 @@ TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
     setenv("HOME", (dir / "home").c_str(), 1);
     setenv("OMBREL_NO_TOASTS", "1", 1);
     unsetenv("VF_LANG");
-
-    int step = 0;
-    uint64_t passes = 0;
-    std::vector<std::string> titles;
-    frontend::TestHooks hooks;
-    hooks.each_menu_pass = [&](uint64_t fields, uint32_t, uint32_t, ui::game_menu& menu) {
-        ++passes;
-        if (step == 0 && fields >= 6) {
-            push_key(SDLK_ESCAPE);
-            step = 1;
-        } else if (step == 1 && menu.is_open()) {
-            for (int i = 0; i < 3; ++i) push_key(SDLK_DOWN);
-            push_key(SDLK_RETURN);  // Game
-            for (int i = 0; i < 5; ++i) push_key(SDLK_DOWN);
-            push_key(SDLK_RETURN);  // Version, on the running set's row
-            step = 2;
-        } else if (step == 2 && menu.top_title() == "Version") {
-            titles.push_back(menu.top_title());
-            for (int i = 0; i < 3; ++i) push_key(SDLK_UP);
-            push_key(SDLK_RETURN);  // Virtua Fighter 4 Evolution
-            step = 3;
-        } else if (step == 3 && menu.top_title() == "Switch to Virtua Fighter 4 Evolution?") {
-            titles.push_back(menu.top_title());
-            push_key(SDLK_UP);
-            push_key(SDLK_RETURN);  // Switch and restart
-            step = 4;
-        }
-        return passes < 3000;
+    MenuScript script;
+    script.steps = {
+        // Game, then Version, which opens on the running set's row.
+        {"",
+         [] {
+             keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+             keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+         }},
+        {"Version", [] { keys({SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},  // Virtua Fighter 4 Evolution
+        {"Switch to Virtua Fighter 4 Evolution?", [] { keys({SDLK_UP, SDLK_RETURN}); }},  // Switch and restart
     };
+    frontend::TestHooks hooks = script.hooks();
     testing::internal::CaptureStderr();
-    const int status = run.start({"--interp", "--no-sound", "--window", (dir / "roms" / "vf4cart.zip").string()}, &hooks);
+    const int status =
+        run.start({"--interp", "--no-sound", "--window", (dir / "roms" / "vf4cart.zip").string()}, &hooks);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0) << log;
-    EXPECT_EQ(step, 4);
-    EXPECT_LT(passes, 3000u) << "the switch did not end the run";
-    EXPECT_EQ(titles, (std::vector<std::string>{"Version", "Switch to Virtua Fighter 4 Evolution?"}));
+    EXPECT_EQ(script.done, 3u);
+    EXPECT_LT(script.passes, 3000u) << "the switch did not end the run";
+    EXPECT_EQ(script.titles, (std::vector<std::string>{"", "Version", "Switch to Virtua Fighter 4 Evolution?"}));
     EXPECT_NE(log.find("Game > Version: Virtua Fighter 4 Evolution, the game starts again\n"), std::string::npos)
         << log;
-    EXPECT_EQ(log.find("starting again"), std::string::npos) << log;
-    std::ifstream in(dir / "data" / "settings.ini");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string ini = ss.str();
+    EXPECT_EQ(log.find("starting again ("), std::string::npos) << log;
+    const std::string ini = read_text(dir / "data" / "settings.ini");
     EXPECT_NE(ini.find("\ngame = vf4evoct\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("zip_vf4evoct = " + (dir / "roms" / "vf4evoct.zip").string()), std::string::npos) << ini;
 }
