@@ -136,4 +136,37 @@ TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
     EXPECT_NE(ini.find("zip_vf4evoct = " + (dir / "roms" / "vf4evoct.zip").string()), std::string::npos) << ini;
 }
 
+// Display > Free camera: the request is applied when the menu closes, at the
+// speed OMBREL_FREECAM_SPEED gives (held within its range).
+TEST(GameMenuRun, FreeCameraStartsWhenTheMenuClosesAtTheGivenSpeed) {
+    qv::DemoRun run("gamemenu-inproc", "freecam");
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    setenv("OMBREL_FREECAM_SPEED", "96", 1);
+    unsetenv("VF_LANG");
+    MenuScript script;
+    script.steps = {
+        {"", [] { keys({SDLK_DOWN, SDLK_RETURN}); }},  // Display
+        // Free camera on, back to the root, Resume.
+        {"Display", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_BACKSPACE, SDLK_UP, SDLK_RETURN}); }},
+    };
+    frontend::TestHooks hooks = script.hooks();
+    auto menu_pass = hooks.each_menu_pass;
+    uint64_t closed_at = 0;
+    hooks.each_menu_pass = [&](uint64_t fields, uint32_t centre, uint32_t toast, ui::game_menu& menu) {
+        if (script.done == 2 && !menu.is_open() && ++closed_at == 3) {
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+        }
+        return menu_pass(fields, centre, toast, menu);
+    };
+    testing::internal::CaptureStderr();
+    const int status = run.start({"--interp", "--no-sound", "--window", QV_DEMO_SET}, &hooks);
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("OMBREL_FREECAM_SPEED");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(script.done, 2u);
+    EXPECT_NE(log.find("free camera: on (speed 48)\n"), std::string::npos) << log;
+}
+
 }  // namespace
