@@ -78,10 +78,13 @@ struct MenuFront {
     const bool* online_match = nullptr;
 };
 
-// The Game page, its Version page and the Arcade settings page.
+// The Game page, its Version page and the Arcade settings page; the last
+// two push themselves (the make_ forms only build).
 ui::menu_page game_page(MenuFront& f);
 void version_page(MenuFront& f);
+ui::menu_page make_version_page(MenuFront& f);
 void arcade_settings_page(MenuFront& f);
+ui::menu_page make_arcade_settings_page(MenuFront& f);
 // The Add a version row's Enter: opens the zip chooser once.
 void pick_version_zip(MenuFront& f);
 // Once a pass: takes a finished zip choice in (true when it handled one).

@@ -74,7 +74,7 @@ std::string arcade_value_text(int setting, int value) {
     }
 }
 
-void arcade_settings_page(MenuFront& f) {
+ui::menu_page make_arcade_settings_page(MenuFront& f) {
     ui::menu_page p;
     p.title = tr::str(tr::text{tr::P_ARCADE});
     // Edits not yet applied are shown, not the game's older values.
@@ -110,7 +110,9 @@ void arcade_settings_page(MenuFront& f) {
     };
     p.rows.push_back(std::move(service));
     p.rows.push_back(ui::make_back_row(*f.menu));
-    f.menu->push(std::move(p));
+    return p;
 }
+
+void arcade_settings_page(MenuFront& f) { f.menu->push(make_arcade_settings_page(f)); }
 
 }  // namespace frontend

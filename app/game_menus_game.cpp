@@ -90,7 +90,7 @@ void switch_confirm_page(MenuFront& f, const GameSet& set, const std::string& zi
 
 }  // namespace
 
-void version_page(MenuFront& f) {
+ui::menu_page make_version_page(MenuFront& f) {
     const std::vector<std::string> folders = find_roms_folders(*f.s, f.data_folder, f.user_roms);
     init_game_list();
     ui::menu_page p;
@@ -121,8 +121,10 @@ void version_page(MenuFront& f) {
         p.rows.push_back(std::move(row));
     }
     p.rows.push_back(ui::make_back_row(*f.menu));
-    f.menu->push(std::move(p));
+    return p;
 }
+
+void version_page(MenuFront& f) { f.menu->push(make_version_page(f)); }
 
 void pick_version_zip(MenuFront& f) {
     if (!f.version_pick || *f.version_pick)

@@ -319,7 +319,9 @@ struct version_fake : game_fake {
     fs::path dir;
     void SetUp() override {
         game_fake::SetUp();
-        dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-versions";
+        // One folder a test: ctest runs them side by side.
+        dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-versions" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir / "home");
         fs::create_directories(dir / "roms");
@@ -333,6 +335,25 @@ struct version_fake : game_fake {
 };
 
 TEST_F(version_fake, OnlyTheRunningSetShowsPlayingTheRestNotFound) {
+    {
+        ui::menu_page p = frontend::make_version_page(f);
+        EXPECT_EQ(labels(p), (std::vector<std::string>{"Virtua Fighter 4 Evolution",
+                                                       "Virtua Fighter 4 Evolution (GD-ROM)",
+                                                       "Virtua Fighter 4 Final Tuned", "Virtua Fighter 4",
+                                                       "Virtua Fighter 4 (GD-ROM)", "Back"}));
+        EXPECT_EQ(p.selection, 3);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(p.rows[i].value(), i == 3 ? "Playing" : "Not found") << i;
+            EXPECT_EQ(static_cast<bool>(p.rows[i].action), false) << i;
+        }
+        EXPECT_EQ(p.rows[3].help, "Which Virtua Fighter 4 to play, of the versions found with your ROMs. Each "
+                                  "keeps its own arcade settings.");
+        EXPECT_EQ(p.rows[0].help, "vf4evoct.zip wasn't found.");
+    }
+    // The running set's row says Playing even once its file has gone.
+    fs::remove(dir / "roms" / "vf4cart.zip");
+    EXPECT_EQ(frontend::make_version_page(f).rows[3].value(), "Playing");
+    std::ofstream(dir / "roms" / "vf4cart.zip") << "x";
     menu.open(frontend::game_page(f));
     frontend::version_page(f);
     EXPECT_EQ(menu.top_title(), "Version");
@@ -349,6 +370,13 @@ TEST_F(version_fake, OnlyTheRunningSetShowsPlayingTheRestNotFound) {
 
 TEST_F(version_fake, ASetFoundBesideOffersTheSwitchWithCancelFirst) {
     std::ofstream(dir / "roms" / "vf4evoct.zip") << "x";
+    {
+        ui::menu_page p = frontend::make_version_page(f);
+        EXPECT_EQ(p.rows[0].value(), "");
+        EXPECT_EQ(p.rows[0].help, "The game saves and starts again in Virtua Fighter 4 Evolution. Each version "
+                                  "keeps its own arcade settings: nothing is lost.");
+        EXPECT_TRUE(static_cast<bool>(p.rows[0].action));
+    }
     menu.open(frontend::game_page(f));
     frontend::version_page(f);
     for (int i = 0; i < 3; ++i)
@@ -372,6 +400,23 @@ TEST_F(version_fake, ASetFoundBesideOffersTheSwitchWithCancelFirst) {
 
 TEST_F(game_fake, ArcadeRowsValuesAndClamp) {
     make_backup();
+    {
+        ui::menu_page p = frontend::make_arcade_settings_page(f);
+        EXPECT_EQ(labels(p), (std::vector<std::string>{"Difficulty", "Rounds to win (vs CPU)",
+                                                       "Rounds to win (vs player)", "Energy (vs CPU)",
+                                                       "Energy (vs player)", "Time limit", "Stage select",
+                                                       "Continue", "Versus finish", "Service menu", "Back"}));
+        EXPECT_EQ(p.help, "The game starts again when the menu closes, to use the changes here.");
+        EXPECT_EQ(p.rows[0].value(), "Very easy");
+        EXPECT_EQ(p.rows[1].value(), "1");
+        EXPECT_EQ(p.rows[3].value(), "180");
+        EXPECT_EQ(p.rows[5].value(), "30 s");
+        EXPECT_EQ(p.rows[6].value(), "Random");
+        EXPECT_EQ(p.rows[7].value(), "On");
+        EXPECT_EQ(p.rows[8].value(), "Off");
+        EXPECT_EQ(reads, 1);
+        reads = 0;
+    }
     menu.open(frontend::game_page(f));
     frontend::arcade_settings_page(f);
     EXPECT_EQ(reads, 1);
@@ -476,6 +521,14 @@ TEST_F(game_fake, ArcadeBeforeTheFirstStartShowsTheNoteServiceSelected) {
     rom.assign(0x500, 0);
     sram.assign(0x8000, 0);
     menu.open(frontend::game_page(f));
+    {
+        ui::menu_page p = frontend::make_arcade_settings_page(f);
+        EXPECT_EQ(labels(p), (std::vector<std::string>{
+                                 "These appear once the game has saved its settings, after its first start.",
+                                 "Service menu", "Back"}));
+        EXPECT_TRUE(p.rows[0].info);
+        EXPECT_EQ(p.help, "");
+    }
     frontend::arcade_settings_page(f);
     EXPECT_FALSE(read_ok);
     EXPECT_EQ(menu.selection(), 1);  // Service menu; the note can't be selected
