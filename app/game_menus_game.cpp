@@ -203,7 +203,6 @@ ui::menu_page game_page(MenuFront& f) {
         return f.version_pick && *f.version_pick ? tr::str(tr::text{tr::G_CHOOSING}) : std::string();
     };
     add.status = [&f] { return f.add_version_note ? *f.add_version_note : std::string(); };
-    add.status_good = [] { return false; };
     add.action = [&f] { pick_version_zip(f); };
     p.rows.push_back(std::move(add));
 
