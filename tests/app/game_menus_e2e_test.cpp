@@ -5,16 +5,21 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "game/vf4.h"
 #include "tests/app/frontend/demo_run.h"
+#include "tests/board/media/cart_sets.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
@@ -36,6 +41,10 @@ struct MenuScript {
     std::size_t done = 0;
     uint64_t passes = 0;
     bool opened = false;
+    // When above 0: once every step has run, quit after the menu has been
+    // closed for this many passes.
+    int quit_when_closed = 0;
+    int closed_passes = 0;
 
     frontend::TestHooks hooks() {
         frontend::TestHooks h;
@@ -50,10 +59,23 @@ struct MenuScript {
                        (steps[done].title.empty() || menu.top_title() == steps[done].title)) {
                 titles.push_back(menu.top_title());
                 steps[done++].keys();
+            } else if (quit_when_closed > 0 && done == steps.size() && !menu.is_open() &&
+                       ++closed_passes == quit_when_closed) {
+                SDL_Event q{};
+                q.type = SDL_QUIT;
+                SDL_PushEvent(&q);
             }
             return passes < 3000;
         };
         return h;
+    }
+    // Runs the front end on a set with the script, its standard error kept in `log`.
+    int run_logged(qv::DemoRun& run, const std::string& zip, std::string& log) {
+        frontend::TestHooks h = hooks();
+        testing::internal::CaptureStderr();
+        const int status = run.start({"--interp", "--no-sound", "--window", zip}, &h);
+        log = testing::internal::GetCapturedStderr();
+        return status;
     }
 };
 
@@ -119,11 +141,8 @@ TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
         {"Version", [] { keys({SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},  // Virtua Fighter 4 Evolution
         {"Switch to Virtua Fighter 4 Evolution?", [] { keys({SDLK_UP, SDLK_RETURN}); }},  // Switch and restart
     };
-    frontend::TestHooks hooks = script.hooks();
-    testing::internal::CaptureStderr();
-    const int status =
-        run.start({"--interp", "--no-sound", "--window", (dir / "roms" / "vf4cart.zip").string()}, &hooks);
-    const std::string log = testing::internal::GetCapturedStderr();
+    std::string log;
+    const int status = script.run_logged(run, (dir / "roms" / "vf4cart.zip").string(), log);
     ASSERT_EQ(status, 0) << log;
     EXPECT_EQ(script.done, 3u);
     EXPECT_LT(script.passes, 3000u) << "the switch did not end the run";
@@ -149,24 +168,72 @@ TEST(GameMenuRun, FreeCameraStartsWhenTheMenuClosesAtTheGivenSpeed) {
         // Free camera on, back to the root, Resume.
         {"Display", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_BACKSPACE, SDLK_UP, SDLK_RETURN}); }},
     };
-    frontend::TestHooks hooks = script.hooks();
-    auto menu_pass = hooks.each_menu_pass;
-    uint64_t closed_at = 0;
-    hooks.each_menu_pass = [&](uint64_t fields, uint32_t centre, uint32_t toast, ui::game_menu& menu) {
-        if (script.done == 2 && !menu.is_open() && ++closed_at == 3) {
-            SDL_Event q{};
-            q.type = SDL_QUIT;
-            SDL_PushEvent(&q);
-        }
-        return menu_pass(fields, centre, toast, menu);
-    };
-    testing::internal::CaptureStderr();
-    const int status = run.start({"--interp", "--no-sound", "--window", QV_DEMO_SET}, &hooks);
-    const std::string log = testing::internal::GetCapturedStderr();
+    script.quit_when_closed = 3;
+    std::string log;
+    const int status = script.run_logged(run, QV_DEMO_SET, log);
     unsetenv("OMBREL_FREECAM_SPEED");
     ASSERT_EQ(status, 0) << log;
     EXPECT_EQ(script.done, 2u);
     EXPECT_NE(log.find("free camera: on (speed 48)\n"), std::string::npos) << log;
+}
+
+// Arcade settings in the running program on a set whose backup block is
+// valid: an edit is written into the backup memory and the game restarted
+// when the menu closes, and the quit saves it in sram.bin.
+TEST(GameMenuRun, ArcadeEditRestartsTheGameWhenTheMenuCloses) {
+    qv::DemoRun run("gamemenu-inproc", "arcade");
+    const fs::path dir = run.dir;
+    fs::create_directories(dir / "roms");
+    fs::create_directories(dir / "data" / "vf4cart");
+    fs::copy_file(fs::path(QV_DEMO_SET).parent_path() / "naomi2.zip", dir / "roms" / "naomi2.zip");
+    // The program chip carries the first version's serial; the demo BIOS
+    // never starts it.
+    media_test::SetOptions o;
+    o.program.assign(0x138, 0);
+    const uint32_t serial = naomi2::kSerialBdm;
+    std::memcpy(&o.program[0x134], &serial, 4);
+    const std::vector<uint8_t> rom = o.program;
+    ASSERT_TRUE(zipw::write_file((dir / "roms" / "vf4cart.zip").string(),
+                                 zipw::make_zip(media_test::set_members(media_test::bank_list(), o))));
+    // A backup block the game would have made, every setting at its least.
+    std::vector<uint8_t> sram(0x8000, 0);
+    const uint32_t length = 0x100;
+    std::memcpy(&sram[0x200], &length, 4);
+    std::memcpy(&sram[0x1FC], &length, 4);
+    const uint16_t crc = naomi2::backup_crc16(&sram[0x218], int32_t(length));
+    std::memcpy(&sram[0x1F8], &crc, 2);
+    std::memcpy(&sram[0x208], &crc, 2);
+    naomi2::GameSettings least;
+    for (int i = 0; i < naomi2::kSettingCount; ++i) least.value[i] = naomi2::game_setting_ranges()[i].min;
+    ASSERT_TRUE(naomi2::game_settings_write(rom.data(), rom.data() + rom.size(), sram.data(), least));
+    std::ofstream(dir / "data" / "vf4cart" / "sram.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(sram.data()), std::streamsize(sram.size()));
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    unsetenv("VF_LANG");
+
+    MenuScript script;
+    const std::string title = "Arcade settings: a change restarts the game when the menu closes";
+    script.steps = {
+        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Arcade settings
+        // Difficulty to Easy, back, Resume.
+        {title, [] { keys({SDLK_RIGHT, SDLK_BACKSPACE, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},
+    };
+    script.quit_when_closed = 3;
+    std::string log;
+    const int status = script.run_logged(run, (dir / "roms" / "vf4cart.zip").string(), log);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(script.done, 2u);
+    const size_t saved = log.find("Arcade: the game's settings changed, saved for its start\n");
+    ASSERT_NE(saved, std::string::npos) << log;
+    EXPECT_NE(log.find("game: restarted\n", saved), std::string::npos) << log;
+    EXPECT_EQ(log.find("saved for its next start"), std::string::npos) << log;
+    std::ifstream in(dir / "data" / "vf4cart" / "sram.bin", std::ios::binary);
+    std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(after.size(), sram.size());
+    naomi2::GameSettings back;
+    ASSERT_TRUE(naomi2::game_settings_read(rom.data(), rom.data() + rom.size(), after.data(), back));
+    EXPECT_EQ(back[naomi2::Setting::difficulty], 1);
+    EXPECT_EQ(back[naomi2::Setting::rounds_cpu], 1);
 }
 
 }  // namespace

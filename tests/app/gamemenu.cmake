@@ -8,7 +8,7 @@ qv_test(gamemenu_tests LABEL gamemenu
 if(TARGET qv_demo_set)
   qv_test(gamemenu_e2e_tests LABEL gamemenu
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_e2e_test.cpp
-    LIBS qv_app)
+    LIBS qv_app qv_test_support)
   if(TARGET gamemenu_e2e_tests)
     target_compile_definitions(gamemenu_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(gamemenu_e2e_tests qv_demo_set)
