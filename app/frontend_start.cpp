@@ -204,12 +204,8 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     b.aica.clock_seed = clock_seed(std::getenv("VF4_CLOCK"), naomi2::Aica::seed_rtc(), noon);
     b.reset();
     load_backup(b, st);
-    // The play style and cabinet as set now, kept over later resets; a
-    // system block the game has not made yet is left for it to make.
-    if (rom.size() >= 0x138 && std::memcmp(naomi2::system_block(b) + 3, rom.data() + 0x134, 4) == 0) {
-        apply_play_style(b, s);
-        std::memcpy(b.main_eeprom, b.maple.eeprom, sizeof b.main_eeprom);
-    }
+    // The play style and cabinet as set now, kept over later resets.
+    if (apply_play_style(b, s)) std::memcpy(b.main_eeprom, b.maple.eeprom, sizeof b.main_eeprom);
 
     // The recompiler unless --interp.
     const uint32_t entry = rom.size() >= 0x424 ? uint32_t(rom[0x420]) | uint32_t(rom[0x421]) << 8 |
@@ -270,10 +266,15 @@ void write_arcade_values(naomi2::Board& board, ArcadePending& a, const char* lin
     a.changed = false;
 }
 
-void apply_play_style(naomi2::Board& board, const Settings& s) {
-    if (naomi2::game_settings_defaults(board, !s.arcade, s.cabinet_players))
-        std::fprintf(stderr, "game: %s play style, %d-player cabinet\n", s.arcade ? "arcade" : "PC",
-                     s.cabinet_players == 1 ? 1 : 2);
+bool apply_play_style(naomi2::Board& board, const Settings& s) {
+    // A system block the game has not made yet (another game's, or blank)
+    // is left for the game to make.
+    const std::vector<uint8_t>& rom = board.media.rom;
+    if (rom.size() < 0x138 || std::memcmp(naomi2::system_block(board) + 3, rom.data() + 0x134, 4) != 0) return false;
+    if (!naomi2::game_settings_defaults(board, !s.arcade, s.cabinet_players)) return false;
+    std::fprintf(stderr, "game: %s play style, %d-player cabinet\n", s.arcade ? "arcade" : "PC",
+                 s.cabinet_players == 1 ? 1 : 2);
+    return true;
 }
 
 void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePending* arcade) {

@@ -62,8 +62,9 @@ struct ArcadePending {
 // Writes changed values into the backup memory (with the game's thread
 // held or stopped), logs the line and lowers `changed`.
 void write_arcade_values(naomi2::Board& board, ArcadePending& a, const char* line);
-// The play style and cabinet into the game's system block.
-void apply_play_style(naomi2::Board& board, const Settings& s);
+// The play style and cabinet into the game's system block, once the game
+// has made it; true when it changed.
+bool apply_play_style(naomi2::Board& board, const Settings& s);
 // F3 and the menus: hold the game, write pending arcade values, save,
 // reset keeping the backup memory with the play style and cabinet now set,
 // go on.

@@ -3,6 +3,7 @@
 // what reaches the front end, and the notes under rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -591,6 +592,40 @@ TEST(FreeCamera, MovesBySpeedAndFieldsAndResets) {
     EXPECT_EQ(cam.position[0], 0);
     EXPECT_EQ(cam.yaw, 0);
     EXPECT_EQ(cam.pitch, 0);
+}
+
+// What the Play style and Cabinet rows' restart applies: only to a system
+// block the game has made itself.
+TEST(PlayStyle, AppliedOnlyToTheGamesOwnSystemBlock) {
+    naomi2::Board board(std::vector<std::uint8_t>(64, 0x09), {}, {});
+    board.media.rom.assign(0x500, 0);
+    const std::uint32_t serial = naomi2::kSerialBdm;
+    std::memcpy(&board.media.rom[0x134], &serial, 4);
+    Settings s;
+    std::uint8_t* block = naomi2::system_block(board);
+    std::memset(block, 0, 36);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(frontend::apply_play_style(board, s));
+    EXPECT_TRUE(std::all_of(block, block + 36, [](std::uint8_t v) { return v == 0; }));
+    // The game's own block, as its first start leaves it.
+    const std::vector<std::uint8_t>& rom = board.media.rom;
+    ASSERT_TRUE(naomi2::game_settings_defaults(block, rom.data(), rom.data() + rom.size(), false, 2));
+    s.arcade = true;
+    s.cabinet_players = 2;
+    EXPECT_FALSE(frontend::apply_play_style(board, s));  // already so
+    s.cabinet_players = 1;
+    EXPECT_TRUE(frontend::apply_play_style(board, s));
+    EXPECT_EQ(block[2 + 6] & 0x30, 0);
+    s.cabinet_players = 2;
+    EXPECT_TRUE(frontend::apply_play_style(board, s));
+    EXPECT_EQ(block[2 + 6] & 0x30, 0x10);
+    const std::vector<std::uint8_t> arcade(block, block + 36);
+    s.arcade = false;  // PC: free play
+    EXPECT_TRUE(frontend::apply_play_style(board, s));
+    EXPECT_NE(std::vector<std::uint8_t>(block, block + 36), arcade);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "game: arcade play style, 1-player cabinet\ngame: arcade play style, 2-player cabinet\n"
+              "game: PC play style, 2-player cabinet\n");
 }
 
 }  // namespace
