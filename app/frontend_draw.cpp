@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/frontend_window.h"
@@ -82,6 +83,18 @@ void DrawingThread::run() {
     ended_ = true;
 }
 
+void DrawSettings::set_camera(bool on, const float* matrix) {
+    std::lock_guard<std::mutex> lock(camera_mutex);
+    has_camera = on;
+    if (on) std::memcpy(camera_matrix, matrix, sizeof camera_matrix);
+}
+
+bool DrawSettings::camera(float* matrix) {
+    std::lock_guard<std::mutex> lock(camera_mutex);
+    if (has_camera) std::memcpy(matrix, camera_matrix, sizeof camera_matrix);
+    return has_camera;
+}
+
 void DrawingThread::draw(DrawRecord& r) {
     naomi2::rend::Renderer& rd = *renderer_;
     if (r.generation != generation_) {
@@ -97,6 +110,7 @@ void DrawingThread::draw(DrawRecord& r) {
     rd.game_wide = r.game_wide;
     rd.game_aspect = r.game_aspect;
     rd.hide_hud = settings_.hide_hud.load();
+    rd.has_camera = settings_.camera(rd.camera) ? 1 : 0;
     if (r.boot && !settings_.show_boot) {
         // The boot frame warms the caches and is never shown.
         rd.defer_rtt = 0;

@@ -63,6 +63,12 @@ struct DrawSettings {
     std::atomic<int32_t> crt_colours{0};
     std::atomic<int32_t> brightness{100};
     std::atomic<int32_t> gamma{100};
+    // The free camera's view, under its own lock (sixteen floats).
+    void set_camera(bool on, const float* matrix);
+    bool camera(float* matrix);  // false, matrix untouched, when it is off
+    std::mutex camera_mutex;
+    bool has_camera = false;
+    float camera_matrix[16] = {};
 };
 
 class DrawingThread {

@@ -32,7 +32,7 @@ void MenuLayer::start(Settings& s, bool fixed_fields, bool& settings_changed) {
         settings_changed = true;
 }
 
-void MenuLayer::open_pause(Settings& s, bool& running, bool& settings_changed) {
+ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_changed) {
     ui::pause_inputs in;
     in.menu = &menu;
     in.running = &running;
@@ -45,15 +45,38 @@ void MenuLayer::open_pause(Settings& s, bool& running, bool& settings_changed) {
     front.menu = &menu;
     front.s = &s;
     front.settings_changed = &settings_changed;
+    front.running = &running;
+    front.reopen_at_game_page = [this, &s, &running, &settings_changed] {
+        reopen_at_game_page(s, running, settings_changed);
+    };
     in.display_page = [this] { return display_page(front); };
     in.sound_page = [this] { return sound_page(front); };
+    in.game_page = [this] { return game_page(front); };
+    if (front.arcade_values)
+        in.arcade_page = [this] { arcade_settings_page(front); };
     in.open_url = [](const std::string& url, std::string* why) {
         if (SDL_OpenURL(url.c_str()) == 0)
             return true;
         *why = SDL_GetError();
         return false;
     };
-    ui::open_pause_menu(in);
+    return in;
+}
+
+void MenuLayer::open_pause(Settings& s, bool& running, bool& settings_changed) {
+    ui::open_pause_menu(inputs(s, running, settings_changed));
+}
+
+void MenuLayer::reopen_at_game_page(Settings& s, bool& running, bool& settings_changed) {
+    const int kept = menu.selection();
+    menu.set_heading(tr::str(tr::text{tr::TITLE_PAUSED}));
+    ui::menu_page root = ui::root_page(inputs(s, running, settings_changed));
+    for (std::size_t i = 0; i < root.rows.size(); ++i)
+        if (root.rows[i].key == tr::text{tr::P_GAME}.key())
+            root.selection = static_cast<int>(i);
+    menu.open(std::move(root));
+    menu.push(game_page(front));
+    menu.select(kept);
 }
 
 void MenuLayer::each_pass(Settings& s, data_folder::Choice& choice, bool& settings_changed) {

@@ -7,6 +7,7 @@
 #include "app/game_menus.h"
 #include "app/update_check.h"
 #include "ui/menu.h"
+#include "ui/pause_menu.h"
 
 struct Settings;
 namespace data_folder {
@@ -21,6 +22,8 @@ public:
     void start(Settings& s, bool fixed_fields, bool& settings_changed);
     // Opens the pause menu (the game and its sound stop through sync).
     void open_pause(Settings& s, bool& running, bool& settings_changed);
+    // The whole menu built again (a new language), back on the Game page's row.
+    void reopen_at_game_page(Settings& s, bool& running, bool& settings_changed);
     // Once a pass: the notice, the release check's answer and its toast.
     void each_pass(Settings& s, data_folder::Choice& choice, bool& settings_changed);
     void quit();
@@ -31,6 +34,7 @@ public:
     std::function<void()> sync_pause_audio;
 
 private:
+    ui::pause_inputs inputs(Settings& s, bool& running, bool& settings_changed);
     update_check::checker checker_;
     std::uint64_t start_ms_ = 0;
     bool menus_loaded_ = false;

@@ -26,16 +26,21 @@
 #include "app/frontend_options.h"
 #include "app/frontend_start.h"
 #include "app/frontend_window.h"
+#include "app/free_camera.h"
+#include "app/rom_folders.h"
 #include "app/settings.h"
 #include "app/version.h"
 #include "base/safe_file.h"
 #include "board/board.h"
+#include "board/romset/romset.h"
 #include "cpu/rec/rec.h"
+#include "game/card_text.h"
 #include "game/offline_hook.h"
 #include "game/vf4.h"
 #include "plat/files.h"
 #include "render/lighting.h"
 #include "render/renderer.h"
+#include "ui/tr.h"
 
 extern char** environ;
 
@@ -184,7 +189,11 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
 
     // The menus: while one is open offline the game and its sound stand.
     MenuLayer menus;
+    ArcadePending arcade;
     menus.sync_pause_audio = [&] {
+        // Arcade settings edited in the menu: written and the game restarted
+        // once it closes; the sound then goes on as usual.
+        if (!menus.menu.is_open() && arcade.changed) restart_game(game, board, st, &arcade);
         const bool stand = menus.menu.is_open() || user_paused;
         audio.pause(stand);
         if (!stand) {
@@ -217,7 +226,53 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.board_effects = &board.aica.effects_volume;
     front.busy_level = [&drawing] { return drawing->busy_level(); };
     front.refresh_hz = [&window] { return window.refresh_known() ? window.refresh_hz() : 0.0; };
+
+    // The Game, Version and Arcade settings pages, and the free camera.
+    std::unique_ptr<FileChoice> version_pick;
+    std::string add_version_note;
+    FreeCamera camera;
+    int free_camera_request = -1;
+    const bool online_match = false;
+    uint64_t camera_fields = 0;
+    front.relaunch_requested = &st.relaunch_requested;
+    front.restart_game = [&] { restart_game(game, board, st, &arcade); };
+    front.red_face_live = &hook_state.red_face;
+    front.menu_card_language = &hook_state.card_text_language;
+    init_game_list();
+    front.current_set = find_game_set(st.set);
+    front.user_roms = st.choice.user_roms;
+    front.version_pick = &version_pick;
+    front.add_version_note = &add_version_note;
+    front.show_zip_dialog = [](FileChoice& r, const std::string& name) { return show_rom_dialog(r, name); };
+    front.arcade_values = &arcade.values;
+    front.arcade_changed = &arcade.changed;
+    front.arcade_read_ok = &arcade.read_ok;
+    front.read_arcade = [&game, &board](naomi2::GameSettings& v) {
+        // Read between fields.
+        if (!game.hold()) return false;
+        const std::vector<uint8_t>& rom = board.media.rom;
+        const bool ok = naomi2::game_settings_read(rom.data(), rom.data() + rom.size(), board.sram, v);
+        game.release();
+        return ok;
+    };
+    front.user_paused = &user_paused;
+    front.sync_pause_audio = [&menus] { menus.sync_pause_audio(); };
+    front.service_request = &game.service_request;
+    front.free_camera_request = &free_camera_request;
+    front.free_camera_on = &camera.on;
+    front.online_match = &online_match;
+    auto set_free_camera = [&](bool on) {
+        if (camera.on == on) return;
+        camera.reset();
+        camera.speed = free_camera_speed(std::getenv("OMBREL_FREECAM_SPEED"));
+        camera.on = on;
+        SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+        draw.set_camera(on, camera.matrix().data());
+        camera_fields = game.field_count();
+        std::fprintf(stderr, "free camera: %s (speed %g)\n", on ? "on" : "off", double(camera.speed));
+    };
     menus.start(s, st.launch.fields != 0, settings_changed);
+    hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
     bool menu_was_open = false;
     while (running) {
@@ -241,6 +296,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 input.menu_requested = false;
                 continue;
             }
+            if (camera.on && e.type == SDL_MOUSEMOTION) camera.turn(float(e.motion.xrel), float(e.motion.yrel));
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
                 naomi2::set_fit_aspect(float(window.fit_aspect()));
@@ -264,7 +320,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                     }
                     std::fprintf(stderr, "quorvane: %s\n", user_paused ? "paused" : "going on");
                 } else if (k == fk.f3) {
-                    restart_game(game, board, st);
+                    restart_game(game, board, st, &arcade);
                 }
             }
             input.handle(e, s);
@@ -274,6 +330,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             menus.open_pause(s, running, settings_changed);
         }
         menus.each_pass(s, st.choice, settings_changed);
+        take_version_pick(front);
         std::array<uint32_t, 2> words = input.words(s);
         if (menus.menu.is_open()) words = {0, 0};
         const std::vector<bool>& keys = input.keys();
@@ -283,6 +340,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         game.inputs[1] = words[1];
 
         const uint64_t count = game.field_count();
+        if (camera.on && !menus.menu.is_open()) {
+            // W A S D move, R and F rise and sink, by the fields that ran.
+            auto held = [&keys](SDL_Scancode k) { return keys[size_t(k)] ? 1.0f : 0.0f; };
+            camera.move(held(SDL_SCANCODE_W) - held(SDL_SCANCODE_S), held(SDL_SCANCODE_D) - held(SDL_SCANCODE_A),
+                        held(SDL_SCANCODE_R) - held(SDL_SCANCODE_F), float(count - camera_fields));
+            draw.set_camera(true, camera.matrix().data());
+        }
+        camera_fields = count;
         if (!user_paused && !menus.menu.is_open()) {
             // The board runs by the clock; a board that falls behind is not
             // made to catch up (two fields ahead at most), and Tab keeps it
@@ -324,7 +389,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
 
         const bool menu_open = menus.menu.is_open();
         const bool menu_closed_now = menu_was_open && !menu_open;
+        if (camera.on && menu_open != menu_was_open) SDL_SetRelativeMouseMode(menu_open ? SDL_FALSE : SDL_TRUE);
         menu_was_open = menu_open;
+        if (menu_closed_now && free_camera_request >= 0) {
+            set_free_camera(free_camera_request == 1);
+            free_camera_request = -1;
+        }
         if (save_point.due(settings_changed, menu_open, menu_closed_now, plat::current_time_ns())) {
             window.remember_placement(s);
             write_settings(s, settings_path(st.data_folder, "settings.ini"));
@@ -340,6 +410,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     if (!game.stop(4000)) std::fprintf(stderr, "quitting: the game thread did not stop in 4 s\n");
     frames.stop();
     if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
+    write_arcade_values(board, arcade, "Arcade: the game's settings changed, saved for its next start");
     save_backup(board, st);
     save_rec_lists(game.recompiler(), st);
     window.remember_placement(s);

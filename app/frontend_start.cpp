@@ -204,6 +204,8 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     b.aica.clock_seed = clock_seed(std::getenv("VF4_CLOCK"), naomi2::Aica::seed_rtc(), noon);
     b.reset();
     load_backup(b, st);
+    // The play style and cabinet as set now, kept over later resets.
+    if (apply_play_style(b, s)) std::memcpy(b.main_eeprom, b.maple.eeprom, sizeof b.main_eeprom);
 
     // The recompiler unless --interp.
     const uint32_t entry = rom.size() >= 0x424 ? uint32_t(rom[0x420]) | uint32_t(rom[0x421]) << 8 |
@@ -256,8 +258,29 @@ void load_backup(naomi2::Board& board, const Startup& st) {
     }
 }
 
-void restart_game(GameThread& game, naomi2::Board& board, Startup& st) {
+void write_arcade_values(naomi2::Board& board, ArcadePending& a, const char* line) {
+    if (!a.changed) return;
+    const std::vector<uint8_t>& rom = board.media.rom;
+    if (naomi2::game_settings_write(rom.data(), rom.data() + rom.size(), board.sram, a.values))
+        std::fprintf(stderr, "%s\n", line);
+    a.changed = false;
+}
+
+bool apply_play_style(naomi2::Board& board, const Settings& s) {
+    // A system block the game has not made yet (another game's, or blank)
+    // is left for the game to make.
+    const std::vector<uint8_t>& rom = board.media.rom;
+    if (rom.size() < 0x138 || std::memcmp(naomi2::system_block(board) + 3, rom.data() + 0x134, 4) != 0) return false;
+    if (!naomi2::game_settings_defaults(board, !s.arcade, s.cabinet_players)) return false;
+    std::fprintf(stderr, "game: %s play style, %d-player cabinet\n", s.arcade ? "arcade" : "PC",
+                 s.cabinet_players == 1 ? 1 : 2);
+    return true;
+}
+
+void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePending* arcade) {
     if (!game.hold()) return;
+    if (arcade) write_arcade_values(board, *arcade, "Arcade: the game's settings changed, saved for its start");
+    apply_play_style(board, st.settings);
     save_backup(board, st);
     std::vector<uint8_t> sram(board.sram, board.sram + sizeof board.sram);
     std::memcpy(board.main_eeprom, board.maple.eeprom, sizeof board.main_eeprom);

@@ -9,6 +9,7 @@
 #include "app/data_folder.h"
 #include "app/frontend_options.h"
 #include "app/settings.h"
+#include "game/vf4.h"
 
 namespace naomi2 {
 class Board;
@@ -52,7 +53,21 @@ bool save_backup(naomi2::Board& board, const Startup& st);
 bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st);
 // Reads them back after a reset; a file of the wrong size is left alone.
 void load_backup(naomi2::Board& board, const Startup& st);
-// F3: hold the game, save, reset keeping the backup memory, go on.
-void restart_game(GameThread& game, naomi2::Board& board, Startup& st);
+// The Arcade settings page's values, held until the menu closes.
+struct ArcadePending {
+    naomi2::GameSettings values;
+    bool changed = false;  // edited and not yet written
+    bool read_ok = false;  // the last read from the backup memory worked
+};
+// Writes changed values into the backup memory (with the game's thread
+// held or stopped), logs the line and lowers `changed`.
+void write_arcade_values(naomi2::Board& board, ArcadePending& a, const char* line);
+// The play style and cabinet into the game's system block, once the game
+// has made it; true when it changed.
+bool apply_play_style(naomi2::Board& board, const Settings& s);
+// F3 and the menus: hold the game, write pending arcade values, save,
+// reset keeping the backup memory with the play style and cabinet now set,
+// go on.
+void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePending* arcade = nullptr);
 
 }  // namespace frontend

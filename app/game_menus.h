@@ -6,12 +6,18 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/menu.h"
 
 struct Settings;
+struct GameSet;
+struct FileChoice;
+namespace naomi2 {
+struct GameSettings;
+}
 
 namespace frontend {
 
@@ -39,7 +45,52 @@ struct MenuFront {
     std::function<int()> busy_level;
     std::function<bool()> inbetweens_off, gpu_fell_back, colour_pass_unavailable;
     std::function<double()> refresh_hz;  // 0 when unknown
+
+    // ---- The Game, Version and Arcade settings pages, and the free camera ----
+    bool* running = nullptr;             // lowered to quit
+    bool* relaunch_requested = nullptr;  // start the program again after quitting
+    // Resets the board with the play style and cabinet now set; empty
+    // before the front end has one (the program then starts again).
+    std::function<void()> restart_game;
+    // Builds the menu again on the Game page, on the same row.
+    std::function<void()> reopen_at_game_page;
+    std::atomic<std::uint8_t>* red_face_live = nullptr;        // the game thread's
+    std::atomic<std::int32_t>* menu_card_language = nullptr;   // the game thread's
+    const GameSet* current_set = nullptr;
+    std::string user_roms;  // the data folder choice's extra ROM folder
+    // The Add a version row's open dialog (null for none) and the note under it.
+    std::unique_ptr<FileChoice>* version_pick = nullptr;
+    std::string* add_version_note = nullptr;
+    // Shows the zip chooser reporting into the record; false when there is none.
+    std::function<bool(FileChoice&, const std::string& filter_name)> show_zip_dialog;
+    // The nine arcade values, held until the menu closes.
+    naomi2::GameSettings* arcade_values = nullptr;
+    bool* arcade_changed = nullptr;
+    bool* arcade_read_ok = nullptr;
+    // Reads the running game's values from its backup memory; false when it can't.
+    std::function<bool(naomi2::GameSettings&)> read_arcade;
+    bool* user_paused = nullptr;
+    std::function<void()> sync_pause_audio;
+    std::atomic<std::uint8_t>* service_request = nullptr;  // the arcade's test menu
+    // The free camera: -1 none, 0 off, 1 on, applied when the menu closes.
+    int* free_camera_request = nullptr;
+    const bool* free_camera_on = nullptr;
+    const bool* online_match = nullptr;
 };
+
+// The Game page, its Version page and the Arcade settings page; the last
+// two push themselves (the make_ forms only build).
+ui::menu_page game_page(MenuFront& f);
+void version_page(MenuFront& f);
+ui::menu_page make_version_page(MenuFront& f);
+void arcade_settings_page(MenuFront& f);
+ui::menu_page make_arcade_settings_page(MenuFront& f);
+// The Add a version row's Enter: opens the zip chooser once.
+void pick_version_zip(MenuFront& f);
+// Once a pass: takes a finished zip choice in (true when it handled one).
+bool take_version_pick(MenuFront& f);
+// The Arcade settings rows' value texts, by setting number.
+std::string arcade_value_text(int setting, int value);
 
 // Joins the non-empty texts with "{a}, {b}".
 std::string join_list(const std::vector<std::string>& texts);

@@ -61,6 +61,32 @@ std::string joined(std::initializer_list<std::uint16_t> ids) {
     return join_list(t);
 }
 
+// The shown state: the pending request, else the camera's own.
+bool free_camera_shown(const MenuFront& f) {
+    if (f.free_camera_request && *f.free_camera_request >= 0)
+        return *f.free_camera_request == 1;
+    return f.free_camera_on && *f.free_camera_on;
+}
+
+// Applied by the front end when the menu closes.
+ui::menu_item free_camera_row(MenuFront& f) {
+    ui::menu_item it = rows::labelled(tr::D_FREECAM, tr::D_FREECAM_HELP);
+    MenuFront* fp = &f;
+    auto online = [fp] { return fp->online_match && *fp->online_match; };
+    it.value = [fp, online] {
+        return online() ? tr::str(tr::text{tr::D_FREECAM_NOT_ONLINE}) : rows::on_off(free_camera_shown(*fp));
+    };
+    it.change = [fp, online](int) {
+        if (online()) {
+            fp->menu->toast(tr::str(tr::text{tr::FREECAM_NOT_ONLINE}), 4);
+            return;
+        }
+        if (fp->free_camera_request)
+            *fp->free_camera_request = free_camera_shown(*fp) ? 0 : 1;
+    };
+    return it;
+}
+
 }  // namespace
 
 std::string picture_summary(const Settings& s) {
@@ -100,6 +126,7 @@ ui::menu_page display_page(MenuFront& f) {
                             quality_page, [fp] { return quality_summary(*fp); }));
     p.rows.push_back(opener(f, tr::D_SCREEN, joined({tr::D_SCREEN_FILTER, tr::D_CRT_COLOURS, tr::D_BRIGHTNESS, tr::D_GAMMA}),
                             screen_filter_page, [s] { return screen_summary(*s); }));
+    p.rows.push_back(free_camera_row(f));
     p.rows.push_back(ui::make_back_row(*f.menu));
     return p;
 }

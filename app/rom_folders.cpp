@@ -61,11 +61,13 @@ void on_file_chosen(FileChoice& record, const char* const* paths) {
     if (paths)
         for (; *paths; ++paths)
             record.chosen.push_back(*paths);
+    else
+        record.failed.store(1, std::memory_order_relaxed);
     record.done.store(1, std::memory_order_release);
 }
 
-bool show_rom_dialog(FileChoice& record) {
-    return plat::show_open_file_dialog({{"zip", "zip"}}, [&record](const std::vector<std::string>* chosen) {
+bool show_rom_dialog(FileChoice& record, const std::string& filter_name) {
+    return plat::show_open_file_dialog({{filter_name, "zip"}}, [&record](const std::vector<std::string>* chosen) {
         if (!chosen) {
             on_file_chosen(record, nullptr);
             return;

@@ -25,6 +25,7 @@ std::string explain_game_not_loaded(const RomCheck& check);
 // The dialog's shared record: the main thread reads chosen only once done is set.
 struct FileChoice {
     std::atomic<std::uint8_t> done{0};
+    std::atomic<std::uint8_t> failed{0};  // the dialog could not be shown
     std::vector<std::string> chosen;
 };
 
@@ -34,7 +35,7 @@ void on_file_chosen(FileChoice& record, const char* const* paths);
 
 // Starts the open-file dialog for a zip on its own thread, reporting through
 // on_file_chosen; false when this system has no dialog to show.
-bool show_rom_dialog(FileChoice& record);
+bool show_rom_dialog(FileChoice& record, const std::string& filter_name = "zip");
 
 // The log line that says where to put the ROM sets when no dialog can be shown.
 std::string where_to_put_roms(const std::vector<std::string>& folders);

@@ -146,7 +146,9 @@ void game_menu::act() {
         auto action = it.action;
         action();
     } else if (it.change) {
-        it.change(1);
+        // A change may rebuild the whole menu (the language): call a copy.
+        auto change = it.change;
+        change(1);
     } else {
         return;
     }
@@ -160,7 +162,9 @@ void game_menu::change(int d) {
         return;
     menu_item& it = top.page.rows[top.selected];
     if (it.change) {
-        it.change(d);
+        // A change may rebuild the whole menu (the language): call a copy.
+        auto change = it.change;
+        change(d);
         build();
     }
 }

@@ -74,6 +74,18 @@ menu_page root_page(const pause_inputs& in) {
         p.rows.push_back(std::move(row));
     }
 
+    if (in.game_page) {
+        menu_item game = labelled(tr::text{tr::P_GAME}, tr::text{tr::M_GAME_HELP});
+        auto build = in.game_page;
+        game.action = [menu, build] { menu->push(build()); };
+        p.rows.push_back(std::move(game));
+    }
+    if (in.arcade_page) {
+        menu_item arcade = labelled(tr::text{tr::M_ARCADE}, tr::text{tr::M_ARCADE_HELP});
+        arcade.action = in.arcade_page;
+        p.rows.push_back(std::move(arcade));
+    }
+
     if (in.update_due) {
         menu_item up;
         up.label = tr::format(tr::text{tr::UPD_OUT}, {{"v", version_text(in.update_tag)}});

@@ -25,6 +25,9 @@ struct pause_inputs {
     // The sub-pages' builders, called when their row's Enter runs; a row
     // shows only when its builder is given.
     std::function<menu_page()> display_page, sound_page;
+    // The Game page's builder, and the Arcade settings page's, which pushes itself.
+    std::function<menu_page()> game_page;
+    std::function<void()> arcade_page;
     // Opens an address in the browser; false with the reason in *why.
     std::function<bool(const std::string& url, std::string* why)> open_url;
 };

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "app/game_menus.h"
+#include "tests/app/menu_rows.h"
 #include "app/settings.h"
 #include "ui/pause_menu.h"
 #include "ui/tr.h"
 
 namespace {
+
+using qv::labels;
+using qv::row;
 
 struct fake : ::testing::Test {
     ui::game_menu menu;
@@ -46,19 +50,6 @@ struct fake : ::testing::Test {
         f.gpu_fell_back = [this] { return fell_back; };
         f.colour_pass_unavailable = [this] { return pass_stuck; };
         f.refresh_hz = [this] { return hz; };
-    }
-    static ui::menu_item& row(ui::menu_page& p, const std::string& label) {
-        for (ui::menu_item& it : p.rows)
-            if (it.label == label)
-                return it;
-        ADD_FAILURE() << "no row " << label;
-        return p.rows.front();
-    }
-    static std::vector<std::string> labels(const ui::menu_page& p) {
-        std::vector<std::string> out;
-        for (const ui::menu_item& it : p.rows)
-            out.push_back(it.label);
-        return out;
     }
     static SDL_Event key(SDL_Keycode k) {
         SDL_Event e{};
@@ -196,7 +187,7 @@ TEST_F(fake, SwitchesFlipWhateverTheDirection) {
 
 TEST_F(fake, DisplaySummaries) {
     ui::menu_page p = frontend::display_page(f);
-    EXPECT_EQ(labels(p), (std::vector<std::string>{"Picture", "Quality", "Screen filter and colors", "Back"}));
+    EXPECT_EQ(labels(p), (std::vector<std::string>{"Picture", "Quality", "Screen filter and colors", "Free camera", "Back"}));
     EXPECT_EQ(p.rows[0].help, "Picture shape, Window size, Fullscreen, HUD, Show FPS");
     s.shape = 3, s.window_scale = 2, s.fullscreen = false;
     EXPECT_EQ(p.rows[0].value(), "16:9, Window 2x");

@@ -1,6 +1,6 @@
 # The pause menu's root, Display and Sound pages against a fake front end.
 qv_test(gamemenu_tests LABEL gamemenu
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_menus_game_test.cpp
   LIBS qv_app)
 
 # The Display and Sound pages reached with keys in the running front end
@@ -8,7 +8,7 @@ qv_test(gamemenu_tests LABEL gamemenu
 if(TARGET qv_demo_set)
   qv_test(gamemenu_e2e_tests LABEL gamemenu
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_e2e_test.cpp
-    LIBS qv_app)
+    LIBS qv_app qv_test_support)
   if(TARGET gamemenu_e2e_tests)
     target_compile_definitions(gamemenu_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(gamemenu_e2e_tests qv_demo_set)

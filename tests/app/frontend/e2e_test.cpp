@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/app/frontend/demo_run.h"
 
 namespace {
 
@@ -30,28 +31,8 @@ std::vector<uint8_t> read_all(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct DemoRun {
-    fs::path dir;
-    explicit DemoRun(const char* name) : dir(fs::path(QV_BINARY_DIR) / "tests" / "frontend-inproc" / name) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (dir / "out.pcm").c_str(), 1);
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        setenv("OMBREL_NO_DIALOGS", "1", 1);
-        setenv("OMBREL_NO_LOG_FILE", "1", 1);
-        setenv("OMBREL_NO_RELAUNCH", "1", 1);
-        setenv("VF4_CLOCK", "fixed", 1);
-        setenv("VF4_DATA", (dir / "data").c_str(), 1);
-    }
-    int start(std::vector<std::string> args, frontend::TestHooks* hooks) {
-        args.insert(args.begin(), "quorvane");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return frontend::run_front_end(int(args.size()), argv.data(), hooks);
-    }
+struct DemoRun : qv::DemoRun {
+    explicit DemoRun(const char* name) : qv::DemoRun("frontend-inproc", name) {}
 };
 
 TEST(FrontEndRun, APadButtonChangesThePictureAndTheWaveIsHeard) {
