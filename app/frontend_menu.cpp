@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/data_folder.h"
+#include "app/game_menus_controls.h"
 #include "app/rom_folders.h"
 #include "app/settings.h"
 #include "ui/pause_menu.h"
@@ -47,6 +48,8 @@ void MenuLayer::open_pause(Settings& s, bool& running, bool& settings_changed) {
     front.settings_changed = &settings_changed;
     in.display_page = [this] { return display_page(front); };
     in.sound_page = [this] { return sound_page(front); };
+    if (front.controls)
+        in.controls_page = [this] { return controls_page(front); };
     in.open_url = [](const std::string& url, std::string* why) {
         if (SDL_OpenURL(url.c_str()) == 0)
             return true;

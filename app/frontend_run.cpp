@@ -26,6 +26,7 @@
 #include "app/frontend_options.h"
 #include "app/frontend_start.h"
 #include "app/frontend_window.h"
+#include "app/game_menus_controls.h"
 #include "app/settings.h"
 #include "app/version.h"
 #include "base/safe_file.h"
@@ -216,6 +217,16 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.board_effects = &board.aica.effects_volume;
     front.busy_level = [&drawing] { return drawing->busy_level(); };
     front.refresh_hz = [&window] { return window.refresh_known() ? window.refresh_hz() : 0.0; };
+    ControlsFront controls;
+    controls.connected = [&input] { return input.connected(); };
+    controls.open_pad = [&input](int player) -> std::optional<PadInfo> {
+        if (const PadInfo* pad = input.open_pad(player)) return *pad;
+        return std::nullopt;
+    };
+    controls.device_index = [&input](int player) { return input.device_index(player); };
+    controls.assign_gamepads = [&input, &s] { input.assign(s, false); };
+    controls.swap_open_pads = [&input] { input.swap_open_pads(); };
+    front.controls = &controls;
     menus.start(s, st.launch.fields != 0, settings_changed);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
     bool menu_was_open = false;
@@ -238,6 +249,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 menus.menu.handle_event(e);
                 input.handle(e, s);  // keeps held keys right for later
                 input.menu_requested = false;
+                if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) menus.menu.refresh();
                 continue;
             }
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -272,6 +284,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             input.menu_requested = false;
             menus.open_pause(s, running, settings_changed);
         }
+        set_up_buttons(front);
         menus.each_pass(s, st.choice, settings_changed);
         std::array<uint32_t, 2> words = input.words(s);
         if (menus.menu.is_open()) words = {0, 0};

@@ -15,6 +15,8 @@ struct Settings;
 
 namespace frontend {
 
+struct ControlsFront;
+
 struct MenuFront {
     ui::game_menu* menu = nullptr;
     std::string data_folder;  // where gpu-start.crashed is kept
@@ -39,6 +41,8 @@ struct MenuFront {
     std::function<int()> busy_level;
     std::function<bool()> inbetweens_off, gpu_fell_back, colour_pass_unavailable;
     std::function<double()> refresh_hz;  // 0 when unknown
+    // The pads and the button set-up (game_menus_controls.h); null hides Controls.
+    ControlsFront* controls = nullptr;
 };
 
 // Joins the non-empty texts with "{a}, {b}".

@@ -74,6 +74,15 @@ menu_page root_page(const pause_inputs& in) {
         p.rows.push_back(std::move(row));
     }
 
+    if (in.controls_page) {
+        const bool match = in.online_match || in.watching;
+        menu_item row =
+            labelled(tr::text{tr::P_CONTROLS}, tr::text{match ? tr::M_CONTROLS_MATCH_HELP : tr::M_CONTROLS_HELP});
+        auto build = in.controls_page;
+        row.action = [menu, build] { menu->push(build()); };
+        p.rows.push_back(std::move(row));
+    }
+
     if (in.update_due) {
         menu_item up;
         up.label = tr::format(tr::text{tr::UPD_OUT}, {{"v", version_text(in.update_tag)}});

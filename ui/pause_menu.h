@@ -1,6 +1,6 @@
 #pragma once
 // The pause menu's root page with the rows whose pages exist so far:
-// Resume, Display, Sound, the update row when a release is due, and Quit
+// Resume, Display, Sound, Controls, the update row when a release is due, and Quit
 // with its page.
 #include <functional>
 #include <string>
@@ -25,6 +25,7 @@ struct pause_inputs {
     // The sub-pages' builders, called when their row's Enter runs; a row
     // shows only when its builder is given.
     std::function<menu_page()> display_page, sound_page;
+    std::function<menu_page()> controls_page;
     // Opens an address in the browser; false with the reason in *why.
     std::function<bool(const std::string& url, std::string* why)> open_url;
 };
