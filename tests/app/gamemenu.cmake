@@ -14,3 +14,8 @@ if(TARGET qv_demo_set)
     add_dependencies(gamemenu_e2e_tests qv_demo_set)
   endif()
 endif()
+
+# The Controls and binding pages against a fake front end.
+qv_test(gamemenu_controls_tests LABEL gamemenu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_controls_test.cpp
+  LIBS qv_app)
