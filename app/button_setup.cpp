@@ -205,15 +205,6 @@ std::vector<Field> entries_of(const std::string& mapping) {
     return out;
 }
 
-// The axis an input reads ("a0", "+a0", "-a0~" all read axis 0), or "".
-std::string axis_of(std::string input) {
-    if (!input.empty() && (input[0] == '+' || input[0] == '-'))
-        input.erase(0, 1);
-    if (!input.empty() && input.back() == '~')
-        input.pop_back();
-    return !input.empty() && input[0] == 'a' ? input : "";
-}
-
 }  // namespace
 
 std::string setup_mapping_text(const SetupMapping& m) {
@@ -230,19 +221,13 @@ std::string setup_mapping_text(const SetupMapping& m) {
                 return true;
         return false;
     };
-    auto reads_axis = [&es](const std::string& a) {
-        for (const Field& e : es)
-            if (axis_of(e.input) == a)
-                return true;
-        return false;
-    };
     for (size_t i = 0; i < steps.size() && i < m.inputs.size(); ++i)
         if (!m.inputs[i].empty())
             es.push_back({steps[i].mapping, m.inputs[i]});
     for (const Field& e : entries_of(m.earlier))
         if (e.name != "platform" && e.name != "crc" && !has_name(e.name) && !has_input(e.input))
             es.push_back(e);
-    if (!has_name("leftx") && !reads_axis("a0") && !reads_axis("a1") && m.axis_rest.size() >= 2 &&
+    if (!has_name("leftx") && !has_input("a0") && !has_input("a1") && m.axis_rest.size() >= 2 &&
         std::abs(int(m.axis_rest[0])) < held_past && std::abs(int(m.axis_rest[1])) < held_past) {
         es.push_back({"leftx", "a0"});
         if (!has_name("lefty"))

@@ -19,3 +19,8 @@ endif()
 qv_test(gamemenu_controls_tests LABEL gamemenu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_controls_test.cpp
   LIBS qv_app)
+
+# The button set-up on SDL's virtual joystick.
+qv_test(gamemenu_setup_tests LABEL gamemenu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/button_setup_test.cpp
+  LIBS qv_app)
