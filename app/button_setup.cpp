@@ -43,6 +43,8 @@ constexpr const char* spare_names[] = {"leftshoulder", "rightshoulder", "lefttri
 
 std::uint64_t now_ms(const ControlsFront& c) { return c.ticks ? c.ticks() : SDL_GetTicks64(); }
 
+bool past_limit(std::uint64_t now, std::uint64_t since) { return now > since && now - since > limit_ms; }
+
 void make_idle(ButtonSetup& b) {
     if (b.joystick)
         SDL_JoystickClose(b.joystick);
@@ -256,6 +258,8 @@ std::string setup_mapping_text(const SetupMapping& m) {
 }
 
 void begin_button_setup(MenuFront& f, int player) {
+    if (!f.controls)
+        return;
     ControlsFront& c = *f.controls;
     if (!c.open_pad || !c.open_pad(player)) {
         f.menu->toast(tr::str(tr::text{tr::SETUP_NO_PAD}), 4);
@@ -329,7 +333,7 @@ void set_up_buttons(MenuFront& f) {
         if (!r.held) {
             b.waiting_for_release = false;
             b.time = now;
-        } else if (now - b.time > limit_ms) {
+        } else if (past_limit(now, b.time)) {
             stop_with(f, tr::SETUP_HELD, "something held for 10 s");
         }
         return;
@@ -352,7 +356,7 @@ void set_up_buttons(MenuFront& f) {
             return;
         }
     }
-    if (now - b.time <= limit_ms)
+    if (!past_limit(now, b.time))
         return;
     if (b.step == menu_step) {
         std::fprintf(stderr, "set up buttons: Menu not pressed for 10 s: kept as it was\n");

@@ -185,8 +185,9 @@ TEST_F(fake, ResetToDefaults) {
         row(p, "Reset to defaults").action();
         EXPECT_EQ(s.pad_mapping, t.mappings_after);
         EXPECT_EQ(toast(), ui::html_escape(t.toast));
-        if (!t.toast.empty())
+        if (!t.toast.empty()) {
             EXPECT_DOUBLE_EQ(menu.toast_seconds_left(), 4);
+        }
         EXPECT_EQ(s.controls[0], default_controls(0));
         EXPECT_EQ(s.controls[1].keys2[control_punch], 0);
         EXPECT_EQ(s.controls[1].keys[control_kick], 0);
@@ -377,6 +378,35 @@ TEST_F(fake, PadCapturePromptsAndDuplicates) {
     menu.handle_event(button(SDL_CONTROLLER_BUTTON_Y));
     EXPECT_EQ(s.controls[0].pads[control_guard], -1);
     EXPECT_TRUE(changed);
+}
+
+TEST_F(fake, SetupMappingText) {
+    using frontend::SetupMapping;
+    const std::vector<std::string> none(9, "");
+    const std::vector<std::string> some = {"h0.1", "h0.4", "h0.8", "h0.2", "b2", "b0", "b1", "b3", ""};
+    struct tcase {
+        const char* what;
+        SetupMapping m;
+        std::string text;
+    };
+    const tcase cases[] = {
+        {"steps, the stick and spare buttons", {pad_a, "Arcade, Stick", some, "", {0, 0}, 6},
+         pad_a + ",Arcade  Stick,dpup:h0.1,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,x:b2,a:b0,b:b1,start:b3,leftx:a0,"
+                 "lefty:a1,leftshoulder:b4,rightshoulder:b5,"},
+        {"no name, an axis resting pulled", {pad_a, "", some, "", {0, -32768, 0}, 4},
+         pad_a + ",Joystick,dpup:h0.1,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,x:b2,a:b0,b:b1,start:b3,"},
+        {"one axis only", {pad_a, "J", none, "", {0}, 0}, pad_a + ",J,"},
+        {"stick axes taken by the steps", {pad_a, "J", {"-a1", "+a1", "-a0", "+a0", "", "", "", "", ""}, "", {0, 0}, 0},
+         pad_a + ",J,dpup:-a1,dpdown:+a1,dpleft:-a0,dpright:+a0,leftx:a0,lefty:a1,"},
+        {"ten names for sixteen buttons", {pad_a, "J", none, "", {}, 16},
+         pad_a + ",J,leftshoulder:b0,rightshoulder:b1,lefttrigger:b2,righttrigger:b3,y:b4,misc1:b5,paddle1:b6,"
+                 "paddle2:b7,paddle3:b8,paddle4:b9,"},
+        {"the earlier mapping fills in", {pad_a, "J", some, pad_a + ",Old name,a:b5,y:b2,back:b6,leftx:a3,crc:1234,platform:Linux,", {0, 0}, 8},
+         pad_a + ",J,dpup:h0.1,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,x:b2,a:b0,b:b1,start:b3,back:b6,leftx:a3,"
+                 "leftshoulder:b4,rightshoulder:b5,lefttrigger:b7,"},
+    };
+    for (const tcase& t : cases)
+        EXPECT_EQ(frontend::setup_mapping_text(t.m), t.text) << t.what;
 }
 
 }  // namespace
