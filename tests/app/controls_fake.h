@@ -9,6 +9,7 @@
 
 #include "app/game_menus_controls.h"
 #include "app/settings.h"
+#include "tests/support/menu_rows.h"
 #include "ui/doc.h"
 #include "ui/tr.h"
 
@@ -43,19 +44,8 @@ struct controls_fake : ::testing::Test {
             std::swap(open[0], open[1]);
         };
     }
-    static ui::menu_item& row(ui::menu_page& p, const std::string& label) {
-        for (ui::menu_item& it : p.rows)
-            if (it.label == label)
-                return it;
-        ADD_FAILURE() << "no row " << label;
-        return p.rows.front();
-    }
-    static std::vector<std::string> labels(const ui::menu_page& p) {
-        std::vector<std::string> out;
-        for (const ui::menu_item& it : p.rows)
-            out.push_back(it.label);
-        return out;
-    }
+    static ui::menu_item& row(ui::menu_page& p, const std::string& label) { return qv::menu_row(p, label); }
+    static std::vector<std::string> labels(const ui::menu_page& p) { return qv::menu_labels(p); }
     // The toast showing now ("" for none) and its seconds.
     std::string toast() const {
         if (!menu.toast_showing())

@@ -9,6 +9,7 @@
 
 #include "app/game_menus.h"
 #include "app/settings.h"
+#include "tests/support/menu_rows.h"
 #include "ui/pause_menu.h"
 #include "ui/tr.h"
 
@@ -47,19 +48,8 @@ struct fake : ::testing::Test {
         f.colour_pass_unavailable = [this] { return pass_stuck; };
         f.refresh_hz = [this] { return hz; };
     }
-    static ui::menu_item& row(ui::menu_page& p, const std::string& label) {
-        for (ui::menu_item& it : p.rows)
-            if (it.label == label)
-                return it;
-        ADD_FAILURE() << "no row " << label;
-        return p.rows.front();
-    }
-    static std::vector<std::string> labels(const ui::menu_page& p) {
-        std::vector<std::string> out;
-        for (const ui::menu_item& it : p.rows)
-            out.push_back(it.label);
-        return out;
-    }
+    static ui::menu_item& row(ui::menu_page& p, const std::string& label) { return qv::menu_row(p, label); }
+    static std::vector<std::string> labels(const ui::menu_page& p) { return qv::menu_labels(p); }
     static SDL_Event key(SDL_Keycode k) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
