@@ -1,0 +1,131 @@
+// The Controls pages in the running front end: a key and a pad button
+// bound from the menu move the game at once, and settings.ini keeps them.
+// Passes and fields are counted, never time.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frontend_run.h"
+#include "tests/support/sdl_keys.h"
+#include "ui/menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using qv::push_key;
+
+constexpr uint32_t kIdle = 0xFFC04020u;   // the demo strip with nothing held
+constexpr uint32_t kPunch = 0xFF02A0E0u;  // and with punch held
+
+void push_scancode(Uint32 type, SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    SDL_PushEvent(&e);
+}
+
+void downs(int n) {
+    for (int i = 0; i < n; ++i) push_key(SDLK_DOWN);
+}
+
+TEST(ControlsRun, AKeyAndAPadButtonBoundInTheMenuPunchAtOnce) {
+    const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "controls-inproc";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("OMBREL_NO_DIALOGS", "1", 1);
+    setenv("OMBREL_NO_LOG_FILE", "1", 1);
+    setenv("OMBREL_NO_RELAUNCH", "1", 1);
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the dummy window never has focus
+    unsetenv("VF_LANG");
+    setenv("VF4_CLOCK", "fixed", 1);
+    setenv("VF4_DATA", (dir / "data").c_str(), 1);
+
+    int step = 0;
+    uint64_t passes = 0;
+    SDL_Joystick* pad = nullptr;
+    std::vector<std::string> seen;
+    frontend::TestHooks hooks;
+    hooks.each_menu_pass = [&](uint64_t fields, uint32_t centre, uint32_t, ui::game_menu& menu) {
+        ++passes;
+        if (!pad) {
+            const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+            EXPECT_GE(index, 0) << SDL_GetError();
+            pad = SDL_JoystickOpen(index);
+            return pad != nullptr;
+        }
+        if (step == 0 && fields >= 6 && centre == kIdle) {
+            push_key(SDLK_ESCAPE);
+            step = 1;
+        } else if (step == 1 && menu.is_open()) {
+            downs(3);
+            push_key(SDLK_RETURN);  // Controls
+            push_key(SDLK_RETURN);  // Player 1
+            downs(1);
+            push_key(SDLK_RETURN);  // Keyboard
+            downs(5);
+            push_key(SDLK_RETURN);  // Punch: waits for a key
+            push_key(SDLK_q);
+            step = 2;
+        } else if (step == 2 && menu.top_title() == "Player 1 keyboard" && !menu.capture_active()) {
+            seen.push_back(menu.top_title());
+            push_key(SDLK_BACKSPACE);  // the player's page, Keyboard selected
+            downs(2);
+            push_key(SDLK_RETURN);  // Pad buttons
+            downs(1);
+            push_key(SDLK_RETURN);  // Punch: waits for a button
+            step = 3;
+        } else if (step == 3 && menu.top_title() == "Player 1 pad buttons" && menu.capture_active()) {
+            seen.push_back(menu.top_title());
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);  // north
+            step = 4;
+        } else if (step == 4 && !menu.capture_active()) {
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 0);
+            menu.close();
+            step = 5;
+        } else if (step == 5 && centre == kIdle) {
+            push_scancode(SDL_KEYDOWN, SDL_SCANCODE_Q);
+            step = 6;
+        } else if (step == 6 && centre == kPunch) {
+            push_scancode(SDL_KEYUP, SDL_SCANCODE_Q);
+            step = 7;
+        } else if (step == 7 && centre == kIdle) {
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);
+            step = 8;
+        } else if (step == 8 && centre == kPunch) {
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 0);
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+            step = 9;
+        }
+        return passes < 3000;
+    };
+    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(frontend::run_front_end(int(args.size()), argv.data(), &hooks), 0);
+    if (pad) SDL_JoystickClose(pad);
+    EXPECT_EQ(step, 9);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Player 1 keyboard", "Player 1 pad buttons"}));
+    std::ifstream in(dir / "data" / "settings.ini");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string ini = ss.str();
+    EXPECT_NE(ini.find("p1_key_punch = Q\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("p1_pad_punch = y\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("p1_pad_guard = x\n"), std::string::npos) << ini;
+}
+
+}  // namespace
