@@ -37,8 +37,8 @@ void downs(int n) {
     for (int i = 0; i < n; ++i) push_key(SDLK_DOWN);
 }
 
-TEST(ControlsRun, AKeyAndAPadButtonBoundInTheMenuPunchAtOnce) {
-    const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "controls-inproc";
+fs::path fresh_run(const char* name) {
+    const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -50,6 +50,26 @@ TEST(ControlsRun, AKeyAndAPadButtonBoundInTheMenuPunchAtOnce) {
     unsetenv("VF_LANG");
     setenv("VF4_CLOCK", "fixed", 1);
     setenv("VF4_DATA", (dir / "data").c_str(), 1);
+    return dir;
+}
+
+int run_demo(frontend::TestHooks& hooks) {
+    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return frontend::run_front_end(int(args.size()), argv.data(), &hooks);
+}
+
+std::string settings_ini(const fs::path& dir) {
+    std::ifstream in(dir / "data" / "settings.ini");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(ControlsRun, AKeyAndAPadButtonBoundInTheMenuPunchAtOnce) {
+    const fs::path dir = fresh_run("controls-inproc");
 
     int step = 0;
     uint64_t passes = 0;
@@ -111,21 +131,83 @@ TEST(ControlsRun, AKeyAndAPadButtonBoundInTheMenuPunchAtOnce) {
         }
         return passes < 3000;
     };
-    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(frontend::run_front_end(int(args.size()), argv.data(), &hooks), 0);
+    ASSERT_EQ(run_demo(hooks), 0);
     if (pad) SDL_JoystickClose(pad);
     EXPECT_EQ(step, 9);
     EXPECT_EQ(seen, (std::vector<std::string>{"Player 1 keyboard", "Player 1 pad buttons"}));
-    std::ifstream in(dir / "data" / "settings.ini");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string ini = ss.str();
+    const std::string ini = settings_ini(dir);
     EXPECT_NE(ini.find("p1_key_punch = Q\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("p1_pad_punch = y\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("p1_pad_guard = x\n"), std::string::npos) << ini;
+}
+
+TEST(ControlsRun, ButtonsSetUpFromTheMenuPlayAtOnce) {
+    const fs::path dir = fresh_run("controls-setup-inproc");
+    int step = 0, given = 0;
+    uint64_t passes = 0;
+    SDL_Joystick* pad = nullptr;
+    frontend::TestHooks hooks;
+    hooks.each_menu_pass = [&](uint64_t fields, uint32_t centre, uint32_t, ui::game_menu& menu) {
+        ++passes;
+        if (!pad) {
+            SDL_VirtualJoystickDesc d{};
+            d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            d.naxes = 6;
+            d.nbuttons = 15;
+            d.nhats = 1;
+            d.name = "Stick";
+            // With no vendor SDL 2.26 puts the name in the GUID and matches
+            // no added mapping to it.
+            d.vendor_id = 0x1234;
+            d.product_id = 0x5678;
+            const int index = SDL_JoystickAttachVirtualEx(&d);
+            EXPECT_GE(index, 0) << SDL_GetError();
+            pad = SDL_JoystickOpen(index);
+            return pad != nullptr;
+        }
+        if (step == 0 && fields >= 6 && centre == kIdle) {
+            push_key(SDLK_ESCAPE);
+            step = 1;
+        } else if (step == 1 && menu.is_open()) {
+            downs(3);
+            push_key(SDLK_RETURN);  // Controls
+            push_key(SDLK_RETURN);  // Player 1
+            downs(5);
+            push_key(SDLK_RETURN);  // Set up buttons
+            step = 2;
+        } else if (step == 2 && menu.capture_active()) {
+            // Buttons 0 to 8 for the nine steps, each let go in the next pass.
+            if (given % 2 == 0)
+                SDL_JoystickSetVirtualButton(pad, given / 2, 1);
+            else
+                SDL_JoystickSetVirtualButton(pad, given / 2, 0);
+            ++given;
+        } else if (step == 2 && given == 17) {
+            SDL_JoystickSetVirtualButton(pad, 8, 0);  // the set-up ended on the press
+            menu.close();
+            step = 3;
+        } else if (step == 3 && centre == kIdle) {
+            SDL_JoystickSetVirtualButton(pad, 5, 1);  // Punch's step: south now
+            step = 4;
+        } else if (step == 4 && centre == kPunch) {
+            SDL_JoystickSetVirtualButton(pad, 5, 0);
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+            step = 5;
+        }
+        return passes < 3000;
+    };
+    ASSERT_EQ(run_demo(hooks), 0);
+    if (pad) SDL_JoystickClose(pad);
+    EXPECT_EQ(step, 5);
+    EXPECT_EQ(given, 17);
+    const std::string ini = settings_ini(dir);
+    EXPECT_NE(ini.find(",Stick,dpup:b0,dpdown:b1,dpleft:b2,dpright:b3,x:b4,a:b5,b:b6,start:b7,back:b8,"),
+              std::string::npos)
+        << ini;
+    EXPECT_NE(ini.find("\npad_mapping = "), std::string::npos) << ini;
 }
 
 }  // namespace
