@@ -2,6 +2,7 @@
 // an SDL gamepad mapping (see game_menus_controls.h).
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -17,21 +18,21 @@ namespace {
 
 struct Step {
     std::uint16_t label;
-    const char* mapping;
-    int control;              // whose first pad button is set afterwards, or -1
+    const char* mapping;  // the SDL gamepad mapping field the input fills
+    int control;          // whose first pad button a set-up moves, or -1
     std::int32_t standard;  // to this gamepad button
 };
 
 constexpr std::array<Step, setup_step_count> steps = {{
-    {tr::CTL_UP, "dpup", -1, pad_none},
-    {tr::CTL_DOWN, "dpdown", -1, pad_none},
-    {tr::CTL_LEFT, "dpleft", -1, pad_none},
-    {tr::CTL_RIGHT, "dpright", -1, pad_none},
-    {tr::CTL_GUARD, "x", control_guard, 2},
-    {tr::CTL_PUNCH, "a", control_punch, 0},
-    {tr::CTL_KICK, "b", control_kick, 1},
-    {tr::CTL_START, "start", control_start, 6},
-    {tr::SETUP_MENU_STEP, "back", -1, pad_none},
+    {.label = tr::CTL_UP, .mapping = "dpup", .control = -1, .standard = pad_none},
+    {.label = tr::CTL_DOWN, .mapping = "dpdown", .control = -1, .standard = pad_none},
+    {.label = tr::CTL_LEFT, .mapping = "dpleft", .control = -1, .standard = pad_none},
+    {.label = tr::CTL_RIGHT, .mapping = "dpright", .control = -1, .standard = pad_none},
+    {.label = tr::CTL_GUARD, .mapping = "x", .control = control_guard, .standard = 2},  // west
+    {.label = tr::CTL_PUNCH, .mapping = "a", .control = control_punch, .standard = 0},  // south
+    {.label = tr::CTL_KICK, .mapping = "b", .control = control_kick, .standard = 1},    // east
+    {.label = tr::CTL_START, .mapping = "start", .control = control_start, .standard = 6},
+    {.label = tr::SETUP_MENU_STEP, .mapping = "back", .control = -1, .standard = pad_none},
 }};
 
 constexpr int start_step = 7, menu_step = 8;
