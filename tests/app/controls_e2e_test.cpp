@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
@@ -39,26 +40,33 @@ void downs(int n) {
 
 fs::path fresh_run(const char* name) {
     const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("OMBREL_NO_DIALOGS", "1", 1);
-    setenv("OMBREL_NO_LOG_FILE", "1", 1);
-    setenv("OMBREL_NO_RELAUNCH", "1", 1);
-    setenv("OMBREL_NO_TOASTS", "1", 1);
+    qv::prepare_demo_run(dir, qv::toasts::hidden);
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the dummy window never has focus
-    unsetenv("VF_LANG");
-    setenv("VF4_CLOCK", "fixed", 1);
-    setenv("VF4_DATA", (dir / "data").c_str(), 1);
     return dir;
 }
 
-int run_demo(frontend::TestHooks& hooks) {
-    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return frontend::run_front_end(int(args.size()), argv.data(), &hooks);
+// A virtual gamepad with a hat and 15 buttons. With no vendor SDL 2.26
+// puts the name in the GUID and then matches no added mapping to it.
+SDL_Joystick* attach_pad() {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = 6;
+    d.nbuttons = 15;
+    d.nhats = 1;
+    d.name = "Stick";
+    d.vendor_id = 0x1234;
+    d.product_id = 0x5678;
+    const int index = SDL_JoystickAttachVirtualEx(&d);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    return index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+}
+
+// From the root page: Controls, then Player 1.
+void open_player_1() {
+    downs(3);
+    push_key(SDLK_RETURN);
+    push_key(SDLK_RETURN);
 }
 
 std::string settings_ini(const fs::path& dir) {
@@ -79,18 +87,14 @@ TEST(ControlsRun, AKeyAndAPadButtonBoundInTheMenuPunchAtOnce) {
     hooks.each_menu_pass = [&](uint64_t fields, uint32_t centre, uint32_t, ui::game_menu& menu) {
         ++passes;
         if (!pad) {
-            const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-            EXPECT_GE(index, 0) << SDL_GetError();
-            pad = SDL_JoystickOpen(index);
+            pad = attach_pad();
             return pad != nullptr;
         }
         if (step == 0 && fields >= 6 && centre == kIdle) {
             push_key(SDLK_ESCAPE);
             step = 1;
         } else if (step == 1 && menu.is_open()) {
-            downs(3);
-            push_key(SDLK_RETURN);  // Controls
-            push_key(SDLK_RETURN);  // Player 1
+            open_player_1();
             downs(1);
             push_key(SDLK_RETURN);  // Keyboard
             downs(5);
@@ -131,7 +135,7 @@ TEST(ControlsRun, AKeyAndAPadButtonBoundInTheMenuPunchAtOnce) {
         }
         return passes < 3000;
     };
-    ASSERT_EQ(run_demo(hooks), 0);
+    ASSERT_EQ(qv::run_demo_set(QV_DEMO_SET, &hooks), 0);
     if (pad) SDL_JoystickClose(pad);
     EXPECT_EQ(step, 9);
     EXPECT_EQ(seen, (std::vector<std::string>{"Player 1 keyboard", "Player 1 pad buttons"}));
@@ -150,29 +154,14 @@ TEST(ControlsRun, ButtonsSetUpFromTheMenuPlayAtOnce) {
     hooks.each_menu_pass = [&](uint64_t fields, uint32_t centre, uint32_t, ui::game_menu& menu) {
         ++passes;
         if (!pad) {
-            SDL_VirtualJoystickDesc d{};
-            d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-            d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-            d.naxes = 6;
-            d.nbuttons = 15;
-            d.nhats = 1;
-            d.name = "Stick";
-            // With no vendor SDL 2.26 puts the name in the GUID and matches
-            // no added mapping to it.
-            d.vendor_id = 0x1234;
-            d.product_id = 0x5678;
-            const int index = SDL_JoystickAttachVirtualEx(&d);
-            EXPECT_GE(index, 0) << SDL_GetError();
-            pad = SDL_JoystickOpen(index);
+            pad = attach_pad();
             return pad != nullptr;
         }
         if (step == 0 && fields >= 6 && centre == kIdle) {
             push_key(SDLK_ESCAPE);
             step = 1;
         } else if (step == 1 && menu.is_open()) {
-            downs(3);
-            push_key(SDLK_RETURN);  // Controls
-            push_key(SDLK_RETURN);  // Player 1
+            open_player_1();
             downs(5);
             push_key(SDLK_RETURN);  // Set up buttons
             step = 2;
@@ -199,7 +188,7 @@ TEST(ControlsRun, ButtonsSetUpFromTheMenuPlayAtOnce) {
         }
         return passes < 3000;
     };
-    ASSERT_EQ(run_demo(hooks), 0);
+    ASSERT_EQ(qv::run_demo_set(QV_DEMO_SET, &hooks), 0);
     if (pad) SDL_JoystickClose(pad);
     EXPECT_EQ(step, 5);
     EXPECT_EQ(given, 17);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
@@ -24,16 +25,7 @@ using qv::push_key;
 
 TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
     const fs::path dir = fs::path(QV_BINARY_DIR) / "tests" / "gamemenu-inproc";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("OMBREL_NO_DIALOGS", "1", 1);
-    setenv("OMBREL_NO_LOG_FILE", "1", 1);
-    setenv("OMBREL_NO_RELAUNCH", "1", 1);
-    setenv("OMBREL_NO_TOASTS", "1", 1);
-    unsetenv("VF_LANG");
-    setenv("VF4_CLOCK", "fixed", 1);
-    setenv("VF4_DATA", (dir / "data").c_str(), 1);
+    qv::prepare_demo_run(dir, qv::toasts::hidden);
 
     int step = 0;
     uint64_t passes = 0;
@@ -67,11 +59,7 @@ TEST(GameMenuRun, PictureShapeAndVolumeChangeFromTheMenu) {
         }
         return passes < 3000;
     };
-    std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(frontend::run_front_end(int(args.size()), argv.data(), &hooks), 0);
+    ASSERT_EQ(qv::run_demo_set(QV_DEMO_SET, &hooks), 0);
     EXPECT_EQ(step, 4);
     EXPECT_EQ(titles, (std::vector<std::string>{"Picture", "Sound"}));
     std::ifstream in(dir / "data" / "settings.ini");

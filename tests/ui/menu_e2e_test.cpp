@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
@@ -24,24 +25,9 @@ constexpr uint32_t kIdle = 0xFFC04020u;  // the demo strip, nothing held
 struct MenuRun {
     fs::path dir;
     explicit MenuRun(const char* name) : dir(fs::path(QV_BINARY_DIR) / "tests" / "menu-inproc" / name) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("OMBREL_NO_DIALOGS", "1", 1);
-        setenv("OMBREL_NO_LOG_FILE", "1", 1);
-        setenv("OMBREL_NO_RELAUNCH", "1", 1);
-        unsetenv("OMBREL_NO_TOASTS");
-        unsetenv("VF_LANG");
-        setenv("VF4_CLOCK", "fixed", 1);
-        setenv("VF4_DATA", (dir / "data").c_str(), 1);
+        qv::prepare_demo_run(dir, qv::toasts::shown);
     }
-    int start(frontend::TestHooks* hooks) {
-        std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return frontend::run_front_end(int(args.size()), argv.data(), hooks);
-    }
+    int start(frontend::TestHooks* hooks) { return qv::run_demo_set(QV_DEMO_SET, hooks); }
 };
 
 using qv::push_key;
