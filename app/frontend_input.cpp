@@ -33,6 +33,7 @@ void Input::refresh_pads() {
         if (c) SDL_GameControllerClose(c);
     pads_.clear();
     info_.clear();
+    devices_.clear();
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (!SDL_IsGameController(i)) continue;
         SDL_GameController* c = SDL_GameControllerOpen(i);
@@ -41,7 +42,8 @@ void Input::refresh_pads() {
         SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), guid, sizeof guid);
         const char* name = SDL_GameControllerName(c);
         pads_.push_back(c);
-        info_.push_back({guid, name ? name : "pad"});
+        info_.push_back({guid, name ? name : ""});
+        devices_.push_back(i);
     }
 }
 
@@ -51,8 +53,25 @@ void Input::assign(const Settings& s, bool keep) {
     for (int p = 0; p < 2; ++p)
         if (!keep || player_pads[size_t(p)] != before[size_t(p)])
             std::fprintf(stderr, "player %d: %s\n", p + 1,
-                         player_pads[size_t(p)] >= 0 ? info_[size_t(player_pads[size_t(p)])].name.c_str()
-                                                     : "keyboard only");
+                         player_pads[size_t(p)] < 0 ? "keyboard only"
+                         : info_[size_t(player_pads[size_t(p)])].name.empty()
+                             ? "pad"
+                             : info_[size_t(player_pads[size_t(p)])].name.c_str());
+}
+
+void Input::swap_open_pads() {
+    pads_swapped = !pads_swapped;
+    std::swap(player_pads[0], player_pads[1]);
+}
+
+const PadInfo* Input::open_pad(int player) const {
+    const int i = player_pads[size_t(player)];
+    return i >= 0 && size_t(i) < info_.size() ? &info_[size_t(i)] : nullptr;
+}
+
+int Input::device_index(int player) const {
+    const int i = player_pads[size_t(player)];
+    return i >= 0 && size_t(i) < devices_.size() ? devices_[size_t(i)] : -1;
 }
 
 bool Input::handle(const SDL_Event& e, const Settings& s) {

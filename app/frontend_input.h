@@ -30,13 +30,21 @@ public:
     bool pads_swapped = false;  // never saved
     std::array<int, 2> player_pads{-1, -1};
 
-private:
+    // What the Controls pages reach.
     void assign(const Settings& s, bool keep);
+    void swap_open_pads();
+    const std::vector<PadInfo>& connected() const { return info_; }
+    // The player's open pad, if any; its SDL device index, else -1.
+    const PadInfo* open_pad(int player) const;
+    int device_index(int player) const;
+
+private:
     void refresh_pads();
 
     std::vector<bool> keys_ = std::vector<bool>(512, false);
     std::vector<SDL_GameController*> pads_;
     std::vector<PadInfo> info_;
+    std::vector<int> devices_;  // SDL's device index of each pad
 };
 
 }  // namespace frontend

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/data_folder.h"
+#include "app/game_menus_controls.h"
 #include "app/rom_folders.h"
 #include "app/settings.h"
 #include "ui/pause_menu.h"
@@ -54,6 +55,8 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.game_page = [this] { return game_page(front); };
     if (front.arcade_values)
         in.arcade_page = [this] { arcade_settings_page(front); };
+    if (front.controls)
+        in.controls_page = [this] { return controls_page(front); };
     in.open_url = [](const std::string& url, std::string* why) {
         if (SDL_OpenURL(url.c_str()) == 0)
             return true;

@@ -28,6 +28,7 @@
 #include "app/frontend_window.h"
 #include "app/free_camera.h"
 #include "app/rom_folders.h"
+#include "app/game_menus_controls.h"
 #include "app/settings.h"
 #include "app/version.h"
 #include "base/safe_file.h"
@@ -271,6 +272,16 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         camera_fields = game.field_count();
         std::fprintf(stderr, "free camera: %s (speed %g)\n", on ? "on" : "off", double(camera.speed));
     };
+    ControlsFront controls;
+    controls.connected = [&input] { return input.connected(); };
+    controls.open_pad = [&input](int player) -> std::optional<PadInfo> {
+        if (const PadInfo* pad = input.open_pad(player)) return *pad;
+        return std::nullopt;
+    };
+    controls.device_index = [&input](int player) { return input.device_index(player); };
+    controls.assign_gamepads = [&input, &s] { input.assign(s, false); };
+    controls.swap_open_pads = [&input] { input.swap_open_pads(); };
+    front.controls = &controls;
     menus.start(s, st.launch.fields != 0, settings_changed);
     hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
@@ -294,6 +305,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 menus.menu.handle_event(e);
                 input.handle(e, s);  // keeps held keys right for later
                 input.menu_requested = false;
+                if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) menus.menu.refresh();
                 continue;
             }
             if (camera.on && e.type == SDL_MOUSEMOTION) camera.turn(float(e.motion.xrel), float(e.motion.yrel));
@@ -329,6 +341,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             input.menu_requested = false;
             menus.open_pause(s, running, settings_changed);
         }
+        set_up_buttons(front);
         menus.each_pass(s, st.choice, settings_changed);
         take_version_pick(front);
         std::array<uint32_t, 2> words = input.words(s);

@@ -21,6 +21,8 @@ struct GameSettings;
 
 namespace frontend {
 
+struct ControlsFront;
+
 struct MenuFront {
     ui::game_menu* menu = nullptr;
     std::string data_folder;  // where gpu-start.crashed is kept
@@ -76,6 +78,8 @@ struct MenuFront {
     int* free_camera_request = nullptr;
     const bool* free_camera_on = nullptr;
     const bool* online_match = nullptr;
+    // The pads and the button set-up (game_menus_controls.h); null hides Controls.
+    ControlsFront* controls = nullptr;
 };
 
 // The Game page, its Version page and the Arcade settings page; the last

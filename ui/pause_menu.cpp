@@ -85,6 +85,14 @@ menu_page root_page(const pause_inputs& in) {
         arcade.action = in.arcade_page;
         p.rows.push_back(std::move(arcade));
     }
+    if (in.controls_page) {
+        const bool match = in.online_match || in.watching;
+        menu_item row =
+            labelled(tr::text{tr::P_CONTROLS}, tr::text{match ? tr::M_CONTROLS_MATCH_HELP : tr::M_CONTROLS_HELP});
+        auto build = in.controls_page;
+        row.action = [menu, build] { menu->push(build()); };
+        p.rows.push_back(std::move(row));
+    }
 
     if (in.update_due) {
         menu_item up;

@@ -1,6 +1,6 @@
 #pragma once
 // The pause menu's root page with the rows whose pages exist so far:
-// Resume, Display, Sound, the update row when a release is due, and Quit
+// Resume, Display, Sound, Controls, the update row when a release is due, and Quit
 // with its page.
 #include <functional>
 #include <string>
@@ -28,6 +28,7 @@ struct pause_inputs {
     // The Game page's builder, and the Arcade settings page's, which pushes itself.
     std::function<menu_page()> game_page;
     std::function<void()> arcade_page;
+    std::function<menu_page()> controls_page;
     // Opens an address in the browser; false with the reason in *why.
     std::function<bool(const std::string& url, std::string* why)> open_url;
 };

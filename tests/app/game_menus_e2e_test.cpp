@@ -21,7 +21,7 @@
 
 #include "app/frontend_run.h"
 #include "game/vf4.h"
-#include "tests/app/frontend/demo_run.h"
+#include "tests/support/demo_run.h"
 #include "tests/board/media/cart_sets.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"

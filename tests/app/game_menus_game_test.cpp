@@ -17,7 +17,7 @@
 #include "app/free_camera.h"
 #include "app/frontend_start.h"
 #include "app/game_menus.h"
-#include "tests/app/menu_rows.h"
+#include "tests/support/menu_rows.h"
 #include "app/rom_folders.h"
 #include "app/settings.h"
 #include "board/board.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/game_menus.h"
-#include "tests/app/menu_rows.h"
 #include "app/settings.h"
+#include "tests/support/menu_rows.h"
 #include "ui/pause_menu.h"
 #include "ui/tr.h"
 

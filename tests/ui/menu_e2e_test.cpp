@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
+#include "tests/support/demo_run.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
 
@@ -22,26 +23,13 @@ namespace fs = std::filesystem;
 constexpr uint32_t kIdle = 0xFFC04020u;  // the demo strip, nothing held
 
 struct MenuRun {
+    qv::DemoRun run;
     fs::path dir;
-    explicit MenuRun(const char* name) : dir(fs::path(QV_BINARY_DIR) / "tests" / "menu-inproc" / name) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("OMBREL_NO_DIALOGS", "1", 1);
-        setenv("OMBREL_NO_LOG_FILE", "1", 1);
-        setenv("OMBREL_NO_RELAUNCH", "1", 1);
+    explicit MenuRun(const char* name) : run("menu-inproc", name), dir(run.dir) {
         unsetenv("OMBREL_NO_TOASTS");
         unsetenv("VF_LANG");
-        setenv("VF4_CLOCK", "fixed", 1);
-        setenv("VF4_DATA", (dir / "data").c_str(), 1);
     }
-    int start(frontend::TestHooks* hooks) {
-        std::vector<std::string> args{"quorvane", "--interp", "--no-sound", "--window", QV_DEMO_SET};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return frontend::run_front_end(int(args.size()), argv.data(), hooks);
-    }
+    int start(frontend::TestHooks* hooks) { return run.start({"--interp", "--no-sound", "--window", QV_DEMO_SET}, hooks); }
 };
 
 using qv::push_key;

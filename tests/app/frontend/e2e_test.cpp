@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/frontend_run.h"
-#include "tests/app/frontend/demo_run.h"
+#include "tests/support/demo_run.h"
 
 namespace {
 

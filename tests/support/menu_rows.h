@@ -1,5 +1,5 @@
 #pragma once
-// Finding a page's rows by label in the game menus' tests.
+// A page's rows by label, for the menus' table tests.
 #include <gtest/gtest.h>
 
 #include <string>
