@@ -333,7 +333,8 @@ private:
     void run_voices(int32_t sums[4]);
     // A voice's contribution to one sample: left, right and its effect send.
     struct VoiceOutput {
-        int32_t left, right, send;
+        // 64-bit: two 32-bit halves packed into one return register stall.
+        int64_t left, right, send;
     };
     template <int Format, bool Filter>
     VoiceOutput voice_step_as(Voice& v, int n);
