@@ -29,10 +29,8 @@ void filter_coefficients(Aica::FilterCoefficients& c, uint32_t cutoff, int32_t q
     const int64_t f = b << (e + 5);
     const int64_t g = ((b << (2 * e)) * ((m + 511) >> 3)) >> 17;
     const int64_t q = (static_cast<int64_t>(q_coef) * f) / 4096;
-    c.cutoff = cutoff;
-    c.q_coef = q_coef;
-    c.valid = true;
-    c.no_residual = e == 0;
+    c.key = Aica::FilterCoefficients::key_of(cutoff, q_coef);
+    c.residual_mask = e == 0 ? 0 : -1;
     c.c1 = (int64_t{1} << 31) - f - g - q;
     c.c2 = f + q - (int64_t{1} << 30);
     c.g = g;
@@ -41,7 +39,7 @@ void filter_coefficients(Aica::FilterCoefficients& c, uint32_t cutoff, int32_t q
 // The filter on a 20-bit sample. Its output has the opposite sign of its
 // input, as the chip's does.
 inline int32_t run_filter(Aica::Voice& v, const Aica::FilterCoefficients& c, int32_t s) {
-    const int64_t r = c.no_residual ? 0 : v.residual;
+    const int64_t r = v.residual & c.residual_mask;
     const int64_t a = static_cast<int64_t>(v.y1) * c.c1 + static_cast<int64_t>(v.y2) * c.c2 - static_cast<int64_t>(s) * c.g - r;
     v.residual = static_cast<int32_t>(-(a & 0x3FFFFFFF));
     const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(a >> 30, -0x80000, 0x7FFFF));
@@ -95,9 +93,7 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
     if constexpr (Filter) {
         FilterCoefficients& c = filter_coefficients_[n];
-        // Only the cutoff's integer part (bits 28-16) shapes the filter.
-        if (!c.valid || ((c.cutoff ^ v.cutoff) >> 16) != 0 || c.q_coef != v.q_coef)
-            filter_coefficients(c, v.cutoff, v.q_coef);
+        if (c.key != FilterCoefficients::key_of(v.cutoff, v.q_coef)) filter_coefficients(c, v.cutoff, v.q_coef);
         s = run_filter(v, c, s);
     }
 
