@@ -338,11 +338,12 @@ private:
     void run_voices(int32_t sums[4]);
     // A voice's contribution to one sample: left, right and its effect send.
     struct VoiceOutput {
-        // 64-bit: two 32-bit halves packed into one return register stall.
-        int64_t left, right, send;
+        int32_t left, right, send;
     };
+    // One sample of a voice, adding its outputs to sums and MIXS.
     template <int Format, bool Filter>
-    VoiceOutput voice_step_as(Voice& v, int n);
+    void voice_step_as(Voice& v, int n, int32_t sums[4]);
+    void add_output(const Voice& v, const VoiceOutput& o, int32_t sums[4]);
     template <int Format>
     void decode_at(Voice& v, uint32_t position, bool last);
     void stop_voice(int n);

@@ -73,6 +73,17 @@ inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
 
 }  // namespace
 
+// Last in a voice's step: the stores could alias its fields.
+[[gnu::always_inline]] inline void Aica::add_output(const Voice& v, const VoiceOutput& o, int32_t sums[4]) {
+    sums[0] += o.left;
+    sums[1] += o.right;
+    dsp.mixs[v.send_slot & 15] += o.send;
+    if (music_threshold != 0 && v.start >= music_threshold) {
+        sums[2] += o.left;
+        sums[3] += o.right;
+    }
+}
+
 void Aica::stop_voice(int n) {
     Voice& v = voices[n];
     v.active = 0;
@@ -84,7 +95,7 @@ void Aica::stop_voice(int n) {
 }
 
 template <int Format, bool Filter>
-Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
+void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
     const aica::Tables& t = *tables_;
     constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
@@ -97,7 +108,7 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
         s = run_filter(v, c, s);
     }
 
-    // The outputs go back by value: written through references they could
+    // The outputs are added to the sums last: stores through the sums could
     // alias the voice's fields and force every later field to be reloaded.
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : std::min(255, (v.level >> 18) + v.am);
     const int64_t s64 = s;
@@ -140,7 +151,8 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
         v.level += v.release_rate;
         if (v.level >= LEVEL_SILENT) {
             stop_voice(n);
-            return out;
+            add_output(v, out, sums);
+            return;
         }
         break;
     }
@@ -231,7 +243,7 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     }
 
     lfo_step(v, t);
-    return out;
+    add_output(v, out, sums);
 }
 
 void Aica::run_voices(int32_t sums[4]) {
@@ -239,25 +251,17 @@ void Aica::run_voices(int32_t sums[4]) {
         const int n = __builtin_ctzll(mask);
         Voice& v = voices[n];
         if (!v.active) continue;
-        VoiceOutput o;
         switch (v.format * 2 + (v.filter_on ? 1 : 0)) {
-        case 2 * FMT_PCM16: o = voice_step_as<FMT_PCM16, false>(v, n); break;
-        case 2 * FMT_PCM16 + 1: o = voice_step_as<FMT_PCM16, true>(v, n); break;
-        case 2 * FMT_PCM8: o = voice_step_as<FMT_PCM8, false>(v, n); break;
-        case 2 * FMT_PCM8 + 1: o = voice_step_as<FMT_PCM8, true>(v, n); break;
-        case 2 * FMT_ADPCM: o = voice_step_as<FMT_ADPCM, false>(v, n); break;
-        case 2 * FMT_ADPCM + 1: o = voice_step_as<FMT_ADPCM, true>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM: o = voice_step_as<FMT_ADPCM_STREAM, false>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM + 1: o = voice_step_as<FMT_ADPCM_STREAM, true>(v, n); break;
-        case 2 * FMT_NOISE: o = voice_step_as<FMT_NOISE, false>(v, n); break;
-        default: o = voice_step_as<FMT_NOISE, true>(v, n); break;
-        }
-        sums[0] += o.left;
-        sums[1] += o.right;
-        dsp.mixs[v.send_slot & 15] += o.send;
-        if (music_threshold != 0 && v.start >= music_threshold) {
-            sums[2] += o.left;
-            sums[3] += o.right;
+        case 2 * FMT_PCM16: voice_step_as<FMT_PCM16, false>(v, n, sums); break;
+        case 2 * FMT_PCM16 + 1: voice_step_as<FMT_PCM16, true>(v, n, sums); break;
+        case 2 * FMT_PCM8: voice_step_as<FMT_PCM8, false>(v, n, sums); break;
+        case 2 * FMT_PCM8 + 1: voice_step_as<FMT_PCM8, true>(v, n, sums); break;
+        case 2 * FMT_ADPCM: voice_step_as<FMT_ADPCM, false>(v, n, sums); break;
+        case 2 * FMT_ADPCM + 1: voice_step_as<FMT_ADPCM, true>(v, n, sums); break;
+        case 2 * FMT_ADPCM_STREAM: voice_step_as<FMT_ADPCM_STREAM, false>(v, n, sums); break;
+        case 2 * FMT_ADPCM_STREAM + 1: voice_step_as<FMT_ADPCM_STREAM, true>(v, n, sums); break;
+        case 2 * FMT_NOISE: voice_step_as<FMT_NOISE, false>(v, n, sums); break;
+        default: voice_step_as<FMT_NOISE, true>(v, n, sums); break;
         }
     }
 }
