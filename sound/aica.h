@@ -346,6 +346,10 @@ private:
     void add_output(const Voice& v, const VoiceOutput& o, int32_t sums[4]);
     template <int Format>
     void decode_at(Voice& v, uint32_t position, bool last);
+    // The samples of a PCM or noise voice at a position before its loop
+    // end, kept only with `take` (read either way).
+    template <int Format>
+    void read_samples_if(Voice& v, uint32_t position, bool take);
     void stop_voice(int n);
     void key_on_off_all();
     void write_timer(int t);

@@ -186,6 +186,20 @@ void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
     const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
     v.fraction = adv & 0x3FF;
     const uint32_t count = adv >> 10;
+    if constexpr (!adpcm) {
+        if (v.position + count < v.loop_end) {
+            // Every step stays before the loop end: only the last position
+            // is read. No step at all is taken here too, the samples read
+            // and dropped, as slow voices step in no pattern a guess follows.
+            if (v.loop_link && count && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start)
+                v.eg_state = EG_DECAY1;
+            v.position += count;
+            read_samples_if<Format>(v, v.position, count != 0);
+            lfo_step(v, t);
+            add_output(v, out, sums);
+            return;
+        }
+    }
     if (count) {
         const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
         const uint32_t p = v.position + 1;
@@ -323,6 +337,41 @@ template <int Format>
         v.sample = s;
         v.next_sample = next;
     }
+}
+
+template <int Format>
+[[gnu::always_inline]] inline void Aica::read_samples_if(Voice& v, uint32_t p, bool take) {
+    static_assert(Format == FMT_PCM16 || Format == FMT_PCM8 || Format == FMT_NOISE);
+    const uint8_t* w = wave;
+    if (!w) {
+        if (take) v.sample = v.next_sample = 0;
+        return;
+    }
+    uint32_t p2 = p + 1;
+    if (p + 1 >= v.loop_end && v.loop_start < v.loop_end) p2 = v.loop_start;
+    const uint32_t m = wave_mask;
+    int32_t first, second, noise = v.noise;
+    if constexpr (Format == FMT_PCM16) {
+        int16_t a, b;
+        std::memcpy(&a, w + ((v.start + 2 * p) & (m & ~1u)), 2);
+        std::memcpy(&b, w + ((v.start + 2 * p2) & (m & ~1u)), 2);
+        first = a;
+        second = b;
+    } else if constexpr (Format == FMT_PCM8) {
+        first = static_cast<int8_t>(w[(v.start + p) & m]) * 256;
+        second = static_cast<int8_t>(w[(v.start + p2) & m]) * 256;
+    } else {
+        const uint32_t s1 = static_cast<uint32_t>(v.noise) * 1103515245u + 12345u;
+        const uint32_t s2 = s1 * 1103515245u + 12345u;
+        first = static_cast<int32_t>(s1) >> 16;
+        second = static_cast<int32_t>(s2) >> 16;
+        noise = static_cast<int32_t>(s2);
+    }
+    // Masks, not a branch: whether the voice stepped follows no pattern.
+    const int32_t keep = take ? 0 : -1;
+    v.sample = (first & ~keep) | (v.sample & keep);
+    v.next_sample = (second & ~keep) | (v.next_sample & keep);
+    v.noise = (noise & ~keep) | (v.noise & keep);
 }
 
 void Aica::fetch_samples(Voice& v, uint32_t p, bool last) {
