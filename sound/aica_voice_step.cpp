@@ -176,13 +176,6 @@ void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
         if (cutoff == target && v.feg_state < 2) v.feg_state += 1;
     }
 
-    if (wave && Format != FMT_NOISE) {
-        // The line after the one being played: voices stream through wave
-        // memory faster than the host's own prefetching follows them.
-        constexpr uint32_t shift = Format == FMT_PCM16 ? 1 : 0;
-        const uint32_t bytes = adpcm ? v.position / 2 : v.position << shift;
-        __builtin_prefetch(wave + ((v.start + bytes + 64) & wave_mask));
-    }
     const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
     v.fraction = adv & 0x3FF;
     const uint32_t count = adv >> 10;
