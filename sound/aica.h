@@ -187,11 +187,16 @@ public:
         uint64_t magic = 0;    // floor(n / divisor) = (n x magic) >> shift for n < 2^48
     };
     struct FilterCoefficients {
-        uint32_t cutoff = 0;
-        int32_t q_coef = 0;
-        bool valid = false;
-        bool no_residual = false;  // exponent 0: the carried fraction is dropped
+        // The cutoff's integer part (bits 28-16, the only ones that shape
+        // the filter) and Q, one word so that a voice checks it at once;
+        // 0 = empty (a filled key has bit 31 set).
+        uint64_t key = 0;
+        int32_t residual_mask = 0;  // 0 with exponent 0: the carried fraction is dropped
         int64_t c1 = 0, c2 = 0, g = 0;
+
+        static uint64_t key_of(uint32_t cutoff, int32_t q_coef) {
+            return (static_cast<uint64_t>(static_cast<uint32_t>(q_coef)) << 32) | (cutoff >> 16) | 0x80000000u;
+        }
     };
 
     // ---- members, in the chip's order ----
@@ -335,10 +340,16 @@ private:
     struct VoiceOutput {
         int32_t left, right, send;
     };
+    // One sample of a voice, adding its outputs to sums and MIXS.
     template <int Format, bool Filter>
-    VoiceOutput voice_step_as(Voice& v, int n);
+    void voice_step_as(Voice& v, int n, int32_t sums[4]);
+    void add_output(const Voice& v, const VoiceOutput& o, int32_t sums[4]);
     template <int Format>
     void decode_at(Voice& v, uint32_t position, bool last);
+    // The samples of a PCM or noise voice at a position before its loop
+    // end, kept only with `take` (read either way).
+    template <int Format>
+    void read_samples_if(Voice& v, uint32_t position, bool take);
     void stop_voice(int n);
     void key_on_off_all();
     void write_timer(int t);

@@ -29,10 +29,8 @@ void filter_coefficients(Aica::FilterCoefficients& c, uint32_t cutoff, int32_t q
     const int64_t f = b << (e + 5);
     const int64_t g = ((b << (2 * e)) * ((m + 511) >> 3)) >> 17;
     const int64_t q = (static_cast<int64_t>(q_coef) * f) / 4096;
-    c.cutoff = cutoff;
-    c.q_coef = q_coef;
-    c.valid = true;
-    c.no_residual = e == 0;
+    c.key = Aica::FilterCoefficients::key_of(cutoff, q_coef);
+    c.residual_mask = e == 0 ? 0 : -1;
     c.c1 = (int64_t{1} << 31) - f - g - q;
     c.c2 = f + q - (int64_t{1} << 30);
     c.g = g;
@@ -41,7 +39,7 @@ void filter_coefficients(Aica::FilterCoefficients& c, uint32_t cutoff, int32_t q
 // The filter on a 20-bit sample. Its output has the opposite sign of its
 // input, as the chip's does.
 inline int32_t run_filter(Aica::Voice& v, const Aica::FilterCoefficients& c, int32_t s) {
-    const int64_t r = c.no_residual ? 0 : v.residual;
+    const int64_t r = v.residual & c.residual_mask;
     const int64_t a = static_cast<int64_t>(v.y1) * c.c1 + static_cast<int64_t>(v.y2) * c.c2 - static_cast<int64_t>(s) * c.g - r;
     v.residual = static_cast<int32_t>(-(a & 0x3FFFFFFF));
     const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(a >> 30, -0x80000, 0x7FFFF));
@@ -75,6 +73,17 @@ inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
 
 }  // namespace
 
+// Last in a voice's step: the stores could alias its fields.
+[[gnu::always_inline]] inline void Aica::add_output(const Voice& v, const VoiceOutput& o, int32_t sums[4]) {
+    sums[0] += o.left;
+    sums[1] += o.right;
+    dsp.mixs[v.send_slot & 15] += o.send;
+    if (music_threshold != 0 && v.start >= music_threshold) {
+        sums[2] += o.left;
+        sums[3] += o.right;
+    }
+}
+
 void Aica::stop_voice(int n) {
     Voice& v = voices[n];
     v.active = 0;
@@ -86,7 +95,7 @@ void Aica::stop_voice(int n) {
 }
 
 template <int Format, bool Filter>
-Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
+void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
     const aica::Tables& t = *tables_;
     constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
@@ -95,13 +104,11 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
     if constexpr (Filter) {
         FilterCoefficients& c = filter_coefficients_[n];
-        // Only the cutoff's integer part (bits 28-16) shapes the filter.
-        if (!c.valid || ((c.cutoff ^ v.cutoff) >> 16) != 0 || c.q_coef != v.q_coef)
-            filter_coefficients(c, v.cutoff, v.q_coef);
+        if (c.key != FilterCoefficients::key_of(v.cutoff, v.q_coef)) filter_coefficients(c, v.cutoff, v.q_coef);
         s = run_filter(v, c, s);
     }
 
-    // The outputs go back by value: written through references they could
+    // The outputs are added to the sums last: stores through the sums could
     // alias the voice's fields and force every later field to be reloaded.
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : std::min(255, (v.level >> 18) + v.am);
     const int64_t s64 = s;
@@ -144,7 +151,8 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
         v.level += v.release_rate;
         if (v.level >= LEVEL_SILENT) {
             stop_voice(n);
-            return out;
+            add_output(v, out, sums);
+            return;
         }
         break;
     }
@@ -171,6 +179,20 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
     v.fraction = adv & 0x3FF;
     const uint32_t count = adv >> 10;
+    if constexpr (!adpcm) {
+        if (v.position + count < v.loop_end) {
+            // Every step stays before the loop end: only the last position
+            // is read. No step at all is taken here too, the samples read
+            // and dropped, as slow voices step in no pattern a guess follows.
+            if (v.loop_link && count && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start)
+                v.eg_state = EG_DECAY1;
+            v.position += count;
+            read_samples_if<Format>(v, v.position, count != 0);
+            lfo_step(v, t);
+            add_output(v, out, sums);
+            return;
+        }
+    }
     if (count) {
         const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
         const uint32_t p = v.position + 1;
@@ -228,7 +250,7 @@ Aica::VoiceOutput Aica::voice_step_as(Voice& v, int n) {
     }
 
     lfo_step(v, t);
-    return out;
+    add_output(v, out, sums);
 }
 
 void Aica::run_voices(int32_t sums[4]) {
@@ -236,25 +258,17 @@ void Aica::run_voices(int32_t sums[4]) {
         const int n = __builtin_ctzll(mask);
         Voice& v = voices[n];
         if (!v.active) continue;
-        VoiceOutput o;
         switch (v.format * 2 + (v.filter_on ? 1 : 0)) {
-        case 2 * FMT_PCM16: o = voice_step_as<FMT_PCM16, false>(v, n); break;
-        case 2 * FMT_PCM16 + 1: o = voice_step_as<FMT_PCM16, true>(v, n); break;
-        case 2 * FMT_PCM8: o = voice_step_as<FMT_PCM8, false>(v, n); break;
-        case 2 * FMT_PCM8 + 1: o = voice_step_as<FMT_PCM8, true>(v, n); break;
-        case 2 * FMT_ADPCM: o = voice_step_as<FMT_ADPCM, false>(v, n); break;
-        case 2 * FMT_ADPCM + 1: o = voice_step_as<FMT_ADPCM, true>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM: o = voice_step_as<FMT_ADPCM_STREAM, false>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM + 1: o = voice_step_as<FMT_ADPCM_STREAM, true>(v, n); break;
-        case 2 * FMT_NOISE: o = voice_step_as<FMT_NOISE, false>(v, n); break;
-        default: o = voice_step_as<FMT_NOISE, true>(v, n); break;
-        }
-        sums[0] += o.left;
-        sums[1] += o.right;
-        dsp.mixs[v.send_slot & 15] += o.send;
-        if (music_threshold != 0 && v.start >= music_threshold) {
-            sums[2] += o.left;
-            sums[3] += o.right;
+        case 2 * FMT_PCM16: voice_step_as<FMT_PCM16, false>(v, n, sums); break;
+        case 2 * FMT_PCM16 + 1: voice_step_as<FMT_PCM16, true>(v, n, sums); break;
+        case 2 * FMT_PCM8: voice_step_as<FMT_PCM8, false>(v, n, sums); break;
+        case 2 * FMT_PCM8 + 1: voice_step_as<FMT_PCM8, true>(v, n, sums); break;
+        case 2 * FMT_ADPCM: voice_step_as<FMT_ADPCM, false>(v, n, sums); break;
+        case 2 * FMT_ADPCM + 1: voice_step_as<FMT_ADPCM, true>(v, n, sums); break;
+        case 2 * FMT_ADPCM_STREAM: voice_step_as<FMT_ADPCM_STREAM, false>(v, n, sums); break;
+        case 2 * FMT_ADPCM_STREAM + 1: voice_step_as<FMT_ADPCM_STREAM, true>(v, n, sums); break;
+        case 2 * FMT_NOISE: voice_step_as<FMT_NOISE, false>(v, n, sums); break;
+        default: voice_step_as<FMT_NOISE, true>(v, n, sums); break;
         }
     }
 }
@@ -316,6 +330,41 @@ template <int Format>
         v.sample = s;
         v.next_sample = next;
     }
+}
+
+template <int Format>
+[[gnu::always_inline]] inline void Aica::read_samples_if(Voice& v, uint32_t p, bool take) {
+    static_assert(Format == FMT_PCM16 || Format == FMT_PCM8 || Format == FMT_NOISE);
+    const uint8_t* w = wave;
+    if (!w) {
+        if (take) v.sample = v.next_sample = 0;
+        return;
+    }
+    uint32_t p2 = p + 1;
+    if (p + 1 >= v.loop_end && v.loop_start < v.loop_end) p2 = v.loop_start;
+    const uint32_t m = wave_mask;
+    int32_t first, second, noise = v.noise;
+    if constexpr (Format == FMT_PCM16) {
+        int16_t a, b;
+        std::memcpy(&a, w + ((v.start + 2 * p) & (m & ~1u)), 2);
+        std::memcpy(&b, w + ((v.start + 2 * p2) & (m & ~1u)), 2);
+        first = a;
+        second = b;
+    } else if constexpr (Format == FMT_PCM8) {
+        first = static_cast<int8_t>(w[(v.start + p) & m]) * 256;
+        second = static_cast<int8_t>(w[(v.start + p2) & m]) * 256;
+    } else {
+        const uint32_t s1 = static_cast<uint32_t>(v.noise) * 1103515245u + 12345u;
+        const uint32_t s2 = s1 * 1103515245u + 12345u;
+        first = static_cast<int32_t>(s1) >> 16;
+        second = static_cast<int32_t>(s2) >> 16;
+        noise = static_cast<int32_t>(s2);
+    }
+    // Masks, not a branch: whether the voice stepped follows no pattern.
+    const int32_t keep = take ? 0 : -1;
+    v.sample = (first & ~keep) | (v.sample & keep);
+    v.next_sample = (second & ~keep) | (v.next_sample & keep);
+    v.noise = (noise & ~keep) | (v.noise & keep);
 }
 
 void Aica::fetch_samples(Voice& v, uint32_t p, bool last) {

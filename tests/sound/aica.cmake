@@ -6,6 +6,7 @@ qv_test(aica_tests LABEL sound
     ${CMAKE_CURRENT_LIST_DIR}/aica_voice_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aica_dsp_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aica_timers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/aica_workload_test.cpp
   LIBS qv_sound)
 target_sources(aica_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/aica_arm_test.cpp)
 qv_guest_program(TARGET aica_tests ARCH arm NAME aica_square_driver

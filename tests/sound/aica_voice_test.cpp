@@ -165,6 +165,43 @@ TEST(AicaVoice, EightBitSamplesAreScaledAndInterpolated) {
     EXPECT_EQ(c->last_left, 0x3000);  // fraction 0x200 between 0x4000 and 0x2000
 }
 
+// A half-speed voice steps on every other sample. On the samples it does
+// not step its samples stay as read, even with the memory under them
+// rewritten (and the noise generator does not move); the step reads anew.
+TEST(AicaVoice, SamplesChangeOnlyWhenTheVoiceSteps) {
+    struct Case {
+        const char* name;
+        uint32_t format;
+        int32_t first, stepped;  // the sample at key-on and after the step; noise: unchecked
+    };
+    // Words 0x1234, then 0x5678: bytes 34 12, then 78 56.
+    const Case cases[] = {{"pcm16", 0, 0x1234, 0x5678}, {"pcm8", PCM8, 0x3400, 0x5600}, {"noise", NOISE, 0, 0}};
+    for (const Case& k : cases) {
+        Chip c;
+        fill16(c, 0x2000, 16, 0x1234);
+        full_level_voice(c, 0, 0x2000, k.format | LOOP, 8);
+        c.vw(0, 0x18, 0xF << 11);  // OCT -1: 0x200 a sample
+        const Aica::Voice& v = c->voices[0];
+        const int32_t sample = v.sample, next = v.next_sample, noise = v.noise;
+        if (k.format != NOISE) {
+            EXPECT_EQ(sample, k.first) << k.name;
+        }
+        fill16(c, 0x2000, 16, 0x5678);
+        c.samples(1);  // fraction 0x200: no step
+        EXPECT_EQ(v.position, 0u) << k.name;
+        EXPECT_EQ(v.sample, sample) << k.name;
+        EXPECT_EQ(v.next_sample, next) << k.name;
+        EXPECT_EQ(v.noise, noise) << k.name;
+        c.samples(1);  // one step
+        EXPECT_EQ(v.position, 1u) << k.name;
+        if (k.format == NOISE) {
+            EXPECT_NE(v.noise, noise) << k.name;
+        } else {
+            EXPECT_EQ(v.sample, k.stepped) << k.name;
+        }
+    }
+}
+
 // Positions and decoder state whenever the voice is at its loop start.
 std::vector<std::pair<int32_t, int32_t>> adpcm_loop_states(uint32_t format) {
     Chip c;

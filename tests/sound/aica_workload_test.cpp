@@ -1,0 +1,64 @@
+// The benchmark's sound workload (64 voices of every format with filters
+// and LFOs, a 128-step effect program writing its ring buffer) pinned by
+// digests of its output, its snapshot record and its wave memory: the
+// voices' and the DSP's fast paths must give the very same bits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "base/snapshot_bytes.h"
+#include "bench/aica_workload.h"
+#include "sound/sound_snapshot.h"
+#include "tests/sound/aica_harness.h"
+
+namespace {
+
+uint64_t fnv1a(const void* data, size_t n, uint64_t h = 0xCBF29CE484222325ull) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+struct Digests {
+    uint64_t output, record, wave;
+};
+
+Digests run_workload(bool sustain, int samples) {
+    aica_test::Chip c;
+    std::mt19937 rng(99);
+    for (uint32_t a = 0x100000; a < 0x500000; ++a) c.wave[a] = static_cast<uint8_t>(rng());
+    bench::set_up_voices(*c, rng, naomi2::Aica::VOICE_COUNT, sustain);
+    bench::set_up_dsp(*c, rng, false);
+    c->sample_output = &c.out;
+    c.samples(samples);
+    std::vector<uint8_t> record;
+    naomi2::snap::Writer w(record);
+    naomi2::snap::save_aica(w, *c);
+    return {fnv1a(c.out.data(), c.out.size() * sizeof(int16_t)), fnv1a(record.data(), record.size()),
+            fnv1a(c.wave.data(), c.wave.size())};
+}
+
+struct Case {
+    bool sustain;
+    int samples;
+    Digests expected;  // recorded before the voices' and filters' fast paths
+};
+
+TEST(AicaWorkload, OutputRecordAndWaveMemoryKeepTheirDigests) {
+    const Case cases[] = {
+        {.sustain = false, .samples = 6000,
+         .expected = {0x283295378D2F322Cull, 0x5DAD309AC6BF2CC9ull, 0xD5B4D7039D656857ull}},
+        {.sustain = true, .samples = 3000,
+         .expected = {0xBC1E96EAE946E757ull, 0xD8BCBE18668D3C70ull, 0xD4A45B38C843020Dull}},
+    };
+    for (const Case& k : cases) {
+        const Digests d = run_workload(k.sustain, k.samples);
+        EXPECT_EQ(d.output, k.expected.output) << "sustain " << k.sustain;
+        EXPECT_EQ(d.record, k.expected.record) << "sustain " << k.sustain;
+        EXPECT_EQ(d.wave, k.expected.wave) << "sustain " << k.sustain;
+    }
+}
+
+}  // namespace
