@@ -204,9 +204,10 @@ TEST(CardFont, TheDotlessILosesItsTopAndKeepsItsStem) {
         for (uint32_t bx = 0; bx < 4; ++bx)
             EXPECT_EQ(cell_block(out, 0x7B, bx, by), by < 4 ? 0 : cell_block(font, 'i', bx, by)) << bx << by;
     // Only the slot's cell changes.
-    for (uint32_t c = 32; c < 128; ++c)
-        if (c != 0x7B)
-            for (uint32_t by = 0; by < 8; ++by) EXPECT_EQ(cell_block(out, c, 0, by), cell_block(font, c, 0, by));
+    for (uint32_t c = 32; c < 128; ++c) {
+        if (c == 0x7B) continue;
+        for (uint32_t by = 0; by < 8; ++by) EXPECT_EQ(cell_block(out, c, 0, by), cell_block(font, c, 0, by));
+    }
 }
 
 TEST(CardFont, TheCedillaAddsTwoPixelsOnTheLastRow) {
