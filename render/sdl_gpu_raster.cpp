@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "render/gpu/shader_code.h"
 #include "render/lighting.h"
 #include "render/sdl_gpu_key.h"
@@ -30,6 +32,21 @@ using namespace naomi2::gpu;
 
 constexpr uint32_t kUnlit = 0xFFFFFFFFu;
 constexpr uint32_t kLightSetBytes = 84 * 16;
+
+// The drawing thread runs with the emulated processor's rounding (toward
+// zero, denormals flushed). A software Vulkan driver runs its shaders on
+// threads it starts from ours, and on ours for some work: both must see the
+// host's default mode, or every colour conversion rounds down.
+class DefaultFloatMode {
+public:
+    DefaultFloatMode() : saved_(_mm_getcsr()) { _mm_setcsr(0x1F80); }
+    ~DefaultFloatMode() { _mm_setcsr(saved_); }
+    DefaultFloatMode(const DefaultFloatMode&) = delete;
+    DefaultFloatMode& operator=(const DefaultFloatMode&) = delete;
+
+private:
+    unsigned saved_;
+};
 
 uint64_t now_ns() {
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -87,6 +104,7 @@ struct ShaderSpec {
 }  // namespace
 
 std::unique_ptr<SdlGpuRaster> SdlGpuRaster::create(void* shared) {
+    DefaultFloatMode mode;
     std::unique_ptr<SdlGpuRaster> r(new SdlGpuRaster());
     if (!r->open(shared)) return nullptr;  // the destructor releases the partial raster
     return r;
@@ -170,6 +188,7 @@ bool SdlGpuRaster::open(void* shared) {
 std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device) { return SdlGpuRaster::create(shared_device); }
 
 SdlGpuRaster::~SdlGpuRaster() {
+    DefaultFloatMode mode;
     if (reader_.joinable()) {
         drain();
         {
@@ -451,6 +470,7 @@ void SdlGpuRaster::encode_volumes(RenderPass* rp) {
 
 void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,
                         uint32_t* pixels, int32_t width, int32_t height, const RasterParams& params) {
+    DefaultFloatMode mode;
     gpu_ms = last_gpu_ms_.load(std::memory_order_relaxed);
     if (width <= 0 || height <= 0) return;
     // 1. The shared preparation, then the GPU textures of drawn polygons.
@@ -665,6 +685,7 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
 }
 
 bool SdlGpuRaster::wait_and_read(FlightSlot& slot) {
+    DefaultFloatMode mode;
     GpuSlot& g = gpu_slots_[&slot - slots_];
     if (!g.fence) return false;
     const bool done = dev_->wait_for_fences(true, &g.fence, 1);
@@ -682,6 +703,7 @@ bool SdlGpuRaster::wait_and_read(FlightSlot& slot) {
 }
 
 bool SdlGpuRaster::is_idle() {
+    DefaultFloatMode mode;
     for (int i : queue_) {
         const GpuSlot& g = gpu_slots_[i];
         if (g.fence && !dev_->query_fence(g.fence)) return false;
