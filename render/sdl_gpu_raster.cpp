@@ -393,8 +393,43 @@ void SdlGpuRaster::encode_list(RenderPass* rp, CommandBuffer* cb, int which) {
     bind_vertex_storage_buffers(rp, 0, &light_sets_.buffer, 1);
     bind_index_buffer(rp, {index_.buffer, 0}, IndexSize::u32);
     const Rect whole{0, 0, prep_.target_width, prep_.target_height};
-    Pipeline* bound = nullptr;
-    bool scissored = false;
+    // The state of one draw. Neighbouring ranges whose state is the same
+    // (models are runs of alike polygons) go out as one draw: the GPU keeps
+    // the order of primitives within a draw, so the picture is the same.
+    struct State {
+        Pipeline* pipeline = nullptr;
+        int32_t reference = -1;  // -1: no stencil reference
+        Rect scissor;
+        Texture* texture = nullptr;
+        uint32_t words[15] = {};  // the Poly's 14 words, then one zero word
+        bool operator==(const State& o) const {
+            return pipeline == o.pipeline && reference == o.reference && scissor.x == o.scissor.x &&
+                   scissor.y == o.scissor.y && scissor.w == o.scissor.w && scissor.h == o.scissor.h &&
+                   texture == o.texture && std::memcmp(words, o.words, sizeof words) == 0;
+        }
+    };
+    State bound;  // what the pass holds now
+    bound.scissor = whole;
+    State next;
+    uint32_t first = 0, count = 0;  // the pending draw
+    auto flush = [&] {
+        if (!count) return;
+        if (next.pipeline != bound.pipeline) bind_pipeline(rp, next.pipeline);
+        if (next.reference >= 0 && next.reference != bound.reference)
+            set_stencil_reference(rp, uint8_t(next.reference));
+        const Rect& r = next.scissor;
+        if (r.x != bound.scissor.x || r.y != bound.scissor.y || r.w != bound.scissor.w || r.h != bound.scissor.h)
+            set_scissor(rp, r);
+        if (std::memcmp(next.words, bound.words, sizeof next.words) != 0 || !bound.pipeline)
+            push_fragment_uniform(cb, 0, next.words, sizeof next.words);
+        const TextureSamplerBinding ts{next.texture, sampler_};
+        bind_fragment_samplers(rp, 0, &ts, 1);
+        draw_indexed(rp, count, 1, first, 0, 0);
+        const int32_t kept_reference = next.reference >= 0 ? next.reference : bound.reference;
+        bound = next;
+        bound.reference = kept_reference;
+        count = 0;
+    };
     for (const DrawRange& r : prep_.ranges[which]) {
         Poly& p = prep_.polys[r.polygon];
         uint32_t depth_mode = 6;
@@ -410,33 +445,33 @@ void SdlGpuRaster::encode_list(RenderPass* rp, CommandBuffer* cb, int which) {
         const uint32_t src = uint32_t(p.src_instr), dst = uint32_t(p.dst_instr);
         const uint64_t key = sdl_gpu_pipeline_key(PipelineKind::main, src, dst, p.opaque_blend, depth_mode,
                                                   depth_write, uint32_t(stencil), lighting_data_);
-        Pipeline* pl = pipeline(key, PipelineKind::main, src, dst, p.opaque_blend, depth_mode, depth_write, stencil);
-        if (!pl) continue;
-        if (pl != bound) {
-            bind_pipeline(rp, pl);
-            bound = pl;
-        }
-        if (stencil == StencilMode::mark) set_stencil_reference(rp, uint8_t(p.shadow ? 128 : 0));
+        State st;
+        st.pipeline = pipeline(key, PipelineKind::main, src, dst, p.opaque_blend, depth_mode, depth_write, stencil);
+        if (!st.pipeline) continue;  // its failure was reported once
+        st.reference = stencil == StencilMode::mark ? (p.shadow ? 128 : 0) : -1;
+        st.scissor = whole;
         if (p.clip_mode == 2) {
             const int32_t x0 = std::clamp(p.clip_left, 0, prep_.target_width);
             const int32_t y0 = std::clamp(p.clip_top, 0, prep_.target_height);
             const int32_t x1 = std::clamp(p.clip_right, x0, prep_.target_width);
             const int32_t y1 = std::clamp(p.clip_bottom, y0, prep_.target_height);
-            set_scissor(rp, {x0, y0, x1 - x0, y1 - y0});
-            scissored = true;
-        } else if (scissored) {
-            set_scissor(rp, whole);
-            scissored = false;
+            st.scissor = {x0, y0, x1 - x0, y1 - y0};
         }
+        st.texture = poly_textures_[r.polygon];
         p.pass = which;
-        uint32_t words[16] = {};
-        std::memcpy(words, &p, kPolyFragmentBytes);  // the 14 words, then one zero word
-        push_fragment_uniform(cb, 0, words, 60);
-        const TextureSamplerBinding ts{poly_textures_[r.polygon], sampler_};
-        bind_fragment_samplers(rp, 0, &ts, 1);
-        draw_indexed(rp, r.count, 1, r.first, 0, 0);
+        std::memcpy(st.words, &p, kPolyFragmentBytes);
+        if (count && st == next && r.first == first + count) {
+            count += r.count;
+            continue;
+        }
+        flush();
+        next = st;
+        first = r.first;
+        count = r.count;
     }
-    if (scissored) set_scissor(rp, whole);
+    flush();
+    const Rect& r = bound.scissor;
+    if (r.x != whole.x || r.y != whole.y || r.w != whole.w || r.h != whole.h) set_scissor(rp, whole);
 }
 
 void SdlGpuRaster::encode_volumes(RenderPass* rp) {
