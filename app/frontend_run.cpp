@@ -124,7 +124,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     draw.lower_busy = s.lower_busy;
     draw.hide_hud = !s.hud;
     draw.show_boot = st.launch.show_boot;
-    draw.gpu = s.renderer3d != 0;
+    draw.gpu = s.renderer3d != 0 && !st.launch.cpu_render;
     draw.crt_colours = s.crt_colours;
     draw.brightness = s.brightness;
     draw.gamma = s.gamma;
