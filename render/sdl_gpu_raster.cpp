@@ -551,16 +551,9 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     ok = ok && upload_ && upload_need <= upload_capacity_;
 
     // 4. A free slot and its download buffer.
-    const int i = take_slot();
+    const int i = take_slot_for(pixels, width, height, params);
     FlightSlot& s = slots_[i];
     GpuSlot& g = gpu_slots_[i];
-    s.output = pixels;
-    s.width = width;
-    s.height = height;
-    s.params = params;
-    s.target = params.target;
-    s.key = picture_key;
-    s.hook = params.deliver_async ? on_done : nullptr;
     // Until submitted: a picture that fails on the way is handed back with
     // its output untouched (and its hook still called).
     s.failed = 1;

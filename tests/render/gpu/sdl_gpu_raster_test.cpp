@@ -27,6 +27,7 @@ using naomi2::rend::kPunchThrough;
 using naomi2::rend::kTranslucent;
 using naomi2::rend::RasterParams;
 using naomi2::rend::SdlGpuRaster;
+using qvtest::busy_scene;
 using qvtest::RasterScene;
 using qvtest::vertex;
 namespace isp = qvtest::isp;
@@ -103,37 +104,6 @@ public:
     size_t messages_before = 0;
 };
 
-// The CPU raster's busy scene: textured, translucent, with volumes.
-void busy_scene(RasterScene& s) {
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<float> pos(-20.0f, 340.0f), size(-30.0f, 30.0f), z(0.05f, 1.0f);
-    s.vram.assign(0x1000000, 0);
-    for (uint32_t i = 0; i < 0x20000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
-    s.reg(0x74, 100);
-    for (int i = 0; i < 600; ++i) {
-        const bool translucent = i % 3 == 0, textured = i % 2 == 0;
-        const uint32_t t = (translucent ? tsp::blend(4, 5) : tsp::kReplace) | tsp::fog(2) | tsp::kUseAlpha |
-                           (textured ? tsp::kBilinear | tsp::shading(1) | 2u << 3 | 2u : 0);
-        const uint32_t tcw = (i % 5 == 0 ? 1u << 31 : 0) | (1u << 27) | (static_cast<uint32_t>(i % 7) * 0x400);
-        const int32_t p = s.polygon(translucent ? kTranslucent : kOpaque, isp::depth(6), t, tcw, textured);
-        s.last().shadow = i % 4 == 0;
-        const float x = pos(rng), y = pos(rng) * 0.75f, zz = z(rng);
-        s.triangle(p, vertex(x, y, zz, rng(), 0, 0), vertex(x + size(rng), y + size(rng), zz, rng(), 1.5f, 0),
-                   vertex(x + size(rng), y + size(rng), zz * 0.8f, rng(), 0, 2.0f));
-    }
-    for (int i = 0; i < 10; ++i) {
-        naomi2::rend::Volume v;
-        v.first = static_cast<uint32_t>(s.scene.volume_triangles.size());
-        v.count = 2;
-        v.isp = (i % 2 ? 1u : 2u) << 29;
-        for (int k = 0; k < 2; ++k) {
-            const float x = pos(rng), y = pos(rng) * 0.75f;
-            s.scene.volume_triangles.push_back({{x, x + 60, x}, {y, y, y + 60}, {1.0f, 1.0f, 1.0f}});
-        }
-        s.scene.opaque_volumes.push_back(v);
-    }
-}
-
 // A scene of few large triangles: smooth, flat, fogged, translucent.
 void plain_scene(RasterScene& s) {
     s.reg(0xB8, 0x0100 | 0x80 << 8);  // density 1 x 2^1
@@ -147,23 +117,25 @@ void plain_scene(RasterScene& s) {
     s.triangle(c, vertex(0, 50, 3, 0x80FFFF00), vertex(128, 40, 3, 0x40FF00FF), vertex(64, 96, 3, 0xC000FFFF));
 }
 
-TEST_F(SdlGpu, BusySceneMatchesTheCpuRasterWithinTheTolerance) {
-    RasterScene s;
-    busy_scene(s);
-    const auto cpu = s.draw(320, 240, 0xFF101010);
-    const auto got = gpu(s, 320, 240, 0xFF101010);
-    const Compare c = compare(cpu, got);
-    EXPECT_LE(double(c.far), kEdgeShare * double(c.pixels)) << "largest difference " << c.largest;
-}
-
-TEST_F(SdlGpu, PlainSceneMatchesTheCpuRasterWithinTheTolerance) {
-    RasterScene s;
-    plain_scene(s);
-    const auto cpu = s.draw(128, 96, 0xFF000000);
-    const auto got = gpu(s, 128, 96, 0xFF000000);
-    const Compare c = compare(cpu, got);
-    // Few edges here: a tighter share.
-    EXPECT_LE(double(c.far), 0.01 * double(c.pixels)) << "largest difference " << c.largest;
+TEST_F(SdlGpu, ScenesMatchTheCpuRasterWithinTheTolerance) {
+    struct Case {
+        const char* name;
+        void (*build)(RasterScene&);
+        int32_t w, h;
+        double share;  // of pixels allowed beyond kChannelSteps
+    } cases[] = {
+        {"busy", busy_scene, 320, 240, kEdgeShare},
+        {"plain", plain_scene, 128, 96, 0.01},  // few edges: a tighter share
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RasterScene s;
+        k.build(s);
+        const auto cpu = s.draw(uint32_t(k.w), uint32_t(k.h), 0xFF101010);
+        const auto got = gpu(s, k.w, k.h, 0xFF101010);
+        const Compare c = compare(cpu, got);
+        EXPECT_LE(double(c.far), k.share * double(c.pixels)) << "largest difference " << c.largest;
+    }
 }
 
 TEST_F(SdlGpu, FlatShadingTakesTheThirdVertex) {
