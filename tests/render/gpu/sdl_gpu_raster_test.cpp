@@ -397,6 +397,76 @@ TEST_F(SdlGpu, LightingOnTheGpuMatchesTheCpu) {
     EXPECT_LE(double(c.far), 0.02 * double(c.pixels)) << "largest difference " << c.largest;
 }
 
+TEST_F(SdlGpu, ClipRectanglesKeepTheirInsideOrOutside) {
+    // Mode 2 keeps the inside of tile (0, 0) (a scissor), mode 3 its
+    // outside (discarded in the fragment stage); tiles 0-19 by 0-14 are the
+    // whole picture and behave as no clip.
+    struct Case {
+        uint32_t clip;
+        bool inside, outside;  // pixel (5, 5) and (40, 5) drawn
+    } cases[] = {
+        {2u << 28, true, false},
+        {3u << 28, false, true},
+        {2u << 28 | 19u << 6 | 14u << 17, true, true},
+        {0, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.clip);
+        RasterScene s;
+        const int32_t p = s.polygon(kOpaque, isp::depth(7));
+        s.last().clip = k.clip;
+        s.triangle(p, vertex(0, 0, 1), vertex(128, 0, 1), vertex(0, 128, 1));
+        const auto got = gpu(s, 640, 480, 0xFF000000), cpu = s.draw(640, 480, 0xFF000000);
+        EXPECT_EQ(got[5 * 640 + 5] == 0xFFFFFFFFu, k.inside);
+        EXPECT_EQ(got[5 * 640 + 40] == 0xFFFFFFFFu, k.outside);
+        // Inside the triangle but off its edges and the tile's, both agree.
+        for (size_t at : {size_t(5 * 640 + 5), size_t(5 * 640 + 40), size_t(40 * 640 + 5), size_t(30 * 640 + 30)})
+            EXPECT_EQ(got[at], cpu[at]) << at % 640 << "," << at / 640;
+    }
+}
+
+// The front end's path: a raster on a device it was given draws into a
+// texture of that device and leaves the output buffer alone.
+TEST(SdlGpuShared, APictureDrawnIntoATargetIsNeverDownloaded) {
+    std::unique_ptr<naomi2::gpu::Device> dev = gpu_test::open_device(naomi2::gpu::debug_switch());
+    if (!dev) GTEST_SKIP() << "no Vulkan device: " << naomi2::gpu::get_error();
+    std::unique_ptr<SdlGpuRaster> r = SdlGpuRaster::create(dev.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->shares_device());
+    using namespace naomi2::gpu;
+    Texture* target = dev->create_texture({.usage = usage_sampler | usage_color_target, .width = 32, .height = 16});
+    ASSERT_NE(target, nullptr);
+    RasterScene s;
+    s.vram.assign(0x1000000, 0);
+    const int32_t p = s.polygon(kOpaque, isp::depth(7));
+    s.triangle(p, vertex(-1, -1, 1, 0xFF00FF00), vertex(64, -1, 1, 0xFF00FF00), vertex(-1, 64, 1, 0xFF00FF00));
+    s.params.target = target;
+    s.params.border_colour = 0xFF0000FF;
+    s.params.fill_sides = 1;
+    s.params.x_offset = 4;  // columns 0-3 stay the border colour
+    std::vector<uint32_t> out(32 * 16, 0x12345678);
+    r->draw(s.scene, s.regs.data(), s.vram.data(), s.cache, out.data(), 32, 16, s.params);
+    r->drain();
+    for (uint32_t px : out) ASSERT_EQ(px, 0x12345678u);
+    TransferBuffer* down = dev->create_transfer_buffer(TransferUsage::download, 32 * 16 * 4);
+    CommandBuffer* cb = dev->acquire_command_buffer();
+    CopyPass* cp = begin_copy_pass(cb);
+    download_from_texture(cp, {target, 0, 0, 0, 32, 16}, {down, 0, 32, 16});
+    end_copy_pass(cp);
+    Fence* f = dev->submit_and_acquire_fence(cb);
+    ASSERT_TRUE(f && dev->wait_for_fences(true, &f, 1));
+    dev->release_fence(f);
+    std::vector<uint32_t> px(32 * 16);
+    std::memcpy(px.data(), dev->map_transfer_buffer(down, false), px.size() * 4);
+    dev->unmap_transfer_buffer(down);
+    EXPECT_EQ(px[5 * 32 + 2], 0xFF0000FFu);
+    EXPECT_EQ(px[5 * 32 + 8], 0xFF00FF00u);
+    r.reset();
+    dev->release_transfer_buffer(down);
+    dev->release_texture(target);
+    EXPECT_EQ(dev->validation_messages(), 0u);
+}
+
 TEST_F(SdlGpu, ATriangleWithAVertexBehindTheEyeIsNeverDrawn) {
     RasterScene s;
     const int32_t p = s.polygon(kOpaque, isp::depth(7));
