@@ -18,7 +18,9 @@
 #include "render/lighting.h"
 #include "render/sdl_gpu_raster.h"
 #include "tests/render/gpu/gpu_test_kit.h"
+#include "render/scene_builder.h"
 #include "tests/render/raster_scene.h"
+#include "tests/support/geometry_builder.h"
 
 namespace {
 
@@ -465,6 +467,46 @@ TEST(SdlGpuShared, APictureDrawnIntoATargetIsNeverDownloaded) {
     dev->release_transfer_buffer(down);
     dev->release_texture(target);
     EXPECT_EQ(dev->validation_messages(), 0u);
+}
+
+TEST_F(SdlGpu, AGeometryChipModelLitOnTheGpuMatchesOneLitOnTheCpu) {
+    // The scene builder leaves the lighting to the raster (lighting records
+    // and light sets) when the scene asks for it; the same scene lit on the
+    // CPU and drawn by the CPU raster is the reference.
+    std::vector<qvtest::ModelVertex> strip;
+    for (int k = 0; k < 8; ++k) {
+        qvtest::ModelVertex m{float(k / 2) * 0.4f - 0.6f, (k & 1) ? 0.5f : -0.5f, 0.0f};
+        const float a = float(k / 2) * 0.5f - 0.75f;
+        m.nx = std::sin(a), m.ny = 0.1f, m.nz = -std::cos(a);
+        m.end = k == 7;
+        strip.push_back(m);
+    }
+    const float eye[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -2.0f, 1};
+    qvtest::GeometryList g;
+    g.projection(-150, 64, -150, 64).matrix(eye, 1.45f);
+    g.light_header(0, 2, 0, 0x202830)
+        .directional_light(0, 0xA09078, -0.3f, 0.4f, 0.85f)
+        .directional_light(1, 0x304060, 0.5f, -0.2f, 0.8f);
+    g.material(0, 1, 0xFFC05040u, 0);
+    g.model(2, strip, {.command = 1u << 1, .isp = isp::depth(6), .tsp = tsp::fog(2) | tsp::kReplace});
+    RasterScene s;
+    s.scene.lit_on_gpu = 1;
+    naomi2::rend::Projection projection{};
+    {
+        naomi2::rend::SceneBuilder b(s.scene, &projection, 0);
+        b.add_commands(g.bytes().data(), g.bytes().size());
+        b.finish();
+    }
+    ASSERT_FALSE(s.scene.vertex_lights.empty());
+    ASSERT_FALSE(s.scene.light_sets.empty());
+    const auto got = gpu(s, 128, 128, 0xFF302020);
+    naomi2::rend::light_scene_on_cpu(s.scene);
+    const auto cpu = s.draw(128, 128, 0xFF302020);
+    const Compare c = compare(cpu, got);
+    size_t lit = 0;
+    for (uint32_t px : cpu) lit += px != 0xFF302020u;
+    EXPECT_GT(lit, 1000u);
+    EXPECT_LE(double(c.far), 0.02 * double(c.pixels)) << "largest difference " << c.largest;
 }
 
 TEST_F(SdlGpu, ATriangleWithAVertexBehindTheEyeIsNeverDrawn) {
