@@ -508,7 +508,7 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     DefaultFloatMode mode;
     gpu_ms = last_gpu_ms_.load(std::memory_order_relaxed);
     if (width <= 0 || height <= 0) return;
-    // 1. The shared preparation, then the GPU textures of drawn polygons.
+    // The shared preparation, then the GPU textures of drawn polygons.
     const int32_t e = supersample_factor(params.antialias, width, height);
     prep_.prepare(scene, regs, vram, textures, width, height, params, e);
     new_textures_.clear();
@@ -519,13 +519,13 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
             if (t == placeholder_ && prep_.polys[r.polygon].texture) t = texture_of(prep_.polys[r.polygon]);
         }
 
-    // 2. Lighting and the vertex-stage values.
+    // Lighting and the vertex-stage values.
     lighting_data_ = scene.lit_on_gpu != 0;
     const size_t set_count = scene.light_sets.size() / kLightSetFloats;
     prep_.vuni = {2.0f / float(width), 2.0f / float(height), float(set_count),
                   soft_highlights_switch().load(std::memory_order_relaxed) ? 1.0f : 0.0f};
 
-    // 3. Buffer sizes.
+    // Buffer sizes.
     const size_t nv = scene.vertices.size();
     const uint32_t vertex_bytes = std::max<uint32_t>(uint32_t(nv * sizeof(Vertex)), 16);
     const uint32_t index_bytes = std::max<uint32_t>(uint32_t(prep_.indices.size() * 4), 16);
@@ -550,13 +550,22 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     }
     ok = ok && upload_ && upload_need <= upload_capacity_;
 
-    // 4. A free slot and its download buffer.
+    // A free slot and its download buffer.
     const int i = take_slot_for(pixels, width, height, params);
     FlightSlot& s = slots_[i];
     GpuSlot& g = gpu_slots_[i];
     // Until submitted: a picture that fails on the way is handed back with
-    // its output untouched (and its hook still called).
+    // its output untouched (and its hook still called). Textures made for
+    // it were never filled, so they go and are made again next time.
     s.failed = 1;
+    auto abandon = [&] {
+        for (const NewTexture& nt : new_textures_) {
+            textures_.entries.erase(nt.decoded->serial);
+            dev_->release_texture(nt.texture);
+        }
+        new_textures_.clear();
+        hand_off(i);
+    };
     const uint32_t download_need = uint32_t(width) * uint32_t(height) * 4;
     if (ok && !params.target && (!g.download || g.capacity < download_need)) {
         if (g.download) dev_->release_transfer_buffer(g.download);
@@ -564,22 +573,22 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
         g.download = dev_->create_transfer_buffer(TransferUsage::download, g.capacity);
         if (!g.download) g.capacity = 0;
     }
-    // 5.
+    // Without its buffers the picture is skipped.
     if (!ok || (!params.target && !g.download)) {
         std::fprintf(stderr, "sdl gpu: buffers: %s\n", get_error());
-        hand_off(i);
+        abandon();
         return;
     }
-    // 6. The target pair.
+    // The target pair.
     Targets* t = targets_for(prep_.target_width, prep_.target_height);
     if (!t) {
-        hand_off(i);
+        abandon();
         return;
     }
-    // 7. Packing the upload.
+    // Packing the upload.
     auto* up = static_cast<uint8_t*>(dev_->map_transfer_buffer(upload_, true));
     if (!up) {
-        hand_off(i);
+        abandon();
         return;
     }
     if (nv) std::memcpy(up, scene.vertices.data(), nv * sizeof(Vertex));
@@ -606,10 +615,10 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     }
     dev_->unmap_transfer_buffer(upload_);
 
-    // 8. The copy pass.
+    // The copy pass.
     CommandBuffer* cb = dev_->acquire_command_buffer();
     if (!cb) {
-        hand_off(i);
+        abandon();
         return;
     }
     CopyPass* cp = begin_copy_pass(cb);
@@ -632,7 +641,7 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     }
     end_copy_pass(cp);
 
-    // 9-12. The render pass.
+    // The render pass.
     ColorTarget ct;
     ct.texture = t->colour;
     colour_of(params.border_colour, ct.clear);
@@ -652,7 +661,7 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     encode_list(rp, cb, kPrepTranslucent);
     end_render_pass(rp);
 
-    // 13. Reduction of a supersampled picture.
+    // Reduction of a supersampled picture.
     Texture* picture = t->colour;
     if (prep_.factor > 1 && downsample_ready(width, height)) {
         ColorTarget dc;
@@ -672,7 +681,7 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     }
     g.picture = picture;
 
-    // 14. Into the front end's target, or down to the slot.
+    // Into the front end's target, or down to the slot.
     if (params.target) {
         BlitInfo bi;
         int64_t x0 = 0, x1 = width;
@@ -696,19 +705,19 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
         end_copy_pass(down);
     }
 
-    // 15-16. Submission and hand-back.
+    // Submission and hand-back.
     g.submitted_ns = now_ns();
     g.fence = dev_->submit_and_acquire_fence(cb);
     if (!g.fence) {
         std::fprintf(stderr, "sdl gpu: submit: %s\n", get_error());
-        hand_off(i);
+        abandon();
         return;
     }
     s.failed = 0;
     hand_off(i);
     gpu_ms = last_gpu_ms_.load(std::memory_order_relaxed);
 
-    // 17. Texture ageing.
+    // Texture ageing.
     textures_.age(prep_.picture_counter, [&](Texture* tex) { dev_->release_texture(tex); });
 }
 

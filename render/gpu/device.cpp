@@ -138,6 +138,7 @@ bool VulkanDevice::init(const DeviceOptions& options) {
   vkGetPhysicalDeviceProperties2(physical_, &props);
   driver_ = driver.driverName[0] ? driver.driverName : props.properties.deviceName;
   uniform_alignment_ = uint32_t(std::max<VkDeviceSize>(props.properties.limits.minUniformBufferOffsetAlignment, 16));
+  max_texture_size_ = props.properties.limits.maxImageDimension2D;
   vkGetPhysicalDeviceMemoryProperties(physical_, &memory_);
   VkPhysicalDeviceFeatures have{};
   vkGetPhysicalDeviceFeatures(physical_, &have);

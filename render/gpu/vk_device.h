@@ -200,6 +200,7 @@ private:
   VkPhysicalDeviceMemoryProperties memory_{};
   VkDescriptorSetLayout uniform_layouts_[2] = {};
   uint32_t uniform_alignment_ = 256;
+  uint32_t max_texture_size_ = 4096;  // the device's largest 2D image side
   bool depth_clamp_ = false;
   std::string driver_;
 

@@ -509,6 +509,27 @@ TEST_F(SdlGpu, AGeometryChipModelLitOnTheGpuMatchesOneLitOnTheCpu) {
     EXPECT_LE(double(c.far), 0.02 * double(c.pixels)) << "largest difference " << c.largest;
 }
 
+TEST_F(SdlGpu, APictureWhoseTargetCannotBeMadeIsSkippedAndTheNextIsWhole) {
+    // 100000 pixels wide is beyond any device's image size: the picture is
+    // skipped with its output untouched, and its textures, never filled,
+    // are made again for the next picture.
+    RasterScene s;
+    s.vram.assign(0x1000000, 0);
+    for (uint32_t i = 0; i < 0x2000; ++i) s.vram[0x2000 + i] = uint8_t(i * 37);
+    const int32_t p = s.polygon(kOpaque, isp::depth(7), tsp::kReplace | tsp::fog(2) | 3u << 3 | 3u,
+                                1u << 27 | 0x2000 / 8, true);
+    s.triangle(p, vertex(0, 0, 1, ~0u, 0, 0), vertex(100000, 0, 1, ~0u, 1, 0), vertex(0, 32, 1, ~0u, 0, 1));
+    std::vector<uint32_t> wide(100000 * 2, 0x01020304);
+    testing::internal::CaptureStderr();
+    raster->draw(s.scene, s.regs.data(), s.vram.data(), s.cache, wide.data(), 100000, 2, s.params);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("sdl gpu: targets: ", 0), 0u) << err;
+    for (uint32_t px : wide) ASSERT_EQ(px, 0x01020304u);
+    for (auto& v : s.scene.vertices) v.x = std::min(v.x, 32.0f);
+    const auto got = gpu(s, 32, 32), cpu = s.draw(32, 32);
+    for (size_t at : {size_t(2 * 32 + 2), size_t(5 * 32 + 10), size_t(10 * 32 + 3)}) EXPECT_EQ(got[at], cpu[at]) << at;
+}
+
 TEST_F(SdlGpu, ATriangleWithAVertexBehindTheEyeIsNeverDrawn) {
     RasterScene s;
     const int32_t p = s.polygon(kOpaque, isp::depth(7));
