@@ -340,6 +340,7 @@ void VulkanDevice::reset_command_buffer(CommandBuffer* cb) {
     for (auto& u : cb->uniforms[s]) u.clear();
     cb->uniform_offsets[s] = {};
     cb->uniforms_dirty[s] = cb->resources_dirty[s] = true;
+    cb->uniform_stale[s] = 0xF;
     cb->samplers[s] = {};
     cb->storage[s] = {};
   }
