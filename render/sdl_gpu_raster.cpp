@@ -132,13 +132,13 @@ bool SdlGpuRaster::open(void* shared) {
         {&qv_shader_zero_frag, ShaderStage::fragment, 0, 0, 0},
         {&qv_shader_downsample_frag, ShaderStage::fragment, 1, 0, 1},
     };
+    // Only SPIR-V is stored in this build.
+    if (format != shader_spirv) {
+        std::fprintf(stderr, "sdl gpu: shader: the device takes no SPIR-V\n");
+        return false;
+    }
     bool all = true;
     for (int i = 0; i < kShaderCount; ++i) {
-        // Only SPIR-V is stored in this build.
-        if (format != shader_spirv) {
-            std::fprintf(stderr, "sdl gpu: shader: the device takes no SPIR-V\n");
-            return false;
-        }
         ShaderInfo si;
         si.code = specs[i].code->data;
         si.size = specs[i].code->size;
