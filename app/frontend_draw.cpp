@@ -55,6 +55,8 @@ DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSetti
     // The CPU raster hands pictures back at once; a GPU raster would call this
     // from its read-back thread.
     renderer_->picture_done = [](unsigned long long) {};
+    renderer_->gpu_allowed = settings_.gpu.load();
+    renderer_->prefer_sdl_gpu = 1;
     if (const char* g = std::getenv("OMBREL_GOVERNOR"); g && *g && *g != '0') {
         settings_.lower_busy = 1;
         governor_.force(1);
@@ -111,13 +113,17 @@ void DrawingThread::draw(DrawRecord& r) {
     rd.game_aspect = r.game_aspect;
     rd.hide_hud = settings_.hide_hud.load();
     rd.has_camera = settings_.camera(rd.camera) ? 1 : 0;
+    // Pictures are taken from the renderer as soon as it returns, so a GPU
+    // raster hands each back at once: no picture left in flight, none
+    // delivered later through the hook.
+    const bool gpu = rd.gpu_allowed && !rd.fell_back_to_cpu;
     if (r.boot && !settings_.show_boot) {
         // The boot frame warms the caches and is never shown.
         rd.defer_rtt = 0;
         rd.use_hook = 0;
         for (int i = 0; i < 6; ++i) rd.draw_picture(&r.frame, r.vram.data(), 0);
-        rd.defer_rtt = 1;
-        rd.use_hook = 1;
+        rd.defer_rtt = !gpu;
+        rd.use_hook = !gpu;
         rd.clear_caches();
         return;
     }
@@ -132,7 +138,10 @@ void DrawingThread::draw(DrawRecord& r) {
         pictures_.open(key);
         rd.blend = w;
         rd.picture_key = key;
+        rd.defer_rtt = !gpu;
+        rd.use_hook = !gpu;
         rd.draw_picture(&r.frame, r.vram.data(), 0);
+        gpu_fell_back_ = rd.gpu_allowed && rd.fell_back_to_cpu;
         auto p = std::make_unique<Picture>();
         p->key = key;
         p->width = rd.width;

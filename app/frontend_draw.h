@@ -59,6 +59,9 @@ struct DrawSettings {
     std::atomic<uint8_t> lower_busy{0};
     std::atomic<uint8_t> hide_hud{0};
     std::atomic<uint8_t> show_boot{0};
+    // renderer3d GPU or Auto: the Vulkan raster (chosen at the first picture;
+    // the CPU raster when there is no device).
+    std::atomic<uint8_t> gpu{0};
     // The colour pass, run here so that the main loop never waits for it.
     std::atomic<int32_t> crt_colours{0};
     std::atomic<int32_t> brightness{100};
@@ -84,6 +87,8 @@ public:
     bool stop(int limit_ms);
     uint64_t drawn() const { return drawn_.load(); }
     int busy_level() const { return governor_level_.load(); }
+    // The GPU raster was asked for but could not be made.
+    bool gpu_fell_back() const { return gpu_fell_back_.load(); }
 
 private:
     void run();
@@ -97,6 +102,7 @@ private:
     uint64_t generation_ = 0, next_key_ = 0;
     std::atomic<uint64_t> drawn_{0};
     std::atomic<int> governor_level_{0};
+    std::atomic<bool> gpu_fell_back_{false};
     std::atomic<bool> ended_{false};
     std::thread thread_;
 };

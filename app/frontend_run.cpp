@@ -131,6 +131,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     draw.lower_busy = s.lower_busy;
     draw.hide_hud = !s.hud;
     draw.show_boot = st.launch.show_boot;
+    draw.gpu = s.renderer3d != 0 && !st.launch.cpu_render;
     draw.crt_colours = s.crt_colours;
     draw.brightness = s.brightness;
     draw.gamma = s.gamma;
@@ -217,6 +218,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.set_presentation_pacing = [&](bool on) {
         if (!own_pace) window.set_vsync(on);
     };
+    front.gpu_fell_back = [&drawing] { return drawing->gpu_fell_back(); };
     front.hide_hud = &draw.hide_hud;
     front.lower_busy = &draw.lower_busy;
     front.detail_low = &hook_state.detail_low;

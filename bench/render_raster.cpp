@@ -1,7 +1,9 @@
 // CPU raster speed, printed by build/bench/render: a 640 x 480 picture of
 // 10,000 triangles of 4 to 64 pixels of area (bilinear mipmapped textures,
 // 30 % translucent) with 10 modifier volumes, drawn on 1 and on 4 threads;
-// and the texture decode rate of twiddled RGB565 and VQ textures, in
+// the same picture on the Vulkan GPU raster, handed back at once
+// (gpu_raster_ms) and with three pictures in flight (gpu_raster_ms_pipelined,
+// per picture), or "none" without a device; and the texture decode rate of twiddled RGB565 and VQ textures, in
 // megabytes of decoded texels per second. Each figure is the best of its
 // runs.
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "render/cpu_raster.h"
+#include "render/gpu_raster.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "render/texture_cache.h"
@@ -105,6 +108,35 @@ double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std
     return best;
 }
 
+// The GPU raster's best time for one picture handed back at once, and its
+// mean time per picture over runs of 12 with three in flight. False
+// without a device.
+bool gpu_raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std::vector<uint8_t>& vram,
+                   double& sync_ms, double& pipelined_ms) {
+    std::unique_ptr<GpuRaster> gpu = make_sdl_gpu_raster(nullptr);
+    if (!gpu) return false;
+    TextureCache cache;
+    RasterParams params;
+    params.border_colour = 0xFF000000u;
+    std::vector<uint32_t> pixels(640 * 480);
+    sync_ms = pipelined_ms = 1e30;
+    for (int run = 0; run < 20; ++run) {
+        const auto t = Clock::now();
+        gpu->draw(scene, regs.data(), vram.data(), cache, pixels.data(), 640, 480, params);
+        sync_ms = std::min(sync_ms, ms_since(t));
+    }
+    params.pipelined = 1;
+    std::vector<std::vector<uint32_t>> out(3, pixels);
+    for (int run = 0; run < 5; ++run) {
+        const auto t = Clock::now();
+        for (int i = 0; i < 12; ++i)
+            gpu->draw(scene, regs.data(), vram.data(), cache, out[size_t(i % 3)].data(), 640, 480, params);
+        gpu->drain();
+        pipelined_ms = std::min(pipelined_ms, ms_since(t) / 12);
+    }
+    return true;
+}
+
 double decode_mb_s(uint32_t tcw, uint32_t tsp, std::vector<uint8_t>& vram, const std::vector<uint8_t>& regs) {
     TextureCache cache;
     double best = 1e30;
@@ -132,6 +164,13 @@ void print_raster_figures() {
     uint64_t hash1 = 0, hash4 = 0;
     std::printf("cpu_raster_ms_1=%.3f\n", raster_ms(scene, regs, vram, 1, hash1));
     std::printf("cpu_raster_ms_4=%.3f\n", raster_ms(scene, regs, vram, 4, hash4));
+    double sync_ms = 0, pipelined_ms = 0;
+    if (gpu_raster_ms(scene, regs, vram, sync_ms, pipelined_ms)) {
+        std::printf("gpu_raster_ms=%.3f\n", sync_ms);
+        std::printf("gpu_raster_ms_pipelined=%.3f\n", pipelined_ms);
+    } else {
+        std::printf("gpu_raster_ms=none\n");
+    }
     std::printf("cpu_raster_hash_1=%016llx\n", static_cast<unsigned long long>(hash1));
     std::printf("cpu_raster_hash_4=%016llx\n", static_cast<unsigned long long>(hash4));
     // 1024 x 1024 textures: twiddled 565, and VQ 565, both with mipmaps.

@@ -23,6 +23,19 @@ int SlotRaster::take_slot() {
     }
 }
 
+int SlotRaster::take_slot_for(uint32_t* output, int32_t width, int32_t height, const RasterParams& params) {
+    const int i = take_slot();
+    FlightSlot& s = slots_[i];
+    s.output = output;
+    s.width = width;
+    s.height = height;
+    s.params = params;
+    s.target = params.target;
+    s.key = picture_key;
+    s.hook = params.deliver_async ? on_done : nullptr;
+    return i;
+}
+
 void SlotRaster::release_slot(int i) {
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -55,6 +55,9 @@ protected:
     // The first free slot of 0, 1, 2, marked busy. With all busy: finishes
     // the oldest queued picture, or waits for the completion path.
     int take_slot();
+    // take_slot, then the slot filled with the picture's output, size,
+    // parameters, target, key and (for asynchronous delivery) the hook.
+    int take_slot_for(uint32_t* output, int32_t width, int32_t height, const RasterParams& params);
     // Clears the busy flag and wakes every waiter.
     void release_slot(int i);
     // Waits until the three slots are free. Derived destructors call it

@@ -51,11 +51,42 @@ void push_uniform(CommandBuffer* cb, int stage, uint32_t slot, const void* data,
   auto& u = cb->uniforms[stage][slot];
   u.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
   cb->uniforms_dirty[stage] = true;
+  cb->uniform_stale[stage] |= uint8_t(1u << slot);
+}
+
+void bind_uniform_block(CommandBuffer* cb, int stage) {
+  vkCmdBindDescriptorSets(cb->cb, VK_PIPELINE_BIND_POINT_GRAPHICS, cb->pipeline->layout, stage == 0 ? 1 : 3, 1,
+                          &cb->blocks[cb->uniform_block[stage]].sets[stage], uniform_slots,
+                          cb->uniform_offsets[stage].data());
+}
+
+// Writes only the slots pushed since the last write, when they fit in the
+// block that holds the others: a draw that changes one small slot does not
+// copy the large ones again.
+bool flush_stale_uniforms(CommandBuffer* cb, int stage) {
+  if (cb->uniform_stale[stage] == 0xF) return false;
+  VulkanDevice* dev = cb->dev;
+  for (uint32_t i = 0; i < uniform_slots; i++) {
+    if (!(cb->uniform_stale[stage] & (1u << i))) continue;
+    auto& u = cb->uniforms[stage][i];
+    uint32_t block, offset;
+    if (!dev->uniform_space(cb, u.empty() ? 1 : uint32_t(u.size()), block, offset)) return false;
+    if (block != cb->uniform_block[stage]) return false;  // the others are in the old block
+    if (!u.empty()) std::memcpy(static_cast<uint8_t*>(cb->blocks[block].mem.mapped) + offset, u.data(), u.size());
+    cb->uniform_offsets[stage][i] = offset;
+    cb->uniform_stale[stage] &= uint8_t(~(1u << i));
+  }
+  return true;
 }
 
 // Writes the stage's uniform slots into the ring, all in one block.
 bool flush_uniforms(CommandBuffer* cb, int stage) {
   if (!cb->uniforms_dirty[stage]) return true;
+  if (flush_stale_uniforms(cb, stage)) {
+    cb->uniforms_dirty[stage] = false;
+    bind_uniform_block(cb, stage);
+    return true;
+  }
   VulkanDevice* dev = cb->dev;
   for (int attempt = 0; attempt < 2; attempt++) {
     bool moved = false;
@@ -75,8 +106,8 @@ bool flush_uniforms(CommandBuffer* cb, int stage) {
     if (!moved) {
       cb->uniform_block[stage] = first_block;
       cb->uniforms_dirty[stage] = false;
-      vkCmdBindDescriptorSets(cb->cb, VK_PIPELINE_BIND_POINT_GRAPHICS, cb->pipeline->layout, stage == 0 ? 1 : 3, 1,
-                              &cb->blocks[first_block].sets[stage], uniform_slots, cb->uniform_offsets[stage].data());
+      cb->uniform_stale[stage] = 0;
+      bind_uniform_block(cb, stage);
       return true;
     }
   }

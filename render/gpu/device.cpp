@@ -138,6 +138,7 @@ bool VulkanDevice::init(const DeviceOptions& options) {
   vkGetPhysicalDeviceProperties2(physical_, &props);
   driver_ = driver.driverName[0] ? driver.driverName : props.properties.deviceName;
   uniform_alignment_ = uint32_t(std::max<VkDeviceSize>(props.properties.limits.minUniformBufferOffsetAlignment, 16));
+  max_texture_size_ = props.properties.limits.maxImageDimension2D;
   vkGetPhysicalDeviceMemoryProperties(physical_, &memory_);
   VkPhysicalDeviceFeatures have{};
   vkGetPhysicalDeviceFeatures(physical_, &have);
@@ -339,6 +340,7 @@ void VulkanDevice::reset_command_buffer(CommandBuffer* cb) {
     for (auto& u : cb->uniforms[s]) u.clear();
     cb->uniform_offsets[s] = {};
     cb->uniforms_dirty[s] = cb->resources_dirty[s] = true;
+    cb->uniform_stale[s] = 0xF;
     cb->samplers[s] = {};
     cb->storage[s] = {};
   }

@@ -88,6 +88,10 @@ Texture* VulkanDevice::create_texture(const TextureInfo& info) {
     set_error("texture of %ux%u with %u levels", info.width, info.height, info.levels);
     return nullptr;
   }
+  if (info.width > max_texture_size_ || info.height > max_texture_size_) {
+    set_error("texture of %ux%u is larger than the device's %u", info.width, info.height, max_texture_size_);
+    return nullptr;
+  }
   auto t = std::make_unique<Texture>();
   t->info = info;
   t->format = vk_format(info.format);

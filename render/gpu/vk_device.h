@@ -122,6 +122,9 @@ struct CommandBuffer {
   std::array<std::vector<uint8_t>, uniform_slots> uniforms[2];
   std::array<uint32_t, uniform_slots> uniform_offsets[2] = {};
   bool uniforms_dirty[2] = {true, true};
+  // Slots pushed since their last write into the ring (bit per slot); the
+  // others still hold their data at uniform_offsets in uniform_block.
+  uint8_t uniform_stale[2] = {0xF, 0xF};
   std::array<TextureSamplerBinding, 8> samplers[2] = {};
   std::array<Buffer*, 8> storage[2] = {};
   bool resources_dirty[2] = {true, true};
@@ -200,6 +203,7 @@ private:
   VkPhysicalDeviceMemoryProperties memory_{};
   VkDescriptorSetLayout uniform_layouts_[2] = {};
   uint32_t uniform_alignment_ = 256;
+  uint32_t max_texture_size_ = 4096;  // the device's largest 2D image side
   bool depth_clamp_ = false;
   std::string driver_;
 

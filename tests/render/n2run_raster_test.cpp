@@ -1,11 +1,16 @@
 // End to end: n2run runs the rendering BIOS and draws what it sends.
 // Its strips are flat green down the left half of the picture, growing
-// from one triangle to four as the renders go on.
+// from one triangle to four as the renders go on. Both rasters draw them
+// alike: every edge lies on pixel boundaries, so coverage rules agree. The
+// GPU case also shows that the emulated processor's rounding mode, which
+// the drawing thread carries, does not reach the Vulkan driver.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,12 +33,21 @@ bool read_png(const std::string& path, Picture& out) {
     return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
 }
 
-TEST(N2runRaster, PicturesShowTheStripsTheBiosSends) {
-    const std::string dir = std::string(QV_BINARY_DIR) + "/tests/render_n2run_raster";
+class N2runRaster : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(N2runRaster, PicturesShowTheStripsTheBiosSends) {
+    const std::string raster = GetParam();
+    const std::string dir = std::string(QV_BINARY_DIR) + "/tests/render_n2run_raster_" + raster;
     std::filesystem::remove_all(dir);
+    const std::string err = dir + ".err";
     const std::string command = std::string(QV_N2RUN) + " --bios-image " + QV_BINARY_DIR +
-                                "/tests/bios/ta_render.bin --fields 10 --pictures " + dir + " > /dev/null";
+                                "/tests/bios/ta_render.bin --fields 10 --pictures " + dir + " --raster " + raster +
+                                " > /dev/null 2> " + err;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::stringstream said;
+    said << std::ifstream(err).rdbuf();
+    if (said.str().find("No GPU (Vulkan) device: drawing on the CPU") != std::string::npos)
+        GTEST_SKIP() << "no Vulkan device";
 
     constexpr uint32_t kGreen = 0xFF40C020u;  // ARGB 0xFF20C040 as bytes R, G, B, A
     Picture first, fourth;
@@ -61,5 +75,7 @@ TEST(N2runRaster, PicturesShowTheStripsTheBiosSends) {
         }
     EXPECT_EQ(green, 256u * 352u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rasters, N2runRaster, ::testing::Values("cpu", "gpu"));
 
 }  // namespace

@@ -257,36 +257,7 @@ TEST(RasterVolumes, AnUnclosedGroupChangesNothing) {
 // A busy picture: textured, translucent, with volumes; 1 and 4 threads
 // must agree byte for byte.
 TEST(RasterThreads, OneAndFourThreadsAgree) {
-    auto build = [](RasterScene& s) {
-        std::mt19937 rng(42);
-        std::uniform_real_distribution<float> pos(-20.0f, 340.0f), size(-30.0f, 30.0f), z(0.05f, 1.0f);
-        s.vram.assign(0x1000000, 0);
-        for (uint32_t i = 0; i < 0x20000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
-        s.reg(0x74, 100);
-        for (int i = 0; i < 600; ++i) {
-            const bool translucent = i % 3 == 0, textured = i % 2 == 0;
-            const uint32_t t = (translucent ? tsp::blend(4, 5) : tsp::kReplace) | tsp::fog(2) | tsp::kUseAlpha |
-                               (textured ? tsp::kBilinear | tsp::shading(1) | 2u << 3 | 2u : 0);
-            const uint32_t tcw = (i % 5 == 0 ? 1u << 31 : 0) | (1u << 27) | (static_cast<uint32_t>(i % 7) * 0x400);
-            const int32_t p = s.polygon(translucent ? kTranslucent : kOpaque, isp::depth(translucent ? 6 : 6), t, tcw,
-                                        textured);
-            s.last().shadow = i % 4 == 0;
-            const float x = pos(rng), y = pos(rng) * 0.75f, zz = z(rng);
-            s.triangle(p, vertex(x, y, zz, rng(), 0, 0), vertex(x + size(rng), y + size(rng), zz, rng(), 1.5f, 0),
-                       vertex(x + size(rng), y + size(rng), zz * 0.8f, rng(), 0, 2.0f));
-        }
-        for (int i = 0; i < 10; ++i) {
-            naomi2::rend::Volume v;
-            v.first = static_cast<uint32_t>(s.scene.volume_triangles.size());
-            v.count = 2;
-            v.isp = (i % 2 ? 1u : 2u) << 29;
-            for (int k = 0; k < 2; ++k) {
-                const float x = pos(rng), y = pos(rng) * 0.75f;
-                s.scene.volume_triangles.push_back({{x, x + 60, x}, {y, y, y + 60}, {1.0f, 1.0f, 1.0f}});
-            }
-            s.scene.opaque_volumes.push_back(v);
-        }
-    };
+    auto build = qvtest::busy_scene;
     RasterScene one, four;
     build(one);
     build(four);

@@ -9,6 +9,7 @@ qv_test(render_tests LABEL render
     ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lighting_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tween_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gpu/driver_suppressions.cpp
   LIBS qv_render qv_test_support)
 
 # End to end: the rendering BIOS's frames as PNG pictures of the right size.

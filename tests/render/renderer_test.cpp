@@ -2,10 +2,12 @@
 // pictures of one frame, renders to a texture, and the in-between weights.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "render/renderer.h"
 #include "render/renderer_impl.h"
+#include "tests/render/gpu/gpu_test_kit.h"
 #include "tests/support/ta_builder.h"
 
 namespace {
@@ -113,7 +115,18 @@ TEST(PictureFlow, UndrawnFramesKeepMatchingAndClearCachesForgetsIt) {
     EXPECT_TRUE(t.r.impl->picture.vertices.empty());
 }
 
+// Hides the machine's Vulkan drivers from the loader while it lives.
+struct NoVulkanDrivers {
+    NoVulkanDrivers() {
+        for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) setenv(name, "/nonexistent/icd.json", 1);
+    }
+    ~NoVulkanDrivers() {
+        for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) unsetenv(name);
+    }
+};
+
 TEST(PictureFlow, NoGpuRasterFallsBackToTheCpuOnce) {
+    NoVulkanDrivers hidden;
     Fixture t;
     t.r.gpu_allowed = 1;
     t.r.prefer_sdl_gpu = 1;
@@ -121,9 +134,36 @@ TEST(PictureFlow, NoGpuRasterFallsBackToTheCpuOnce) {
     t.draw(1.0f);
     t.draw(1.0f);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "No GPU (Vulkan) device: drawing on the CPU\n");
+    // The device's own reason comes first, then the fallback, once.
+    EXPECT_EQ(err.rfind("sdl gpu: ", 0), 0u) << err;
+    const std::string fallback = "No GPU (Vulkan) device: drawing on the CPU\n";
+    ASSERT_GE(err.size(), fallback.size());
+    EXPECT_EQ(err.substr(err.size() - fallback.size()), fallback);
+    EXPECT_EQ(err.find(fallback), err.size() - fallback.size());
     EXPECT_EQ(t.r.fell_back_to_cpu, 1);
     EXPECT_EQ(t.r.pixels.front() >> 24, 0xFFu);
+}
+
+TEST(PictureFlow, AskingForTheGpuDrawsOnTheVulkanRasterWhenThereIsADevice) {
+    Fixture cpu, g;
+    add_triangle(cpu.frame);
+    add_triangle(g.frame);
+    set_reg(cpu.frame, 0x040, 0x00112233);
+    set_reg(g.frame, 0x040, 0x00112233);
+    g.r.gpu_allowed = 1;
+    g.r.prefer_sdl_gpu = 1;
+    testing::internal::CaptureStderr();
+    g.draw(1.0f);
+    std::string err = testing::internal::GetCapturedStderr();
+    gpu_test::pin_vulkan_libraries();
+    if (g.r.fell_back_to_cpu) GTEST_SKIP() << "no Vulkan device: " << err;
+    EXPECT_EQ(err.rfind("sdl gpu: ", 0), 0u) << err;
+    EXPECT_EQ(err.find("No GPU"), std::string::npos);
+    cpu.draw(1.0f);
+    ASSERT_EQ(g.r.pixels.size(), cpu.r.pixels.size());
+    // Away from the triangle's edges both rasters agree exactly.
+    for (size_t at : {size_t(2 * 640 + 2), size_t(100 * 640 + 300), g.r.pixels.size() - 1})
+        EXPECT_EQ(g.r.pixels[at], cpu.r.pixels[at]) << "pixel " << at;
 }
 
 TEST(PictureFlow, EmptyingASceneKeepsItsStorage) {

@@ -23,15 +23,8 @@ void TestRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* vr
     factors.push_back(prep.factor);
     keys.push_back(picture_key);
 
-    const int i = take_slot();
+    const int i = take_slot_for(pixels, width, height, params);
     FlightSlot& s = slots_[i];
-    s.output = pixels;
-    s.width = width;
-    s.height = height;
-    s.params = params;
-    s.target = params.target;
-    s.key = picture_key;
-    s.hook = params.deliver_async ? on_done : nullptr;
     s.failed = fail_draws;
     if (!s.failed) {
         s.pixels.assign(size_t(width) * size_t(height), params.border_colour);

@@ -25,6 +25,15 @@ bool make_folder(const std::string& dir, std::string& error) {
 }
 
 bool parse_shape_option(const char* name, const char* value, PictureShape& shape, std::string& error) {
+    if (std::strcmp(name, "--raster") == 0) {
+        const std::string v = value ? value : "";
+        if (v != "cpu" && v != "gpu") {
+            error = "--raster wants cpu or gpu, not '" + v + "'";
+            return false;
+        }
+        shape.gpu = v == "gpu";
+        return true;
+    }
     bool aspect = std::strcmp(name, "--aspect") == 0;
     long lo = aspect ? 0 : 1, hi = aspect ? 4 : 8;
     char* end = nullptr;
@@ -52,8 +61,14 @@ void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const
 
 PictureWriter::PictureWriter(std::string dir, PictureShape shape)
     : dir_(std::move(dir)), renderer_(std::make_unique<naomi2::rend::Renderer>()) {
-    renderer_->aspect = shape.aspect;
-    renderer_->scale = shape.scale;
+    apply_shape(*renderer_, shape);
+}
+
+void apply_shape(naomi2::rend::Renderer& r, const PictureShape& shape) {
+    r.aspect = shape.aspect;
+    r.scale = shape.scale;
+    r.gpu_allowed = shape.gpu;
+    r.prefer_sdl_gpu = shape.gpu;
 }
 
 bool PictureWriter::install(naomi2::Ta& ta, std::string& error) {

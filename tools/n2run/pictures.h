@@ -17,13 +17,17 @@ using ::write_png;
 // Makes the folder (and its parents); false and a message when it cannot.
 bool make_folder(const std::string& dir, std::string& error);
 
-// The picture shape and scale of --aspect and --scale.
+// The picture shape, scale and raster of --aspect, --scale and --raster.
 struct PictureShape {
     int32_t aspect = 0;
     int32_t scale = 1;
+    bool gpu = false;  // --raster gpu: the Vulkan raster (the CPU raster without a device)
 };
-// Parses --aspect N (0 to 4) or --scale N (1 to 8); false with a message.
+// Parses --aspect N (0 to 4), --scale N (1 to 8) or --raster cpu|gpu; false
+// with a message.
 bool parse_shape_option(const char* name, const char* value, PictureShape& shape, std::string& error);
+// Sets the renderer's shape, scale and raster choice.
+void apply_shape(naomi2::rend::Renderer& r, const PictureShape& shape);
 
 // --pictures DIR: draws every frame a unit delivers into DIR/picture-NNNNNN.png,
 // numbered from 1. Keeps a sink installed before it (--dump-frames).

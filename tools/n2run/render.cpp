@@ -1,4 +1,4 @@
-// n2run render FRAME... -o DIR [--aspect N] [--scale N] [--blend W]: draws
+// n2run render FRAME... -o DIR [--aspect N] [--scale N] [--raster cpu|gpu] [--blend W]: draws
 // frame files (as --dump-frames writes them) into DIR/<name>.png and prints
 // one line each: the picture's file and size. With --blend, two frames make
 // one in-between picture at weight W (0 the first frame, 1 the second),
@@ -25,7 +25,8 @@ int render(int argc, char** argv) {
     float blend = 1.0f;
     for (int i = 1; i < argc; ++i) {
         bool takes = !std::strcmp(argv[i], "-o") || !std::strcmp(argv[i], "--aspect") ||
-                     !std::strcmp(argv[i], "--scale") || !std::strcmp(argv[i], "--blend");
+                     !std::strcmp(argv[i], "--scale") || !std::strcmp(argv[i], "--raster") ||
+                     !std::strcmp(argv[i], "--blend");
         if (!takes) {
             if (argv[i][0] == '-' && argv[i][1] != '\0') {
                 std::fprintf(stderr, "n2run render: unknown option '%s'\n", argv[i]);
@@ -56,7 +57,7 @@ int render(int argc, char** argv) {
         ++i;
     }
     if (files.empty() || dir.empty()) {
-        std::fprintf(stderr, "usage: n2run render FRAME... -o DIR [--aspect N] [--scale N] [--blend W]\n");
+        std::fprintf(stderr, "usage: n2run render FRAME... -o DIR [--aspect N] [--scale N] [--raster cpu|gpu] [--blend W]\n");
         return 2;
     }
     if (blending && files.size() != 2) {
@@ -69,8 +70,7 @@ int render(int argc, char** argv) {
         return 1;
     }
     naomi2::rend::Renderer renderer;
-    renderer.aspect = shape.aspect;
-    renderer.scale = shape.scale;
+    n2run::apply_shape(renderer, shape);
     naomi2::Ta::Frame frame;
     std::vector<uint8_t> vram, scratch;
     int code = 0;
@@ -103,5 +103,5 @@ int render(int argc, char** argv) {
 }  // namespace
 
 N2RUN_COMMAND("render",
-              "render FRAME... -o DIR [--aspect N] [--scale N] [--blend W]   (frames written by --dump-frames)",
+              "render FRAME... -o DIR [--aspect N] [--scale N] [--raster cpu|gpu] [--blend W]   (frames written by --dump-frames)",
               render);

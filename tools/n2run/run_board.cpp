@@ -7,7 +7,8 @@
 //   state=0xHASH             --hash (memories and processor record)
 //   frames=N                 --dump-frames DIR (TA frames written there)
 //   pictures=N               --pictures DIR (frames drawn there as PNG files,
-//                            shaped by --aspect N and --scale N)
+//                            shaped by --aspect N and --scale N, drawn by
+//                            --raster cpu|gpu)
 // --input1/--input2 HEX are the two players' input words, written before
 // every field.
 // With --roms DIR --game SET the game adaptation's offline hook runs every
@@ -75,7 +76,7 @@ void usage(std::FILE* to) {
                  "             [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
-                 "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N]]\n"
+                 "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N] [--raster cpu|gpu]]\n"
                  "             [--option NAME=VALUE]... [--no-idle-skip] [--rec-lists FILE]\n"
                  "  --option (with --game): %s\n",
                  game_option_names());
@@ -264,6 +265,8 @@ const Option kOptions[] = {
      [](Options& o, const char* v, std::string& e) { return parse_shape_option("--aspect", v, o.shape, e); }},
     {"--scale", true,
      [](Options& o, const char* v, std::string& e) { return parse_shape_option("--scale", v, o.shape, e); }},
+    {"--raster", true,
+     [](Options& o, const char* v, std::string& e) { return parse_shape_option("--raster", v, o.shape, e); }},
 };
 
 // Returns -1 to go on, else the exit code.
