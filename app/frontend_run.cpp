@@ -39,6 +39,7 @@
 #include "game/offline_hook.h"
 #include "game/vf4.h"
 #include "plat/files.h"
+#include "render/gpu_raster.h"
 #include "render/lighting.h"
 #include "render/renderer.h"
 #include "ui/tr.h"
@@ -131,7 +132,11 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     draw.lower_busy = s.lower_busy;
     draw.hide_hud = !s.hud;
     draw.show_boot = st.launch.show_boot;
-    draw.gpu = s.renderer3d != 0 && !st.launch.cpu_render;
+    // Auto leaves a software Vulkan device (lavapipe) to the CPU raster,
+    // which draws faster than it; GPU takes any device.
+    const bool auto_on_cpu = s.renderer3d == 2 && !st.launch.cpu_render && !naomi2::rend::gpu_hardware_present();
+    if (auto_on_cpu) std::fprintf(stderr, "3d: Auto draws on the CPU: no graphics card with Vulkan 1.3\n");
+    draw.gpu = s.renderer3d != 0 && !st.launch.cpu_render && !auto_on_cpu;
     draw.crt_colours = s.crt_colours;
     draw.brightness = s.brightness;
     draw.gamma = s.gamma;
@@ -218,7 +223,9 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.set_presentation_pacing = [&](bool on) {
         if (!own_pace) window.set_vsync(on);
     };
-    front.gpu_fell_back = [&drawing] { return drawing->gpu_fell_back(); };
+    front.gpu_fell_back = [&drawing, &s, auto_on_cpu] {
+        return drawing->gpu_fell_back() || (auto_on_cpu && s.renderer3d == 2);
+    };
     front.hide_hud = &draw.hide_hud;
     front.lower_busy = &draw.lower_busy;
     front.detail_low = &hook_state.detail_low;

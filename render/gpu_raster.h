@@ -44,5 +44,8 @@ namespace naomi2::rend {
 // on this platform).
 std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device);
 std::unique_ptr<GpuRaster> make_metal_raster();
+// Whether a graphics card could take the SDL GPU raster: the Auto choice
+// leaves a software device to the CPU raster, which is faster than it.
+bool gpu_hardware_present();
 
 }  // namespace naomi2::rend

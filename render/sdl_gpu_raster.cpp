@@ -187,6 +187,8 @@ bool SdlGpuRaster::open(void* shared) {
 
 std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device) { return SdlGpuRaster::create(shared_device); }
 
+bool gpu_hardware_present() { return gpu::hardware_device_present(); }
+
 SdlGpuRaster::~SdlGpuRaster() {
     DefaultFloatMode mode;
     if (reader_.joinable()) {

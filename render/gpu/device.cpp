@@ -66,6 +66,28 @@ FenceState::~FenceState() {
   if (fence) vkDestroyFence(device, fence, nullptr);
 }
 
+bool hardware_device_present() {
+  VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+  app.pApplicationName = "quorvane";
+  app.apiVersion = VK_API_VERSION_1_3;
+  VkInstanceCreateInfo ici{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+  ici.pApplicationInfo = &app;
+  VkInstance instance = VK_NULL_HANDLE;
+  if (vkCreateInstance(&ici, nullptr, &instance) != VK_SUCCESS) return false;
+  uint32_t n = 0;
+  vkEnumeratePhysicalDevices(instance, &n, nullptr);
+  std::vector<VkPhysicalDevice> all(n);
+  vkEnumeratePhysicalDevices(instance, &n, all.data());
+  bool found = false;
+  for (VkPhysicalDevice pd : all) {
+    VkPhysicalDeviceProperties p;
+    vkGetPhysicalDeviceProperties(pd, &p);
+    if (p.apiVersion >= VK_API_VERSION_1_3 && type_rank(p.deviceType) <= 2) found = true;
+  }
+  vkDestroyInstance(instance, nullptr);
+  return found;
+}
+
 std::unique_ptr<Device> Device::create(const DeviceOptions& options) {
   auto dev = std::make_unique<VulkanDevice>();
   if (!dev->init(options)) return nullptr;

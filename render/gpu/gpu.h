@@ -152,6 +152,10 @@ struct DeviceOptions {
   bool debug = false;  // the validation layer, when installed
 };
 
+// True when some Vulkan 1.3 device is a graphics card (integrated, discrete
+// or virtual), not a software device such as lavapipe.
+bool hardware_device_present();
+
 class Device {
 public:
   // Null with get_error() set when there is no usable Vulkan 1.3 device.

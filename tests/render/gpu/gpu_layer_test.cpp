@@ -3,6 +3,7 @@
 // fences waited from another thread, blits, and a silent validation layer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -222,6 +223,19 @@ public:
 
   std::unique_ptr<Device> dev;
 };
+
+// A software device alone is no graphics card, and neither is no driver.
+TEST(GpuHardware, ASoftwareDeviceOrNoDriverIsNoGraphicsCard) {
+  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+  for (const char* icd : {lavapipe, "/nonexistent/icd.json"}) {
+    for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) setenv(name, icd, 1);
+    // A device opened first keeps the driver loaded past the probe's own
+    // instance, as the other tests do for the leak checker.
+    std::unique_ptr<Device> dev = gpu_test::open_device(false);
+    EXPECT_FALSE(hardware_device_present()) << icd;
+  }
+  for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) unsetenv(name);
+}
 
 TEST_F(GpuLayer, ReportsTheVulkanDriverAndADepthStencilFormat) {
   EXPECT_FALSE(dev->driver_name().empty());
