@@ -110,6 +110,7 @@ void DrawingThread::draw(DrawRecord& r) {
     rd.game_wide = r.game_wide;
     rd.game_aspect = r.game_aspect;
     rd.hide_hud = settings_.hide_hud.load();
+    rd.gpu_lighting = settings_.gpu_lighting.load();
     rd.has_camera = settings_.camera(rd.camera) ? 1 : 0;
     if (r.boot && !settings_.show_boot) {
         // The boot frame warms the caches and is never shown.

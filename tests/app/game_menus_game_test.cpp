@@ -130,6 +130,17 @@ TEST_F(game_fake, RootShowsGameAndArcadeSettingsAfterSound) {
     ui::menu_page root = ui::root_page(in);
     EXPECT_EQ(labels(root), (std::vector<std::string>{"Resume", "Display", "Sound", "Game", "Arcade settings", "Quit"}));
     EXPECT_EQ(row(root, "Game").help, "Language, play style, reset, the game's version and the log file.");
+    // A match played or watched keeps only the rows that leave it alone, with no way to quit.
+    for (int k = 0; k < 2; ++k) {
+        ui::pause_inputs match = in;
+        (k == 0 ? match.online_match : match.watching) = true;
+        match.update_due = true;
+        match.update_tag = "v9.9";
+        const ui::menu_page m = ui::root_page(match);
+        EXPECT_EQ(labels(m), (std::vector<std::string>{"Resume", "Display", "Sound"})) << k;
+        EXPECT_EQ(m.rows[0].help, "Back to the match (it goes on while the menu's open).") << k;
+        EXPECT_EQ(m.selection, -1) << k;
+    }
     ui::open_pause_menu(in);
     menu.set_heading("PAUSED");
     press(menu, SDLK_DOWN);
