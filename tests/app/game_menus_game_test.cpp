@@ -634,8 +634,19 @@ TEST(PlayStyle, AppliedOnlyToTheGamesOwnSystemBlock) {
     s.arcade = false;  // PC: free play
     EXPECT_TRUE(frontend::apply_play_style(board, s));
     EXPECT_NE(std::vector<std::uint8_t>(block, block + 36), arcade);
+    EXPECT_EQ(block[2 + 7], 26);
+    // A set's first start (no eeprom.bin): the block the game would make, as
+    // PC play, whatever the board held before.
+    for (std::uint8_t fill : {std::uint8_t(0), std::uint8_t(0x5A)}) {
+        std::memset(block, fill, 36);
+        EXPECT_TRUE(frontend::apply_play_style(board, s, true)) << int(fill);
+        EXPECT_EQ(std::memcmp(block + 3, &serial, 4), 0) << int(fill);
+        EXPECT_EQ(block[2 + 7], 26) << int(fill);
+        EXPECT_EQ(block[2 + 6] & 0x30, 0x10) << int(fill);
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "game: arcade play style, 1-player cabinet\ngame: arcade play style, 2-player cabinet\n"
+              "game: PC play style, 2-player cabinet\ngame: PC play style, 2-player cabinet\n"
               "game: PC play style, 2-player cabinet\n");
 }
 
