@@ -606,8 +606,9 @@ TEST(FreeCamera, MovesBySpeedAndFieldsAndResets) {
 }
 
 // What the Play style and Cabinet rows' restart applies: only to a system
-// block the game has made itself.
-TEST(PlayStyle, AppliedOnlyToTheGamesOwnSystemBlock) {
+// block the game has made itself, or, on a set's first start, to the block
+// built from the game's defaults.
+TEST(PlayStyle, AppliedToTheGamesOwnSystemBlockOrBuiltAtAFirstStart) {
     naomi2::Board board(std::vector<std::uint8_t>(64, 0x09), {}, {});
     board.media.rom.assign(0x500, 0);
     const std::uint32_t serial = naomi2::kSerialBdm;
