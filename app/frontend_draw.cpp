@@ -112,6 +112,7 @@ void DrawingThread::draw(DrawRecord& r) {
     rd.game_wide = r.game_wide;
     rd.game_aspect = r.game_aspect;
     rd.hide_hud = settings_.hide_hud.load();
+    rd.gpu_lighting = settings_.gpu_lighting.load();
     rd.has_camera = settings_.camera(rd.camera) ? 1 : 0;
     // Pictures are taken from the renderer as soon as it returns, so a GPU
     // raster hands each back at once: no picture left in flight, none

@@ -57,6 +57,7 @@ struct DrawSettings {
     std::atomic<int32_t> inbetweens{0};  // fixed count; 0 off
     std::atomic<double> refresh_hz{0};    // the display's, when known and smooth motion is on
     std::atomic<uint8_t> lower_busy{0};
+    std::atomic<uint8_t> gpu_lighting{1};  // lighting on the GPU raster when it can
     std::atomic<uint8_t> hide_hud{0};
     std::atomic<uint8_t> show_boot{0};
     // renderer3d GPU or Auto: the Vulkan raster (chosen at the first picture;

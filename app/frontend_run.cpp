@@ -130,6 +130,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     draw.scale = s.scale;
     draw.antialiasing = s.antialiasing;
     draw.lower_busy = s.lower_busy;
+    draw.gpu_lighting = s.gpu_lighting;
     draw.hide_hud = !s.hud;
     draw.show_boot = st.launch.show_boot;
     // Auto leaves a software Vulkan device (lavapipe) to the CPU raster,
@@ -228,6 +229,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     };
     front.hide_hud = &draw.hide_hud;
     front.lower_busy = &draw.lower_busy;
+    front.gpu_lighting = &draw.gpu_lighting;
     front.detail_low = &hook_state.detail_low;
     front.soft_highlights = &naomi2::soft_highlights_switch();
     front.data_folder = st.data_folder;

@@ -203,9 +203,11 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     const bool noon = s.card_panels && s.card_style < 2 && naomi2::vf4_gdrom_class(b) == 2;
     b.aica.clock_seed = clock_seed(std::getenv("VF4_CLOCK"), naomi2::Aica::seed_rtc(), noon);
     b.reset();
-    load_backup(b, st);
-    // The play style and cabinet as set now, kept over later resets.
-    if (apply_play_style(b, s)) std::memcpy(b.main_eeprom, b.maple.eeprom, sizeof b.main_eeprom);
+    const bool saved_before = load_backup(b, st);
+    // The play style and cabinet as set now, kept over later resets. A
+    // set's first start gets the block its game would make from its own
+    // defaults, so that PC is free play from the start.
+    if (apply_play_style(b, s, !saved_before)) std::memcpy(b.main_eeprom, b.maple.eeprom, sizeof b.main_eeprom);
 
     // The recompiler unless --interp.
     const uint32_t entry = rom.size() >= 0x424 ? uint32_t(rom[0x420]) | uint32_t(rom[0x421]) << 8 |
@@ -236,13 +238,15 @@ bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st) {
     return sh4rec::write_rec_lists(rec_lists_path(st.set_folder), r->recorded_lists());
 }
 
-void load_backup(naomi2::Board& board, const Startup& st) {
+bool load_backup(naomi2::Board& board, const Startup& st) {
     std::string bytes;
+    bool eeprom_read = false;
     if (plat::load_file(st.set_folder + "/eeprom.bin", bytes)) {
         if (bytes.size() == sizeof board.maple.eeprom) {
             std::memcpy(board.maple.eeprom, bytes.data(), bytes.size());
             std::memcpy(board.main_eeprom, bytes.data(), bytes.size());  // kept over resets
             std::fprintf(stderr, "game: eeprom.bin read\n");
+            eeprom_read = true;
         } else {
             std::fprintf(stderr, "game: eeprom.bin is %zu bytes, not %zu; left alone\n", bytes.size(),
                          sizeof board.maple.eeprom);
@@ -256,6 +260,7 @@ void load_backup(naomi2::Board& board, const Startup& st) {
             std::fprintf(stderr, "game: sram.bin is %zu bytes, not %zu; left alone\n", bytes.size(), sizeof board.sram);
         }
     }
+    return eeprom_read;
 }
 
 void write_arcade_values(naomi2::Board& board, ArcadePending& a, const char* line) {
@@ -266,11 +271,13 @@ void write_arcade_values(naomi2::Board& board, ArcadePending& a, const char* lin
     a.changed = false;
 }
 
-bool apply_play_style(naomi2::Board& board, const Settings& s) {
-    // A system block the game has not made yet (another game's, or blank)
-    // is left for the game to make.
+bool apply_play_style(naomi2::Board& board, const Settings& s, bool first_start) {
+    // Another game's block, as a saved eeprom.bin may hold, is left for the
+    // game to make; on a set's first start there is nothing of the game's
+    // to keep and the block is built from its defaults.
     const std::vector<uint8_t>& rom = board.media.rom;
-    if (rom.size() < 0x138 || std::memcmp(naomi2::system_block(board) + 3, rom.data() + 0x134, 4) != 0) return false;
+    if (rom.size() < 0x138) return false;
+    if (!first_start && std::memcmp(naomi2::system_block(board) + 3, rom.data() + 0x134, 4) != 0) return false;
     if (!naomi2::game_settings_defaults(board, !s.arcade, s.cabinet_players)) return false;
     std::fprintf(stderr, "game: %s play style, %d-player cabinet\n", s.arcade ? "arcade" : "PC",
                  s.cabinet_players == 1 ? 1 : 2);

@@ -52,7 +52,8 @@ bool save_backup(naomi2::Board& board, const Startup& st);
 // backup memory, so the next start compiles that code at its first build.
 bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st);
 // Reads them back after a reset; a file of the wrong size is left alone.
-void load_backup(naomi2::Board& board, const Startup& st);
+// True when eeprom.bin was read (the set has been started before).
+bool load_backup(naomi2::Board& board, const Startup& st);
 // The Arcade settings page's values, held until the menu closes.
 struct ArcadePending {
     naomi2::GameSettings values;
@@ -63,8 +64,9 @@ struct ArcadePending {
 // held or stopped), logs the line and lowers `changed`.
 void write_arcade_values(naomi2::Board& board, ArcadePending& a, const char* line);
 // The play style and cabinet into the game's system block, once the game
-// has made it; true when it changed.
-bool apply_play_style(naomi2::Board& board, const Settings& s);
+// has made it, or built from the game's defaults on a set's first start
+// (nothing saved yet); true when it changed.
+bool apply_play_style(naomi2::Board& board, const Settings& s, bool first_start = false);
 // F3 and the menus: hold the game, write pending arcade values, save,
 // reset keeping the backup memory with the play style and cabinet now set,
 // go on.

@@ -38,6 +38,7 @@ struct MenuFront {
     // Thread-shared copies (null when there is no such thread).
     std::atomic<std::uint8_t>* hide_hud = nullptr;
     std::atomic<std::uint8_t>* lower_busy = nullptr;  // the drawing thread's
+    std::atomic<std::uint8_t>* gpu_lighting = nullptr;  // the drawing thread's
     std::atomic<std::uint8_t>* detail_low = nullptr;  // the game thread's
     std::atomic<bool>* soft_highlights = nullptr;     // the renderer's
     std::atomic<std::int32_t>* audio_gain = nullptr;  // percent; null without sound

@@ -145,9 +145,10 @@ ui::menu_page picture_page(MenuFront& f) {
     Settings* s = f.s;
     size.value = [s] { return window_size_text(*s); };
     size.change = [&f, s](int d) {
-        // The largest multiple that fits is asked again at each step.
+        // The largest multiple that fits is asked again at each step; a
+        // size larger than that (another screen's) wraps into it too.
         const int most = std::max(f.max_window_scale ? f.max_window_scale() : 0, 0);
-        s->window_scale = rows::wrap(std::clamp(s->window_scale, 0, most), d, 0, most);
+        s->window_scale = rows::wrap(s->window_scale, d, 0, most);
         rows::raise(f);
         rows::call(f.apply_window_size);
     };

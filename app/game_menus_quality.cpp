@@ -151,7 +151,7 @@ ui::menu_page quality_page(MenuFront& f) {
     for (const named& n : {named{tr::D_UPSCALE, tr::D_UPSCALE_HELP, tr::D_UPSCALE_SHARP, tr::D_UPSCALE_SMOOTH,
                                  &Settings::upscale_sharp, {}},
                            named{tr::D_LIGHTING, tr::D_LIGHTING_HELP, tr::D_LIGHTING_GPU, tr::D_LIGHTING_CPU,
-                                 &Settings::gpu_lighting, {}},
+                                 &Settings::gpu_lighting, store(f.gpu_lighting)},
                            named{tr::D_DETAIL, tr::D_DETAIL_HELP, tr::D_DETAIL_LOW, tr::D_DETAIL_FULL,
                                  &Settings::detail_low, store(f.detail_low)},
                            named{tr::D_HIGHLIGHTS, tr::D_HIGHLIGHTS_HELP, tr::D_HIGHLIGHTS_SOFT, tr::D_HIGHLIGHTS_ARCADE,

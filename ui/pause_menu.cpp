@@ -50,9 +50,11 @@ menu_page quit_page(const pause_inputs& in) {
 menu_page root_page(const pause_inputs& in) {
     menu_page p;
     game_menu* menu = in.menu;
+    // While a match is played or watched only the rows that leave it alone.
+    const bool match = in.online_match || in.watching;
     auto sync = in.sync_pause_audio;
     menu_item resume = labelled(tr::text{tr::M_RESUME},
-                                tr::text{in.online_match ? tr::M_RESUME_MATCH_HELP : tr::M_RESUME_HELP});
+                                tr::text{match ? tr::M_RESUME_MATCH_HELP : tr::M_RESUME_HELP});
     resume.action = [menu, sync] {
         menu->close();
         if (sync)
@@ -74,19 +76,18 @@ menu_page root_page(const pause_inputs& in) {
         p.rows.push_back(std::move(row));
     }
 
-    if (in.game_page) {
+    if (in.game_page && !match) {
         menu_item game = labelled(tr::text{tr::P_GAME}, tr::text{tr::M_GAME_HELP});
         auto build = in.game_page;
         game.action = [menu, build] { menu->push(build()); };
         p.rows.push_back(std::move(game));
     }
-    if (in.arcade_page) {
+    if (in.arcade_page && !match) {
         menu_item arcade = labelled(tr::text{tr::M_ARCADE}, tr::text{tr::M_ARCADE_HELP});
         arcade.action = in.arcade_page;
         p.rows.push_back(std::move(arcade));
     }
     if (in.controls_page) {
-        const bool match = in.online_match || in.watching;
         menu_item row =
             labelled(tr::text{tr::P_CONTROLS}, tr::text{match ? tr::M_CONTROLS_MATCH_HELP : tr::M_CONTROLS_HELP});
         auto build = in.controls_page;
@@ -94,6 +95,8 @@ menu_page root_page(const pause_inputs& in) {
         p.rows.push_back(std::move(row));
     }
 
+    if (match)
+        return p;
     if (in.update_due) {
         menu_item up;
         up.label = tr::format(tr::text{tr::UPD_OUT}, {{"v", version_text(in.update_tag)}});

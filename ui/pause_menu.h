@@ -1,7 +1,8 @@
 #pragma once
 // The pause menu's root page with the rows whose pages exist so far:
-// Resume, Display, Sound, Controls, the update row when a release is due, and Quit
-// with its page.
+// Resume, Display, Sound, Game, Arcade settings, Controls, the update row
+// when a release is due, and Quit with its page; while a match is played or
+// watched only Resume, Display, Sound and Controls.
 #include <functional>
 #include <string>
 

@@ -130,6 +130,17 @@ TEST_F(game_fake, RootShowsGameAndArcadeSettingsAfterSound) {
     ui::menu_page root = ui::root_page(in);
     EXPECT_EQ(labels(root), (std::vector<std::string>{"Resume", "Display", "Sound", "Game", "Arcade settings", "Quit"}));
     EXPECT_EQ(row(root, "Game").help, "Language, play style, reset, the game's version and the log file.");
+    // A match played or watched keeps only the rows that leave it alone, with no way to quit.
+    for (int k = 0; k < 2; ++k) {
+        ui::pause_inputs match = in;
+        (k == 0 ? match.online_match : match.watching) = true;
+        match.update_due = true;
+        match.update_tag = "v9.9";
+        const ui::menu_page m = ui::root_page(match);
+        EXPECT_EQ(labels(m), (std::vector<std::string>{"Resume", "Display", "Sound"})) << k;
+        EXPECT_EQ(m.rows[0].help, "Back to the match (it goes on while the menu's open).") << k;
+        EXPECT_EQ(m.selection, -1) << k;
+    }
     ui::open_pause_menu(in);
     menu.set_heading("PAUSED");
     press(menu, SDLK_DOWN);
@@ -595,8 +606,9 @@ TEST(FreeCamera, MovesBySpeedAndFieldsAndResets) {
 }
 
 // What the Play style and Cabinet rows' restart applies: only to a system
-// block the game has made itself.
-TEST(PlayStyle, AppliedOnlyToTheGamesOwnSystemBlock) {
+// block the game has made itself, or, on a set's first start, to the block
+// built from the game's defaults.
+TEST(PlayStyle, AppliedToTheGamesOwnSystemBlockOrBuiltAtAFirstStart) {
     naomi2::Board board(std::vector<std::uint8_t>(64, 0x09), {}, {});
     board.media.rom.assign(0x500, 0);
     const std::uint32_t serial = naomi2::kSerialBdm;
@@ -623,8 +635,19 @@ TEST(PlayStyle, AppliedOnlyToTheGamesOwnSystemBlock) {
     s.arcade = false;  // PC: free play
     EXPECT_TRUE(frontend::apply_play_style(board, s));
     EXPECT_NE(std::vector<std::uint8_t>(block, block + 36), arcade);
+    EXPECT_EQ(block[2 + 7], 26);
+    // A set's first start (no eeprom.bin): the block the game would make, as
+    // PC play, whatever the board held before.
+    for (std::uint8_t fill : {std::uint8_t(0), std::uint8_t(0x5A)}) {
+        std::memset(block, fill, 36);
+        EXPECT_TRUE(frontend::apply_play_style(board, s, true)) << int(fill);
+        EXPECT_EQ(std::memcmp(block + 3, &serial, 4), 0) << int(fill);
+        EXPECT_EQ(block[2 + 7], 26) << int(fill);
+        EXPECT_EQ(block[2 + 6] & 0x30, 0x10) << int(fill);
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "game: arcade play style, 1-player cabinet\ngame: arcade play style, 2-player cabinet\n"
+              "game: PC play style, 2-player cabinet\ngame: PC play style, 2-player cabinet\n"
               "game: PC play style, 2-player cabinet\n");
 }
 

@@ -148,13 +148,14 @@ TEST_F(fake, WindowSizeWrapsWithinWhatFits) {
     struct c {
         int most, from, dir, to;
     };
-    for (const c& k : {c{3, 0, -1, 3}, c{3, 3, +1, 0}, c{3, 1, +1, 2}, c{0, 0, +1, 0}, c{0, 0, -1, 0}}) {
+    for (const c& k : {c{3, 0, -1, 3}, c{3, 3, +1, 0}, c{3, 1, +1, 2}, c{0, 0, +1, 0}, c{0, 0, -1, 0},
+                       c{3, 5, +1, 2}, c{3, 5, -1, 0}, c{0, 2, +1, 0}}) {
         most = k.most;
         s.window_scale = k.from;
         size.change(k.dir);
         EXPECT_EQ(s.window_scale, k.to) << k.most << " " << k.from;
     }
-    EXPECT_EQ(sizes, 5);
+    EXPECT_EQ(sizes, 8);
     struct t {
         int shape, n;
         bool full;
@@ -361,9 +362,10 @@ TEST_F(fake, RendererStepsAutoCpuGpuAndForgetsAFailure) {
 }
 
 TEST_F(fake, QualitySwitchesShowTheirWordsAndReachTheirCopies) {
-    std::atomic<std::uint8_t> lower{0}, detail{0};
+    std::atomic<std::uint8_t> lower{0}, detail{0}, lighting{1};
     std::atomic<bool> soft{false};
     f.lower_busy = &lower;
+    f.gpu_lighting = &lighting;
     f.detail_low = &detail;
     f.soft_highlights = &soft;
     ui::menu_page p = frontend::quality_page(f);
@@ -386,6 +388,7 @@ TEST_F(fake, QualitySwitchesShowTheirWordsAndReachTheirCopies) {
     }
     EXPECT_EQ(lower.load(), 1);
     EXPECT_EQ(detail.load(), 1);
+    EXPECT_EQ(lighting.load(), 0);
     EXPECT_TRUE(soft.load());
 }
 

@@ -176,6 +176,11 @@ TEST(FrontEndRun, TheBackupMemorySavedAtQuitIsReadBack) {
     ASSERT_EQ(fs::file_size(set / "eeprom.bin"), 128u);
     ASSERT_EQ(fs::file_size(set / "sram.bin"), 32768u);
     ASSERT_TRUE(fs::exists(run.dir / "data" / "settings.ini"));
+    // The first start builds the game's system block from its defaults,
+    // with the PC play style's free play (coin byte 26) and two players.
+    const std::vector<uint8_t> first = read_all(set / "eeprom.bin");
+    EXPECT_EQ(first[2 + 7], 26);
+    EXPECT_EQ(first[2 + 6] & 0x30, 0x10);
     // The demo BIOS leaves both alone: what the second start reads comes
     // back whole at its quit.
     std::vector<uint8_t> eeprom(128), sram(32768);
