@@ -27,9 +27,10 @@ public:
 };
 
 // Scratch registers map onto call-clobbered host registers, saved ones onto
-// callee-saved ones. rdi, r8-r11 stay internal to this layer.
-const x86::Gp kRegs[] = {x86::rax, x86::rcx, x86::rdx, x86::rsi, x86::rbx,
-                         x86::r12, x86::r13, x86::r14, x86::r15, x86::rbp};
+// callee-saved ones. C0 and C1 double as the first and the first temporary
+// argument of a call; r9-r11 stay internal to this layer.
+const x86::Gp kRegs[] = {x86::rax, x86::rcx, x86::rdx, x86::rsi, x86::rbx, x86::r12, x86::r13,
+                         x86::r14, x86::r15, x86::rbp, x86::rdi, x86::r8,  x86::rsp};
 const x86::Gp kArgs[] = {x86::rdi, x86::rsi, x86::rdx};
 const x86::Gp kArgTemps[] = {x86::r8, x86::r9, x86::r10};
 const x86::Gp kTemp = x86::r10;
@@ -170,21 +171,22 @@ bool Compiler::ok() const { return impl_->ready && !impl_->fail.failed; }
 void Compiler::enter() {
     x86::Assembler* a = impl_->a;
     // Six pushes after the return address leave rsp 8 off a 16-byte
-    // boundary; the extra 8 bytes align every call made from the body.
+    // boundary; the two frame slots and 8 more bytes align every call made
+    // from the body.
     a->push(x86::rbx);
     a->push(x86::rbp);
     a->push(x86::r12);
     a->push(x86::r13);
     a->push(x86::r14);
     a->push(x86::r15);
-    a->sub(x86::rsp, 8);
+    a->sub(x86::rsp, 24);
     a->mov(gp(Reg::S0), x86::rdi);
     a->mov(gp(Reg::R0), x86::rsi);
 }
 
 void Compiler::ret() {
     x86::Assembler* a = impl_->a;
-    a->add(x86::rsp, 8);
+    a->add(x86::rsp, 24);
     a->pop(x86::r15);
     a->pop(x86::r14);
     a->pop(x86::r13);

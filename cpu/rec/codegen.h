@@ -6,8 +6,10 @@
 // plain functions, code generation with its size, and freeing the code.
 //
 // Registers: R0-R3 are scratch (clobbered by calls), S0-S5 are saved (kept
-// across calls), FR0-FR1 are single-precision scratch. Every call is made
-// with the host stack 16-byte aligned.
+// across calls), C0-C1 are free between calls but clobbered by them (and by
+// the argument setup of a call), SP is the host stack pointer for the two
+// frame slots at SP+0 and SP+8. FR0-FR1 are single-precision scratch.
+// Every call is made with the host stack 16-byte aligned.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -15,7 +17,7 @@
 
 namespace sh4rec::cg {
 
-enum class Reg : uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, S5 };
+enum class Reg : uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, S5, C0, C1, SP };
 enum class FReg : uint8_t { FR0, FR1 };
 
 struct Operand {
@@ -74,7 +76,7 @@ public:
     bool ok() const;
 
     // Function entry: the first argument (a pointer) in S0, the second (a
-    // machine word) in R0; S0-S5 saved.
+    // machine word) in R0; S0-S5 saved; two 8-byte frame slots at SP.
     void enter();
     // Restores the saved registers and returns.
     void ret();

@@ -84,8 +84,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
     if (slot_op >= 0 && (sh4::decode_info[op] & 0x10000) != 0) emit_memory_count();
     Label issues_alone = c.new_label();
     if (lead.group != sh4::ISSUE_CO) {
-        c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), issues_alone);
-        if (lead.group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(lead.group), issues_alone);
+        jump_if_alone(lead.group, issues_alone);
     }
     const Label out = exit_with_pc(target | base);
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
@@ -97,9 +96,9 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
             cost += branch_alone ? branch.cycles : 0;
             after = branch_alone ? branch.group : sh4::ISSUE_CO;
         }
-        c.mov(Mov::P, reg(GROUP), imm(after));
+        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(after));
         if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
-        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(slot_op >= 0 ? 2 : 1));
+        c.op(Op::ADD, Width::W64, reg(EXECUTED), reg(EXECUTED), imm(slot_op >= 0 ? 2 : 1));
         if (!into_run) {
             emit_transfer(target, false, code_check);
             continue;
@@ -122,8 +121,7 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     const Label pairs = variant(off, true);
     const Label issues_alone = variant(off, false);
     if (me.group != sh4::ISSUE_CO) {
-        c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), issues_alone);
-        if (me.group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(me.group), issues_alone);
+        jump_if_alone(me.group, issues_alone);
     }
     const Label out = exit_with_pc(next | base);
     for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
@@ -131,9 +129,9 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         const bool writes = emit_instruction(off, op);
         if ((sh4::decode_info[op] & 0x10000) != 0) emit_memory_count();
         const int64_t after = paired ? sh4::ISSUE_CO : me.group;
-        c.mov(Mov::P, reg(GROUP), imm(after));
+        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(after));
         if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
-        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
+        c.op(Op::ADD, Width::W64, reg(EXECUTED), reg(EXECUTED), imm(1));
         if (next_in_run) {
             c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);

@@ -52,13 +52,13 @@ void compare(Compiler& c, bool equal, uint32_t n, uint32_t m) {
 void fload(Emitter& e, uint32_t n, int variant) {
     Compiler& c = e.c;
     if (variant == 0) {
-        c.mov(Mov::U32, reg(Reg::R1), reg(ADDRESS));
+        c.mov(Mov::U32, reg(Reg::R1), ADDRESS);
         e.emit_read(4, false);
         c.mov(Mov::U32, fr(n), reg(Reg::R0));
         return;
     }
     for (uint32_t w = 0; w < 2; ++w) {
-        c.op(Op::ADD, Width::W32, reg(Reg::R1), reg(ADDRESS), imm(4 * w));
+        c.op(Op::ADD, Width::W32, reg(Reg::R1), ADDRESS, imm(4 * w));
         e.emit_read(4, false);
         c.mov(Mov::U32, pair_word(n, w), reg(Reg::R0));
     }
@@ -68,13 +68,13 @@ void fload(Emitter& e, uint32_t n, int variant) {
 void fstore(Emitter& e, uint32_t m, int variant) {
     Compiler& c = e.c;
     if (variant == 0) {
-        c.mov(Mov::U32, reg(Reg::R1), reg(ADDRESS));
+        c.mov(Mov::U32, reg(Reg::R1), ADDRESS);
         c.mov(Mov::U32, reg(Reg::R2), fr(m));
         e.emit_write(4);
         return;
     }
     for (uint32_t w = 0; w < 2; ++w) {
-        c.op(Op::ADD, Width::W32, reg(Reg::R1), reg(ADDRESS), imm(4 * w));
+        c.op(Op::ADD, Width::W32, reg(Reg::R1), ADDRESS, imm(4 * w));
         c.mov(Mov::U32, reg(Reg::R2), pair_word(m, w));
         e.emit_write(4);
     }
@@ -86,30 +86,30 @@ void fmov_forms(Emitter& e, uint16_t op, int variant) {
     const int64_t step = variant == 0 ? 4 : 8;
     switch (op & 0xF) {
     case 0x6:  // FMOV @(R0,Rm),FRn
-        c.op(Op::ADD, Width::W32, reg(ADDRESS), gpr(0), gpr(m));
+        c.op(Op::ADD, Width::W32, ADDRESS, gpr(0), gpr(m));
         fload(e, n, variant);
         return;
     case 0x7:  // FMOV FRm,@(R0,Rn)
-        c.op(Op::ADD, Width::W32, reg(ADDRESS), gpr(0), gpr(n));
+        c.op(Op::ADD, Width::W32, ADDRESS, gpr(0), gpr(n));
         fstore(e, m, variant);
         return;
     case 0x8:  // FMOV @Rm,FRn
-        c.mov(Mov::U32, reg(ADDRESS), gpr(m));
+        c.mov(Mov::U32, ADDRESS, gpr(m));
         fload(e, n, variant);
         return;
     case 0x9:  // FMOV @Rm+,FRn
-        c.mov(Mov::U32, reg(ADDRESS), gpr(m));
+        c.mov(Mov::U32, ADDRESS, gpr(m));
         fload(e, n, variant);
         c.op(Op::ADD, Width::W32, gpr(m), gpr(m), imm(step));
         return;
     case 0xA:  // FMOV FRm,@Rn
-        c.mov(Mov::U32, reg(ADDRESS), gpr(n));
+        c.mov(Mov::U32, ADDRESS, gpr(n));
         fstore(e, m, variant);
         return;
     case 0xB:  // FMOV FRm,@-Rn: written before the register changes
-        c.op(Op::SUB, Width::W32, reg(ADDRESS), gpr(n), imm(step));
+        c.op(Op::SUB, Width::W32, ADDRESS, gpr(n), imm(step));
         fstore(e, m, variant);
-        c.mov(Mov::U32, gpr(n), reg(ADDRESS));
+        c.mov(Mov::U32, gpr(n), ADDRESS);
         return;
     case 0xC:  // FMOV FRm,FRn
         if (variant == 0) {
@@ -149,7 +149,7 @@ void fnmd(Emitter& e, uint16_t op) {
         if (op == 0xF3FD) {  // FSCHG
             c.op(Op::XOR, Width::W32, SH4REC_FIELD(fpscr), SH4REC_FIELD(fpscr), imm(sh4::FPSCR_SZ));
         } else if (op == 0xFBFD) {
-            c.call(reinterpret_cast<const void*>(&frchg), {reg(CPU)});
+            e.call_pure(reinterpret_cast<const void*>(&frchg), {reg(CPU)});
         } else if ((op & 0x0100) == 0) {
             e.emit_helper_call(reinterpret_cast<const void*>(&fsca), op);
         } else {
@@ -163,7 +163,7 @@ void fnmd(Emitter& e, uint16_t op) {
 }  // namespace
 
 void Emitter::emit_helper_call(const void* fn, uint16_t op) {
-    c.call(fn, {reg(CPU), imm((op >> 8) & 15)});
+    call_pure(fn, {reg(CPU), imm((op >> 8) & 15)});
 }
 
 void Emitter::emit_fp(uint32_t, uint16_t op, int variant) {
@@ -195,7 +195,7 @@ void Emitter::emit_fp(uint32_t, uint16_t op, int variant) {
     case 0x4: compare(c, true, n, m); return;
     case 0x5: compare(c, false, n, m); return;
     case 0xD: fnmd(*this, op); return;
-    case 0xE: c.call(reinterpret_cast<const void*>(&fmac), {reg(CPU), imm(n), imm(m)}); return;
+    case 0xE: call_pure(reinterpret_cast<const void*>(&fmac), {reg(CPU), imm(n), imm(m)}); return;
     default: fmov_forms(*this, op, variant); return;
     }
 }

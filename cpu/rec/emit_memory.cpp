@@ -159,10 +159,10 @@ void emit_read_constant(Emitter& e, uint32_t address, int size) {
 }
 
 void emit_store_decrement(Emitter& e, uint32_t n, int size) {
-    e.c.op(Op::SUB, Width::W32, reg(ADDRESS), gpr(n), imm(size));
-    e.c.mov(Mov::U32, reg(Reg::R1), reg(ADDRESS));
+    e.c.op(Op::SUB, Width::W32, ADDRESS, gpr(n), imm(size));
+    e.c.mov(Mov::U32, reg(Reg::R1), ADDRESS);
     e.emit_write(size);
-    e.c.mov(Mov::U32, gpr(n), reg(ADDRESS));
+    e.c.mov(Mov::U32, gpr(n), ADDRESS);
 }
 
 }  // namespace native

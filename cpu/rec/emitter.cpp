@@ -3,7 +3,11 @@
 // code (exit, dispatcher, exits with a PC).
 #include "cpu/rec/emitter.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+
+#include "cpu/rec/emit_groups.h"
 
 namespace sh4rec {
 
@@ -24,6 +28,48 @@ Emitter::Emitter(Compiler& compiler, Rec& r, sh4::Cpu& p, uint32_t s, uint32_t e
       labels((e - s) / 2) {
     exit_label = c.new_label();
     dispatcher_label = c.new_label();
+    cached.fill(-1);
+    native::current_emitter = this;
+}
+
+Emitter::~Emitter() { native::current_emitter = nullptr; }
+
+Operand Emitter::guest(uint32_t n) const {
+    const int8_t k = cached[n & 15];
+    if (k >= 0) return reg(CACHE_REGS[k]);
+    return mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * (n & 15)));
+}
+
+// Counts the register fields of the natively compiled instructions; with
+// no knowledge of loops, the static count is the best guess.
+void Emitter::choose_cached(const std::vector<uint32_t>& program) {
+    cached.fill(-1);
+    if (switches.helpers) return;
+    uint64_t uses[16] = {};
+    for (uint32_t off : program) {
+        uint16_t op;
+        std::memcpy(&op, ram + off, 2);
+        if (!is_inline(op) && fp_class(op) == 0) continue;
+        ++uses[(op >> 8) & 15];
+        ++uses[(op >> 4) & 15];
+        // R0 is the implicit operand of the indexed and immediate forms.
+        if ((op & 0xF000) == 0x0000 || (op & 0xF000) == 0x8000 || (op & 0xF000) == 0xC000) ++uses[0];
+    }
+    int order[16];
+    for (int i = 0; i < 16; ++i) order[i] = i;
+    std::stable_sort(order, order + 16, [&](int x, int y) { return uses[x] > uses[y]; });
+    for (int k = 0; k < static_cast<int>(std::size(CACHE_REGS)); ++k)
+        if (uses[order[k]] != 0) cached[order[k]] = static_cast<int8_t>(k);
+}
+
+void Emitter::call_pure(const void* fn, std::initializer_list<Operand> args) {
+    for (uint32_t n = 0; n < 16; ++n)
+        if (cached[n] >= 0 && is_call_clobbered(CACHE_REGS[cached[n]]))
+            c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
+    c.call(fn, args);
+    for (uint32_t n = 0; n < 16; ++n)
+        if (cached[n] >= 0 && is_call_clobbered(CACHE_REGS[cached[n]]))
+            c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
 }
 
 Label Emitter::label_at(uint32_t off) {
@@ -40,12 +86,21 @@ Label Emitter::exit_with_pc(uint32_t pc) {
 
 void Emitter::save_timing() {
     c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
-    c.mov(Mov::U32, SH4REC_FIELD(last_group), reg(GROUP));
+    c.mov(Mov::P, SH4REC_FIELD(executed), reg(EXECUTED));
+    for (uint32_t n = 0; n < 16; ++n)
+        if (cached[n] >= 0) c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
 }
 
 void Emitter::load_timing() {
     c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
-    c.mov(Mov::S32, reg(GROUP), SH4REC_FIELD(last_group));
+    c.mov(Mov::P, reg(EXECUTED), SH4REC_FIELD(executed));
+    for (uint32_t n = 0; n < 16; ++n)
+        if (cached[n] >= 0) c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
+}
+
+void Emitter::jump_if_alone(int64_t group, Label l) {
+    c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
+    if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(group), l);
 }
 
 // The run loop's accounting on the budget and group registers. mem_count
@@ -57,21 +112,20 @@ void Emitter::emit_timing(uint16_t op) {
     const int64_t group = (info >> 8) & 0xFF;
     if ((info & 0x10000) != 0) emit_memory_count();
     if (group == sh4::ISSUE_CO) {
-        c.mov(Mov::P, reg(GROUP), imm(sh4::ISSUE_CO));
+        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO));
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
     } else {
         Label cost = c.new_label();
         Label done = c.new_label();
-        c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), cost);
-        if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(group), cost);
-        c.mov(Mov::P, reg(GROUP), imm(sh4::ISSUE_CO));
+        jump_if_alone(group, cost);
+        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO));
         c.jump(done);
         c.bind(cost);
-        c.mov(Mov::P, reg(GROUP), imm(group));
+        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(group));
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
         c.bind(done);
     }
-    c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
+    c.op(Op::ADD, Width::W64, reg(EXECUTED), reg(EXECUTED), imm(1));
 }
 
 void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check) {

@@ -4,10 +4,14 @@
 //
 // Register use of the generated routine for its whole run:
 //   S0 processor state, S1 host address of system RAM, S2 cycle budget
-//   (sign-extended), S3 last issue group, S4 and S5 temporaries that live
-//   across calls (indirect-branch target, pre-decrement address).
-// Budget and group are written back before every call out and at every
-// exit, and read again after every call.
+//   (sign-extended), S3 instructions executed, S4, S5, C0 and C1 up to four
+//   guest general registers chosen per build (`Emitter::cached`). The issue
+//   group lives in the processor state; two frame slots hold temporaries
+//   that live across calls (indirect-branch target, pre-decrement address).
+// Budget, count and the cached registers are written back before every call
+// that may look at the processor state and at every exit, and read again
+// after the call; calls of FPU helpers only keep C0 and C1 around them.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -21,9 +25,12 @@ namespace sh4rec {
 inline constexpr cg::Reg CPU = cg::Reg::S0;
 inline constexpr cg::Reg RAM = cg::Reg::S1;
 inline constexpr cg::Reg BUDGET = cg::Reg::S2;
-inline constexpr cg::Reg GROUP = cg::Reg::S3;
-inline constexpr cg::Reg TARGET = cg::Reg::S4;
-inline constexpr cg::Reg ADDRESS = cg::Reg::S5;
+inline constexpr cg::Reg EXECUTED = cg::Reg::S3;
+inline const cg::Operand TARGET = cg::mem(cg::Reg::SP, 0);
+inline const cg::Operand ADDRESS = cg::mem(cg::Reg::SP, 8);
+// Host registers that can hold a guest register, callee-saved ones first.
+inline constexpr cg::Reg CACHE_REGS[] = {cg::Reg::S4, cg::Reg::S5, cg::Reg::C0, cg::Reg::C1};
+inline constexpr bool is_call_clobbered(cg::Reg r) { return r == cg::Reg::C0 || r == cg::Reg::C1; }
 
 // A field of the processor state as a memory operand.
 #define SH4REC_FIELD(f) ::sh4rec::cg::mem(::sh4rec::CPU, static_cast<int32_t>(offsetof(::sh4::Cpu, f)))
@@ -32,6 +39,9 @@ class Emitter {
 public:
     Emitter(cg::Compiler& c, Rec& rec, sh4::Cpu& cpu, uint32_t start, uint32_t end,
             const std::vector<uint8_t>& compiled, const sw::BuildSwitches& switches);
+    ~Emitter();
+    Emitter(const Emitter&) = delete;
+    Emitter& operator=(const Emitter&) = delete;
 
     cg::Compiler& c;
     Rec& rec;
@@ -59,9 +69,21 @@ public:
     // A label that sets pc to `pc` and exits; bound in the common code.
     cg::Label exit_with_pc(uint32_t pc);
 
-    void save_timing();    // budget and group into the processor state
-    void load_timing();    // and back
+    // Guest register n's host register for this build, or -1 (in memory).
+    std::array<int8_t, 16> cached{};
+    // Picks the most used general registers of `program` for the cache.
+    void choose_cached(const std::vector<uint32_t>& program);
+    cg::Operand guest(uint32_t n) const;
 
+    void save_timing();    // budget, count and cached registers into the processor state
+    void load_timing();    // and back
+    // A call of a helper that touches neither the general registers nor
+    // the timing: only the call-clobbered cached registers go around it.
+    void call_pure(const void* fn, std::initializer_list<cg::Operand> args);
+
+    // Jumps to `l` when an instruction of `group` (not 0) issues alone after
+    // the group in the processor state.
+    void jump_if_alone(int64_t group, cg::Label l);
     void emit_timing(uint16_t op);
     void emit_transfer(uint32_t target, bool fall_through, bool code_check);
     void emit_fallback(uint32_t off, uint16_t op, bool fall_through);
