@@ -160,15 +160,8 @@ private:
         const sw::BuildSwitches& s = e_.switches;
         const int cls = s.no_fp ? 0 : fp_class(op);
         if (cls != 0) {
-            Label fallback = c_.new_label();
-            c_.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(sr));
-            c_.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(sh4::SR_FD));
-            if (cls == 2) {
-                c_.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(fpscr));
-                c_.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R1), imm(sh4::FPSCR_PR));
-                c_.op(Op::OR, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
-            }
-            c_.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), fallback);
+            if (cls != 3 && e_.emit_chained(off, op)) return;
+            const Label fallback = e_.emit_fpu_guard(op, Label{}, false);
             const bool writes = writes_memory(op);
             if (cls == 3) {
                 Label second = c_.new_label();

@@ -32,10 +32,17 @@ bool alone(int64_t g, int64_t h) {
     return g == sh4::ISSUE_CO || h == sh4::ISSUE_CO || (h != sh4::ISSUE_MT && g == h);
 }
 
+// An FPU instruction whose body does not depend on FPSCR.SZ.
+bool chained_fp(uint16_t op, const sw::BuildSwitches& s) {
+    return !s.no_fp && fp_class(op) != 0 && fp_class(op) != 3;
+}
+
 // Every instruction with a native body; its variants keep the generic
 // order (body, then timing), so calls out of the body see the budget the
 // interpreter would.
-bool qualifies(uint16_t op) { return is_inline(op); }
+bool qualifies(uint16_t op, const sw::BuildSwitches& s) {
+    return chained_fp(op, s) || ((s.no_fp || fp_class(op) == 0) && is_inline(op));
+}
 
 }  // namespace
 
@@ -57,7 +64,7 @@ void Emitter::emit_memory_count() {
 bool Emitter::enters_run(uint32_t at, uint16_t& op) {
     if (!is_compiled(at)) return false;
     std::memcpy(&op, ram + at, 2);
-    return qualifies(op) && !switches.helpers && !switches.skips(op) &&
+    return qualifies(op, switches) && !switches.helpers && !switches.skips(op) &&
            (spin_heads == nullptr || spin_heads->count(at) == 0);
 }
 
@@ -110,7 +117,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
 }
 
 bool Emitter::emit_chained(uint32_t off, uint16_t op) {
-    if (!qualifies(op)) return false;
+    if (!qualifies(op, switches)) return false;
     // The next instruction continues the run when it falls through from
     // this one and can be entered through its variants.
     const uint32_t next = off + 2;
@@ -124,9 +131,19 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         jump_if_alone(me.group, issues_alone);
     }
     const Label out = exit_with_pc(next | base);
+    const bool fp = chained_fp(op, switches);
+    Label guard;
     for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
         c.bind(paired ? pairs : issues_alone);
-        const bool writes = emit_instruction(off, op);
+        bool writes = false;
+        if (fp) {
+            // Both variants leave for the same fallback: nothing is charged yet.
+            guard = emit_fpu_guard(op, guard);
+            emit_fp(off, op, 0);
+            writes = writes_memory(op);
+        } else {
+            writes = emit_instruction(off, op);
+        }
         if ((sh4::decode_info[op] & 0x10000) != 0) emit_memory_count();
         const int64_t after = paired ? sh4::ISSUE_CO : me.group;
         c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(after));
@@ -139,6 +156,10 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         } else {
             emit_transfer(next, false, writes);
         }
+    }
+    if (guard.valid()) {
+        c.bind(guard);
+        emit_fallback(off, op, false);
     }
     return true;
 }

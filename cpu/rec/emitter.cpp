@@ -160,20 +160,18 @@ void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
     c.jump(label_at(next));
 }
 
-Label Emitter::emit_fpu_guard(uint16_t slot_op) {
+Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
     const int cls = fp_class(slot_op);
-    if (switches.no_fp || cls == 0) return Label{};
-    const int64_t mask = cls == 2 ? sh4::FPSCR_PR : cls == 3 ? sh4::FPSCR_SZ : 0;
-    Label guard = c.new_label();
-    c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(sr));
-    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(sh4::SR_FD));
+    if (switches.no_fp || cls == 0) return to;
+    const int64_t mask = cls == 2 ? sh4::FPSCR_PR : cls == 3 && size_mode ? sh4::FPSCR_SZ : 0;
+    if (!to.valid()) to = c.new_label();
+    c.test(Width::W32, SH4REC_FIELD(sr), imm(sh4::SR_FD));
+    c.jump_if(Cond::NE, to);
     if (mask != 0) {
-        c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(fpscr));
-        c.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R1), imm(mask));
-        c.op(Op::OR, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
+        c.test(Width::W32, SH4REC_FIELD(fpscr), imm(mask));
+        c.jump_if(Cond::NE, to);
     }
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), guard);
-    return guard;
+    return to;
 }
 
 // emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call

@@ -87,9 +87,11 @@ public:
     void emit_timing(uint16_t op);
     void emit_transfer(uint32_t target, bool fall_through, bool code_check);
     void emit_fallback(uint32_t off, uint16_t op, bool fall_through);
-    // Emits the guard of a delay slot's FPU class; returns the label its
-    // jump goes to (invalid when no guard was needed).
-    cg::Label emit_fpu_guard(uint16_t slot_op);
+    // Emits the guard of an instruction's FPU class; returns the label its
+    // jumps go to (`to`, or a new one when that is invalid; invalid when no
+    // guard was needed). Without `size_mode` FPSCR.SZ is not tested (the
+    // caller has a variant for each size).
+    cg::Label emit_fpu_guard(uint16_t slot_op, cg::Label to = {}, bool size_mode = true);
     // Address in R1, value in R0 after a read; value in R2 for a write.
     void emit_read(int size, bool sign_extend);
     void emit_write(int size);
