@@ -147,7 +147,10 @@ BuildFigures build_program(int count) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // A workload's name as the argument runs that one alone, "build" the
+    // builds alone (for profiling).
+    const char* only = argc > 1 ? argv[1] : nullptr;
     const Workload workloads[] = {
         {"alu", qv_prog_rec_bench_alu_loop, 0x0C000000, kLoopSeeds, 1},
         {"ram", qv_prog_rec_bench_ram_loop, 0x0C000000, kLoopSeeds, 1},
@@ -156,10 +159,12 @@ int main() {
         {"kernels", qv_prog_sh4_kernels, 0x0C000620, qv_sh4_kernel_seeds, qv_sh4_kernel_seed_count},
     };
     for (const Workload& w : workloads) {
+        if (only != nullptr && std::strcmp(only, w.name) != 0) continue;
         const Rates r = measure(w);
         std::printf("%s interp_mips=%.1f rec_mips=%.1f ratio=%.2f\n", w.name, r.interp, r.rec, r.rec / r.interp);
         std::fflush(stdout);
     }
+    if (only != nullptr && std::strcmp(only, "build") != 0) return 0;
     const BuildFigures small = build_program(25000);
     std::printf("build_instructions=%zu\n", small.instructions);
     std::printf("build_code_kb=%zu\n", small.code_bytes >> 10);

@@ -364,6 +364,13 @@ void Compiler::ijump(Operand target) {
     impl_->a->jmp(kTemp);
 }
 
+void Compiler::local_call(Label l) { impl_->a->call(asmjit::Label(l.id)); }
+void Compiler::local_enter() { impl_->a->sub(x86::rsp, 8); }
+void Compiler::local_ret() {
+    impl_->a->add(x86::rsp, 8);
+    impl_->a->ret();
+}
+
 void Compiler::call(const void* fn, std::initializer_list<Operand> args) {
     x86::Assembler* a = impl_->a;
     // Every argument is evaluated before any argument register is written,

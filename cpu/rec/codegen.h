@@ -101,6 +101,14 @@ public:
     }
     void ijump(Operand target);
 
+    // Subroutines inside the generated code: local_call pushes the return
+    // address, so a subroutine that calls out begins with local_enter
+    // (which realigns the stack; the frame slots are then out of reach)
+    // and ends with local_ret.
+    void local_call(Label l);
+    void local_enter();
+    void local_ret();
+
     // Calls a plain function with up to three integer arguments; the
     // result is in R0.
     void call(const void* fn, std::initializer_list<Operand> args);

@@ -178,6 +178,7 @@ Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
 // live in the emit_*.cpp files.
 
 void Emitter::emit_common(const uint64_t* entry_table) {
+    emit_stubs();
     c.bind(exit_label);
     save_timing();
     c.ret();

@@ -93,8 +93,17 @@ public:
     // caller has a variant for each size).
     cg::Label emit_fpu_guard(uint16_t slot_op, cg::Label to = {}, bool size_mode = true);
     // Address in R1, value in R0 after a read; value in R2 for a write.
+    // R0-R3 are clobbered.
     void emit_read(int size, bool sign_extend);
     void emit_write(int size);
+    void emit_read_any(int size, bool sign_extend);
+    void emit_write_any(int size);
+    // Subroutines of the build for the accesses emit_read and emit_write
+    // do not make inline, made on first use and emitted by emit_stubs.
+    enum class MemoryStub : uint8_t { READ, WRITE, NOTICE };
+    cg::Label stubs[3][6];
+    cg::Label stub(MemoryStub kind, int size, bool sign_extend);
+    void emit_stubs();
     // An instruction its decode row marks native; true when it may write memory.
     bool emit_instruction(uint32_t off, uint16_t op);
     void emit_fp(uint32_t off, uint16_t op, int variant);
