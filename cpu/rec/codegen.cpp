@@ -38,7 +38,9 @@ const x86::Gp kTemp2 = x86::r11;
 
 inline x86::Gp gp(Reg r) { return kRegs[static_cast<int>(r)]; }
 inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : x86::xmm1; }
-inline x86::Gp w(x86::Gp r, Width wd) { return wd == Width::W32 ? x86::Gp(r.r32()) : x86::Gp(r.r64()); }
+inline x86::Gp w(x86::Gp r, Width wd) {
+    return wd == Width::W32 ? x86::Gp(r.r32()) : wd == Width::W16 ? x86::Gp(r.r16()) : x86::Gp(r.r64());
+}
 
 inline bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
@@ -366,6 +368,7 @@ void Compiler::ijump(Operand target) {
 
 void Compiler::local_call(Label l) { impl_->a->call(asmjit::Label(l.id)); }
 void Compiler::local_enter() { impl_->a->sub(x86::rsp, 8); }
+void Compiler::local_return() { impl_->a->ret(); }
 void Compiler::local_ret() {
     impl_->a->add(x86::rsp, 8);
     impl_->a->ret();

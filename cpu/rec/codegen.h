@@ -43,7 +43,7 @@ inline Operand abs(const void* p) {
 // S32 sign-extends, P moves 64 bits).
 enum class Mov : uint8_t { U8, S8, U16, S16, U32, S32, P };
 enum class Op : uint8_t { ADD, SUB, MUL, AND, OR, XOR, SHL, LSHR, ASHR };
-enum class Width : uint8_t { W32, W64 };
+enum class Width : uint8_t { W32, W64, W16 };  // W16: compares only
 enum class Cond : uint8_t { EQ, NE, LT_U, GE_U, GT_U, LE_U, LT_S, GE_S, GT_S, LE_S, OVERFLOW, CARRY };
 enum class FOp : uint8_t { ADD, SUB, MUL, DIV };
 
@@ -104,10 +104,11 @@ public:
     // Subroutines inside the generated code: local_call pushes the return
     // address, so a subroutine that calls out begins with local_enter
     // (which realigns the stack; the frame slots are then out of reach)
-    // and ends with local_ret.
+    // and ends with local_ret; one that does not ends with local_return.
     void local_call(Label l);
     void local_enter();
     void local_ret();
+    void local_return();
 
     // Calls a plain function with up to three integer arguments; the
     // result is in R0.

@@ -46,19 +46,6 @@ bool qualifies(uint16_t op, const sw::BuildSwitches& s) {
 
 }  // namespace
 
-// The first three memory-access instructions after reset pay 2 cycles
-// more; the count saturates as the interpreter's does.
-void Emitter::emit_memory_count() {
-    Label no_surcharge = c.new_label();
-    Label saturated = c.new_label();
-    c.jump_if(Cond::GE_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), no_surcharge);
-    c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
-    c.bind(no_surcharge);
-    c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(mem_count), imm(INT32_MAX), saturated);
-    c.op(Op::ADD, Width::W32, SH4REC_FIELD(mem_count), SH4REC_FIELD(mem_count), imm(1));
-    c.bind(saturated);
-}
-
 // An instruction the build emits through emit_chained, whose spin check (if
 // any) must not be jumped past.
 bool Emitter::enters_run(uint32_t at, uint16_t& op) {
@@ -87,8 +74,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
     const Issue branch = issue_of(op);
     uint16_t target_op = 0;
     const bool into_run = enters_run(target, target_op);
-    if ((sh4::decode_info[first] & 0x10000) != 0) emit_memory_count();
-    if (slot_op >= 0 && (sh4::decode_info[op] & 0x10000) != 0) emit_memory_count();
+    const int64_t counts = count_step(first) + (slot_op >= 0 ? count_step(op) : 0);
     Label issues_alone = c.new_label();
     if (lead.group != sh4::ISSUE_CO) {
         jump_if_alone(lead.group, issues_alone);
@@ -105,7 +91,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
         }
         c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(after));
         if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
-        c.op(Op::ADD, Width::W64, reg(EXECUTED), reg(EXECUTED), imm(slot_op >= 0 ? 2 : 1));
+        add_counts(counts);
         if (!into_run) {
             emit_transfer(target, false, code_check);
             continue;
@@ -144,11 +130,10 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         } else {
             writes = emit_instruction(off, op);
         }
-        if ((sh4::decode_info[op] & 0x10000) != 0) emit_memory_count();
         const int64_t after = paired ? sh4::ISSUE_CO : me.group;
         c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(after));
         if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
-        c.op(Op::ADD, Width::W64, reg(EXECUTED), reg(EXECUTED), imm(1));
+        add_counts(count_step(op));
         if (next_in_run) {
             c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);

@@ -85,17 +85,50 @@ Label Emitter::exit_with_pc(uint32_t pc) {
 }
 
 void Emitter::save_timing() {
-    c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
-    c.mov(Mov::P, SH4REC_FIELD(executed), reg(EXECUTED));
-    for (uint32_t n = 0; n < 16; ++n)
-        if (cached[n] >= 0) c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
+    if (!save_label.valid()) save_label = c.new_label();
+    c.local_call(save_label);
 }
 
 void Emitter::load_timing() {
-    c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
-    c.mov(Mov::P, reg(EXECUTED), SH4REC_FIELD(executed));
-    for (uint32_t n = 0; n < 16; ++n)
-        if (cached[n] >= 0) c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
+    if (!load_label.valid()) load_label = c.new_label();
+    c.local_call(load_label);
+}
+
+// The counts go into the processor state (mem_count saturating as the
+// interpreter's does); R3 is clobbered.
+void Emitter::emit_timing_subroutines() {
+    if (save_label.valid()) {
+        c.bind(save_label);
+        c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
+        c.mov(Mov::P, reg(Reg::R3), reg(COUNTS));
+        c.op(Op::LSHR, Width::W64, reg(Reg::R3), reg(Reg::R3), imm(EXECUTED_SHIFT));
+        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), reg(Reg::R3));
+        // Below 3 when read back, mem_count becomes the low count itself.
+        Label store = c.new_label();
+        c.op(Op::AND, Width::W32, reg(Reg::R3), reg(COUNTS), imm(MEMORY_MASK));
+        c.jump_if(Cond::LT_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), store);
+        c.op(Op::SUB, Width::W32, reg(Reg::R3), reg(Reg::R3), imm(3));
+        c.op(Op::ADD, Width::W32, reg(Reg::R3), reg(Reg::R3), SH4REC_FIELD(mem_count));
+        c.jump_if(Cond::LE_U, Width::W32, reg(Reg::R3), imm(INT32_MAX), store);
+        c.mov(Mov::U32, reg(Reg::R3), imm(INT32_MAX));
+        c.bind(store);
+        c.mov(Mov::U32, SH4REC_FIELD(mem_count), reg(Reg::R3));
+        for (uint32_t n = 0; n < 16; ++n)
+            if (cached[n] >= 0) c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
+        c.local_return();
+    }
+    if (load_label.valid()) {
+        c.bind(load_label);
+        c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
+        Label capped = c.new_label();
+        c.mov(Mov::U32, reg(COUNTS), SH4REC_FIELD(mem_count));
+        c.jump_if(Cond::LE_U, Width::W32, reg(COUNTS), imm(3), capped);
+        c.mov(Mov::U32, reg(COUNTS), imm(3));
+        c.bind(capped);
+        for (uint32_t n = 0; n < 16; ++n)
+            if (cached[n] >= 0) c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
+        c.local_return();
+    }
 }
 
 void Emitter::jump_if_alone(int64_t group, Label l) {
@@ -110,7 +143,6 @@ void Emitter::emit_timing(uint16_t op) {
     const sh4::InstrInfo info = sh4::decode_info[op];
     const int64_t cycles = info & 0xFF;
     const int64_t group = (info >> 8) & 0xFF;
-    if ((info & 0x10000) != 0) emit_memory_count();
     if (group == sh4::ISSUE_CO) {
         c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO));
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
@@ -125,7 +157,19 @@ void Emitter::emit_timing(uint16_t op) {
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
         c.bind(done);
     }
-    c.op(Op::ADD, Width::W64, reg(EXECUTED), reg(EXECUTED), imm(1));
+    add_counts(count_step(op));
+}
+
+void Emitter::add_counts(int64_t step) {
+    c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(step));
+    const int64_t accesses = step & MEMORY_MASK;
+    for (int64_t k = 0; k < accesses; ++k) {
+        // The access k from the last: surcharged while the count after it is 3 or less.
+        Label no_surcharge = c.new_label();
+        c.jump_if(Cond::GT_U, Width::W16, reg(COUNTS), imm(3 + k), no_surcharge);
+        c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
+        c.bind(no_surcharge);
+    }
 }
 
 void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check) {
@@ -202,6 +246,7 @@ void Emitter::emit_common(const uint64_t* entry_table) {
         c.mov(Mov::U32, SH4REC_FIELD(pc), imm(e.pc));
         c.jump(exit_label);
     }
+    emit_timing_subroutines();
 }
 
 }  // namespace sh4rec

@@ -4,13 +4,18 @@
 //
 // Register use of the generated routine for its whole run:
 //   S0 processor state, S1 host address of system RAM, S2 cycle budget
-//   (sign-extended), S3 instructions executed, S4, S5, C0 and C1 up to four
+//   (sign-extended), S3 the counts since the last read-back (instructions
+//   from bit EXECUTED_SHIFT; below it mem_count capped at 3 when read back,
+//   plus the memory accesses since), S4, S5, C0 and C1 up to four
 //   guest general registers chosen per build (`Emitter::cached`). The issue
 //   group lives in the processor state; two frame slots hold temporaries
 //   that live across calls (indirect-branch target, pre-decrement address).
-// Budget, count and the cached registers are written back before every call
-// that may look at the processor state and at every exit, and read again
-// after the call; calls of FPU helpers only keep C0 and C1 around them.
+// Budget, counts and the cached registers are written back before every
+// call that may look at the processor state and at every exit, and read
+// again after the call (through two subroutines of the build; R3 is
+// clobbered); calls of FPU helpers only keep C0 and C1 around them.
+// A memory access pays the first-three surcharge while the low count is 3
+// or less after it.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -25,7 +30,15 @@ namespace sh4rec {
 inline constexpr cg::Reg CPU = cg::Reg::S0;
 inline constexpr cg::Reg RAM = cg::Reg::S1;
 inline constexpr cg::Reg BUDGET = cg::Reg::S2;
-inline constexpr cg::Reg EXECUTED = cg::Reg::S3;
+inline constexpr cg::Reg COUNTS = cg::Reg::S3;
+// Between two read-backs far fewer than 2^16 instructions run (a slice
+// is a few hundred cycles).
+inline constexpr int EXECUTED_SHIFT = 16;
+inline constexpr int64_t MEMORY_MASK = (int64_t{1} << EXECUTED_SHIFT) - 1;
+// What one instruction adds to COUNTS.
+inline int64_t count_step(uint16_t op) {
+    return (int64_t{1} << EXECUTED_SHIFT) + ((sh4::decode_info[op] & 0x10000) != 0 ? 1 : 0);
+}
 inline const cg::Operand TARGET = cg::mem(cg::Reg::SP, 0);
 inline const cg::Operand ADDRESS = cg::mem(cg::Reg::SP, 8);
 // Host registers that can hold a guest register, callee-saved ones first.
@@ -75,8 +88,12 @@ public:
     void choose_cached(const std::vector<uint32_t>& program);
     cg::Operand guest(uint32_t n) const;
 
-    void save_timing();    // budget, count and cached registers into the processor state
+    void save_timing();    // budget, counts and cached registers into the processor state
     void load_timing();    // and back
+    cg::Label save_label, load_label;
+    // COUNTS += step, with the first-three surcharge of its memory accesses.
+    void add_counts(int64_t step);
+    void emit_timing_subroutines();
     // A call of a helper that touches neither the general registers nor
     // the timing: only the call-clobbered cached registers go around it.
     void call_pure(const void* fn, std::initializer_list<cg::Operand> args);
@@ -116,8 +133,6 @@ public:
     // outcome implies. Only the entry through the instruction's label tests
     // the group register. False when `op` does not qualify.
     bool emit_chained(uint32_t off, uint16_t op);
-    // mem_count and the first-three surcharge of a memory-access instruction.
-    void emit_memory_count();
     // emit_timing(slot_op) when there is a slot (>= 0), emit_timing(op),
     // then emit_transfer(target, no fall-through, code_check), with the
     // pairing tested once and continuing into the target's variant when it
