@@ -39,7 +39,15 @@ const x86::Gp kTemp2 = x86::r11;
 inline x86::Gp gp(Reg r) { return kRegs[static_cast<int>(r)]; }
 inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : x86::xmm1; }
 inline x86::Gp w(x86::Gp r, Width wd) {
-    return wd == Width::W32 ? x86::Gp(r.r32()) : wd == Width::W16 ? x86::Gp(r.r16()) : x86::Gp(r.r64());
+    switch (wd) {
+    case Width::W32: return r.r32();
+    case Width::W16: return r.r16();
+    case Width::W8: return r.r8();
+    default: return r.r64();
+    }
+}
+inline uint32_t bytes(Width wd) {
+    return wd == Width::W32 ? 4 : wd == Width::W16 ? 2 : wd == Width::W8 ? 1 : 8;
 }
 
 inline bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
@@ -324,7 +332,7 @@ void Compiler::cmp(Width wd, Operand a_op, Operand b_op) {
     if (a_op.kind == Operand::Kind::REG) {
         a->emit(x86::Inst::kIdCmp, w(gp(a_op.base), wd), r2);
     } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX) {
-        a->emit(x86::Inst::kIdCmp, impl_->memory(a_op, wd == Width::W32 ? 4 : 8, kTemp), r2);
+        a->emit(x86::Inst::kIdCmp, impl_->memory(a_op, bytes(wd), kTemp), r2);
     } else {
         impl_->load(full, kTemp, a_op);
         a->emit(x86::Inst::kIdCmp, w(kTemp, wd), r2);
@@ -338,7 +346,7 @@ void Compiler::test(Width wd, Operand a_op, Operand b_op) {
     if (a_op.kind == Operand::Kind::REG) {
         a->emit(x86::Inst::kIdTest, w(gp(a_op.base), wd), r2);
     } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX) {
-        a->emit(x86::Inst::kIdTest, impl_->memory(a_op, wd == Width::W32 ? 4 : 8, kTemp), r2);
+        a->emit(x86::Inst::kIdTest, impl_->memory(a_op, bytes(wd), kTemp), r2);
     } else {
         impl_->load(full, kTemp, a_op);
         a->emit(x86::Inst::kIdTest, w(kTemp, wd), r2);

@@ -179,8 +179,8 @@ void Emitter::emit_write(int size) {
     // Aligned: the last byte is in the first byte's page.
     c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(page_flags))));
     c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(12));
-    c.mov(Mov::U8, reg(Reg::R2), mem(Reg::R3, Reg::R2, 0));
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R2), imm(0), notice);
+    c.test(Width::W8, mem(Reg::R3, Reg::R2, 0), imm(0xFF));
+    c.jump_if(Cond::NE, notice);
     c.jump(done);
     c.bind(slow);
     c.local_call(stub(MemoryStub::WRITE, size, false));
