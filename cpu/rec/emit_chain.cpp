@@ -55,12 +55,17 @@ bool Emitter::enters_run(uint32_t at, uint16_t& op) {
            (spin_heads == nullptr || spin_heads->count(at) == 0);
 }
 
-Label Emitter::variant(uint32_t at, bool paired) {
+Label Emitter::variant(uint32_t at, bool paired, bool past_guard) {
     if (paired_labels.empty()) {
-        paired_labels.resize((end - start) / 2);
-        alone_labels.resize((end - start) / 2);
+        const size_t n = (end - start) / 2;
+        paired_labels.resize(n);
+        alone_labels.resize(n);
+        guarded_paired_labels.resize(n);
+        guarded_alone_labels.resize(n);
     }
-    Label& l = (paired ? paired_labels : alone_labels)[(at - start) / 2];
+    const size_t i = (at - start) / 2;
+    Label& l = past_guard ? (paired ? guarded_paired_labels : guarded_alone_labels)[i]
+                          : (paired ? paired_labels : alone_labels)[i];
     if (!l.valid()) l = c.new_label();
     return l;
 }
@@ -125,6 +130,10 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         if (fp) {
             // Both variants leave for the same fallback: nothing is charged yet.
             guard = emit_fpu_guard(op, guard);
+            // A chained FPU instruction before this one with the same or a
+            // stronger guard enters here (neither changes FD or PR).
+            const Label past = (paired ? guarded_paired_labels : guarded_alone_labels)[(off - start) / 2];
+            if (past.valid()) c.bind(past);
             emit_fp(off, op, 0);
             writes = writes_memory(op);
         } else {
@@ -137,7 +146,9 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         if (next_in_run) {
             c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-            c.jump(variant(next, !alone(after, issue_of(next_op).group)));
+            // Class 2 tests PR besides FD.
+            const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
+            c.jump(variant(next, !alone(after, issue_of(next_op).group), past_guard));
         } else {
             emit_transfer(next, false, writes);
         }

@@ -139,11 +139,13 @@ public:
     // has them.
     void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1);
     bool enters_run(uint32_t at, uint16_t& op);
-    cg::Label variant(uint32_t at, bool paired);
+    // `past_guard`: the entry after the FPU guard of a chained FPU instruction.
+    cg::Label variant(uint32_t at, bool paired, bool past_guard = false);
     // Loop heads with a spin check (set by the build): a chain never jumps
     // past their check.
     const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
     std::vector<cg::Label> paired_labels, alone_labels;  // per half-word, made on first use
+    std::vector<cg::Label> guarded_paired_labels, guarded_alone_labels;
 
     // The dispatcher's table lookup inline, for an indirect branch that has
     // stored `pc`: its own host jump predicts better than the shared one.
