@@ -430,6 +430,65 @@ void Compiler::fconv_from_s32(FReg dst, Operand src) {
     impl_->a->cvtsi2ss(xmm(dst), kTemp.r32());
 }
 
+void Compiler::dot4(Operand a_vec, Operand b_vec, Operand dst, uint32_t nan_bits) {
+    x86::Assembler* a = impl_->a;
+    const x86::Mem va = impl_->memory(a_vec, 4, kTemp);
+    const x86::Mem vb = impl_->memory(b_vec, 4, kTemp2);
+    a->cvtss2sd(x86::xmm0, va);
+    a->cvtss2sd(x86::xmm1, vb);
+    a->mulsd(x86::xmm0, x86::xmm1);
+    for (int i = 1; i < 4; ++i) {
+        a->cvtss2sd(x86::xmm1, va.cloneAdjusted(4 * i));
+        a->cvtss2sd(x86::xmm2, vb.cloneAdjusted(4 * i));
+        a->mulsd(x86::xmm1, x86::xmm2);
+        a->addsd(x86::xmm0, x86::xmm1);
+    }
+    a->cvtsd2ss(x86::xmm0, x86::xmm0);
+    const x86::Mem out = impl_->memory(dst, 4, kTemp);
+    asmjit::Label nan = a->newLabel();
+    asmjit::Label done = a->newLabel();
+    a->ucomiss(x86::xmm0, x86::xmm0);
+    a->jp(nan);
+    a->movss(out, x86::xmm0);
+    a->jmp(done);
+    a->bind(nan);
+    a->mov(out, asmjit::Imm(static_cast<int64_t>(nan_bits)));
+    a->bind(done);
+}
+
+void Compiler::transform4(Operand m_op, Operand v_op, uint32_t nan_bits) {
+    x86::Assembler* a = impl_->a;
+    const x86::Mem m = impl_->memory(m_op, 8, kTemp);
+    const x86::Mem v = impl_->memory(v_op, 4, kTemp2);
+    const x86::Xmm vj[4] = {x86::xmm4, x86::xmm5, x86::xmm6, x86::xmm7};
+    for (int j = 0; j < 4; ++j) {
+        a->cvtss2sd(vj[j], v.cloneAdjusted(4 * j));
+        a->unpcklpd(vj[j], vj[j]);
+    }
+    // Two results per half: elements 2h and 2h + 1 of each column.
+    for (int h = 0; h < 2; ++h) {
+        a->cvtps2pd(x86::xmm0, m.cloneAdjusted(8 * h));
+        a->mulpd(x86::xmm0, vj[0]);
+        for (int j = 1; j < 4; ++j) {
+            a->cvtps2pd(x86::xmm1, m.cloneAdjusted(16 * j + 8 * h));
+            a->mulpd(x86::xmm1, vj[j]);
+            a->addpd(x86::xmm0, x86::xmm1);
+        }
+        a->cvtpd2ps(h == 0 ? x86::xmm2 : x86::xmm3, x86::xmm0);
+    }
+    a->movlhps(x86::xmm2, x86::xmm3);
+    // NaN lanes take nan_bits.
+    a->movaps(x86::xmm3, x86::xmm2);
+    a->cmpps(x86::xmm3, x86::xmm2, asmjit::Imm(3));
+    a->mov(kTemp.r32(), asmjit::Imm(static_cast<int64_t>(nan_bits)));
+    a->movd(x86::xmm0, kTemp.r32());
+    a->shufps(x86::xmm0, x86::xmm0, asmjit::Imm(0));
+    a->andps(x86::xmm0, x86::xmm3);
+    a->andnps(x86::xmm3, x86::xmm2);
+    a->orps(x86::xmm3, x86::xmm0);
+    a->movups(x86::Mem(v).cloneResized(16), x86::xmm3);
+}
+
 void* Compiler::generate(size_t& size) {
     size = 0;
     if (!ok()) return nullptr;

@@ -120,6 +120,13 @@ public:
     void fop(FOp o, FReg dst, FReg src);     // dst = dst op src
     void fcmp(FReg a, FReg b);               // then jump_if with unsigned conditions; PARITY = unordered
     void fconv_from_s32(FReg dst, Operand src);
+    // Four-element single-precision kernels on memory operands (MEM only),
+    // with products and sums in double, each in element order, one rounding
+    // per result, and a NaN result stored as `nan_bits`:
+    //   dot4:       dst = sum of a[i] * b[i];
+    //   transform4: v[i] = sum of m[4 * j + i] * v[j] (m in column order).
+    void dot4(Operand a, Operand b, Operand dst, uint32_t nan_bits);
+    void transform4(Operand m, Operand v, uint32_t nan_bits);
 
     // Finalises the code; null on failure. `size` receives its byte count.
     void* generate(size_t& size);

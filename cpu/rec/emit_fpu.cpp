@@ -1,6 +1,7 @@
 // Native bodies of the FPU instructions in single precision (the build's
 // guards have made sure FD is clear and, where it matters, PR or SZ as the
 // variant expects), and the calls of the FPU routines that are not inline.
+#include "cpu/fp_bits.h"
 #include "cpu/rec/emit_groups.h"
 
 namespace sh4rec {
@@ -144,7 +145,12 @@ void fnmd(Emitter& e, uint16_t op) {
     case 0x8: c.mov(Mov::U32, fr(n), imm(0)); return;                // FLDI0
     case 0x9: c.mov(Mov::U32, fr(n), imm(0x3F800000)); return;       // FLDI1
     case 0xA: case 0xB: return;  // FCNVSD, FCNVDS: nothing with PR clear
-    case 0xE: e.emit_helper_call(reinterpret_cast<const void*>(&fipr), op); return;
+    case 0xE: {  // FIPR FVm,FVn
+        const uint32_t field = (op >> 8) & 15;
+        const uint32_t fv_n = field & 0xC, fv_m = (field & 3) * 4;
+        c.dot4(fr(fv_m), fr(fv_n), fr(fv_n + 3), sh4::ops::QNAN_S);
+        return;
+    }
     case 0xF:
         if (op == 0xF3FD) {  // FSCHG
             c.op(Op::XOR, Width::W32, SH4REC_FIELD(fpscr), SH4REC_FIELD(fpscr), imm(sh4::FPSCR_SZ));
@@ -153,7 +159,7 @@ void fnmd(Emitter& e, uint16_t op) {
         } else if ((op & 0x0100) == 0) {
             e.emit_helper_call(reinterpret_cast<const void*>(&fsca), op);
         } else {
-            e.emit_helper_call(reinterpret_cast<const void*>(&ftrv), op);
+            c.transform4(native::xf(0), fr((op >> 8) & 0xC), sh4::ops::QNAN_S);  // FTRV XMTRX,FVn
         }
         return;
     default: return;
