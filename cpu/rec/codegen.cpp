@@ -113,7 +113,9 @@ struct Compiler::Impl {
             case Mov::S32: v = static_cast<int32_t>(v); break;
             case Mov::P: break;
             }
-            a->mov(dst.r64(), static_cast<uint64_t>(v));
+            // The 32-bit form zero-extends and is the shortest.
+            if (v >= 0 && v <= static_cast<int64_t>(UINT32_MAX)) a->mov(dst.r32(), static_cast<uint32_t>(v));
+            else a->mov(dst.r64(), static_cast<uint64_t>(v));
             return;
         }
         if (src.kind == Operand::Kind::REG) {
@@ -486,7 +488,13 @@ void Compiler::transform4(Operand m_op, Operand v_op, uint32_t nan_bits) {
     a->andps(x86::xmm0, x86::xmm3);
     a->andnps(x86::xmm3, x86::xmm2);
     a->orps(x86::xmm3, x86::xmm0);
-    a->movups(x86::Mem(v).cloneResized(16), x86::xmm3);
+    // One store per element: the element loads that follow forward from
+    // stores of their own size.
+    a->movss(v, x86::xmm3);
+    for (int j = 1; j < 4; ++j) {
+        a->pshufd(x86::xmm0, x86::xmm3, asmjit::Imm(j * 0x55));
+        a->movss(v.cloneAdjusted(4 * j), x86::xmm0);
+    }
 }
 
 void* Compiler::generate(size_t& size) {

@@ -241,11 +241,16 @@ void Emitter::emit_common(const uint64_t* entry_table) {
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
     c.ijump(reg(Reg::R0));
 
+    // Each exit with a PC is two short instructions; the PC goes through R0.
+    const Label exit_r0 = c.new_label();
     for (const PcExit& e : pc_exits) {
         c.bind(e.label);
-        c.mov(Mov::U32, SH4REC_FIELD(pc), imm(e.pc));
-        c.jump(exit_label);
+        c.mov(Mov::U32, reg(Reg::R0), imm(e.pc));
+        c.jump(exit_r0);
     }
+    c.bind(exit_r0);
+    c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
+    c.jump(exit_label);
     emit_timing_subroutines();
 }
 
