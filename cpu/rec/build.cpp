@@ -147,7 +147,7 @@ private:
             e_.emit_timing(op);
             if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
             c_.mov(Mov::U32, SH4REC_FIELD(pc), TARGET);
-            if (writes) e_.jump_if_changed(e_.exit_label);
+            if (writes) c_.jump_if(Cond::NE, Width::W64, abs(&e_.rec.current.changed_count), imm(0), e_.exit_label);
             c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
             e_.emit_dispatch();
             close_guard(guard, off, op);
@@ -233,8 +233,6 @@ bool Rec::build(sh4::Cpu& cpu) {
     e.choose_cached(program);
     c.enter();
     c.mov(Mov::P, reg(RAM), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(cpu.ram))));
-    c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&b.changed_count))));
-    c.mov(Mov::P, CHANGED, reg(Reg::R1));
     e.load_timing();
     c.ijump(reg(Reg::R0));
 

@@ -183,7 +183,8 @@ bool Compiler::ok() const { return impl_->ready && !impl_->fail.failed; }
 void Compiler::enter() {
     x86::Assembler* a = impl_->a;
     // Six pushes after the return address leave rsp 8 off a 16-byte
-    // boundary; the three frame slots align every call made from the body.
+    // boundary; the two frame slots and 8 more bytes align every call made
+    // from the body.
     a->push(x86::rbx);
     a->push(x86::rbp);
     a->push(x86::r12);

@@ -7,8 +7,8 @@
 //
 // Registers: R0-R3 are scratch (clobbered by calls), S0-S5 are saved (kept
 // across calls), C0-C1 are free between calls but clobbered by them (and by
-// the argument setup of a call), SP is the host stack pointer for the three
-// frame slots at SP+0, SP+8 and SP+16. FR0-FR1 are single-precision scratch.
+// the argument setup of a call), SP is the host stack pointer for the two
+// frame slots at SP+0 and SP+8. FR0-FR1 are single-precision scratch.
 // Every call is made with the host stack 16-byte aligned.
 #include <cstddef>
 #include <cstdint>
@@ -76,7 +76,7 @@ public:
     bool ok() const;
 
     // Function entry: the first argument (a pointer) in S0, the second (a
-    // machine word) in R0; S0-S5 saved; three 8-byte frame slots at SP.
+    // machine word) in R0; S0-S5 saved; two 8-byte frame slots at SP.
     void enter();
     // Restores the saved registers and returns.
     void ret();

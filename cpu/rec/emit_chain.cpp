@@ -102,7 +102,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
             continue;
         }
         c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
-        if (code_check) jump_if_changed(out);
+        if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
         c.jump(variant(target, !alone(after, issue_of(target_op).group)));
     }
 }
@@ -145,7 +145,7 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         add_counts(count_step(op));
         if (next_in_run) {
             c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
-            if (writes) jump_if_changed(out);
+            if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
             // Class 2 tests PR besides FD.
             const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
             c.jump(variant(next, !alone(after, issue_of(next_op).group), past_guard));

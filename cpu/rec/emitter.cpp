@@ -131,11 +131,6 @@ void Emitter::emit_timing_subroutines() {
     }
 }
 
-void Emitter::jump_if_changed(Label l) {
-    c.mov(Mov::P, reg(Reg::R0), CHANGED);
-    c.jump_if(Cond::NE, Width::W64, mem(Reg::R0, 0), imm(0), l);
-}
-
 void Emitter::jump_if_alone(int64_t group, Label l) {
     c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
     if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(group), l);
@@ -181,7 +176,7 @@ void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check)
     const uint32_t pc = target | base;
     Label out = exit_with_pc(pc);
     c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
-    if (code_check) jump_if_changed(out);
+    if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
     if (fall_through && is_compiled(target)) return;
     if (!is_compiled(target)) {
         c.jump(out);
@@ -199,7 +194,7 @@ void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
     c.jump_if(Cond::NE, Width::W32, SH4REC_FIELD(pc), imm(static_cast<uint32_t>(pc + 2)), dispatcher_label);
     // A store the interpreter made into compiled code takes the build off;
     // leave before the stale copy of the next instruction could run.
-    jump_if_changed(exit_label);
+    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
     const uint32_t next = off + 2;
     if (fall_through && is_compiled(next)) return;
     if (!is_compiled(next)) {
@@ -235,7 +230,7 @@ void Emitter::emit_common(const uint64_t* entry_table) {
     // Indirect flow: look the pc up in the entry table. A build that went
     // off is left at once.
     c.bind(dispatcher_label);
-    jump_if_changed(exit_label);
+    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
     c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
     c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(start | base)));
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(static_cast<int64_t>(end - start)), exit_label);

@@ -9,8 +9,7 @@
 //   plus the memory accesses since), S4, S5, C0 and C1 up to four
 //   guest general registers chosen per build (`Emitter::cached`). The issue
 //   group lives in the processor state; two frame slots hold temporaries
-//   that live across calls (indirect-branch target, pre-decrement address),
-//   a third the address of the build's changed count.
+//   that live across calls (indirect-branch target, pre-decrement address).
 // Budget, counts and the cached registers are written back before every
 // call that may look at the processor state and at every exit, and read
 // again after the call (through two subroutines of the build; R3 is
@@ -42,8 +41,6 @@ inline int64_t count_step(uint16_t op) {
 }
 inline const cg::Operand TARGET = cg::mem(cg::Reg::SP, 0);
 inline const cg::Operand ADDRESS = cg::mem(cg::Reg::SP, 8);
-// The address of the build's changed count (a frame slot too).
-inline const cg::Operand CHANGED = cg::mem(cg::Reg::SP, 16);
 // Host registers that can hold a guest register, callee-saved ones first.
 inline constexpr cg::Reg CACHE_REGS[] = {cg::Reg::S4, cg::Reg::S5, cg::Reg::C0, cg::Reg::C1};
 inline constexpr bool is_call_clobbered(cg::Reg r) { return r == cg::Reg::C0 || r == cg::Reg::C1; }
@@ -104,9 +101,6 @@ public:
     // Jumps to `l` when an instruction of `group` (not 0) issues alone after
     // the group in the processor state.
     void jump_if_alone(int64_t group, cg::Label l);
-    // Jumps to `l` when the build went off (code it compiled changed); R0
-    // is clobbered. Not inside a subroutine of the build.
-    void jump_if_changed(cg::Label l);
     void emit_timing(uint16_t op);
     void emit_transfer(uint32_t target, bool fall_through, bool code_check);
     void emit_fallback(uint32_t off, uint16_t op, bool fall_through);
