@@ -330,6 +330,11 @@ void Compiler::op(Op o, Width wd, Operand dst, Operand a_op, Operand b_op) {
 void Compiler::cmp(Width wd, Operand a_op, Operand b_op) {
     x86::Assembler* a = impl_->a;
     const Mov full = wd == Width::W32 ? Mov::U32 : Mov::P;
+    if (a_op.kind == Operand::Kind::REG && b_op.kind == Operand::Kind::IMM && b_op.value == 0) {
+        // The same flags in a byte less.
+        a->emit(x86::Inst::kIdTest, w(gp(a_op.base), wd), w(gp(a_op.base), wd));
+        return;
+    }
     const asmjit::Operand r2 = impl_->rhs(b_op, wd);
     if (a_op.kind == Operand::Kind::REG) {
         a->emit(x86::Inst::kIdCmp, w(gp(a_op.base), wd), r2);

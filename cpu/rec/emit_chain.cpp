@@ -94,7 +94,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
             cost += branch_alone ? branch.cycles : 0;
             after = branch_alone ? branch.group : sh4::ISSUE_CO;
         }
-        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(after));
+        set_group(after);
         if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
         add_counts(counts);
         if (!into_run) {
@@ -140,11 +140,14 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
             writes = emit_instruction(off, op);
         }
         const int64_t after = paired ? sh4::ISSUE_CO : me.group;
-        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(after));
-        if (!paired) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
+        set_group(after);
         add_counts(count_step(op));
+        // The subtraction leaves the flags the budget test needs.
+        const bool charged = !paired && me.cycles != 0;
+        if (charged) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
         if (next_in_run) {
-            c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+            if (charged) c.jump_if(Cond::LE_S, out);
+            else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
             // Class 2 tests PR besides FD.
             const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);

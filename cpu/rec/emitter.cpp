@@ -131,6 +131,10 @@ void Emitter::emit_timing_subroutines() {
     }
 }
 
+// A full-width store: a narrower one would not forward to the loads of
+// the field that follow (here and in the interpreter).
+void Emitter::set_group(int64_t group) { c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(group)); }
+
 void Emitter::jump_if_alone(int64_t group, Label l) {
     c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
     if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(group), l);
@@ -144,16 +148,16 @@ void Emitter::emit_timing(uint16_t op) {
     const int64_t cycles = info & 0xFF;
     const int64_t group = (info >> 8) & 0xFF;
     if (group == sh4::ISSUE_CO) {
-        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO));
+        set_group(sh4::ISSUE_CO);
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
     } else {
         Label cost = c.new_label();
         Label done = c.new_label();
         jump_if_alone(group, cost);
-        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO));
+        set_group(sh4::ISSUE_CO);
         c.jump(done);
         c.bind(cost);
-        c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(group));
+        set_group(group);
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
         c.bind(done);
     }

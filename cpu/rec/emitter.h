@@ -101,6 +101,7 @@ public:
     // Jumps to `l` when an instruction of `group` (not 0) issues alone after
     // the group in the processor state.
     void jump_if_alone(int64_t group, cg::Label l);
+    void set_group(int64_t group);
     void emit_timing(uint16_t op);
     void emit_transfer(uint32_t target, bool fall_through, bool code_check);
     void emit_fallback(uint32_t off, uint16_t op, bool fall_through);
