@@ -48,6 +48,17 @@ void emit_ram_test(Compiler& c, Label other) {
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), other);
 }
 
+// R0 = the RAM offset of the address in R1; jumps to `slow` unless the
+// address is in system RAM and aligned to `size`.
+void emit_aligned_ram_offset(Compiler& c, int size, Label slow) {
+    emit_ram_test(c, slow);
+    if (size > 1) {
+        c.test(Width::W32, reg(Reg::R1), imm(size - 1));
+        c.jump_if(Cond::NE, slow);
+    }
+    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
+}
+
 // Jumps to `other` unless the address in R1 is in 0xE0000000-0xE3FFFFFF.
 void emit_store_queue_test(Compiler& c, Label other) {
     c.op(Op::LSHR, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(26));
@@ -152,12 +163,7 @@ void Emitter::emit_write_any(int size) {
 void Emitter::emit_read(int size, bool sign_extend) {
     Label slow = c.new_label();
     Label done = c.new_label();
-    emit_ram_test(c, slow);
-    if (size > 1) {
-        c.test(Width::W32, reg(Reg::R1), imm(size - 1));
-        c.jump_if(Cond::NE, slow);
-    }
-    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
+    emit_aligned_ram_offset(c, size, slow);
     c.mov(load_kind(size, sign_extend), reg(Reg::R0), mem(RAM, Reg::R0, 0));
     c.jump(done);
     c.bind(slow);
@@ -169,12 +175,7 @@ void Emitter::emit_write(int size) {
     Label slow = c.new_label();
     Label notice = c.new_label();
     Label done = c.new_label();
-    emit_ram_test(c, slow);
-    if (size > 1) {
-        c.test(Width::W32, reg(Reg::R1), imm(size - 1));
-        c.jump_if(Cond::NE, slow);
-    }
-    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
+    emit_aligned_ram_offset(c, size, slow);
     c.mov(store_kind(size), mem(RAM, Reg::R0, 0), reg(Reg::R2));
     // Aligned: the last byte is in the first byte's page.
     c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(page_flags))));
