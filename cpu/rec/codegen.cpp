@@ -37,7 +37,7 @@ const x86::Gp kTemp = x86::r10;
 const x86::Gp kTemp2 = x86::r11;
 
 inline x86::Gp gp(Reg r) { return kRegs[static_cast<int>(r)]; }
-inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : x86::xmm1; }
+inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : r == FReg::FR1 ? x86::xmm1 : x86::xmm2; }
 inline x86::Gp w(x86::Gp r, Width wd) {
     switch (wd) {
     case Width::W32: return r.r32();
@@ -435,6 +435,33 @@ void Compiler::fcmp(FReg a_reg, FReg b_reg) { impl_->a->ucomiss(xmm(a_reg), xmm(
 void Compiler::fconv_from_s32(FReg dst, Operand src) {
     impl_->load(Mov::U32, kTemp, src);
     impl_->a->cvtsi2ss(xmm(dst), kTemp.r32());
+}
+
+void Compiler::fconv_to_s32_saturating(Operand dst, FReg src) {
+    x86::Assembler* a = impl_->a;
+    // cvttss2si gives INT32_MIN for NaN and out of range; from 2^31 up the
+    // result is INT32_MAX instead.
+    a->cvttss2si(kTemp.r32(), xmm(src));
+    a->mov(kTemp2.r32(), asmjit::Imm(0x4F000000));  // 2^31
+    a->movd(x86::xmm7, kTemp2.r32());
+    asmjit::Label done = a->newLabel();
+    a->ucomiss(xmm(src), x86::xmm7);
+    a->jb(done);  // below, or unordered
+    a->mov(kTemp.r32(), asmjit::Imm(0x7FFFFFFF));
+    a->bind(done);
+    impl_->store(Mov::U32, dst, kTemp);
+}
+
+bool Compiler::has_fused_multiply_add() {
+    static const bool have = __builtin_cpu_supports("fma");
+    return have;
+}
+
+void Compiler::fmadd(FReg dst, FReg a_reg, FReg b_reg) { impl_->a->vfmadd231ss(xmm(dst), xmm(a_reg), xmm(b_reg)); }
+
+void Compiler::jump_if_nan(FReg r, Label l) {
+    impl_->a->ucomiss(xmm(r), xmm(r));
+    impl_->a->jp(asmjit::Label(l.id));
 }
 
 void Compiler::dot4(Operand a_vec, Operand b_vec, Operand dst, uint32_t nan_bits) {

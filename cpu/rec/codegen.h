@@ -8,7 +8,7 @@
 // Registers: R0-R3 are scratch (clobbered by calls), S0-S5 are saved (kept
 // across calls), C0-C1 are free between calls but clobbered by them (and by
 // the argument setup of a call), SP is the host stack pointer for the two
-// frame slots at SP+0 and SP+8. FR0-FR1 are single-precision scratch.
+// frame slots at SP+0 and SP+8. FR0-FR2 are single-precision scratch.
 // Every call is made with the host stack 16-byte aligned.
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@
 namespace sh4rec::cg {
 
 enum class Reg : uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, S5, C0, C1, SP };
-enum class FReg : uint8_t { FR0, FR1 };
+enum class FReg : uint8_t { FR0, FR1, FR2 };
 
 struct Operand {
     enum class Kind : uint8_t { REG, IMM, MEM, MEM_INDEX, ABS };
@@ -120,6 +120,15 @@ public:
     void fop(FOp o, FReg dst, FReg src);     // dst = dst op src
     void fcmp(FReg a, FReg b);               // then jump_if with unsigned conditions; PARITY = unordered
     void fconv_from_s32(FReg dst, Operand src);
+    // dst (32-bit) = src truncated toward zero, saturating; NaN gives
+    // INT32_MIN.
+    void fconv_to_s32_saturating(Operand dst, FReg src);
+    // Whether the host has a fused multiply-add, and dst = a * b + dst with
+    // one rounding (only then).
+    static bool has_fused_multiply_add();
+    void fmadd(FReg dst, FReg a, FReg b);
+    // Jumps to `l` when the register holds a NaN.
+    void jump_if_nan(FReg r, Label l);
     // Four-element single-precision kernels on memory operands (MEM only),
     // with products and sums in double, each in element order, one rounding
     // per result, and a NaN result stored as `nan_bits`:

@@ -16,20 +16,24 @@ using native::pair_word;
 
 constexpr int64_t kDefaultNan = 0x7FC00000;
 
-// FRn = FRn op FRm on the host; a NaN result becomes the default NaN.
-void arithmetic(Compiler& c, FOp o, uint32_t n, uint32_t m) {
+// FRn = the result in `r`; a NaN becomes the default NaN.
+void store_canonical(Compiler& c, uint32_t n, FReg r) {
     Label nan = c.new_label();
     Label done = c.new_label();
-    c.fmov(FReg::FR0, fr(n));
-    c.fmov(FReg::FR1, fr(m));
-    c.fop(o, FReg::FR0, FReg::FR1);
-    c.fcmp(FReg::FR0, FReg::FR0);
-    c.jump_if(Cond::LT_U, nan);  // unordered sets the carry
-    c.fmov(fr(n), FReg::FR0);
+    c.jump_if_nan(r, nan);
+    c.fmov(fr(n), r);
     c.jump(done);
     c.bind(nan);
     c.mov(Mov::U32, fr(n), imm(kDefaultNan));
     c.bind(done);
+}
+
+// FRn = FRn op FRm on the host.
+void arithmetic(Compiler& c, FOp o, uint32_t n, uint32_t m) {
+    c.fmov(FReg::FR0, fr(n));
+    c.fmov(FReg::FR1, fr(m));
+    c.fop(o, FReg::FR0, FReg::FR1);
+    store_canonical(c, n, FReg::FR0);
 }
 
 // FCMP/EQ and FCMP/GT: ordered, so a NaN operand gives T = 0.
@@ -137,7 +141,10 @@ void fnmd(Emitter& e, uint16_t op) {
         c.fconv_from_s32(FReg::FR0, SH4REC_FIELD(fpul));
         c.fmov(fr(n), FReg::FR0);
         return;
-    case 0x3: e.emit_helper_call(reinterpret_cast<const void*>(&ftrc), op); return;
+    case 0x3:  // FTRC FRm,FPUL
+        c.fmov(FReg::FR0, fr(n));
+        c.fconv_to_s32_saturating(SH4REC_FIELD(fpul), FReg::FR0);
+        return;
     case 0x4: c.op(Op::XOR, Width::W32, fr(n), fr(n), imm(0x80000000)); return;  // FNEG
     case 0x5: c.op(Op::AND, Width::W32, fr(n), fr(n), imm(0x7FFFFFFF)); return;  // FABS
     case 0x6: e.emit_helper_call(reinterpret_cast<const void*>(&fsqrt), op); return;
@@ -201,7 +208,17 @@ void Emitter::emit_fp(uint32_t, uint16_t op, int variant) {
     case 0x4: compare(c, true, n, m); return;
     case 0x5: compare(c, false, n, m); return;
     case 0xD: fnmd(*this, op); return;
-    case 0xE: call_pure(reinterpret_cast<const void*>(&fmac), {reg(CPU), imm(n), imm(m)}); return;
+    case 0xE:  // FMAC FR0,FRm,FRn
+        if (!Compiler::has_fused_multiply_add()) {
+            call_pure(reinterpret_cast<const void*>(&fmac), {reg(CPU), imm(n), imm(m)});
+            return;
+        }
+        c.fmov(FReg::FR0, fr(0));
+        c.fmov(FReg::FR1, fr(m));
+        c.fmov(FReg::FR2, fr(n));
+        c.fmadd(FReg::FR2, FReg::FR0, FReg::FR1);
+        store_canonical(c, n, FReg::FR2);
+        return;
     default: fmov_forms(*this, op, variant); return;
     }
 }

@@ -1,8 +1,8 @@
 // The code generator layer: moves with their extensions, two-operand
 // operations (shifts by a register included), compares, calls whose
 // arguments name the argument registers, jumps through a register, and
-// single precision, and the four-element vector kernels against the
-// interpreter's FIPR and FTRV.
+// single precision, and the FPU kernels (FIPR, FTRV, FTRC, FMAC) against
+// the interpreter's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -211,6 +211,50 @@ TEST(RecCodegen, VectorKernelsMatchTheInterpreter) {
             sh4::ops::ftrv_single(cpu, 8);
             for (int e = 0; e < 4; ++e) EXPECT_EQ(got[24 + e], cpu.fr[8 + e]) << "element " << e;
         }
+    }
+}
+
+// Truncation at the edges of the range and for NaN, as FTRC gives it.
+TEST(RecCodegen, SaturatingTruncationMatchesTheInterpreter) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f,   -0.0f,        1.75f,        -1.75f,       2147483648.0f, 2147483520.0f,
+                            -2147483648.0f, -2147483904.0f, 3e38f, -3e38f, inf, -inf, nan, -nan, 1e-40f};
+    for (float v : values) {
+        uint64_t s[2] = {};
+        std::memcpy(s, &v, 4);
+        run(s, 0, [](Compiler& c) {
+            c.fmov(FReg::FR1, mem(Reg::S0, 0));
+            c.fconv_to_s32_saturating(mem(Reg::S0, 8), FReg::FR1);
+        });
+        EXPECT_EQ(static_cast<uint32_t>(s[1]), sh4::ops::ftrc_value(v)) << v;
+    }
+}
+
+// One rounding for a * b + x where two would differ, and the special values.
+TEST(RecCodegen, FusedMultiplyAddMatchesTheInterpreter) {
+    if (!Compiler::has_fused_multiply_add()) GTEST_SKIP() << "no fused multiply-add on this host";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float triples[][3] = {
+        {1.0f + 0x1p-23f, 1.0f - 0x1p-23f, -1.0f}, {3e38f, 10.0f, -3e38f}, {inf, 0.0f, 1.0f},
+        {nan, 1.0f, 2.0f},                        {0.1f, 0.2f, 0.3f},     {-0.0f, 0.0f, -0.0f},
+        {1e-30f, 1e-10f, 1e-39f},
+    };
+    for (const auto& t : triples) {
+        uint64_t s[2] = {};
+        std::memcpy(s, t, 12);
+        run(s, 0, [](Compiler& c) {
+            c.fmov(FReg::FR0, mem(Reg::S0, 0));
+            c.fmov(FReg::FR1, mem(Reg::S0, 4));
+            c.fmov(FReg::FR2, mem(Reg::S0, 8));
+            c.fmadd(FReg::FR2, FReg::FR0, FReg::FR1);
+            c.fmov(mem(Reg::S0, 12), FReg::FR2);
+        });
+        float got;
+        std::memcpy(&got, reinterpret_cast<const char*>(s) + 12, 4);
+        const float want = sh4::ops::fused(t[0], t[1], t[2]);
+        EXPECT_EQ(sh4::ops::bits_f(got), sh4::ops::bits_f(want)) << t[0] << " " << t[1] << " " << t[2];
     }
 }
 
