@@ -145,9 +145,13 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         // The subtraction leaves the flags the budget test needs.
         const bool charged = !paired && me.cycles != 0;
         if (charged) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
+        // Every way into a variant has a budget above zero, so a
+        // register-only instruction that pairs leaves it so.
+        const bool register_only = !fp && (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 &&
+                                   (sh4::decode_info[op] & 0x10000) == 0;
         if (next_in_run) {
             if (charged) c.jump_if(Cond::LE_S, out);
-            else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+            else if (!register_only || !paired) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
             // Class 2 tests PR besides FD.
             const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
