@@ -130,6 +130,26 @@ void fmov_forms(Emitter& e, uint16_t op, int variant) {
     }
 }
 
+// FRn = the sine of the angle in R0 (16 bits) from the half-turn table,
+// negated for the second half; R0 is kept, R1-R3 clobbered.
+void table_sine(Compiler& c, uint32_t n) {
+    c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(sh4::fsca_table))));
+    c.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R0), imm(0x7FFF));
+    c.mov(Mov::U32, reg(Reg::R1), mem(Reg::R3, Reg::R1, 2));
+    c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(15));
+    c.op(Op::SHL, Width::W32, reg(Reg::R2), reg(Reg::R2), imm(31));
+    c.op(Op::XOR, Width::W32, fr(n), reg(Reg::R1), reg(Reg::R2));
+}
+
+// FSCA FPUL,DRn: sine into FRn, cosine (a quarter turn on) into FRn+1.
+void fsca(Compiler& c, uint32_t n) {
+    c.mov(Mov::U16, reg(Reg::R0), SH4REC_FIELD(fpul));
+    table_sine(c, n);
+    c.op(Op::ADD, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(0x4000));
+    c.mov(Mov::U16, reg(Reg::R0), reg(Reg::R0));
+    table_sine(c, n + 1);
+}
+
 // 0xFnmD by its m field.
 void fnmd(Emitter& e, uint16_t op) {
     Compiler& c = e.c;
@@ -164,7 +184,7 @@ void fnmd(Emitter& e, uint16_t op) {
         } else if (op == 0xFBFD) {
             e.call_pure(reinterpret_cast<const void*>(&frchg), {reg(CPU)});
         } else if ((op & 0x0100) == 0) {
-            e.emit_helper_call(reinterpret_cast<const void*>(&fsca), op);
+            fsca(c, (op >> 8) & 0xE);
         } else {
             c.transform4(native::xf(0), fr((op >> 8) & 0xC), sh4::ops::QNAN_S);  // FTRV XMTRX,FVn
         }
