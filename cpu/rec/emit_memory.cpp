@@ -51,11 +51,10 @@ void emit_ram_test(Compiler& c, Label other) {
 // R0 = the RAM offset of the address in R1; jumps to `slow` unless the
 // address is in system RAM and aligned to `size`.
 void emit_aligned_ram_offset(Compiler& c, int size, Label slow) {
-    emit_ram_test(c, slow);
-    if (size > 1) {
-        c.test(Width::W32, reg(Reg::R1), imm(size - 1));
-        c.jump_if(Cond::NE, slow);
-    }
+    // emit_ram_test with the low address bits in the same mask.
+    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(0x1C000000 | (size - 1)));
+    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0x0C000000), slow);
+    c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), slow);
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
 }
 
