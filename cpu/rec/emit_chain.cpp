@@ -3,9 +3,10 @@
 // previous group is not 5, this one is not 5, and they differ or the
 // previous is 0) depends on the previous instruction only through whether
 // it paired; inside a run that is known where the code was entered, so
-// only the entry through an instruction's label tests the group register.
-// Every variant still sets the group register and charges the budget
-// before its transfer, so exits and calls see the interpreter's state.
+// only the entry through an instruction's label tests the issue group.
+// Every variant still sets the group in the processor state and charges
+// the budget before its transfer, so exits and calls see the interpreter's
+// state.
 #include <climits>
 #include <cstring>
 
@@ -72,7 +73,7 @@ Label Emitter::variant(uint32_t at, bool paired, bool past_guard) {
 
 void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op) {
     // The first instruction of the accounting (the delay slot when there is
-    // one) tests the group register; the branch after it pairs or not by
+    // one) tests the issue group; the branch after it pairs or not by
     // the slot's outcome, known on each path.
     const uint16_t first = slot_op >= 0 ? static_cast<uint16_t>(slot_op) : op;
     const Issue lead = issue_of(first);

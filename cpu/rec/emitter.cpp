@@ -140,9 +140,9 @@ void Emitter::jump_if_alone(int64_t group, Label l) {
     if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(group), l);
 }
 
-// The run loop's accounting on the budget and group registers. mem_count
-// saturates as the interpreter's does, so the first-three surcharge never
-// comes back after a wrap.
+// The run loop's accounting on the budget, the group in the processor
+// state and the count register (see add_counts; the write-back saturates
+// mem_count as the interpreter does).
 void Emitter::emit_timing(uint16_t op) {
     const sh4::InstrInfo info = sh4::decode_info[op];
     const int64_t cycles = info & 0xFF;

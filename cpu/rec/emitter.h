@@ -132,7 +132,7 @@ public:
     // previous instruction" and one for "issues alone", and a variant
     // continues into the variant of the next instruction that its own
     // outcome implies. Only the entry through the instruction's label tests
-    // the group register. False when `op` does not qualify.
+    // the issue group. False when `op` does not qualify.
     bool emit_chained(uint32_t off, uint16_t op);
     // emit_timing(slot_op) when there is a slot (>= 0), emit_timing(op),
     // then emit_transfer(target, no fall-through, code_check), with the
