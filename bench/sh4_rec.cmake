@@ -1,6 +1,6 @@
 # Recompiler speed: the interpreter benchmark's loops and cross-compiled C
-# kernels, interpreted and recompiled in one run, plus the build time of a
-# 25,000-instruction program.
+# kernels, interpreted and recompiled in one run, plus the code size and the
+# build times of a 25,000- and a 100,000-instruction program.
 find_program(QV_SH4_GCC sh4-linux-gnu-gcc-12)
 find_program(QV_SH4_NM sh4-linux-gnu-nm)
 

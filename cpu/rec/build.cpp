@@ -134,19 +134,19 @@ private:
         if (kind == sh4::rec_info::BR_RET || kind == sh4::rec_info::BR_REG || kind == sh4::rec_info::BR_FAR) {
             if (!s.branch_kind('i') || !slot_compilable(off, slot)) return false;
             Label guard = e_.emit_fpu_guard(slot);
-            const int32_t rn = static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * ((op >> 8) & 15));
+            const Operand rn = e_.guest((op >> 8) & 15);
             if (kind == sh4::rec_info::BR_RET) {
-                c_.mov(Mov::U32, reg(TARGET), SH4REC_FIELD(pr));
+                c_.mov(Mov::U32, TARGET, SH4REC_FIELD(pr));
             } else if (kind == sh4::rec_info::BR_REG) {
-                c_.mov(Mov::U32, reg(TARGET), mem(CPU, rn));
+                c_.mov(Mov::U32, TARGET, rn);
             } else {
-                c_.op(Op::ADD, Width::W32, reg(TARGET), mem(CPU, rn), imm(static_cast<int32_t>(pc + 4)));
+                c_.op(Op::ADD, Width::W32, TARGET, rn, imm(static_cast<int32_t>(pc + 4)));
             }
             const bool writes = compile_slot(off, slot);
             e_.emit_timing(slot);
             e_.emit_timing(op);
             if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
-            c_.mov(Mov::U32, SH4REC_FIELD(pc), reg(TARGET));
+            c_.mov(Mov::U32, SH4REC_FIELD(pc), TARGET);
             if (writes) c_.jump_if(Cond::NE, Width::W64, abs(&e_.rec.current.changed_count), imm(0), e_.exit_label);
             c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
             e_.emit_dispatch();
@@ -160,15 +160,8 @@ private:
         const sw::BuildSwitches& s = e_.switches;
         const int cls = s.no_fp ? 0 : fp_class(op);
         if (cls != 0) {
-            Label fallback = c_.new_label();
-            c_.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(sr));
-            c_.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(sh4::SR_FD));
-            if (cls == 2) {
-                c_.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(fpscr));
-                c_.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R1), imm(sh4::FPSCR_PR));
-                c_.op(Op::OR, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
-            }
-            c_.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), fallback);
+            if (cls != 3 && e_.emit_chained(off, op)) return;
+            const Label fallback = e_.emit_fpu_guard(op, Label{}, false);
             const bool writes = writes_memory(op);
             if (cls == 3) {
                 Label second = c_.new_label();
@@ -236,10 +229,11 @@ bool Rec::build(sh4::Cpu& cpu) {
     }
     b.entry_table.assign(n, 0);
 
+    Emitter e(c, *this, cpu, b.start, b.end, b.compiled, switches);
+    e.choose_cached(program);
     c.enter();
     c.mov(Mov::P, reg(RAM), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(cpu.ram))));
-    c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
-    c.mov(Mov::S32, reg(GROUP), SH4REC_FIELD(last_group));
+    e.load_timing();
     c.ijump(reg(Reg::R0));
 
     // Loop heads: targets of short backward conditional branches.
@@ -260,7 +254,6 @@ bool Rec::build(sh4::Cpu& cpu) {
         }
     }
 
-    Emitter e(c, *this, cpu, b.start, b.end, b.compiled, switches);
     e.spin_heads = &spins;
     InstructionBuilder ib(e, spins);
     for (size_t i = 0; i < program.size(); ++i) {

@@ -27,17 +27,28 @@ public:
 };
 
 // Scratch registers map onto call-clobbered host registers, saved ones onto
-// callee-saved ones. rdi, r8-r11 stay internal to this layer.
-const x86::Gp kRegs[] = {x86::rax, x86::rcx, x86::rdx, x86::rsi, x86::rbx,
-                         x86::r12, x86::r13, x86::r14, x86::r15, x86::rbp};
+// callee-saved ones. C0 and C1 double as the first and the first temporary
+// argument of a call; r9-r11 stay internal to this layer.
+const x86::Gp kRegs[] = {x86::rax, x86::rcx, x86::rdx, x86::rsi, x86::rbx, x86::r12, x86::r13,
+                         x86::r14, x86::r15, x86::rbp, x86::rdi, x86::r8,  x86::rsp};
 const x86::Gp kArgs[] = {x86::rdi, x86::rsi, x86::rdx};
 const x86::Gp kArgTemps[] = {x86::r8, x86::r9, x86::r10};
 const x86::Gp kTemp = x86::r10;
 const x86::Gp kTemp2 = x86::r11;
 
 inline x86::Gp gp(Reg r) { return kRegs[static_cast<int>(r)]; }
-inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : x86::xmm1; }
-inline x86::Gp w(x86::Gp r, Width wd) { return wd == Width::W32 ? x86::Gp(r.r32()) : x86::Gp(r.r64()); }
+inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : r == FReg::FR1 ? x86::xmm1 : x86::xmm2; }
+inline x86::Gp w(x86::Gp r, Width wd) {
+    switch (wd) {
+    case Width::W32: return r.r32();
+    case Width::W16: return r.r16();
+    case Width::W8: return r.r8();
+    default: return r.r64();
+    }
+}
+inline uint32_t bytes(Width wd) {
+    return wd == Width::W32 ? 4 : wd == Width::W16 ? 2 : wd == Width::W8 ? 1 : 8;
+}
 
 inline bool fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
@@ -102,7 +113,9 @@ struct Compiler::Impl {
             case Mov::S32: v = static_cast<int32_t>(v); break;
             case Mov::P: break;
             }
-            a->mov(dst.r64(), static_cast<uint64_t>(v));
+            // The 32-bit form zero-extends and is the shortest.
+            if (v >= 0 && v <= static_cast<int64_t>(UINT32_MAX)) a->mov(dst.r32(), static_cast<uint32_t>(v));
+            else a->mov(dst.r64(), static_cast<uint64_t>(v));
             return;
         }
         if (src.kind == Operand::Kind::REG) {
@@ -170,21 +183,22 @@ bool Compiler::ok() const { return impl_->ready && !impl_->fail.failed; }
 void Compiler::enter() {
     x86::Assembler* a = impl_->a;
     // Six pushes after the return address leave rsp 8 off a 16-byte
-    // boundary; the extra 8 bytes align every call made from the body.
+    // boundary; the two frame slots and 8 more bytes align every call made
+    // from the body.
     a->push(x86::rbx);
     a->push(x86::rbp);
     a->push(x86::r12);
     a->push(x86::r13);
     a->push(x86::r14);
     a->push(x86::r15);
-    a->sub(x86::rsp, 8);
+    a->sub(x86::rsp, 24);
     a->mov(gp(Reg::S0), x86::rdi);
     a->mov(gp(Reg::R0), x86::rsi);
 }
 
 void Compiler::ret() {
     x86::Assembler* a = impl_->a;
-    a->add(x86::rsp, 8);
+    a->add(x86::rsp, 24);
     a->pop(x86::r15);
     a->pop(x86::r14);
     a->pop(x86::r13);
@@ -316,11 +330,16 @@ void Compiler::op(Op o, Width wd, Operand dst, Operand a_op, Operand b_op) {
 void Compiler::cmp(Width wd, Operand a_op, Operand b_op) {
     x86::Assembler* a = impl_->a;
     const Mov full = wd == Width::W32 ? Mov::U32 : Mov::P;
+    if (a_op.kind == Operand::Kind::REG && b_op.kind == Operand::Kind::IMM && b_op.value == 0) {
+        // The same flags in a byte less.
+        a->emit(x86::Inst::kIdTest, w(gp(a_op.base), wd), w(gp(a_op.base), wd));
+        return;
+    }
     const asmjit::Operand r2 = impl_->rhs(b_op, wd);
     if (a_op.kind == Operand::Kind::REG) {
         a->emit(x86::Inst::kIdCmp, w(gp(a_op.base), wd), r2);
     } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX) {
-        a->emit(x86::Inst::kIdCmp, impl_->memory(a_op, wd == Width::W32 ? 4 : 8, kTemp), r2);
+        a->emit(x86::Inst::kIdCmp, impl_->memory(a_op, bytes(wd), kTemp), r2);
     } else {
         impl_->load(full, kTemp, a_op);
         a->emit(x86::Inst::kIdCmp, w(kTemp, wd), r2);
@@ -334,7 +353,7 @@ void Compiler::test(Width wd, Operand a_op, Operand b_op) {
     if (a_op.kind == Operand::Kind::REG) {
         a->emit(x86::Inst::kIdTest, w(gp(a_op.base), wd), r2);
     } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX) {
-        a->emit(x86::Inst::kIdTest, impl_->memory(a_op, wd == Width::W32 ? 4 : 8, kTemp), r2);
+        a->emit(x86::Inst::kIdTest, impl_->memory(a_op, bytes(wd), kTemp), r2);
     } else {
         impl_->load(full, kTemp, a_op);
         a->emit(x86::Inst::kIdTest, w(kTemp, wd), r2);
@@ -360,6 +379,14 @@ void Compiler::ijump(Operand target) {
     }
     impl_->load(Mov::P, kTemp, target);
     impl_->a->jmp(kTemp);
+}
+
+void Compiler::local_call(Label l) { impl_->a->call(asmjit::Label(l.id)); }
+void Compiler::local_enter() { impl_->a->sub(x86::rsp, 8); }
+void Compiler::local_return() { impl_->a->ret(); }
+void Compiler::local_ret() {
+    impl_->a->add(x86::rsp, 8);
+    impl_->a->ret();
 }
 
 void Compiler::call(const void* fn, std::initializer_list<Operand> args) {
@@ -408,6 +435,98 @@ void Compiler::fcmp(FReg a_reg, FReg b_reg) { impl_->a->ucomiss(xmm(a_reg), xmm(
 void Compiler::fconv_from_s32(FReg dst, Operand src) {
     impl_->load(Mov::U32, kTemp, src);
     impl_->a->cvtsi2ss(xmm(dst), kTemp.r32());
+}
+
+void Compiler::fconv_to_s32_saturating(Operand dst, FReg src) {
+    x86::Assembler* a = impl_->a;
+    // cvttss2si gives INT32_MIN for NaN and out of range; from 2^31 up the
+    // result is INT32_MAX instead.
+    a->cvttss2si(kTemp.r32(), xmm(src));
+    a->mov(kTemp2.r32(), asmjit::Imm(0x4F000000));  // 2^31
+    a->movd(x86::xmm7, kTemp2.r32());
+    asmjit::Label done = a->newLabel();
+    a->ucomiss(xmm(src), x86::xmm7);
+    a->jb(done);  // below, or unordered
+    a->mov(kTemp.r32(), asmjit::Imm(0x7FFFFFFF));
+    a->bind(done);
+    impl_->store(Mov::U32, dst, kTemp);
+}
+
+bool Compiler::has_fused_multiply_add() {
+    static const bool have = __builtin_cpu_supports("fma");
+    return have;
+}
+
+void Compiler::fmadd(FReg dst, FReg a_reg, FReg b_reg) { impl_->a->vfmadd231ss(xmm(dst), xmm(a_reg), xmm(b_reg)); }
+
+void Compiler::jump_if_nan(FReg r, Label l) {
+    impl_->a->ucomiss(xmm(r), xmm(r));
+    impl_->a->jp(asmjit::Label(l.id));
+}
+
+void Compiler::dot4(Operand a_vec, Operand b_vec, Operand dst, uint32_t nan_bits) {
+    x86::Assembler* a = impl_->a;
+    const x86::Mem va = impl_->memory(a_vec, 4, kTemp);
+    const x86::Mem vb = impl_->memory(b_vec, 4, kTemp2);
+    a->cvtss2sd(x86::xmm0, va);
+    a->cvtss2sd(x86::xmm1, vb);
+    a->mulsd(x86::xmm0, x86::xmm1);
+    for (int i = 1; i < 4; ++i) {
+        a->cvtss2sd(x86::xmm1, va.cloneAdjusted(4 * i));
+        a->cvtss2sd(x86::xmm2, vb.cloneAdjusted(4 * i));
+        a->mulsd(x86::xmm1, x86::xmm2);
+        a->addsd(x86::xmm0, x86::xmm1);
+    }
+    a->cvtsd2ss(x86::xmm0, x86::xmm0);
+    const x86::Mem out = impl_->memory(dst, 4, kTemp);
+    asmjit::Label nan = a->newLabel();
+    asmjit::Label done = a->newLabel();
+    a->ucomiss(x86::xmm0, x86::xmm0);
+    a->jp(nan);
+    a->movss(out, x86::xmm0);
+    a->jmp(done);
+    a->bind(nan);
+    a->mov(out, asmjit::Imm(static_cast<int64_t>(nan_bits)));
+    a->bind(done);
+}
+
+void Compiler::transform4(Operand m_op, Operand v_op, uint32_t nan_bits) {
+    x86::Assembler* a = impl_->a;
+    const x86::Mem m = impl_->memory(m_op, 8, kTemp);
+    const x86::Mem v = impl_->memory(v_op, 4, kTemp2);
+    const x86::Xmm vj[4] = {x86::xmm4, x86::xmm5, x86::xmm6, x86::xmm7};
+    for (int j = 0; j < 4; ++j) {
+        a->cvtss2sd(vj[j], v.cloneAdjusted(4 * j));
+        a->unpcklpd(vj[j], vj[j]);
+    }
+    // Two results per half: elements 2h and 2h + 1 of each column.
+    for (int h = 0; h < 2; ++h) {
+        a->cvtps2pd(x86::xmm0, m.cloneAdjusted(8 * h));
+        a->mulpd(x86::xmm0, vj[0]);
+        for (int j = 1; j < 4; ++j) {
+            a->cvtps2pd(x86::xmm1, m.cloneAdjusted(16 * j + 8 * h));
+            a->mulpd(x86::xmm1, vj[j]);
+            a->addpd(x86::xmm0, x86::xmm1);
+        }
+        a->cvtpd2ps(h == 0 ? x86::xmm2 : x86::xmm3, x86::xmm0);
+    }
+    a->movlhps(x86::xmm2, x86::xmm3);
+    // NaN lanes take nan_bits.
+    a->movaps(x86::xmm3, x86::xmm2);
+    a->cmpps(x86::xmm3, x86::xmm2, asmjit::Imm(3));
+    a->mov(kTemp.r32(), asmjit::Imm(static_cast<int64_t>(nan_bits)));
+    a->movd(x86::xmm0, kTemp.r32());
+    a->shufps(x86::xmm0, x86::xmm0, asmjit::Imm(0));
+    a->andps(x86::xmm0, x86::xmm3);
+    a->andnps(x86::xmm3, x86::xmm2);
+    a->orps(x86::xmm3, x86::xmm0);
+    // One store per element: the element loads that follow forward from
+    // stores of their own size.
+    a->movss(v, x86::xmm3);
+    for (int j = 1; j < 4; ++j) {
+        a->pshufd(x86::xmm0, x86::xmm3, asmjit::Imm(j * 0x55));
+        a->movss(v.cloneAdjusted(4 * j), x86::xmm0);
+    }
 }
 
 void* Compiler::generate(size_t& size) {

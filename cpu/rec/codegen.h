@@ -6,8 +6,10 @@
 // plain functions, code generation with its size, and freeing the code.
 //
 // Registers: R0-R3 are scratch (clobbered by calls), S0-S5 are saved (kept
-// across calls), FR0-FR1 are single-precision scratch. Every call is made
-// with the host stack 16-byte aligned.
+// across calls), C0-C1 are free between calls but clobbered by them (and by
+// the argument setup of a call), SP is the host stack pointer for the two
+// frame slots at SP+0 and SP+8. FR0-FR2 are single-precision scratch.
+// Every call is made with the host stack 16-byte aligned.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -15,8 +17,8 @@
 
 namespace sh4rec::cg {
 
-enum class Reg : uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, S5 };
-enum class FReg : uint8_t { FR0, FR1 };
+enum class Reg : uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, S5, C0, C1, SP };
+enum class FReg : uint8_t { FR0, FR1, FR2 };
 
 struct Operand {
     enum class Kind : uint8_t { REG, IMM, MEM, MEM_INDEX, ABS };
@@ -41,7 +43,7 @@ inline Operand abs(const void* p) {
 // S32 sign-extends, P moves 64 bits).
 enum class Mov : uint8_t { U8, S8, U16, S16, U32, S32, P };
 enum class Op : uint8_t { ADD, SUB, MUL, AND, OR, XOR, SHL, LSHR, ASHR };
-enum class Width : uint8_t { W32, W64 };
+enum class Width : uint8_t { W32, W64, W16, W8 };  // W16, W8: compares and tests only
 enum class Cond : uint8_t { EQ, NE, LT_U, GE_U, GT_U, LE_U, LT_S, GE_S, GT_S, LE_S, OVERFLOW, CARRY };
 enum class FOp : uint8_t { ADD, SUB, MUL, DIV };
 
@@ -74,7 +76,7 @@ public:
     bool ok() const;
 
     // Function entry: the first argument (a pointer) in S0, the second (a
-    // machine word) in R0; S0-S5 saved.
+    // machine word) in R0; S0-S5 saved; two 8-byte frame slots at SP.
     void enter();
     // Restores the saved registers and returns.
     void ret();
@@ -99,6 +101,15 @@ public:
     }
     void ijump(Operand target);
 
+    // Subroutines inside the generated code: local_call pushes the return
+    // address, so a subroutine that calls out begins with local_enter
+    // (which realigns the stack; the frame slots are then out of reach)
+    // and ends with local_ret; one that does not ends with local_return.
+    void local_call(Label l);
+    void local_enter();
+    void local_ret();
+    void local_return();
+
     // Calls a plain function with up to three integer arguments; the
     // result is in R0.
     void call(const void* fn, std::initializer_list<Operand> args);
@@ -109,6 +120,22 @@ public:
     void fop(FOp o, FReg dst, FReg src);     // dst = dst op src
     void fcmp(FReg a, FReg b);               // then jump_if with unsigned conditions; PARITY = unordered
     void fconv_from_s32(FReg dst, Operand src);
+    // dst (32-bit) = src truncated toward zero, saturating; NaN gives
+    // INT32_MIN.
+    void fconv_to_s32_saturating(Operand dst, FReg src);
+    // Whether the host has a fused multiply-add, and dst = a * b + dst with
+    // one rounding (only then).
+    static bool has_fused_multiply_add();
+    void fmadd(FReg dst, FReg a, FReg b);
+    // Jumps to `l` when the register holds a NaN.
+    void jump_if_nan(FReg r, Label l);
+    // Four-element single-precision kernels on memory operands (MEM only),
+    // with products and sums in double, each in element order, one rounding
+    // per result, and a NaN result stored as `nan_bits`:
+    //   dot4:       dst = sum of a[i] * b[i];
+    //   transform4: v[i] = sum of m[4 * j + i] * v[j] (m in column order).
+    void dot4(Operand a, Operand b, Operand dst, uint32_t nan_bits);
+    void transform4(Operand m, Operand v, uint32_t nan_bits);
 
     // Finalises the code; null on failure. `size` receives its byte count.
     void* generate(size_t& size);

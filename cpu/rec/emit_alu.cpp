@@ -1,7 +1,8 @@
 // Native bodies of the register-only integer instructions: moves, logic,
 // arithmetic with carry, compares into T, shifts, multiplies into MACL and
 // the MACH/MACL/PR transfers. Operands are read from and results written
-// to the processor record; nothing stays in host registers.
+// to the processor record, or to the host registers that cache the most
+// used general registers (see Emitter::cached).
 #include "cpu/rec/emit_groups.h"
 
 namespace sh4rec::native {

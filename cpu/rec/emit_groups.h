@@ -8,7 +8,10 @@
 
 namespace sh4rec::native {
 
+// The emitter of the build in progress, for the cached registers.
+inline thread_local const Emitter* current_emitter = nullptr;
 inline cg::Operand gpr(uint32_t n) {
+    if (current_emitter != nullptr) return current_emitter->guest(n);
     return cg::mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * (n & 15)));
 }
 inline cg::Operand fr(uint32_t n) {

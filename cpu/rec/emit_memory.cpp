@@ -48,6 +48,16 @@ void emit_ram_test(Compiler& c, Label other) {
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), other);
 }
 
+// R0 = the RAM offset of the address in R1; jumps to `slow` unless the
+// address is in system RAM and aligned to `size`.
+void emit_aligned_ram_offset(Compiler& c, int size, Label slow) {
+    // emit_ram_test with the low address bits in the same mask.
+    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(0x1C000000 | (size - 1)));
+    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0x0C000000), slow);
+    c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), slow);
+    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
+}
+
 // Jumps to `other` unless the address in R1 is in 0xE0000000-0xE3FFFFFF.
 void emit_store_queue_test(Compiler& c, Label other) {
     c.op(Op::LSHR, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(26));
@@ -56,8 +66,8 @@ void emit_store_queue_test(Compiler& c, Label other) {
 
 }  // namespace
 
-// Address in R1; the value lands in R0. R0-R3 are clobbered.
-void Emitter::emit_read(int size, bool sign_extend) {
+// Every case of a read: address in R1, value in R0; R0-R3 clobbered.
+void Emitter::emit_read_any(int size, bool sign_extend) {
     const Mov kind = load_kind(size, sign_extend);
     Label not_ram = c.new_label();
     Label bus = c.new_label();
@@ -84,8 +94,8 @@ void Emitter::emit_read(int size, bool sign_extend) {
     c.bind(done);
 }
 
-// Address in R1, value in R2. R0-R3 are clobbered.
-void Emitter::emit_write(int size) {
+// Every case of a write: address in R1, value in R2; R0-R3 clobbered.
+void Emitter::emit_write_any(int size) {
     const Mov kind = store_kind(size);
     const bool area10_path = cpu.area10 != nullptr && cpu.area10_stamps != nullptr && cpu.area10_stamp != nullptr;
     Label not_ram = c.new_label();
@@ -146,6 +156,71 @@ void Emitter::emit_write(int size) {
     c.bind(done);
 }
 
+// The common case inline: an aligned access to system RAM (and a write to
+// a page without code or watch); everything else calls a subroutine of the
+// build that holds the whole access.
+void Emitter::emit_read(int size, bool sign_extend) {
+    Label slow = c.new_label();
+    Label done = c.new_label();
+    emit_aligned_ram_offset(c, size, slow);
+    c.mov(load_kind(size, sign_extend), reg(Reg::R0), mem(RAM, Reg::R0, 0));
+    c.jump(done);
+    c.bind(slow);
+    c.local_call(stub(MemoryStub::READ, size, sign_extend));
+    c.bind(done);
+}
+
+void Emitter::emit_write(int size) {
+    Label slow = c.new_label();
+    Label notice = c.new_label();
+    Label done = c.new_label();
+    emit_aligned_ram_offset(c, size, slow);
+    c.mov(store_kind(size), mem(RAM, Reg::R0, 0), reg(Reg::R2));
+    // Aligned: the last byte is in the first byte's page.
+    c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(page_flags))));
+    c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(12));
+    c.test(Width::W8, mem(Reg::R3, Reg::R2, 0), imm(0xFF));
+    c.jump_if(Cond::NE, notice);
+    c.jump(done);
+    c.bind(slow);
+    c.local_call(stub(MemoryStub::WRITE, size, false));
+    c.jump(done);
+    c.bind(notice);
+    c.local_call(stub(MemoryStub::NOTICE, size, false));
+    c.bind(done);
+}
+
+Label Emitter::stub(MemoryStub kind, int size, bool sign_extend) {
+    const int index = (size == 1 ? 0 : size == 2 ? 1 : 2) * 2 + (sign_extend ? 1 : 0);
+    Label& l = stubs[static_cast<int>(kind)][index];
+    if (!l.valid()) l = c.new_label();
+    return l;
+}
+
+void Emitter::emit_stubs() {
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int index = 0; index < 6; ++index) {
+            const Label l = stubs[kind][index];
+            if (!l.valid()) continue;
+            const int size = 1 << (index / 2);
+            c.bind(l);
+            c.local_enter();
+            switch (static_cast<MemoryStub>(kind)) {
+            case MemoryStub::READ: emit_read_any(size, (index & 1) != 0); break;
+            case MemoryStub::WRITE: emit_write_any(size); break;
+            case MemoryStub::NOTICE:
+                // The offset is in R0.
+                save_timing();
+                c.call(reinterpret_cast<const void*>(&notify_write),
+                       {imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&rec))), reg(Reg::R0), imm(size)});
+                load_timing();
+                break;
+            }
+            c.local_ret();
+        }
+    }
+}
+
 namespace native {
 
 void emit_read_constant(Emitter& e, uint32_t address, int size) {
@@ -159,10 +234,10 @@ void emit_read_constant(Emitter& e, uint32_t address, int size) {
 }
 
 void emit_store_decrement(Emitter& e, uint32_t n, int size) {
-    e.c.op(Op::SUB, Width::W32, reg(ADDRESS), gpr(n), imm(size));
-    e.c.mov(Mov::U32, reg(Reg::R1), reg(ADDRESS));
+    e.c.op(Op::SUB, Width::W32, ADDRESS, gpr(n), imm(size));
+    e.c.mov(Mov::U32, reg(Reg::R1), ADDRESS);
     e.emit_write(size);
-    e.c.mov(Mov::U32, gpr(n), reg(ADDRESS));
+    e.c.mov(Mov::U32, gpr(n), ADDRESS);
 }
 
 }  // namespace native

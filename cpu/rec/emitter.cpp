@@ -3,7 +3,11 @@
 // code (exit, dispatcher, exits with a PC).
 #include "cpu/rec/emitter.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+
+#include "cpu/rec/emit_groups.h"
 
 namespace sh4rec {
 
@@ -24,6 +28,48 @@ Emitter::Emitter(Compiler& compiler, Rec& r, sh4::Cpu& p, uint32_t s, uint32_t e
       labels((e - s) / 2) {
     exit_label = c.new_label();
     dispatcher_label = c.new_label();
+    cached.fill(-1);
+    native::current_emitter = this;
+}
+
+Emitter::~Emitter() { native::current_emitter = nullptr; }
+
+Operand Emitter::guest(uint32_t n) const {
+    const int8_t k = cached[n & 15];
+    if (k >= 0) return reg(CACHE_REGS[k]);
+    return mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * (n & 15)));
+}
+
+// Counts the register fields of the natively compiled instructions; with
+// no knowledge of loops, the static count is the best guess.
+void Emitter::choose_cached(const std::vector<uint32_t>& program) {
+    cached.fill(-1);
+    if (switches.helpers) return;
+    uint64_t uses[16] = {};
+    for (uint32_t off : program) {
+        uint16_t op;
+        std::memcpy(&op, ram + off, 2);
+        if (!is_inline(op) && fp_class(op) == 0) continue;
+        ++uses[(op >> 8) & 15];
+        ++uses[(op >> 4) & 15];
+        // R0 is the implicit operand of the indexed and immediate forms.
+        if ((op & 0xF000) == 0x0000 || (op & 0xF000) == 0x8000 || (op & 0xF000) == 0xC000) ++uses[0];
+    }
+    int order[16];
+    for (int i = 0; i < 16; ++i) order[i] = i;
+    std::stable_sort(order, order + 16, [&](int x, int y) { return uses[x] > uses[y]; });
+    for (int k = 0; k < static_cast<int>(std::size(CACHE_REGS)); ++k)
+        if (uses[order[k]] != 0) cached[order[k]] = static_cast<int8_t>(k);
+}
+
+void Emitter::call_pure(const void* fn, std::initializer_list<Operand> args) {
+    for (uint32_t n = 0; n < 16; ++n)
+        if (cached[n] >= 0 && is_call_clobbered(CACHE_REGS[cached[n]]))
+            c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
+    c.call(fn, args);
+    for (uint32_t n = 0; n < 16; ++n)
+        if (cached[n] >= 0 && is_call_clobbered(CACHE_REGS[cached[n]]))
+            c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
 }
 
 Label Emitter::label_at(uint32_t off) {
@@ -39,39 +85,95 @@ Label Emitter::exit_with_pc(uint32_t pc) {
 }
 
 void Emitter::save_timing() {
-    c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
-    c.mov(Mov::U32, SH4REC_FIELD(last_group), reg(GROUP));
+    if (!save_label.valid()) save_label = c.new_label();
+    c.local_call(save_label);
 }
 
 void Emitter::load_timing() {
-    c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
-    c.mov(Mov::S32, reg(GROUP), SH4REC_FIELD(last_group));
+    if (!load_label.valid()) load_label = c.new_label();
+    c.local_call(load_label);
 }
 
-// The run loop's accounting on the budget and group registers. mem_count
-// saturates as the interpreter's does, so the first-three surcharge never
-// comes back after a wrap.
+// The counts go into the processor state (mem_count saturating as the
+// interpreter's does); R3 is clobbered.
+void Emitter::emit_timing_subroutines() {
+    if (save_label.valid()) {
+        c.bind(save_label);
+        c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
+        c.mov(Mov::P, reg(Reg::R3), reg(COUNTS));
+        c.op(Op::LSHR, Width::W64, reg(Reg::R3), reg(Reg::R3), imm(EXECUTED_SHIFT));
+        c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), reg(Reg::R3));
+        // Below 3 when read back, mem_count becomes the low count itself.
+        Label store = c.new_label();
+        c.op(Op::AND, Width::W32, reg(Reg::R3), reg(COUNTS), imm(MEMORY_MASK));
+        c.jump_if(Cond::LT_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), store);
+        c.op(Op::SUB, Width::W32, reg(Reg::R3), reg(Reg::R3), imm(3));
+        c.op(Op::ADD, Width::W32, reg(Reg::R3), reg(Reg::R3), SH4REC_FIELD(mem_count));
+        c.jump_if(Cond::LE_U, Width::W32, reg(Reg::R3), imm(INT32_MAX), store);
+        c.mov(Mov::U32, reg(Reg::R3), imm(INT32_MAX));
+        c.bind(store);
+        c.mov(Mov::U32, SH4REC_FIELD(mem_count), reg(Reg::R3));
+        for (uint32_t n = 0; n < 16; ++n)
+            if (cached[n] >= 0) c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
+        c.local_return();
+    }
+    if (load_label.valid()) {
+        c.bind(load_label);
+        c.mov(Mov::S32, reg(BUDGET), SH4REC_FIELD(budget));
+        Label capped = c.new_label();
+        c.mov(Mov::U32, reg(COUNTS), SH4REC_FIELD(mem_count));
+        c.jump_if(Cond::LE_U, Width::W32, reg(COUNTS), imm(3), capped);
+        c.mov(Mov::U32, reg(COUNTS), imm(3));
+        c.bind(capped);
+        for (uint32_t n = 0; n < 16; ++n)
+            if (cached[n] >= 0) c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
+        c.local_return();
+    }
+}
+
+// A full-width store: a narrower one would not forward to the loads of
+// the field that follow (here and in the interpreter).
+void Emitter::set_group(int64_t group) { c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(group)); }
+
+void Emitter::jump_if_alone(int64_t group, Label l) {
+    c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
+    if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(group), l);
+}
+
+// The run loop's accounting on the budget, the group in the processor
+// state and the count register (see add_counts; the write-back saturates
+// mem_count as the interpreter does).
 void Emitter::emit_timing(uint16_t op) {
     const sh4::InstrInfo info = sh4::decode_info[op];
     const int64_t cycles = info & 0xFF;
     const int64_t group = (info >> 8) & 0xFF;
-    if ((info & 0x10000) != 0) emit_memory_count();
     if (group == sh4::ISSUE_CO) {
-        c.mov(Mov::P, reg(GROUP), imm(sh4::ISSUE_CO));
+        set_group(sh4::ISSUE_CO);
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
     } else {
         Label cost = c.new_label();
         Label done = c.new_label();
-        c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(sh4::ISSUE_CO), cost);
-        if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W64, reg(GROUP), imm(group), cost);
-        c.mov(Mov::P, reg(GROUP), imm(sh4::ISSUE_CO));
+        jump_if_alone(group, cost);
+        set_group(sh4::ISSUE_CO);
         c.jump(done);
         c.bind(cost);
-        c.mov(Mov::P, reg(GROUP), imm(group));
+        set_group(group);
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cycles));
         c.bind(done);
     }
-    c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), imm(1));
+    add_counts(count_step(op));
+}
+
+void Emitter::add_counts(int64_t step) {
+    c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(step));
+    const int64_t accesses = step & MEMORY_MASK;
+    for (int64_t k = 0; k < accesses; ++k) {
+        // The access k from the last: surcharged while the count after it is 3 or less.
+        Label no_surcharge = c.new_label();
+        c.jump_if(Cond::GT_U, Width::W16, reg(COUNTS), imm(3 + k), no_surcharge);
+        c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
+        c.bind(no_surcharge);
+    }
 }
 
 void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check) {
@@ -106,26 +208,25 @@ void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
     c.jump(label_at(next));
 }
 
-Label Emitter::emit_fpu_guard(uint16_t slot_op) {
+Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
     const int cls = fp_class(slot_op);
-    if (switches.no_fp || cls == 0) return Label{};
-    const int64_t mask = cls == 2 ? sh4::FPSCR_PR : cls == 3 ? sh4::FPSCR_SZ : 0;
-    Label guard = c.new_label();
-    c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(sr));
-    c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(sh4::SR_FD));
+    if (switches.no_fp || cls == 0) return to;
+    const int64_t mask = cls == 2 ? sh4::FPSCR_PR : cls == 3 && size_mode ? sh4::FPSCR_SZ : 0;
+    if (!to.valid()) to = c.new_label();
+    c.test(Width::W32, SH4REC_FIELD(sr), imm(sh4::SR_FD));
+    c.jump_if(Cond::NE, to);
     if (mask != 0) {
-        c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(fpscr));
-        c.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R1), imm(mask));
-        c.op(Op::OR, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
+        c.test(Width::W32, SH4REC_FIELD(fpscr), imm(mask));
+        c.jump_if(Cond::NE, to);
     }
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), guard);
-    return guard;
+    return to;
 }
 
 // emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call
 // live in the emit_*.cpp files.
 
 void Emitter::emit_common(const uint64_t* entry_table) {
+    emit_stubs();
     c.bind(exit_label);
     save_timing();
     c.ret();
@@ -144,11 +245,17 @@ void Emitter::emit_common(const uint64_t* entry_table) {
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
     c.ijump(reg(Reg::R0));
 
+    // Each exit with a PC is two short instructions; the PC goes through R0.
+    const Label exit_r0 = c.new_label();
     for (const PcExit& e : pc_exits) {
         c.bind(e.label);
-        c.mov(Mov::U32, SH4REC_FIELD(pc), imm(e.pc));
-        c.jump(exit_label);
+        c.mov(Mov::U32, reg(Reg::R0), imm(e.pc));
+        c.jump(exit_r0);
     }
+    c.bind(exit_r0);
+    c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
+    c.jump(exit_label);
+    emit_timing_subroutines();
 }
 
 }  // namespace sh4rec

@@ -4,10 +4,19 @@
 //
 // Register use of the generated routine for its whole run:
 //   S0 processor state, S1 host address of system RAM, S2 cycle budget
-//   (sign-extended), S3 last issue group, S4 and S5 temporaries that live
-//   across calls (indirect-branch target, pre-decrement address).
-// Budget and group are written back before every call out and at every
-// exit, and read again after every call.
+//   (sign-extended), S3 the counts since the last read-back (instructions
+//   from bit EXECUTED_SHIFT; below it mem_count capped at 3 when read back,
+//   plus the memory accesses since), S4, S5, C0 and C1 up to four
+//   guest general registers chosen per build (`Emitter::cached`). The issue
+//   group lives in the processor state; two frame slots hold temporaries
+//   that live across calls (indirect-branch target, pre-decrement address).
+// Budget, counts and the cached registers are written back before every
+// call that may look at the processor state and at every exit, and read
+// again after the call (through two subroutines of the build; R3 is
+// clobbered); calls of FPU helpers only keep C0 and C1 around them.
+// A memory access pays the first-three surcharge while the low count is 3
+// or less after it.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -21,9 +30,20 @@ namespace sh4rec {
 inline constexpr cg::Reg CPU = cg::Reg::S0;
 inline constexpr cg::Reg RAM = cg::Reg::S1;
 inline constexpr cg::Reg BUDGET = cg::Reg::S2;
-inline constexpr cg::Reg GROUP = cg::Reg::S3;
-inline constexpr cg::Reg TARGET = cg::Reg::S4;
-inline constexpr cg::Reg ADDRESS = cg::Reg::S5;
+inline constexpr cg::Reg COUNTS = cg::Reg::S3;
+// Between two read-backs far fewer than 2^16 instructions run (a slice
+// is a few hundred cycles).
+inline constexpr int EXECUTED_SHIFT = 16;
+inline constexpr int64_t MEMORY_MASK = (int64_t{1} << EXECUTED_SHIFT) - 1;
+// What one instruction adds to COUNTS.
+inline int64_t count_step(uint16_t op) {
+    return (int64_t{1} << EXECUTED_SHIFT) + ((sh4::decode_info[op] & 0x10000) != 0 ? 1 : 0);
+}
+inline const cg::Operand TARGET = cg::mem(cg::Reg::SP, 0);
+inline const cg::Operand ADDRESS = cg::mem(cg::Reg::SP, 8);
+// Host registers that can hold a guest register, callee-saved ones first.
+inline constexpr cg::Reg CACHE_REGS[] = {cg::Reg::S4, cg::Reg::S5, cg::Reg::C0, cg::Reg::C1};
+inline constexpr bool is_call_clobbered(cg::Reg r) { return r == cg::Reg::C0 || r == cg::Reg::C1; }
 
 // A field of the processor state as a memory operand.
 #define SH4REC_FIELD(f) ::sh4rec::cg::mem(::sh4rec::CPU, static_cast<int32_t>(offsetof(::sh4::Cpu, f)))
@@ -32,6 +52,9 @@ class Emitter {
 public:
     Emitter(cg::Compiler& c, Rec& rec, sh4::Cpu& cpu, uint32_t start, uint32_t end,
             const std::vector<uint8_t>& compiled, const sw::BuildSwitches& switches);
+    ~Emitter();
+    Emitter(const Emitter&) = delete;
+    Emitter& operator=(const Emitter&) = delete;
 
     cg::Compiler& c;
     Rec& rec;
@@ -59,18 +82,46 @@ public:
     // A label that sets pc to `pc` and exits; bound in the common code.
     cg::Label exit_with_pc(uint32_t pc);
 
-    void save_timing();    // budget and group into the processor state
-    void load_timing();    // and back
+    // Guest register n's host register for this build, or -1 (in memory).
+    std::array<int8_t, 16> cached{};
+    // Picks the most used general registers of `program` for the cache.
+    void choose_cached(const std::vector<uint32_t>& program);
+    cg::Operand guest(uint32_t n) const;
 
+    void save_timing();    // budget, counts and cached registers into the processor state
+    void load_timing();    // and back
+    cg::Label save_label, load_label;
+    // COUNTS += step, with the first-three surcharge of its memory accesses.
+    void add_counts(int64_t step);
+    void emit_timing_subroutines();
+    // A call of a helper that touches neither the general registers nor
+    // the timing: only the call-clobbered cached registers go around it.
+    void call_pure(const void* fn, std::initializer_list<cg::Operand> args);
+
+    // Jumps to `l` when an instruction of `group` (not 0) issues alone after
+    // the group in the processor state.
+    void jump_if_alone(int64_t group, cg::Label l);
+    void set_group(int64_t group);
     void emit_timing(uint16_t op);
     void emit_transfer(uint32_t target, bool fall_through, bool code_check);
     void emit_fallback(uint32_t off, uint16_t op, bool fall_through);
-    // Emits the guard of a delay slot's FPU class; returns the label its
-    // jump goes to (invalid when no guard was needed).
-    cg::Label emit_fpu_guard(uint16_t slot_op);
+    // Emits the guard of an instruction's FPU class; returns the label its
+    // jumps go to (`to`, or a new one when that is invalid; invalid when no
+    // guard was needed). Without `size_mode` FPSCR.SZ is not tested (the
+    // caller has a variant for each size).
+    cg::Label emit_fpu_guard(uint16_t slot_op, cg::Label to = {}, bool size_mode = true);
     // Address in R1, value in R0 after a read; value in R2 for a write.
+    // R0-R3 are clobbered.
     void emit_read(int size, bool sign_extend);
     void emit_write(int size);
+    void emit_read_any(int size, bool sign_extend);
+    void emit_write_any(int size);
+    // Subroutines of the build for the accesses emit_read and emit_write
+    // do not make inline, made on first use and emitted by emit_stubs.
+    enum class MemoryStub : uint8_t { READ, WRITE, NOTICE };
+    cg::Label stubs[3][6];
+    cg::Label stub(MemoryStub kind, int size, bool sign_extend);
+    void emit_stubs();
     // An instruction its decode row marks native; true when it may write memory.
     bool emit_instruction(uint32_t off, uint16_t op);
     void emit_fp(uint32_t off, uint16_t op, int variant);
@@ -81,21 +132,21 @@ public:
     // previous instruction" and one for "issues alone", and a variant
     // continues into the variant of the next instruction that its own
     // outcome implies. Only the entry through the instruction's label tests
-    // the group register. False when `op` does not qualify.
+    // the issue group. False when `op` does not qualify.
     bool emit_chained(uint32_t off, uint16_t op);
-    // mem_count and the first-three surcharge of a memory-access instruction.
-    void emit_memory_count();
     // emit_timing(slot_op) when there is a slot (>= 0), emit_timing(op),
     // then emit_transfer(target, no fall-through, code_check), with the
     // pairing tested once and continuing into the target's variant when it
     // has them.
     void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1);
     bool enters_run(uint32_t at, uint16_t& op);
-    cg::Label variant(uint32_t at, bool paired);
+    // `past_guard`: the entry after the FPU guard of a chained FPU instruction.
+    cg::Label variant(uint32_t at, bool paired, bool past_guard = false);
     // Loop heads with a spin check (set by the build): a chain never jumps
     // past their check.
     const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
     std::vector<cg::Label> paired_labels, alone_labels;  // per half-word, made on first use
+    std::vector<cg::Label> guarded_paired_labels, guarded_alone_labels;
 
     // The dispatcher's table lookup inline, for an indirect branch that has
     // stored `pc`: its own host jump predicts better than the shared one.

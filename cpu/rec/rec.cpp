@@ -147,6 +147,10 @@ void Rec::take_back(size_t index, sh4::Cpu& cpu) {
 }
 
 bool Rec::enter(sh4::Cpu& cpu) {
+    // Compiled code takes a budget above zero on entry (an instruction
+    // that pairs does not test it again); a slice begun below it runs its
+    // one instruction in the interpreter.
+    if (cpu.budget < 1) return false;
     const uint32_t pc = cpu.pc;
     if (!is_program_address(pc) || (pc & 1) != 0) return false;
     const uint32_t off = pc & 0x1FFFFFF;

@@ -1,12 +1,17 @@
 // The code generator layer: moves with their extensions, two-operand
 // operations (shifts by a register included), compares, calls whose
 // arguments name the argument registers, jumps through a register, and
-// single precision.
+// single precision, and the FPU kernels (FIPR, FTRV, FTRC, FMAC) against
+// the interpreter's.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
+#include "cpu/fp_bits.h"
+#include "cpu/fp_ops.h"
 #include "cpu/rec/codegen.h"
+#include "cpu/sh4.h"
 
 namespace {
 
@@ -161,6 +166,96 @@ TEST(RecCodegen, SinglePrecision) {
     std::memcpy(f, s, sizeof f);
     EXPECT_EQ(f[2], 3.375f);
     EXPECT_EQ(f[3], -3.0f);
+}
+
+// Vectors where the order of the sums, the single rounding, overflow and
+// NaN results (given and made) show.
+TEST(RecCodegen, VectorKernelsMatchTheInterpreter) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float vectors[][4] = {
+        {1e8f, 1.0f, -1e8f, 0.5f}, {1.1f, 2.2f, 3.3f, 4.4f},    {nan, 1.0f, 2.0f, 3.0f},
+        {inf, 1.0f, 1.0f, 1.0f},   {3e38f, 3e38f, 0.0f, 0.0f}, {1e-30f, 1e-30f, 1e-10f, -1e-10f},
+        {-0.0f, 0.0f, -0.0f, 0.0f}, {16777217.0f, -1.0f, 3.0f, 0.1f},
+    };
+    const size_t count = sizeof vectors / sizeof vectors[0];
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t k = 0; k < count; ++k) {
+            SCOPED_TRACE(testing::Message() << "vectors " << i << " and " << k);
+            // Floats: 0-3 a, 4-7 b, 8-23 the matrix (columns a, b, a, b with
+            // k's as the last), 24-27 the vector of transform4 (b), 28 the dot.
+            float f[32] = {};
+            std::memcpy(f, vectors[i], 16);
+            std::memcpy(f + 4, vectors[k], 16);
+            std::memcpy(f + 8, vectors[i], 16);
+            std::memcpy(f + 12, vectors[k], 16);
+            std::memcpy(f + 16, vectors[(i + 1) % count], 16);
+            std::memcpy(f + 20, vectors[k], 16);
+            std::memcpy(f + 24, vectors[k], 16);
+            uint64_t s[16];
+            std::memcpy(s, f, sizeof f);
+            run(s, 0, [](Compiler& c) {
+                c.dot4(mem(Reg::S0, 0), mem(Reg::S0, 16), mem(Reg::S0, 112), sh4::ops::QNAN_S);
+                c.transform4(mem(Reg::S0, 32), mem(Reg::S0, 96), sh4::ops::QNAN_S);
+            });
+            uint32_t got[32];
+            std::memcpy(got, s, sizeof got);
+
+            sh4::Cpu cpu;
+            std::memcpy(cpu.fr, f, 16);
+            std::memcpy(cpu.fr + 4, f + 4, 16);
+            sh4::ops::fipr_single(cpu, 4, 0);
+            EXPECT_EQ(got[28], cpu.fr[7]);
+            std::memcpy(cpu.xf, f + 8, 64);
+            std::memcpy(cpu.fr + 8, f + 24, 16);
+            sh4::ops::ftrv_single(cpu, 8);
+            for (int e = 0; e < 4; ++e) EXPECT_EQ(got[24 + e], cpu.fr[8 + e]) << "element " << e;
+        }
+    }
+}
+
+// Truncation at the edges of the range and for NaN, as FTRC gives it.
+TEST(RecCodegen, SaturatingTruncationMatchesTheInterpreter) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f,   -0.0f,        1.75f,        -1.75f,       2147483648.0f, 2147483520.0f,
+                            -2147483648.0f, -2147483904.0f, 3e38f, -3e38f, inf, -inf, nan, -nan, 1e-40f};
+    for (float v : values) {
+        uint64_t s[2] = {};
+        std::memcpy(s, &v, 4);
+        run(s, 0, [](Compiler& c) {
+            c.fmov(FReg::FR1, mem(Reg::S0, 0));
+            c.fconv_to_s32_saturating(mem(Reg::S0, 8), FReg::FR1);
+        });
+        EXPECT_EQ(static_cast<uint32_t>(s[1]), sh4::ops::ftrc_value(v)) << v;
+    }
+}
+
+// One rounding for a * b + x where two would differ, and the special values.
+TEST(RecCodegen, FusedMultiplyAddMatchesTheInterpreter) {
+    if (!Compiler::has_fused_multiply_add()) GTEST_SKIP() << "no fused multiply-add on this host";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float triples[][3] = {
+        {1.0f + 0x1p-23f, 1.0f - 0x1p-23f, -1.0f}, {3e38f, 10.0f, -3e38f}, {inf, 0.0f, 1.0f},
+        {nan, 1.0f, 2.0f},                        {0.1f, 0.2f, 0.3f},     {-0.0f, 0.0f, -0.0f},
+        {1e-30f, 1e-10f, 1e-39f},
+    };
+    for (const auto& t : triples) {
+        uint64_t s[2] = {};
+        std::memcpy(s, t, 12);
+        run(s, 0, [](Compiler& c) {
+            c.fmov(FReg::FR0, mem(Reg::S0, 0));
+            c.fmov(FReg::FR1, mem(Reg::S0, 4));
+            c.fmov(FReg::FR2, mem(Reg::S0, 8));
+            c.fmadd(FReg::FR2, FReg::FR0, FReg::FR1);
+            c.fmov(mem(Reg::S0, 12), FReg::FR2);
+        });
+        float got;
+        std::memcpy(&got, reinterpret_cast<const char*>(s) + 12, 4);
+        const float want = sh4::ops::fused(t[0], t[1], t[2]);
+        EXPECT_EQ(sh4::ops::bits_f(got), sh4::ops::bits_f(want)) << t[0] << " " << t[1] << " " << t[2];
+    }
 }
 
 }  // namespace
