@@ -2,7 +2,11 @@
 // its loop rules and the LFO; and the decoding of the voice's samples.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sound/aica.h"
 #include "sound/aica_tables.h"
@@ -63,6 +67,26 @@ inline uint32_t adpcm_nibble(const uint8_t* w, uint32_t m, uint32_t start, uint3
     return (w[(start + k / 2) & m] >> ((k & 1) * 4)) & 0xF;
 }
 
+// min(255, h + att) for the left, right and send attenuations (each at
+// most 0xFFFF, h at most 0x20FF): one vector sum, bounded by a saturating
+// narrowing and a minimum.
+[[gnu::always_inline]] inline void level_indices(const Aica::Voice& v, int32_t h, uint32_t index[3]) {
+#if defined(__SSE2__)
+    static_assert(offsetof(Aica::Voice, att_right) == offsetof(Aica::Voice, att_left) + 4 &&
+                  offsetof(Aica::Voice, att_send) == offsetof(Aica::Voice, att_left) + 8);
+    const __m128i att = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v.att_left));
+    const __m128i sum = _mm_add_epi32(att, _mm_set1_epi32(h));
+    const __m128i bounded = _mm_min_epi16(_mm_packs_epi32(sum, sum), _mm_set1_epi16(255));
+    index[0] = static_cast<uint32_t>(_mm_extract_epi16(bounded, 0));
+    index[1] = static_cast<uint32_t>(_mm_extract_epi16(bounded, 1));
+    index[2] = static_cast<uint32_t>(_mm_extract_epi16(bounded, 2));
+#else
+    index[0] = static_cast<uint32_t>(std::min(255, h + v.att_left));
+    index[1] = static_cast<uint32_t>(std::min(255, h + v.att_right));
+    index[2] = static_cast<uint32_t>(std::min(255, h + v.att_send));
+#endif
+}
+
 inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
     if (--v.lfo_count > 0) return;
     v.lfo_count = v.lfo_period;
@@ -110,12 +134,17 @@ void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
 
     // The outputs are added to the sums last: stores through the sums could
     // alias the voice's fields and force every later field to be reloaded.
-    const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : std::min(255, (v.level >> 18) + v.am);
+    // The envelope's part of the attenuation needs no bound of its own:
+    // the three attenuations are never negative, so min(255, h + att)
+    // clamps both at once.
+    const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : (v.level >> 18) + v.am;
+    uint32_t index[3];
+    level_indices(v, h, index);
     const int64_t s64 = s;
     const VoiceOutput out{
-        .left = static_cast<int32_t>((s64 * t.level[std::min(255, h + v.att_left)]) >> 19),
-        .right = static_cast<int32_t>((s64 * t.level[std::min(255, h + v.att_right)]) >> 19),
-        .send = static_cast<int32_t>((s64 * t.level[std::min(255, h + v.att_send)]) >> 15),
+        .left = static_cast<int32_t>((s64 * t.level[index[0]]) >> 19),
+        .right = static_cast<int32_t>((s64 * t.level[index[1]]) >> 19),
+        .send = static_cast<int32_t>((s64 * t.level[index[2]]) >> 15),
     };
 
     switch (v.eg_state) {
