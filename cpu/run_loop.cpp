@@ -94,25 +94,37 @@ const Handler inline_handlers[] = {
     }
 }
 
+// Whether an instruction of issue group h issues together with one of
+// group g: bit g * 8 + h. Never with CO (5), and two of one group only as MT.
+constexpr uint64_t pair_bits() {
+    uint64_t bits = 0;
+    for (int g = 0; g < 8; ++g)
+        for (int h = 0; h < 8; ++h)
+            if (g < ISSUE_CO && h < ISSUE_CO && (g == ISSUE_MT || g != h)) bits |= 1ull << (g * 8 + h);
+    return bits;
+}
+constexpr uint64_t PAIR_BITS = pair_bits();
+
 // Charges one executed instruction: the first three memory-access
 // instructions after reset cost 2 more; two instructions of different issue
-// groups (or an MT pair) issue together for no base cost.
+// groups (or an MT pair) issue together for no base cost. Without branches:
+// which way each test goes follows the instruction mix, which the host
+// cannot predict.
+[[gnu::always_inline]] inline void charge_counters(int32_t& budget, int32_t& group, int32_t& mem_count,
+                                                   InstrInfo info) {
+    const int32_t mem = static_cast<int32_t>((info >> 16) & 1);
+    int32_t cost = (mem & static_cast<int32_t>(mem_count < 3)) * 2;
+    // Saturates instead of wrapping into the "first three" range again.
+    mem_count += mem & static_cast<int32_t>(mem_count != INT32_MAX);
+    const uint32_t h = (info >> 8) & 7;
+    const bool pair = ((PAIR_BITS >> ((static_cast<uint32_t>(group) & 7) * 8 + h)) & 1) != 0;
+    group = pair ? ISSUE_CO : static_cast<int32_t>(h);
+    cost += pair ? 0 : static_cast<int32_t>(info & 0xFF);
+    budget -= cost;
+}
+
 [[gnu::always_inline]] inline void charge(Cpu& c, InstrInfo info) {
-    int32_t cost = 0;
-    if ((info & 0x10000) != 0) {
-        if (c.mem_count < 3) cost = 2;
-        // Saturates instead of wrapping into the "first three" range again.
-        if (c.mem_count != INT32_MAX) ++c.mem_count;
-    }
-    const int32_t g = c.last_group;
-    const int32_t h = static_cast<int32_t>((info >> 8) & 0xFF);
-    if (g != ISSUE_CO && h != ISSUE_CO && (g == ISSUE_MT || g != h)) {
-        c.last_group = ISSUE_CO;
-    } else {
-        c.last_group = h;
-        cost += static_cast<int32_t>(info & 0xFF);
-    }
-    c.budget -= cost;
+    charge_counters(c.budget, c.last_group, c.mem_count, info);
     c.executed += 1;
 }
 
