@@ -77,17 +77,23 @@ const Handler inline_handlers[] = {
 #undef X
 };
 
-[[gnu::always_inline]] inline void dispatch(Cpu& c, const OpEntry& e, uint32_t op) {
+// Of the inline cases only the branches set `transfer`.
+constexpr bool transfers(uint32_t kind) { return kind >= KIND_op_bt && kind <= KIND_op_jsr; }
+
+// Executes one instruction's effect; true when it may have set `transfer`
+// (a branch, or a called handler: RTE, TRAPA, an SR write taking an
+// interrupt).
+[[gnu::always_inline]] inline bool dispatch(Cpu& c, const OpEntry& e, uint32_t op) {
     switch (e.kind) {
 #define X(f)       \
     case KIND_##f: \
         ops::f(c, op); \
-        break;
+        return transfers(KIND_##f);
         SH4_INLINE_OPS(X)
 #undef X
     case KIND_CALL:
         e.fn(c, op);
-        break;
+        return true;
     default:
         // Kinds come only from inline_kind; saves the switch's range check.
         __builtin_unreachable();
@@ -128,28 +134,30 @@ constexpr uint64_t PAIR_BITS = pair_bits();
     c.executed += 1;
 }
 
-[[gnu::always_inline]] inline void timed(Cpu& c, uint16_t op) {
+// Checks, executes and charges one fetched instruction; true when it may
+// have transferred control.
+[[gnu::always_inline]] inline bool timed(Cpu& c, uint16_t op) {
     const OpEntry& e = op_table[op];
     const InstrInfo info = e.info;
     if ((info >> 24) != 0 && (c.sr & SR_FD) != 0) raise(c.pc - 2, EXC_FPU_DISABLED);
-    dispatch(c, e, op);
+    const bool may_transfer = dispatch(c, e, op);
     charge(c, info);
+    return may_transfer;
 }
 
 // Fetch and execute one instruction at pc; `ram` is the direct path's base
 // (the board sets it once at construction, so a slice may keep it).
-[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c, const uint8_t* ram) {
+[[gnu::always_inline]] inline bool fetch_and_execute(Cpu& c, const uint8_t* ram) {
     const uint32_t a = c.pc;
     if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
     c.pc = a + 2;
     uint16_t op;
     if (ram != nullptr && is_ram_address(a)) std::memcpy(&op, ram + (a & 0x1FFFFFE), 2);
     else op = fetch_outside_ram(c, a);
-    timed(c, op);
+    return timed(c, op);
 }
 
-// Runs instructions until the slice is used up (at least one). The
-// recompiler is offered every instruction boundary when installed.
+// Runs instructions until the slice is used up (at least one).
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
@@ -158,6 +166,7 @@ void slice_interpreted(Cpu& c) {
         fetch_and_execute(c, ram);
     } while (c.budget >= 1);
 }
+
 // Whether the recompiler could start or enter compiled code at pc.
 [[gnu::always_inline]] inline bool offered(const Recompiler* rec, uint32_t pc) {
     const uint8_t* bits = rec->run_bits;
@@ -202,24 +211,30 @@ void slice_with_recompiler(Cpu& c) {
         } while (c.budget >= 1);
         return;
     }
-    c.transfer |= TRANSFER_DIRECT;
+    // The transfer that brought control to pc, not yet offered.
+    uint32_t kind = c.transfer | TRANSFER_DIRECT;
+    c.transfer = 0;
     for (;;) {
-        const uint32_t kind = c.transfer;
-        c.transfer = 0;
         // Read each time: the hook may be replaced or removed meanwhile.
         Recompiler* rec = c.rec;
-        if (rec != nullptr && (kind & TRANSFER_COMPUTED) != 0) record(rec, c.pc);
-        if (rec != nullptr && offered(rec, c.pc) && rec->run(c)) {
-            if (c.budget < 1) return;
-            // Where compiled code left off may be a computed target it has
-            // no code for.
-            c.transfer = TRANSFER_COMPUTED;
-            continue;
+        if (rec != nullptr) {
+            if ((kind & TRANSFER_COMPUTED) != 0) record(rec, c.pc);
+            if (offered(rec, c.pc) && rec->run(c)) {
+                if (c.budget < 1) return;
+                // Where compiled code left off may be a computed target it
+                // has no code for.
+                kind = TRANSFER_COMPUTED;
+                continue;
+            }
         }
-        do {
-            fetch_and_execute(c, ram);
-        } while (c.budget >= 1 && c.transfer == 0);
-        if (c.budget < 1) return;
+        // Only instructions that can transfer look at `transfer`.
+        for (;;) {
+            const bool may_transfer = fetch_and_execute(c, ram);
+            if (c.budget < 1) return;
+            if (may_transfer && c.transfer != 0) break;
+        }
+        kind = c.transfer;
+        c.transfer = 0;
     }
 }
 
