@@ -106,7 +106,7 @@ constexpr uint64_t pair_bits() {
     uint64_t bits = 0;
     for (int g = 0; g < 8; ++g)
         for (int h = 0; h < 8; ++h)
-            if (g < ISSUE_CO && h < ISSUE_CO && (g == ISSUE_MT || g != h)) bits |= 1ull << (g * 8 + h);
+            if (g != ISSUE_CO && h != ISSUE_CO && (g == ISSUE_MT || g != h)) bits |= 1ull << (g * 8 + h);
     return bits;
 }
 constexpr uint64_t PAIR_BITS = pair_bits();
@@ -116,21 +116,19 @@ constexpr uint64_t PAIR_BITS = pair_bits();
 // groups (or an MT pair) issue together for no base cost. Without branches:
 // which way each test goes follows the instruction mix, which the host
 // cannot predict.
-[[gnu::always_inline]] inline void charge_counters(int32_t& budget, int32_t& group, int32_t& mem_count,
-                                                   InstrInfo info) {
-    const int32_t mem = static_cast<int32_t>((info >> 16) & 1);
-    int32_t cost = (mem & static_cast<int32_t>(mem_count < 3)) * 2;
-    // Saturates instead of wrapping into the "first three" range again.
-    mem_count += mem & static_cast<int32_t>(mem_count != INT32_MAX);
-    const uint32_t h = (info >> 8) & 7;
-    const bool pair = ((PAIR_BITS >> ((static_cast<uint32_t>(group) & 7) * 8 + h)) & 1) != 0;
-    group = pair ? ISSUE_CO : static_cast<int32_t>(h);
-    cost += pair ? 0 : static_cast<int32_t>(info & 0xFF);
-    budget -= cost;
-}
-
 [[gnu::always_inline]] inline void charge(Cpu& c, InstrInfo info) {
-    charge_counters(c.budget, c.last_group, c.mem_count, info);
+    const int32_t mem = static_cast<int32_t>((info >> 16) & 1);
+    int32_t cost = (mem & static_cast<int32_t>(c.mem_count < 3)) * 2;
+    // Saturates instead of wrapping into the "first three" range again.
+    c.mem_count += mem & static_cast<int32_t>(c.mem_count != INT32_MAX);
+    const uint32_t h = (info >> 8) & 7;
+    // A group outside the table (only from a loaded record) pairs with any
+    // but CO, as the rule reads.
+    const uint32_t g = static_cast<uint32_t>(c.last_group);
+    const bool pair = g < 8 ? ((PAIR_BITS >> (g * 8 + h)) & 1) != 0 : h != ISSUE_CO;
+    c.last_group = pair ? ISSUE_CO : static_cast<int32_t>(h);
+    cost += pair ? 0 : static_cast<int32_t>(info & 0xFF);
+    c.budget -= cost;
     c.executed += 1;
 }
 
