@@ -77,85 +77,67 @@ const Handler inline_handlers[] = {
 #undef X
 };
 
-// Of the inline cases only the branches set `transfer`.
-constexpr bool transfers(uint32_t kind) { return kind >= KIND_op_bt && kind <= KIND_op_jsr; }
-
-// Executes one instruction's effect; true when it may have set `transfer`
-// (a branch, or a called handler: RTE, TRAPA, an SR write taking an
-// interrupt).
-[[gnu::always_inline]] inline bool dispatch(Cpu& c, const OpEntry& e, uint32_t op) {
+[[gnu::always_inline]] inline void dispatch(Cpu& c, const OpEntry& e, uint32_t op) {
     switch (e.kind) {
 #define X(f)       \
     case KIND_##f: \
         ops::f(c, op); \
-        return transfers(KIND_##f);
+        break;
         SH4_INLINE_OPS(X)
 #undef X
     case KIND_CALL:
         e.fn(c, op);
-        return true;
+        break;
     default:
         // Kinds come only from inline_kind; saves the switch's range check.
         __builtin_unreachable();
     }
 }
 
-// Whether an instruction of issue group h issues together with one of
-// group g: bit g * 8 + h. Never with CO (5), and two of one group only as MT.
-constexpr uint64_t pair_bits() {
-    uint64_t bits = 0;
-    for (int g = 0; g < 8; ++g)
-        for (int h = 0; h < 8; ++h)
-            if (g != ISSUE_CO && h != ISSUE_CO && (g == ISSUE_MT || g != h)) bits |= 1ull << (g * 8 + h);
-    return bits;
-}
-constexpr uint64_t PAIR_BITS = pair_bits();
-
 // Charges one executed instruction: the first three memory-access
 // instructions after reset cost 2 more; two instructions of different issue
-// groups (or an MT pair) issue together for no base cost. Without branches:
-// which way each test goes follows the instruction mix, which the host
-// cannot predict.
+// groups (or an MT pair) issue together for no base cost.
 [[gnu::always_inline]] inline void charge(Cpu& c, InstrInfo info) {
-    const int32_t mem = static_cast<int32_t>((info >> 16) & 1);
-    int32_t cost = (mem & static_cast<int32_t>(c.mem_count < 3)) * 2;
-    // Saturates instead of wrapping into the "first three" range again.
-    c.mem_count += mem & static_cast<int32_t>(c.mem_count != INT32_MAX);
-    const uint32_t h = (info >> 8) & 7;
-    // A group outside the table (only from a loaded record) pairs with any
-    // but CO, as the rule reads.
-    const uint32_t g = static_cast<uint32_t>(c.last_group);
-    const bool pair = g < 8 ? ((PAIR_BITS >> (g * 8 + h)) & 1) != 0 : h != ISSUE_CO;
-    c.last_group = pair ? ISSUE_CO : static_cast<int32_t>(h);
-    cost += pair ? 0 : static_cast<int32_t>(info & 0xFF);
+    int32_t cost = 0;
+    if ((info & 0x10000) != 0) {
+        if (c.mem_count < 3) cost = 2;
+        // Saturates instead of wrapping into the "first three" range again.
+        if (c.mem_count != INT32_MAX) ++c.mem_count;
+    }
+    const int32_t g = c.last_group;
+    const int32_t h = static_cast<int32_t>((info >> 8) & 0xFF);
+    if (g != ISSUE_CO && h != ISSUE_CO && (g == ISSUE_MT || g != h)) {
+        c.last_group = ISSUE_CO;
+    } else {
+        c.last_group = h;
+        cost += static_cast<int32_t>(info & 0xFF);
+    }
     c.budget -= cost;
     c.executed += 1;
 }
 
-// Checks, executes and charges one fetched instruction; true when it may
-// have transferred control.
-[[gnu::always_inline]] inline bool timed(Cpu& c, uint16_t op) {
+[[gnu::always_inline]] inline void timed(Cpu& c, uint16_t op) {
     const OpEntry& e = op_table[op];
     const InstrInfo info = e.info;
     if ((info >> 24) != 0 && (c.sr & SR_FD) != 0) raise(c.pc - 2, EXC_FPU_DISABLED);
-    const bool may_transfer = dispatch(c, e, op);
+    dispatch(c, e, op);
     charge(c, info);
-    return may_transfer;
 }
 
 // Fetch and execute one instruction at pc; `ram` is the direct path's base
 // (the board sets it once at construction, so a slice may keep it).
-[[gnu::always_inline]] inline bool fetch_and_execute(Cpu& c, const uint8_t* ram) {
+[[gnu::always_inline]] inline void fetch_and_execute(Cpu& c, const uint8_t* ram) {
     const uint32_t a = c.pc;
     if ((a & 1) != 0) raise(a, EXC_ADDRESS_FETCH);
     c.pc = a + 2;
     uint16_t op;
     if (ram != nullptr && is_ram_address(a)) std::memcpy(&op, ram + (a & 0x1FFFFFE), 2);
     else op = fetch_outside_ram(c, a);
-    return timed(c, op);
+    timed(c, op);
 }
 
-// Runs instructions until the slice is used up (at least one).
+// Runs instructions until the slice is used up (at least one). The
+// recompiler is offered every instruction boundary when installed.
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
@@ -164,7 +146,6 @@ void slice_interpreted(Cpu& c) {
         fetch_and_execute(c, ram);
     } while (c.budget >= 1);
 }
-
 // Whether the recompiler could start or enter compiled code at pc.
 [[gnu::always_inline]] inline bool offered(const Recompiler* rec, uint32_t pc) {
     const uint8_t* bits = rec->run_bits;
@@ -209,30 +190,24 @@ void slice_with_recompiler(Cpu& c) {
         } while (c.budget >= 1);
         return;
     }
-    // The transfer that brought control to pc, not yet offered.
-    uint32_t kind = c.transfer | TRANSFER_DIRECT;
-    c.transfer = 0;
+    c.transfer |= TRANSFER_DIRECT;
     for (;;) {
+        const uint32_t kind = c.transfer;
+        c.transfer = 0;
         // Read each time: the hook may be replaced or removed meanwhile.
         Recompiler* rec = c.rec;
-        if (rec != nullptr) {
-            if ((kind & TRANSFER_COMPUTED) != 0) record(rec, c.pc);
-            if (offered(rec, c.pc) && rec->run(c)) {
-                if (c.budget < 1) return;
-                // Where compiled code left off may be a computed target it
-                // has no code for.
-                kind = TRANSFER_COMPUTED;
-                continue;
-            }
-        }
-        // Only instructions that can transfer look at `transfer`.
-        for (;;) {
-            const bool may_transfer = fetch_and_execute(c, ram);
+        if (rec != nullptr && (kind & TRANSFER_COMPUTED) != 0) record(rec, c.pc);
+        if (rec != nullptr && offered(rec, c.pc) && rec->run(c)) {
             if (c.budget < 1) return;
-            if (may_transfer && c.transfer != 0) break;
+            // Where compiled code left off may be a computed target it has
+            // no code for.
+            c.transfer = TRANSFER_COMPUTED;
+            continue;
         }
-        kind = c.transfer;
-        c.transfer = 0;
+        do {
+            fetch_and_execute(c, ram);
+        } while (c.budget >= 1 && c.transfer == 0);
+        if (c.budget < 1) return;
     }
 }
 
