@@ -9,6 +9,8 @@
 // this thread: the host is shared), then for each a second, instrumented
 // run's share of each device. The instrumented run pays for its clock
 // reads, so its shares are of its own total, not of the figures above.
+// "noshares" leaves the instrumented runs out, "interp" everything but
+// the interpreted figure.
 #include <x86intrin.h>
 
 #include <algorithm>
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
     const Costs interp = measure(false, kWarmFields, kFields);
     std::printf("ms_per_field_interp=%.2f\n", interp.ms_per_field);
     std::fflush(stdout);
+    if (std::strcmp(mode, "interp") == 0) return 0;
     const Costs rec = measure(true, kWarmFields, kFields);
     std::printf("ms_per_field_rec=%.2f\n", rec.ms_per_field);
     std::printf("sh4_instructions_per_field=%.0f\n", interp.instructions_per_field);

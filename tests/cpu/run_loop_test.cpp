@@ -43,6 +43,26 @@ TEST_F(CpuTest, DualIssueRule) {
     }
 }
 
+TEST_F(CpuTest, PairingFollowsTheRuleForEveryGroupBefore) {
+    // One 1-cycle opcode of each issue group, after every previous group the
+    // record can hold (out-of-range ones only come from a loaded record).
+    const uint16_t by_group[] = {0x6123, 0x312C, 0x8B00, 0x0093, 0xF120, 0x010A};
+    const int32_t before[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 1000};
+    for (int32_t g : before) {
+        for (int32_t h = 0; h < 6; ++h) {
+            cpu.last_group = g;
+            cpu.mem_count = 3;
+            cpu.budget = 448;
+            cpu.t = 1;  // BF not taken
+            cpu.pc = 0x0C000002;
+            cpu.execute_timed(by_group[h]);
+            const bool pair = g != sh4::ISSUE_CO && h != sh4::ISSUE_CO && (g == sh4::ISSUE_MT || g != h);
+            EXPECT_EQ(448 - cpu.budget, pair ? 0 : 1) << "after " << g << ", group " << h;
+            EXPECT_EQ(cpu.last_group, pair ? sh4::ISSUE_CO : h) << "after " << g << ", group " << h;
+        }
+    }
+}
+
 TEST_F(CpuTest, ThirdInstructionNeverJoinsAPair) {
     cpu.mem_count = 3;
     run_ops({0x6123, 0x312C, 0x3128});  // MT + EX pair, then EX alone
