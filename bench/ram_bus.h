@@ -38,7 +38,9 @@ public:
         if (off > RAM_BYTES - sizeof(T)) return;
         std::memcpy(ram.data() + off, &v, sizeof(T));
         if constexpr (NoteWrites) {
-            if (cpu->rec != nullptr && cpu->rec->page_flags[off >> 12] != 0) cpu->rec->note_write(off, sizeof(T));
+            const sh4::Recompiler* rec = cpu->rec;
+            if (rec != nullptr && rec->page_flags != nullptr && rec->page_flags[off >> 12] != 0)
+                cpu->rec->note_write(off, sizeof(T));
         }
     }
     uint16_t fetch16(uint32_t a) override { return get<uint16_t>(a); }

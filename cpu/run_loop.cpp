@@ -59,6 +59,7 @@ SH4_INLINE_OPS(X)
 [[gnu::always_inline]] inline void write8(Cpu& c, uint32_t a, uint8_t v);
 [[gnu::always_inline]] inline void write16(Cpu& c, uint32_t a, uint16_t v);
 [[gnu::always_inline]] inline void write32(Cpu& c, uint32_t a, uint32_t v);
+[[gnu::always_inline]] inline void note_ram_write(Cpu& c, uint32_t off, uint32_t size);
 #endif
 
 namespace {

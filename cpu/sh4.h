@@ -250,7 +250,9 @@ public:
 // The hook the run loop offers every program counter to.
 class Recompiler {
 public:
-    uint8_t* page_flags = nullptr;     // 8192 bytes, one per 4 KB RAM page
+    // 8192 bytes, one per 4 KB RAM page; may stay null while every page's
+    // flag would be zero.
+    uint8_t* page_flags = nullptr;
     uint32_t* page_stamps = nullptr;   // system-RAM snapshot stamps
     uint32_t* stamp_now = nullptr;     // snapshot stamp counter
     uint64_t generation = 0;           // raised at every page-flag rebuild

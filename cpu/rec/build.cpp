@@ -218,6 +218,7 @@ bool Rec::build(sh4::Cpu& cpu) {
     std::memset(flags, 0, sizeof flags);
     ++generation;
     for (uint32_t v : program) flags[v >> 12] = PAGE_CODE;
+    point_page_flags();
     spin_records.clear();
 
     const sw::BuildSwitches switches = sw::BuildSwitches::read();

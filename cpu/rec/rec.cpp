@@ -39,7 +39,6 @@ Rec::Rec(const Config& config)
       recorded_boot(kBitmapBytes, 0),
       recorded_entry(kBitmapBytes, 0),
       runtime_(std::make_unique<cg::Runtime>()) {
-    page_flags = flags;
     set_lists(std::vector<uint32_t>(config.entries, config.entries + config.entry_count),
               std::vector<uint32_t>(config.boot_entries, config.boot_entries + config.boot_count));
     run_bits = seed_bits.data();
@@ -74,6 +73,16 @@ void Rec::free_code(KeptBuild& b) {
 
 void Rec::watch_all_pages() {
     for (uint8_t& f : flags) f |= PAGE_WATCH;
+    page_flags = flags;
+}
+
+void Rec::point_page_flags() {
+    page_flags = nullptr;
+    for (uint8_t f : flags)
+        if (f != 0) {
+            page_flags = flags;
+            return;
+        }
 }
 
 std::vector<uint32_t> Rec::seeds(const sh4::Cpu& cpu) const {
@@ -98,6 +107,7 @@ void Rec::rebuild_page_flags(const KeptBuild& b) {
     ++generation;
     for (size_t i = 0; i < b.compiled.size(); ++i)
         if (b.compiled[i] != 0) flags[(b.start + 2 * i) >> 12] = PAGE_CODE;
+    point_page_flags();
 }
 
 void Rec::stash() {

@@ -178,6 +178,11 @@ private:
     void stash();
     void free_code(KeptBuild& b);
     void rebuild_page_flags(const KeptBuild& b);
+    // page_flags is flags while any page is flagged and null otherwise, so
+    // an interpreted store to RAM tests one pointer while nothing is
+    // compiled or watched. A page whose watch mark a write cleared keeps it
+    // pointed until the next rebuild.
+    void point_page_flags();
     bool enter(sh4::Cpu& cpu);
     void refresh_seed_bits();
     void set_lists(std::vector<uint32_t> entries, std::vector<uint32_t> boots);

@@ -47,7 +47,7 @@ struct Rig {
     // A store the way the interpreter makes it: RAM, then the notice.
     void store16(uint32_t off, uint16_t v) {
         std::memcpy(&bus.ram[off], &v, 2);
-        if (rec->page_flags[off >> 12] != 0) rec->note_write(off, 2);
+        if (rec->page_flags != nullptr && rec->page_flags[off >> 12] != 0) rec->note_write(off, 2);
     }
     // Offers pc at instruction count n, as the run loop would.
     bool offer(uint32_t pc, uint64_t n) {
@@ -219,6 +219,34 @@ TEST(RecWrites, WatchMarksStampTheFirstWriteAfterASnapshot) {
     ASSERT_TRUE(r.rec->build(r.cpu));
     EXPECT_EQ(r.rec->generation, g + 1);
     EXPECT_EQ(r.rec->page_flags[5] & Rec::PAGE_WATCH, 0);
+}
+
+// The interpreter skips the flag bytes while page_flags is null, so it may
+// be null only while no page is flagged; stores it makes after a watch or a
+// build must still reach note_write.
+TEST(RecWrites, InterpretedStoresAreNoticedOnceAPageIsFlagged) {
+    Rig r;
+    EXPECT_EQ(r.rec->page_flags, nullptr);
+    constexpr uint16_t MOV_W_R1_AT_R2 = 0x2211;
+    std::vector<uint32_t> stamps(Rec::PAGE_COUNT, 0);
+    uint32_t now = 3;
+    r.rec->page_stamps = stamps.data();
+    r.rec->stamp_now = &now;
+    r.cpu.r[1] = NOP;
+    r.cpu.r[2] = 0x0C005000;
+    r.cpu.execute(MOV_W_R1_AT_R2);   // nothing flagged yet
+    EXPECT_EQ(stamps[5], 0u);
+    r.rec->watch_all_pages();
+    ASSERT_NE(r.rec->page_flags, nullptr);
+    now = 4;
+    r.cpu.execute(MOV_W_R1_AT_R2);
+    EXPECT_EQ(stamps[5], 4u);
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    ASSERT_NE(r.rec->page_flags, nullptr);
+    r.cpu.r[1] = 0xE005;
+    r.cpu.r[2] = 0x0C000602;
+    r.cpu.execute(MOV_W_R1_AT_R2);
+    EXPECT_EQ(r.rec->current.changed_count, 1u);
 }
 
 TEST(RecKept, ThirdBuildDropsTheOldestAndEqualHashReplaces) {
