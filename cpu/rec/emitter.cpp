@@ -131,13 +131,14 @@ void Emitter::emit_timing_subroutines() {
     }
 }
 
-// A full-width store: a narrower one would not forward to the loads of
-// the field that follow (here and in the interpreter).
-void Emitter::set_group(int64_t group) { c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(group)); }
+// The group is 0 to 5, so its low byte alone is written and compared (the
+// upper bytes stay 0). A byte store read back whole does not forward; only
+// the interpreter does that, after an exit or in a fallback.
+void Emitter::set_group(int64_t group) { c.mov(Mov::U8, SH4REC_FIELD(last_group), imm(group)); }
 
 void Emitter::jump_if_alone(int64_t group, Label l) {
-    c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
-    if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(group), l);
+    c.jump_if(Cond::EQ, Width::W8, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
+    if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W8, SH4REC_FIELD(last_group), imm(group), l);
 }
 
 // The run loop's accounting on the budget, the group in the processor
@@ -170,7 +171,8 @@ void Emitter::add_counts(int64_t step) {
     for (int64_t k = 0; k < accesses; ++k) {
         // The access k from the last: surcharged while the count after it is 3 or less.
         Label no_surcharge = c.new_label();
-        c.jump_if(Cond::GT_U, Width::W16, reg(COUNTS), imm(3 + k), no_surcharge);
+        c.cmp(Width::W16, reg(COUNTS), imm(3 + k));
+        c.jump_if_near(Cond::GT_U, no_surcharge);
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
         c.bind(no_surcharge);
     }
