@@ -100,12 +100,12 @@ void Emitter::emit_timing_subroutines() {
     if (save_label.valid()) {
         c.bind(save_label);
         c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
-        c.mov(Mov::P, reg(Reg::R3), reg(COUNTS));
-        c.op(Op::LSHR, Width::W64, reg(Reg::R3), reg(Reg::R3), imm(EXECUTED_SHIFT));
+        c.op(Op::AND, Width::W32, reg(Reg::R3), reg(COUNTS), imm(EXECUTED_MASK));
         c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), reg(Reg::R3));
-        // Below 3 when read back, mem_count becomes the low count itself.
+        // Below 3 when read back, mem_count becomes the high count itself.
         Label store = c.new_label();
-        c.op(Op::AND, Width::W32, reg(Reg::R3), reg(COUNTS), imm(MEMORY_MASK));
+        c.mov(Mov::P, reg(Reg::R3), reg(COUNTS));
+        c.op(Op::LSHR, Width::W64, reg(Reg::R3), reg(Reg::R3), imm(MEMORY_SHIFT));
         c.jump_if(Cond::LT_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), store);
         c.op(Op::SUB, Width::W32, reg(Reg::R3), reg(Reg::R3), imm(3));
         c.op(Op::ADD, Width::W32, reg(Reg::R3), reg(Reg::R3), SH4REC_FIELD(mem_count));
@@ -125,6 +125,7 @@ void Emitter::emit_timing_subroutines() {
         c.jump_if(Cond::LE_U, Width::W32, reg(COUNTS), imm(3), capped);
         c.mov(Mov::U32, reg(COUNTS), imm(3));
         c.bind(capped);
+        c.op(Op::SHL, Width::W64, reg(COUNTS), reg(COUNTS), imm(MEMORY_SHIFT));
         for (uint32_t n = 0; n < 16; ++n)
             if (cached[n] >= 0) c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
         c.local_return();
@@ -167,21 +168,22 @@ void Emitter::emit_timing(uint16_t op) {
 
 void Emitter::add_counts(int64_t step) {
     c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(step));
-    const int64_t accesses = step & MEMORY_MASK;
+    const int64_t accesses = step >> MEMORY_SHIFT;  // at most 2: a delay slot and its branch
     for (int64_t k = 0; k < accesses; ++k) {
         // The access k from the last: surcharged while the count after it is 3 or less.
         Label no_surcharge = c.new_label();
-        c.cmp(Width::W16, reg(COUNTS), imm(3 + k));
-        c.jump_if_near(Cond::GT_U, no_surcharge);
+        c.cmp(Width::W64, reg(COUNTS), imm((4 + k) << MEMORY_SHIFT));
+        c.jump_if_near(Cond::GE_U, no_surcharge);
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
         c.bind(no_surcharge);
     }
 }
 
-void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check) {
+void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check, bool budget_flags) {
     const uint32_t pc = target | base;
     Label out = exit_with_pc(pc);
-    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+    if (budget_flags) c.jump_if(Cond::LE_S, out);
+    else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
     if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
     if (fall_through && is_compiled(target)) return;
     if (!is_compiled(target)) {
