@@ -132,14 +132,13 @@ void Emitter::emit_timing_subroutines() {
     }
 }
 
-// The group is 0 to 5, so its low byte alone is written and compared (the
-// upper bytes stay 0). A byte store read back whole does not forward; only
-// the interpreter does that, after an exit or in a fallback.
-void Emitter::set_group(int64_t group) { c.mov(Mov::U8, SH4REC_FIELD(last_group), imm(group)); }
+// A full-width store: a narrower one would not forward to the loads of
+// the field that follow (here and in the interpreter).
+void Emitter::set_group(int64_t group) { c.mov(Mov::U32, SH4REC_FIELD(last_group), imm(group)); }
 
 void Emitter::jump_if_alone(int64_t group, Label l) {
-    c.jump_if(Cond::EQ, Width::W8, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
-    if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W8, SH4REC_FIELD(last_group), imm(group), l);
+    c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(sh4::ISSUE_CO), l);
+    if (group != sh4::ISSUE_MT) c.jump_if(Cond::EQ, Width::W32, SH4REC_FIELD(last_group), imm(group), l);
 }
 
 // The run loop's accounting on the budget, the group in the processor
@@ -249,16 +248,20 @@ void Emitter::emit_common(const uint64_t* entry_table) {
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
     c.ijump(reg(Reg::R0));
 
-    // Each exit with a PC is two short instructions; the PC goes through R0.
-    const Label exit_r0 = c.new_label();
-    for (const PcExit& e : pc_exits) {
-        c.bind(e.label);
-        c.mov(Mov::U32, reg(Reg::R0), imm(e.pc));
-        c.jump(exit_r0);
+    // Each exit with a PC is two short instructions (7 bytes); the PC goes
+    // through R0 to the store after every 16 of them, in reach of a near jump.
+    constexpr size_t kGroup = 16;
+    for (size_t first = 0; first < pc_exits.size() || first == 0; first += kGroup) {
+        const Label store = c.new_label();
+        for (size_t i = first; i < std::min(first + kGroup, pc_exits.size()); ++i) {
+            c.bind(pc_exits[i].label);
+            c.mov(Mov::U32, reg(Reg::R0), imm(pc_exits[i].pc));
+            c.jump_near(store);
+        }
+        c.bind(store);
+        c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
+        c.jump(exit_label);
     }
-    c.bind(exit_r0);
-    c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
-    c.jump(exit_label);
     emit_timing_subroutines();
 }
 
