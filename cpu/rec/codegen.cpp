@@ -338,7 +338,8 @@ void Compiler::cmp(Width wd, Operand a_op, Operand b_op) {
     const asmjit::Operand r2 = impl_->rhs(b_op, wd);
     if (a_op.kind == Operand::Kind::REG) {
         a->emit(x86::Inst::kIdCmp, w(gp(a_op.base), wd), r2);
-    } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX) {
+    } else if (a_op.kind == Operand::Kind::MEM || a_op.kind == Operand::Kind::MEM_INDEX ||
+               (b_op.kind == Operand::Kind::IMM && fits32(b_op.value))) {
         a->emit(x86::Inst::kIdCmp, impl_->memory(a_op, bytes(wd), kTemp), r2);
     } else {
         impl_->load(full, kTemp, a_op);
@@ -371,6 +372,8 @@ Label Compiler::new_label() { return Label{impl_->a->newLabel().id()}; }
 void Compiler::bind(Label l) { impl_->a->bind(asmjit::Label(l.id)); }
 void Compiler::jump(Label l) { impl_->a->jmp(asmjit::Label(l.id)); }
 void Compiler::jump_if(Cond c, Label l) { impl_->a->j(cond_code(c), asmjit::Label(l.id)); }
+void Compiler::jump_near(Label l) { impl_->a->short_().jmp(asmjit::Label(l.id)); }
+void Compiler::jump_if_near(Cond c, Label l) { impl_->a->short_().j(cond_code(c), asmjit::Label(l.id)); }
 
 void Compiler::ijump(Operand target) {
     if (target.kind == Operand::Kind::REG) {

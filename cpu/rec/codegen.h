@@ -95,6 +95,10 @@ public:
     void bind(Label l);
     void jump(Label l);
     void jump_if(Cond c, Label l);
+    // The same with an 8-bit displacement: only for a label bound less
+    // than 128 bytes after the jump (a longer distance fails the build).
+    void jump_near(Label l);
+    void jump_if_near(Cond c, Label l);
     void jump_if(Cond c, Width w, Operand a, Operand b, Label l) {
         cmp(w, a, b);
         jump_if(c, l);

@@ -96,13 +96,15 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
             after = branch_alone ? branch.group : sh4::ISSUE_CO;
         }
         set_group(after);
-        if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
+        // The subtraction after the counts leaves the flags the budget test needs.
         add_counts(counts);
+        if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
         if (!into_run) {
-            emit_transfer(target, false, code_check);
+            emit_transfer(target, false, code_check, cost != 0);
             continue;
         }
-        c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+        if (cost != 0) c.jump_if(Cond::LE_S, out);
+        else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
         c.jump(variant(target, !alone(after, issue_of(target_op).group)));
     }

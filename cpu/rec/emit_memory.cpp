@@ -48,13 +48,15 @@ void emit_ram_test(Compiler& c, Label other) {
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), other);
 }
 
-// R0 = the RAM offset of the address in R1; jumps to `slow` unless the
-// address is in system RAM and aligned to `size`.
+// R0 = the RAM offset of the address in R1; jumps to `slow` (a few bytes
+// on: near jumps) unless the address is in system RAM and aligned to `size`.
 void emit_aligned_ram_offset(Compiler& c, int size, Label slow) {
     // emit_ram_test with the low address bits in the same mask.
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(0x1C000000 | (size - 1)));
-    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0x0C000000), slow);
-    c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)), slow);
+    c.cmp(Width::W32, reg(Reg::R0), imm(0x0C000000));
+    c.jump_if_near(Cond::NE, slow);
+    c.cmp(Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)));
+    c.jump_if_near(Cond::GE_U, slow);
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
 }
 
@@ -164,7 +166,7 @@ void Emitter::emit_read(int size, bool sign_extend) {
     Label done = c.new_label();
     emit_aligned_ram_offset(c, size, slow);
     c.mov(load_kind(size, sign_extend), reg(Reg::R0), mem(RAM, Reg::R0, 0));
-    c.jump(done);
+    c.jump_near(done);
     c.bind(slow);
     c.local_call(stub(MemoryStub::READ, size, sign_extend));
     c.bind(done);
@@ -172,7 +174,6 @@ void Emitter::emit_read(int size, bool sign_extend) {
 
 void Emitter::emit_write(int size) {
     Label slow = c.new_label();
-    Label notice = c.new_label();
     Label done = c.new_label();
     emit_aligned_ram_offset(c, size, slow);
     c.mov(store_kind(size), mem(RAM, Reg::R0, 0), reg(Reg::R2));
@@ -180,13 +181,11 @@ void Emitter::emit_write(int size) {
     c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(page_flags))));
     c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(12));
     c.test(Width::W8, mem(Reg::R3, Reg::R2, 0), imm(0xFF));
-    c.jump_if(Cond::NE, notice);
-    c.jump(done);
+    c.jump_if_near(Cond::EQ, done);
+    c.local_call(stub(MemoryStub::NOTICE, size, false));
+    c.jump_near(done);
     c.bind(slow);
     c.local_call(stub(MemoryStub::WRITE, size, false));
-    c.jump(done);
-    c.bind(notice);
-    c.local_call(stub(MemoryStub::NOTICE, size, false));
     c.bind(done);
 }
 

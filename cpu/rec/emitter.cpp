@@ -100,12 +100,12 @@ void Emitter::emit_timing_subroutines() {
     if (save_label.valid()) {
         c.bind(save_label);
         c.mov(Mov::U32, SH4REC_FIELD(budget), reg(BUDGET));
-        c.mov(Mov::P, reg(Reg::R3), reg(COUNTS));
-        c.op(Op::LSHR, Width::W64, reg(Reg::R3), reg(Reg::R3), imm(EXECUTED_SHIFT));
+        c.op(Op::AND, Width::W32, reg(Reg::R3), reg(COUNTS), imm(EXECUTED_MASK));
         c.op(Op::ADD, Width::W64, SH4REC_FIELD(executed), SH4REC_FIELD(executed), reg(Reg::R3));
-        // Below 3 when read back, mem_count becomes the low count itself.
+        // Below 3 when read back, mem_count becomes the high count itself.
         Label store = c.new_label();
-        c.op(Op::AND, Width::W32, reg(Reg::R3), reg(COUNTS), imm(MEMORY_MASK));
+        c.mov(Mov::P, reg(Reg::R3), reg(COUNTS));
+        c.op(Op::LSHR, Width::W64, reg(Reg::R3), reg(Reg::R3), imm(MEMORY_SHIFT));
         c.jump_if(Cond::LT_S, Width::W32, SH4REC_FIELD(mem_count), imm(3), store);
         c.op(Op::SUB, Width::W32, reg(Reg::R3), reg(Reg::R3), imm(3));
         c.op(Op::ADD, Width::W32, reg(Reg::R3), reg(Reg::R3), SH4REC_FIELD(mem_count));
@@ -125,6 +125,7 @@ void Emitter::emit_timing_subroutines() {
         c.jump_if(Cond::LE_U, Width::W32, reg(COUNTS), imm(3), capped);
         c.mov(Mov::U32, reg(COUNTS), imm(3));
         c.bind(capped);
+        c.op(Op::SHL, Width::W64, reg(COUNTS), reg(COUNTS), imm(MEMORY_SHIFT));
         for (uint32_t n = 0; n < 16; ++n)
             if (cached[n] >= 0) c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
         c.local_return();
@@ -166,20 +167,22 @@ void Emitter::emit_timing(uint16_t op) {
 
 void Emitter::add_counts(int64_t step) {
     c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(step));
-    const int64_t accesses = step & MEMORY_MASK;
+    const int64_t accesses = step >> MEMORY_SHIFT;  // at most 2: a delay slot and its branch
     for (int64_t k = 0; k < accesses; ++k) {
         // The access k from the last: surcharged while the count after it is 3 or less.
         Label no_surcharge = c.new_label();
-        c.jump_if(Cond::GT_U, Width::W16, reg(COUNTS), imm(3 + k), no_surcharge);
+        c.cmp(Width::W64, reg(COUNTS), imm((4 + k) << MEMORY_SHIFT));
+        c.jump_if_near(Cond::GE_U, no_surcharge);
         c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(2));
         c.bind(no_surcharge);
     }
 }
 
-void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check) {
+void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check, bool budget_flags) {
     const uint32_t pc = target | base;
     Label out = exit_with_pc(pc);
-    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+    if (budget_flags) c.jump_if(Cond::LE_S, out);
+    else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
     if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
     if (fall_through && is_compiled(target)) return;
     if (!is_compiled(target)) {
@@ -245,16 +248,20 @@ void Emitter::emit_common(const uint64_t* entry_table) {
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
     c.ijump(reg(Reg::R0));
 
-    // Each exit with a PC is two short instructions; the PC goes through R0.
-    const Label exit_r0 = c.new_label();
-    for (const PcExit& e : pc_exits) {
-        c.bind(e.label);
-        c.mov(Mov::U32, reg(Reg::R0), imm(e.pc));
-        c.jump(exit_r0);
+    // Each exit with a PC is two short instructions (7 bytes); the PC goes
+    // through R0 to the store after every 16 of them, in reach of a near jump.
+    constexpr size_t kGroup = 16;
+    for (size_t first = 0; first < pc_exits.size() || first == 0; first += kGroup) {
+        const Label store = c.new_label();
+        for (size_t i = first; i < std::min(first + kGroup, pc_exits.size()); ++i) {
+            c.bind(pc_exits[i].label);
+            c.mov(Mov::U32, reg(Reg::R0), imm(pc_exits[i].pc));
+            c.jump_near(store);
+        }
+        c.bind(store);
+        c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
+        c.jump(exit_label);
     }
-    c.bind(exit_r0);
-    c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
-    c.jump(exit_label);
     emit_timing_subroutines();
 }
 

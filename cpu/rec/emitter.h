@@ -5,7 +5,7 @@
 // Register use of the generated routine for its whole run:
 //   S0 processor state, S1 host address of system RAM, S2 cycle budget
 //   (sign-extended), S3 the counts since the last read-back (instructions
-//   from bit EXECUTED_SHIFT; below it mem_count capped at 3 when read back,
+//   below bit MEMORY_SHIFT; from it mem_count capped at 3 when read back,
 //   plus the memory accesses since), S4, S5, C0 and C1 up to four
 //   guest general registers chosen per build (`Emitter::cached`). The issue
 //   group lives in the processor state; two frame slots hold temporaries
@@ -14,7 +14,7 @@
 // call that may look at the processor state and at every exit, and read
 // again after the call (through two subroutines of the build; R3 is
 // clobbered); calls of FPU helpers only keep C0 and C1 around them.
-// A memory access pays the first-three surcharge while the low count is 3
+// A memory access pays the first-three surcharge while the high count is 3
 // or less after it.
 #include <array>
 #include <cstdint>
@@ -31,13 +31,15 @@ inline constexpr cg::Reg CPU = cg::Reg::S0;
 inline constexpr cg::Reg RAM = cg::Reg::S1;
 inline constexpr cg::Reg BUDGET = cg::Reg::S2;
 inline constexpr cg::Reg COUNTS = cg::Reg::S3;
-// Between two read-backs far fewer than 2^16 instructions run (a slice
-// is a few hundred cycles).
-inline constexpr int EXECUTED_SHIFT = 16;
-inline constexpr int64_t MEMORY_MASK = (int64_t{1} << EXECUTED_SHIFT) - 1;
+// Between two read-backs far fewer than 2^28 instructions run (a slice
+// is a few hundred cycles). Both steps and the surcharge bounds (accesses
+// after 3, 4, 5 and 6, see add_counts) fit a 32-bit immediate, the
+// instruction step an 8-bit one.
+inline constexpr int MEMORY_SHIFT = 28;
+inline constexpr int64_t EXECUTED_MASK = (int64_t{1} << MEMORY_SHIFT) - 1;
 // What one instruction adds to COUNTS.
 inline int64_t count_step(uint16_t op) {
-    return (int64_t{1} << EXECUTED_SHIFT) + ((sh4::decode_info[op] & 0x10000) != 0 ? 1 : 0);
+    return 1 + ((sh4::decode_info[op] & 0x10000) != 0 ? int64_t{1} << MEMORY_SHIFT : 0);
 }
 inline const cg::Operand TARGET = cg::mem(cg::Reg::SP, 0);
 inline const cg::Operand ADDRESS = cg::mem(cg::Reg::SP, 8);
@@ -103,7 +105,8 @@ public:
     void jump_if_alone(int64_t group, cg::Label l);
     void set_group(int64_t group);
     void emit_timing(uint16_t op);
-    void emit_transfer(uint32_t target, bool fall_through, bool code_check);
+    // `budget_flags`: the host flags are those of the last change of the budget.
+    void emit_transfer(uint32_t target, bool fall_through, bool code_check, bool budget_flags = false);
     void emit_fallback(uint32_t off, uint16_t op, bool fall_through);
     // Emits the guard of an instruction's FPU class; returns the label its
     // jumps go to (`to`, or a new one when that is invalid; invalid when no
