@@ -67,7 +67,7 @@ inline std::vector<uint8_t> chip_bytes(size_t index, uint32_t size, const std::v
 struct SetOptions {
     const char* leave_out = nullptr;  // a member not written
     const char* one_short = nullptr;  // a member one byte short
-    std::vector<uint8_t> program;     // the program chip's first bytes
+    std::vector<uint8_t> program = {};  // the program chip's first bytes
 };
 
 // The members of a set built from `rows`, in order.

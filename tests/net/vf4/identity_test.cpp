@@ -199,7 +199,9 @@ TEST(IdentityText, RoundTripOverGeneratedLooksAndCards) {
         EXPECT_EQ(d.screen_shape, 1);
         EXPECT_TRUE(d.long_texts);
         EXPECT_EQ(card_text_code(text), 3);
-        if (seed % 2 == 0) EXPECT_EQ(d.records[seed % 16].wins, records[seed % 16].wins);
+        if (seed % 2 == 0) {
+            EXPECT_EQ(d.records[seed % 16].wins, records[seed % 16].wins);
+        }
         EXPECT_EQ(d.card.record.card_name, card.record.card_name);
         EXPECT_EQ(d.card.record.team_name, "T|");
         EXPECT_EQ(d.card.record.emblem, card.record.emblem);
