@@ -57,6 +57,7 @@ DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSetti
     renderer_->picture_done = [](unsigned long long) {};
     renderer_->gpu_allowed = settings_.gpu.load();
     renderer_->prefer_sdl_gpu = 1;
+    renderer_->graphics_card_only = settings_.graphics_card_only.load();
     if (const char* g = std::getenv("OMBREL_GOVERNOR"); g && *g && *g != '0') {
         settings_.lower_busy = 1;
         governor_.force(1);

@@ -63,6 +63,9 @@ struct DrawSettings {
     // renderer3d GPU or Auto: the Vulkan raster (chosen at the first picture;
     // the CPU raster when there is no device).
     std::atomic<uint8_t> gpu{0};
+    // Auto: the Vulkan raster only on a graphics card, never on a software
+    // device, which draws slower than the CPU raster.
+    std::atomic<uint8_t> graphics_card_only{0};
     // The colour pass, run here so that the main loop never waits for it.
     std::atomic<int32_t> crt_colours{0};
     std::atomic<int32_t> brightness{100};

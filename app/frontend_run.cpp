@@ -39,7 +39,6 @@
 #include "game/offline_hook.h"
 #include "game/vf4.h"
 #include "plat/files.h"
-#include "render/gpu_raster.h"
 #include "render/lighting.h"
 #include "render/renderer.h"
 #include "ui/tr.h"
@@ -133,11 +132,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     draw.gpu_lighting = s.gpu_lighting;
     draw.hide_hud = !s.hud;
     draw.show_boot = st.launch.show_boot;
-    // Auto leaves a software Vulkan device (lavapipe) to the CPU raster,
-    // which draws faster than it; GPU takes any device.
-    const bool auto_on_cpu = s.renderer3d == 2 && !st.launch.cpu_render && !naomi2::rend::gpu_hardware_present();
-    if (auto_on_cpu) std::fprintf(stderr, "3d: Auto draws on the CPU: no graphics card with Vulkan 1.3\n");
-    draw.gpu = s.renderer3d != 0 && !st.launch.cpu_render && !auto_on_cpu;
+    draw.gpu = s.renderer3d != 0 && !st.launch.cpu_render;
+    draw.graphics_card_only = s.renderer3d == 2;
     draw.crt_colours = s.crt_colours;
     draw.brightness = s.brightness;
     draw.gamma = s.gamma;
@@ -224,9 +220,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.set_presentation_pacing = [&](bool on) {
         if (!own_pace) window.set_vsync(on);
     };
-    front.gpu_fell_back = [&drawing, &s, auto_on_cpu] {
-        return drawing->gpu_fell_back() || (auto_on_cpu && s.renderer3d == 2);
-    };
+    front.gpu_fell_back = [&drawing] { return drawing->gpu_fell_back(); };
     front.hide_hud = &draw.hide_hud;
     front.lower_busy = &draw.lower_busy;
     front.gpu_lighting = &draw.gpu_lighting;

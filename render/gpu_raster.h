@@ -42,10 +42,8 @@ namespace naomi2::rend {
 
 // The two GPU rasters; null when one cannot be made (Metal never exists
 // on this platform).
-std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device);
+// With graphics_card_only the SDL raster takes no software device of its own.
+std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device, bool graphics_card_only = false);
 std::unique_ptr<GpuRaster> make_metal_raster();
-// Whether a graphics card could take the SDL GPU raster: the Auto choice
-// leaves a software device to the CPU raster, which is faster than it.
-bool gpu_hardware_present();
 
 }  // namespace naomi2::rend

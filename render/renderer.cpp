@@ -70,7 +70,7 @@ void Renderer::choose_raster() {
     if (!gpu_allowed || impl->raster_chosen) return;
     impl->raster_chosen = 1;
     if (shared_device || prefer_sdl_gpu) {
-        impl->raster = make_sdl_gpu_raster(shared_device);
+        impl->raster = make_sdl_gpu_raster(shared_device, graphics_card_only != 0);
         if (!impl->raster) std::fprintf(stderr, "No GPU (Vulkan) device: drawing on the CPU\n");
     } else {
         impl->raster = make_metal_raster();

@@ -76,6 +76,9 @@ public:
     int32_t aspect = kAspect4x3;
     uint8_t gpu_allowed = 0;
     uint8_t prefer_sdl_gpu = 0;
+    // Auto's rule: a GPU raster only on a graphics card, since the CPU
+    // raster draws faster than a software device.
+    uint8_t graphics_card_only = 0;
     uint8_t gpu_lighting = 1;
     void* shared_device = nullptr;
     std::function<void*(int, int)> make_target;

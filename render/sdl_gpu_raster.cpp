@@ -103,18 +103,18 @@ struct ShaderSpec {
 
 }  // namespace
 
-std::unique_ptr<SdlGpuRaster> SdlGpuRaster::create(void* shared) {
+std::unique_ptr<SdlGpuRaster> SdlGpuRaster::create(void* shared, bool graphics_card_only) {
     DefaultFloatMode mode;
     std::unique_ptr<SdlGpuRaster> r(new SdlGpuRaster());
-    if (!r->open(shared)) return nullptr;  // the destructor releases the partial raster
+    if (!r->open(shared, graphics_card_only)) return nullptr;  // the destructor releases the partial raster
     return r;
 }
 
-bool SdlGpuRaster::open(void* shared) {
+bool SdlGpuRaster::open(void* shared, bool graphics_card_only) {
     if (shared) {
         dev_ = static_cast<Device*>(shared);
     } else {
-        owned_ = Device::create(DeviceOptions{.debug = debug_switch()});
+        owned_ = Device::create(DeviceOptions{.debug = debug_switch(), .graphics_card_only = graphics_card_only});
         if (!owned_) {
             std::fprintf(stderr, "sdl gpu: %s\n", get_error());
             return false;
@@ -185,9 +185,9 @@ bool SdlGpuRaster::open(void* shared) {
     return true;
 }
 
-std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device) { return SdlGpuRaster::create(shared_device); }
-
-bool gpu_hardware_present() { return gpu::hardware_device_present(); }
+std::unique_ptr<GpuRaster> make_sdl_gpu_raster(void* shared_device, bool graphics_card_only) {
+    return SdlGpuRaster::create(shared_device, graphics_card_only);
+}
 
 SdlGpuRaster::~SdlGpuRaster() {
     DefaultFloatMode mode;

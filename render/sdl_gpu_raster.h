@@ -23,7 +23,7 @@ public:
     // Null when no device, shader, depth format or sampler could be made
     // (the reason is on standard error). `shared` is the front end's device
     // (a gpu::Device*) or null for a device of the raster's own.
-    static std::unique_ptr<SdlGpuRaster> create(void* shared);
+    static std::unique_ptr<SdlGpuRaster> create(void* shared, bool graphics_card_only = false);
     ~SdlGpuRaster() override;
 
     void draw(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,
@@ -68,7 +68,7 @@ private:
     enum Shaders { kMainVert, kMainFrag, kVolumeVert, kVolumeFrag, kFullVert, kZeroFrag, kDownFrag, kShaderCount };
 
     SdlGpuRaster() = default;
-    bool open(void* shared);
+    bool open(void* shared, bool graphics_card_only);
     gpu::Pipeline* pipeline(uint64_t key, PipelineKind kind, uint32_t src, uint32_t dst, bool opaque_blend,
                             uint32_t depth_mode, bool depth_write, StencilMode stencil);
     bool grow(Grown& b, uint32_t usage, uint32_t need);

@@ -66,28 +66,6 @@ FenceState::~FenceState() {
   if (fence) vkDestroyFence(device, fence, nullptr);
 }
 
-bool hardware_device_present() {
-  VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
-  app.pApplicationName = "quorvane";
-  app.apiVersion = VK_API_VERSION_1_3;
-  VkInstanceCreateInfo ici{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
-  ici.pApplicationInfo = &app;
-  VkInstance instance = VK_NULL_HANDLE;
-  if (vkCreateInstance(&ici, nullptr, &instance) != VK_SUCCESS) return false;
-  uint32_t n = 0;
-  vkEnumeratePhysicalDevices(instance, &n, nullptr);
-  std::vector<VkPhysicalDevice> all(n);
-  vkEnumeratePhysicalDevices(instance, &n, all.data());
-  bool found = false;
-  for (VkPhysicalDevice pd : all) {
-    VkPhysicalDeviceProperties p;
-    vkGetPhysicalDeviceProperties(pd, &p);
-    if (p.apiVersion >= VK_API_VERSION_1_3 && type_rank(p.deviceType) <= 2) found = true;
-  }
-  vkDestroyInstance(instance, nullptr);
-  return found;
-}
-
 std::unique_ptr<Device> Device::create(const DeviceOptions& options) {
   auto dev = std::make_unique<VulkanDevice>();
   if (!dev->init(options)) return nullptr;
@@ -145,13 +123,14 @@ bool VulkanDevice::init(const DeviceOptions& options) {
     vkGetPhysicalDeviceQueueFamilyProperties(pd, &qn, qs.data());
     for (uint32_t i = 0; i < qn; i++) {
       if (!(qs[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) || type_rank(p.deviceType) >= best_rank) continue;
+      if (options.graphics_card_only && type_rank(p.deviceType) > 2) continue;
       best_rank = type_rank(p.deviceType);
       physical_ = pd;
       queue_family_ = i;
     }
   }
   if (!physical_) {
-    set_error("no Vulkan 1.3 device with graphics");
+    set_error(options.graphics_card_only ? "no graphics card with Vulkan 1.3" : "no Vulkan 1.3 device with graphics");
     return false;
   }
 

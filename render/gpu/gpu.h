@@ -150,11 +150,10 @@ struct BlitInfo {
 
 struct DeviceOptions {
   bool debug = false;  // the validation layer, when installed
+  // Only an integrated, discrete or virtual GPU, never a software device
+  // such as lavapipe.
+  bool graphics_card_only = false;
 };
-
-// True when some Vulkan 1.3 device is a graphics card (integrated, discrete
-// or virtual), not a software device such as lavapipe.
-bool hardware_device_present();
 
 class Device {
 public:

@@ -166,6 +166,26 @@ TEST(PictureFlow, AskingForTheGpuDrawsOnTheVulkanRasterWhenThereIsADevice) {
         EXPECT_EQ(g.r.pixels[at], cpu.r.pixels[at]) << "pixel " << at;
 }
 
+// Auto's rule: with lavapipe alone the renderer keeps the CPU raster, says
+// why, and counts it as a fall-back (the quality page then reads "Auto (CPU)").
+TEST(PictureFlow, AGraphicsCardOnlyRequestKeepsTheCpuOnASoftwareDevice) {
+    for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"})
+        setenv(name, "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
+    Fixture t;
+    add_triangle(t.frame);
+    t.r.gpu_allowed = 1;
+    t.r.prefer_sdl_gpu = 1;
+    t.r.graphics_card_only = 1;
+    testing::internal::CaptureStderr();
+    t.draw(1.0f);
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) unsetenv(name);
+    gpu_test::pin_vulkan_libraries();
+    EXPECT_NE(err.find("sdl gpu: no graphics card with Vulkan 1.3\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("No GPU (Vulkan) device: drawing on the CPU"), std::string::npos) << err;
+    EXPECT_EQ(t.r.fell_back_to_cpu, 1);
+}
+
 TEST(PictureFlow, EmptyingASceneKeepsItsStorage) {
     naomi2::rend::Scene s;
     s.vertices.resize(100);

@@ -224,16 +224,17 @@ public:
   std::unique_ptr<Device> dev;
 };
 
-// A software device alone is no graphics card, and neither is no driver.
-TEST(GpuHardware, ASoftwareDeviceOrNoDriverIsNoGraphicsCard) {
-  const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-  for (const char* icd : {lavapipe, "/nonexistent/icd.json"}) {
-    for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) setenv(name, icd, 1);
-    // A device opened first keeps the driver loaded past the probe's own
-    // instance, as the other tests do for the leak checker.
-    std::unique_ptr<Device> dev = gpu_test::open_device(false);
-    EXPECT_FALSE(hardware_device_present()) << icd;
+// Asked for a graphics card, the layer turns a software device down.
+TEST(GpuLayerChoice, AGraphicsCardOnlyDeviceRefusesLavapipe) {
+  for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"})
+    setenv(name, "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
+  std::unique_ptr<Device> any = gpu_test::open_device(false);  // keeps the driver loaded
+  if (!any) {
+    for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) unsetenv(name);
+    GTEST_SKIP() << "no lavapipe: " << get_error();
   }
+  EXPECT_EQ(Device::create(DeviceOptions{.graphics_card_only = true}), nullptr);
+  EXPECT_STREQ(get_error(), "no graphics card with Vulkan 1.3");
   for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) unsetenv(name);
 }
 
