@@ -171,6 +171,13 @@ TEST(PictureFlow, AskingForTheGpuDrawsOnTheVulkanRasterWhenThereIsADevice) {
 TEST(PictureFlow, AGraphicsCardOnlyRequestKeepsTheCpuOnASoftwareDevice) {
     for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"})
         setenv(name, "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
+    // A device of lavapipe's own keeps the driver loaded past the refusal,
+    // for the leak checker.
+    std::unique_ptr<naomi2::gpu::Device> keep = gpu_test::open_device(false);
+    if (!keep) {
+        for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) unsetenv(name);
+        GTEST_SKIP() << "no lavapipe";
+    }
     Fixture t;
     add_triangle(t.frame);
     t.r.gpu_allowed = 1;
@@ -180,7 +187,6 @@ TEST(PictureFlow, AGraphicsCardOnlyRequestKeepsTheCpuOnASoftwareDevice) {
     t.draw(1.0f);
     const std::string err = testing::internal::GetCapturedStderr();
     for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"}) unsetenv(name);
-    gpu_test::pin_vulkan_libraries();
     EXPECT_NE(err.find("sdl gpu: no graphics card with Vulkan 1.3\n"), std::string::npos) << err;
     EXPECT_NE(err.find("No GPU (Vulkan) device: drawing on the CPU"), std::string::npos) << err;
     EXPECT_EQ(t.r.fell_back_to_cpu, 1);
