@@ -168,9 +168,27 @@ constexpr std::array<Handler, 4096> build(std::index_sequence<I...>) {
     return {handler_for(uint32_t(I))...};
 }
 
+template <size_t... I>
+constexpr std::array<Handler, sizeof...(I)> block_family(std::index_sequence<I...>) {
+    return {&block_transfer<uint32_t(I)>...};
+}
+constexpr auto block = block_family(std::make_index_sequence<32>{});
+
+constexpr Handler run_handler_for(uint32_t index) {
+    const int f = family_map.family[index];
+    if (f == static_cast<int>(Family::block)) return block[(index >> 4) & 0x1Fu];
+    return handler_for(index);
+}
+
+template <size_t... I>
+constexpr std::array<Handler, 4096> build_run(std::index_sequence<I...>) {
+    return {run_handler_for(uint32_t(I))...};
+}
+
 }  // namespace
 
 // A constant in the program image, not filled in at start-up.
 constexpr std::array<Handler, 4096> dispatch_table = build(std::make_index_sequence<4096>{});
+constexpr std::array<Handler, 4096> run_table = build_run(std::make_index_sequence<4096>{});
 
 }  // namespace arm7

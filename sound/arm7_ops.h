@@ -15,6 +15,9 @@ using Handler = void (*)(Cpu&, uint32_t);
 
 // 4096 entries indexed by instruction bits 27-20, then bits 7-4.
 extern const std::array<Handler, 4096> dispatch_table;
+// The table the run slice calls through: dispatch_table with the block
+// transfer's entries going straight to the variant for bits 24-20.
+extern const std::array<Handler, 4096> run_table;
 
 constexpr uint32_t dispatch_index(uint32_t insn) {
     return ((insn >> 16) & 0xFF0u) | ((insn >> 4) & 0xFu);
@@ -47,6 +50,7 @@ template <uint32_t V> void op_dp_imm(Cpu& c, uint32_t insn);
 template <uint32_t V> void op_transfer_imm(Cpu& c, uint32_t insn);
 template <uint32_t V> void op_transfer_reg(Cpu& c, uint32_t insn);
 template <bool Link> void op_branch(Cpu& c, uint32_t insn);
+template <uint32_t V> void block_transfer(Cpu& c, uint32_t insn);  // V = P U S W L
 
 void op_block(Cpu& c, uint32_t insn);
 void op_multiply(Cpu& c, uint32_t insn);
@@ -76,55 +80,63 @@ void op_undefined(Cpu& c, uint32_t insn);
 // With a = address & data_mask below data_limit the access goes straight into
 // data_base; anything else is the bus's, with the unmasked address.
 
-inline void stamp_page(const Bus& b, uint32_t a) {
+// The bus side of each access stays out of line, so the direct path needs
+// no saved registers.
+[[gnu::noinline, gnu::cold]] uint32_t bus_read32(Cpu& c, uint32_t address);
+[[gnu::noinline, gnu::cold]] uint32_t bus_read8(Cpu& c, uint32_t address);
+[[gnu::noinline, gnu::cold]] uint32_t bus_read16(Cpu& c, uint32_t address);
+[[gnu::noinline, gnu::cold]] void bus_write32(Cpu& c, uint32_t address, uint32_t value);
+[[gnu::noinline, gnu::cold]] void bus_write8(Cpu& c, uint32_t address, uint32_t value);
+
+[[gnu::always_inline]] inline void stamp_page(const Bus& b, uint32_t a) {
     if (b.page_stamps) b.page_stamps[a >> 12] = *b.stamp_now;
 }
 
-inline uint32_t load32(Cpu& c, uint32_t address) {
-    Bus& b = *c.bus;
-    uint32_t a = address & b.data_mask;
-    if (b.data_base && a < b.data_limit)
+[[gnu::always_inline]] inline uint32_t load32(Cpu& c, uint32_t address) {
+    const Bus& b = *c.bus;
+    const uint32_t a = address & b.data_mask;
+    if (b.data_base && a < b.data_limit) [[likely]]
         return ror32(naomi2::load_le32(b.data_base + (a & ~3u)), 8 * (a & 3));
-    return b.read32(address);
+    return bus_read32(c, address);
 }
 
-inline uint32_t load8(Cpu& c, uint32_t address) {
-    Bus& b = *c.bus;
-    uint32_t a = address & b.data_mask;
-    if (b.data_base && a < b.data_limit) return b.data_base[a];
-    return b.read8(address) & 0xFFu;
+[[gnu::always_inline]] inline uint32_t load8(Cpu& c, uint32_t address) {
+    const Bus& b = *c.bus;
+    const uint32_t a = address & b.data_mask;
+    if (b.data_base && a < b.data_limit) [[likely]] return b.data_base[a];
+    return bus_read8(c, address);
 }
 
-inline uint32_t load16(Cpu& c, uint32_t address) {
-    Bus& b = *c.bus;
-    uint32_t a = address & b.data_mask;
-    if (b.data_base && a < b.data_limit) {
+[[gnu::always_inline]] inline uint32_t load16(Cpu& c, uint32_t address) {
+    const Bus& b = *c.bus;
+    const uint32_t a = address & b.data_mask;
+    if (b.data_base && a < b.data_limit) [[likely]] {
         const uint8_t* p = b.data_base + (a & ~1u);
         return p[0] | (uint32_t(p[1]) << 8);
     }
-    return b.read16(address) & 0xFFFFu;
+    return bus_read16(c, address);
 }
 
-inline void store32(Cpu& c, uint32_t address, uint32_t value) {
-    Bus& b = *c.bus;
-    uint32_t a = address & b.data_mask;
-    if (b.data_base && a < b.data_limit) {
+[[gnu::always_inline]] inline void store32(Cpu& c, uint32_t address, uint32_t value) {
+    const Bus& b = *c.bus;
+    const uint32_t a = address & b.data_mask;
+    if (b.data_base && a < b.data_limit) [[likely]] {
         naomi2::store_le32(b.data_base + (a & ~3u), value);
         stamp_page(b, a);
         return;
     }
-    b.write32(address, value);
+    bus_write32(c, address, value);
 }
 
-inline void store8(Cpu& c, uint32_t address, uint32_t value) {
-    Bus& b = *c.bus;
-    uint32_t a = address & b.data_mask;
-    if (b.data_base && a < b.data_limit) {
+[[gnu::always_inline]] inline void store8(Cpu& c, uint32_t address, uint32_t value) {
+    const Bus& b = *c.bus;
+    const uint32_t a = address & b.data_mask;
+    if (b.data_base && a < b.data_limit) [[likely]] {
         b.data_base[a] = static_cast<uint8_t>(value);
         stamp_page(b, a);
         return;
     }
-    b.write8(address, value & 0xFFu);
+    bus_write8(c, address, value);
 }
 
 }  // namespace arm7

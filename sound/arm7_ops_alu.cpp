@@ -22,7 +22,7 @@ struct Operand {
 
 // Register shifted by the 5-bit amount n; amount 0 encodes LSR/ASR #32 and RRX.
 template <uint32_t T>
-inline Operand shift_by_immediate(uint32_t rm, uint32_t n, uint32_t c_flag) {
+[[gnu::always_inline]] inline Operand shift_by_immediate(uint32_t rm, uint32_t n, uint32_t c_flag) {
     if constexpr (T == LSL) {
         if (n == 0) return {rm, c_flag};
         return {rm << n, ((rm >> (32 - n)) & 1u) << 29};
@@ -40,7 +40,7 @@ inline Operand shift_by_immediate(uint32_t rm, uint32_t n, uint32_t c_flag) {
 
 // Register shifted by the low byte of Rs.
 template <uint32_t T>
-inline Operand shift_by_register(uint32_t rm, uint32_t n, uint32_t c_flag) {
+[[gnu::always_inline]] inline Operand shift_by_register(uint32_t rm, uint32_t n, uint32_t c_flag) {
     if (n == 0) return {rm, c_flag};
     if constexpr (T == LSL) {
         if (n < 32) return {rm << n, ((rm >> (32 - n)) & 1u) << 29};
@@ -61,7 +61,7 @@ inline Operand shift_by_register(uint32_t rm, uint32_t n, uint32_t c_flag) {
 }
 
 // Return from an exception: the status comes back from the SPSR, then jump.
-inline void restore_and_branch(Cpu& c, uint32_t target) {
+[[gnu::noinline]] void restore_and_branch(Cpu& c, uint32_t target) {
     c.budget += 1;
     c.switch_mode(c.spsr & 0x1Fu, false);
     c.pc = target & ~3u;
@@ -69,7 +69,7 @@ inline void restore_and_branch(Cpu& c, uint32_t target) {
 }
 
 template <uint32_t OP, bool S>
-inline void alu(Cpu& c, uint32_t insn, uint32_t rn, Operand op2) {
+[[gnu::always_inline]] inline void alu(Cpu& c, uint32_t insn, uint32_t rn, Operand op2) {
     const uint32_t y = op2.value;
     const uint32_t c_in = (c.flags >> 29) & 1u;
     uint32_t res = 0;

@@ -34,6 +34,8 @@ inline uint8_t* direct_span(const Bus& b, uint32_t address, uint32_t n) {
     return b.data_base + a;
 }
 
+}  // namespace
+
 // LDM/STM Rn{!}, {list}{^}; V = P U S W L (bits 24-20).
 template <uint32_t V>
 void block_transfer(Cpu& c, uint32_t insn) {
@@ -127,6 +129,11 @@ void block_transfer(Cpu& c, uint32_t insn) {
         first = false;
     }
 }
+
+#define ARM7_BLOCK(v) template void block_transfer<v>(Cpu&, uint32_t);
+ARM7_EACH32(ARM7_BLOCK, 0)
+
+namespace {
 
 template <size_t... I>
 constexpr std::array<Handler, sizeof...(I)> block_variants(std::index_sequence<I...>) {

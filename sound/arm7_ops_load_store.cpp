@@ -4,11 +4,17 @@
 
 namespace arm7 {
 
+uint32_t bus_read32(Cpu& c, uint32_t address) { return c.bus->read32(address); }
+uint32_t bus_read8(Cpu& c, uint32_t address) { return c.bus->read8(address) & 0xFFu; }
+uint32_t bus_read16(Cpu& c, uint32_t address) { return c.bus->read16(address) & 0xFFFFu; }
+void bus_write32(Cpu& c, uint32_t address, uint32_t value) { c.bus->write32(address, value); }
+void bus_write8(Cpu& c, uint32_t address, uint32_t value) { c.bus->write8(address, value & 0xFFu); }
+
 namespace {
 
 // The offset shifter of the register forms; it changes no flag.
 template <uint32_t T>
-inline uint32_t shifted_offset(uint32_t rm, uint32_t n, uint32_t flags) {
+[[gnu::always_inline]] inline uint32_t shifted_offset(uint32_t rm, uint32_t n, uint32_t flags) {
     if constexpr (T == 0) return rm << n;
     if constexpr (T == 1) return n ? rm >> n : 0u;
     if constexpr (T == 2) return uint32_t(int32_t(rm) >> (n ? n : 31));
@@ -18,7 +24,7 @@ inline uint32_t shifted_offset(uint32_t rm, uint32_t n, uint32_t flags) {
 // PUBWL = bits 24-20. REGISTER_FORM only matters for the one load into R15
 // that does not branch.
 template <uint32_t PUBWL, bool REGISTER_FORM>
-inline void transfer(Cpu& c, uint32_t insn, uint32_t offset) {
+[[gnu::always_inline]] inline void transfer(Cpu& c, uint32_t insn, uint32_t offset) {
     constexpr bool P = (PUBWL >> 4) & 1u;
     constexpr bool U = (PUBWL >> 3) & 1u;
     constexpr bool B = (PUBWL >> 2) & 1u;

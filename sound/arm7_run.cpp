@@ -7,20 +7,37 @@ namespace arm7 {
 namespace {
 
 // The slice's loop for one fetch path, so the choice is made once per slice.
+// The budget and the fetch address live in locals: handlers add their extra
+// cycles to a zeroed c.budget and set c.pc only when they change the flow,
+// so neither makes a chain through memory from one instruction to the next.
 template <bool Direct>
 inline void run_instructions(Cpu& c, const uint8_t* fetch_base, uint32_t fetch_mask) {
+    int32_t budget = c.budget;
+    uint32_t at = c.pc;
     // A processor that overshot the last slice has already run this one.
-    while (c.budget < 0 && c.running) {
-        if (c.fiq_take) c.enter_fiq();
-        const uint32_t at = c.pc;
+    while (budget < 0) {
+        if (c.fiq_take) [[unlikely]] {
+            c.pc = at;
+            c.enter_fiq();
+            at = c.pc;
+        }
+        const uint32_t next = at + 4;
         c.r[15] = at + 8;
         const uint32_t insn = Direct ? naomi2::load_le32(fetch_base + (at & fetch_mask)) : c.bus->fetch32(at);
-        c.pc = at + 4;
-        c.budget += INSN_CYCLES;
+        c.pc = next;
+        budget += INSN_CYCLES;
+        at = next;
         // Most instructions are AL: skip the mask lookup for them.
-        if ((insn >> 28) == 0xE || condition_passes(c.flags, insn))
-            dispatch_table[dispatch_index(insn)](c, insn);
+        if ((insn >> 28) == 0xE || condition_passes(c.flags, insn)) {
+            c.budget = 0;
+            run_table[dispatch_index(insn)](c, insn);
+            budget += c.budget;
+            if (c.pc != next) [[unlikely]] at = c.pc;
+            if (!c.running) [[unlikely]] break;
+        }
     }
+    c.budget = budget;
+    c.pc = at;
 }
 
 }  // namespace
