@@ -107,88 +107,96 @@ constexpr FamilyMap build_family_map() {
 constexpr FamilyMap family_map = build_family_map();
 static_assert(family_map.well_formed, "dispatch patterns malformed or overlapping");
 
-template <size_t... I>
-constexpr std::array<Handler, sizeof...(I)> dp_reg_family(std::index_sequence<I...>) {
-    return {&op_dp_reg<uint32_t(I)>...};
+// The tables hold either the handlers themselves or the threaded run's
+// steps around them; the policy says which, the layout is shared.
+struct Handlers {
+    using Entry = Handler;
+    template <Handler H> static constexpr Entry of = H;
+};
+struct Steps {
+    using Entry = Step;
+    template <Handler H> static constexpr Entry of = &step<H>;
+};
+
+template <class P, size_t... I>
+constexpr std::array<typename P::Entry, sizeof...(I)> dp_reg_family(std::index_sequence<I...>) {
+    return {P::template of<&op_dp_reg<uint32_t(I)>>...};
 }
-template <size_t... I>
-constexpr std::array<Handler, sizeof...(I)> dp_imm_family(std::index_sequence<I...>) {
-    return {&op_dp_imm<uint32_t(I)>...};
+template <class P, size_t... I>
+constexpr std::array<typename P::Entry, sizeof...(I)> dp_imm_family(std::index_sequence<I...>) {
+    return {P::template of<&op_dp_imm<uint32_t(I)>>...};
 }
-template <size_t... I>
-constexpr std::array<Handler, sizeof...(I)> transfer_imm_family(std::index_sequence<I...>) {
-    return {&op_transfer_imm<uint32_t(I)>...};
+template <class P, size_t... I>
+constexpr std::array<typename P::Entry, sizeof...(I)> transfer_imm_family(std::index_sequence<I...>) {
+    return {P::template of<&op_transfer_imm<uint32_t(I)>>...};
 }
-template <size_t... I>
-constexpr std::array<Handler, sizeof...(I)> transfer_reg_family(std::index_sequence<I...>) {
-    return {&op_transfer_reg<uint32_t(I)>...};
+template <class P, size_t... I>
+constexpr std::array<typename P::Entry, sizeof...(I)> transfer_reg_family(std::index_sequence<I...>) {
+    return {P::template of<&op_transfer_reg<uint32_t(I)>>...};
+}
+template <class P, size_t... I>
+constexpr std::array<typename P::Entry, sizeof...(I)> block_family(std::index_sequence<I...>) {
+    return {P::template of<&block_transfer<uint32_t(I)>>...};
 }
 
-constexpr auto dp_reg = dp_reg_family(std::make_index_sequence<256>{});
-constexpr auto dp_imm = dp_imm_family(std::make_index_sequence<32>{});
-constexpr auto transfer_imm = transfer_imm_family(std::make_index_sequence<32>{});
-constexpr auto transfer_reg = transfer_reg_family(std::make_index_sequence<128>{});
+template <class P>
+struct Families {
+    static constexpr auto dp_reg = dp_reg_family<P>(std::make_index_sequence<256>{});
+    static constexpr auto dp_imm = dp_imm_family<P>(std::make_index_sequence<32>{});
+    static constexpr auto transfer_imm = transfer_imm_family<P>(std::make_index_sequence<32>{});
+    static constexpr auto transfer_reg = transfer_reg_family<P>(std::make_index_sequence<128>{});
+    static constexpr auto block = block_family<P>(std::make_index_sequence<32>{});
+};
 
-// The family's handler for one index: row = bits 27-20, low = bits 7-4.
-constexpr Handler family_handler(Family f, uint32_t index) {
+// The family's entry for one index: row = bits 27-20, low = bits 7-4. With
+// `direct_blocks` a block transfer goes straight to its variant for bits
+// 24-20 instead of through op_block.
+template <class P>
+constexpr typename P::Entry family_entry(Family f, uint32_t index, bool direct_blocks) {
+    using F = Families<P>;
     const uint32_t row = index >> 4;
     const uint32_t low = index & 15u;
     switch (f) {
     case Family::dp_reg:
         // Bit 7 belongs to an immediate shift amount; bit 4 picks the register shift.
-        return dp_reg[((row & 0x1Fu) << 3) | (((low >> 1) & 3u) << 1) | (low & 1u)];
-    case Family::dp_imm: return dp_imm[row & 0x1Fu];
-    case Family::multiply: return &op_multiply;
-    case Family::mrs_cpsr: return &op_mrs_cpsr;
-    case Family::mrs_spsr: return &op_mrs_spsr;
-    case Family::msr_cpsr_reg: return &op_msr_cpsr_reg;
-    case Family::msr_spsr_reg: return &op_msr_spsr_reg;
-    case Family::msr_cpsr_imm: return &op_msr_cpsr_imm;
-    case Family::msr_spsr_imm: return &op_msr_spsr_imm;
-    case Family::swp: return &op_swp;
-    case Family::swpb: return &op_swpb;
-    case Family::load_signed: return &op_load_signed;
-    case Family::transfer_imm: return transfer_imm[row & 0x1Fu];
-    case Family::transfer_reg: return transfer_reg[((row & 0x1Fu) << 2) | ((low >> 1) & 3u)];
-    case Family::block: return &op_block;
-    case Family::branch: return &op_branch<false>;
-    case Family::branch_link: return &op_branch<true>;
-    case Family::swi: return &op_swi;
+        return F::dp_reg[((row & 0x1Fu) << 3) | (((low >> 1) & 3u) << 1) | (low & 1u)];
+    case Family::dp_imm: return F::dp_imm[row & 0x1Fu];
+    case Family::multiply: return P::template of<&op_multiply>;
+    case Family::mrs_cpsr: return P::template of<&op_mrs_cpsr>;
+    case Family::mrs_spsr: return P::template of<&op_mrs_spsr>;
+    case Family::msr_cpsr_reg: return P::template of<&op_msr_cpsr_reg>;
+    case Family::msr_spsr_reg: return P::template of<&op_msr_spsr_reg>;
+    case Family::msr_cpsr_imm: return P::template of<&op_msr_cpsr_imm>;
+    case Family::msr_spsr_imm: return P::template of<&op_msr_spsr_imm>;
+    case Family::swp: return P::template of<&op_swp>;
+    case Family::swpb: return P::template of<&op_swpb>;
+    case Family::load_signed: return P::template of<&op_load_signed>;
+    case Family::transfer_imm: return F::transfer_imm[row & 0x1Fu];
+    case Family::transfer_reg: return F::transfer_reg[((row & 0x1Fu) << 2) | ((low >> 1) & 3u)];
+    case Family::block: return direct_blocks ? F::block[row & 0x1Fu] : P::template of<&op_block>;
+    case Family::branch: return P::template of<&op_branch<false>>;
+    case Family::branch_link: return P::template of<&op_branch<true>>;
+    case Family::swi: return P::template of<&op_swi>;
     }
-    return &op_undefined;
+    return P::template of<&op_undefined>;
 }
 
-constexpr Handler handler_for(uint32_t index) {
+template <class P>
+constexpr typename P::Entry entry_for(uint32_t index, bool direct_blocks) {
     const int f = family_map.family[index];
-    return f < 0 ? &op_undefined : family_handler(static_cast<Family>(f), index);
+    return f < 0 ? P::template of<&op_undefined> : family_entry<P>(static_cast<Family>(f), index, direct_blocks);
 }
 
-template <size_t... I>
-constexpr std::array<Handler, 4096> build(std::index_sequence<I...>) {
-    return {handler_for(uint32_t(I))...};
-}
-
-template <size_t... I>
-constexpr std::array<Handler, sizeof...(I)> block_family(std::index_sequence<I...>) {
-    return {&block_transfer<uint32_t(I)>...};
-}
-constexpr auto block = block_family(std::make_index_sequence<32>{});
-
-constexpr Handler run_handler_for(uint32_t index) {
-    const int f = family_map.family[index];
-    if (f == static_cast<int>(Family::block)) return block[(index >> 4) & 0x1Fu];
-    return handler_for(index);
-}
-
-template <size_t... I>
-constexpr std::array<Handler, 4096> build_run(std::index_sequence<I...>) {
-    return {run_handler_for(uint32_t(I))...};
+template <class P, size_t... I>
+constexpr std::array<typename P::Entry, 4096> build(bool direct_blocks, std::index_sequence<I...>) {
+    return {entry_for<P>(uint32_t(I), direct_blocks)...};
 }
 
 }  // namespace
 
 // A constant in the program image, not filled in at start-up.
-constexpr std::array<Handler, 4096> dispatch_table = build(std::make_index_sequence<4096>{});
-constexpr std::array<Handler, 4096> run_table = build_run(std::make_index_sequence<4096>{});
+constexpr std::array<Handler, 4096> dispatch_table = build<Handlers>(false, std::make_index_sequence<4096>{});
+constexpr std::array<Handler, 4096> run_table = build<Handlers>(true, std::make_index_sequence<4096>{});
+constexpr std::array<Step, 4096> step_table = build<Steps>(true, std::make_index_sequence<4096>{});
 
 }  // namespace arm7

@@ -19,6 +19,13 @@ extern const std::array<Handler, 4096> dispatch_table;
 // transfer's entries going straight to the variant for bits 24-20.
 extern const std::array<Handler, 4096> run_table;
 
+// The threaded run's entries (sound/arm7_step.h): the handler of run_table
+// followed by the next fetch and dispatch.
+using Step = void (*)(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask);
+extern const std::array<Step, 4096> step_table;
+template <Handler H>
+void step(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask);
+
 constexpr uint32_t dispatch_index(uint32_t insn) {
     return ((insn >> 16) & 0xFF0u) | ((insn >> 4) & 0xFu);
 }

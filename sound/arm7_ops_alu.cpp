@@ -2,7 +2,7 @@
 // BIC MVN with an immediate, a register shifted by an immediate, or a
 // register shifted by a register. One handler per opcode, S bit, operand form
 // and shift type.
-#include "sound/arm7_ops.h"
+#include "sound/arm7_step.h"
 
 namespace arm7 {
 
@@ -167,5 +167,10 @@ void op_dp_imm(Cpu& c, uint32_t insn) {
 #define ARM7_DP_IMM(v) template void op_dp_imm<v>(Cpu&, uint32_t);
 ARM7_EACH256(ARM7_DP_REG, 0)
 ARM7_EACH32(ARM7_DP_IMM, 0)
+
+#define ARM7_STEP_DP_REG(v) ARM7_STEP_OF(&op_dp_reg<v>)
+#define ARM7_STEP_DP_IMM(v) ARM7_STEP_OF(&op_dp_imm<v>)
+ARM7_EACH256(ARM7_STEP_DP_REG, 0)
+ARM7_EACH32(ARM7_STEP_DP_IMM, 0)
 
 }  // namespace arm7

@@ -5,7 +5,7 @@
 #include <bit>
 #include <utility>
 
-#include "sound/arm7_ops.h"
+#include "sound/arm7_step.h"
 
 namespace arm7 {
 
@@ -145,5 +145,8 @@ constexpr auto block_transfers = block_variants(std::make_index_sequence<32>{});
 
 // The dispatch table's one block entry: the variant by bits 24-20.
 void op_block(Cpu& c, uint32_t insn) { block_transfers[(insn >> 20) & 31u](c, insn); }
+
+#define ARM7_STEP_BLOCK(v) ARM7_STEP_OF(&block_transfer<v>)
+ARM7_EACH32(ARM7_STEP_BLOCK, 0)
 
 }  // namespace arm7

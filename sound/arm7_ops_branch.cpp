@@ -1,5 +1,5 @@
 // Branches (B, BL) and the software interrupt.
-#include "sound/arm7_ops.h"
+#include "sound/arm7_step.h"
 
 namespace arm7 {
 
@@ -23,5 +23,9 @@ void op_swi(Cpu& c, uint32_t) {
     c.budget += 3;
     c.enter_swi();
 }
+
+ARM7_STEP_OF(&op_branch<false>)
+ARM7_STEP_OF(&op_branch<true>)
+ARM7_STEP_OF(&op_swi)
 
 }  // namespace arm7

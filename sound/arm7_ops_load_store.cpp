@@ -1,6 +1,6 @@
 // Single data transfers (LDR, STR, LDRB, STRB with an immediate or a shifted
 // register offset), the swaps (SWP, SWPB) and the signed loads (LDRSB, LDRSH).
-#include "sound/arm7_ops.h"
+#include "sound/arm7_step.h"
 
 namespace arm7 {
 
@@ -129,5 +129,13 @@ void op_load_signed(Cpu& c, uint32_t insn) {
     else if (W)
         c.r[rn] = address;
 }
+
+#define ARM7_STEP_XFER_IMM(v) ARM7_STEP_OF(&op_transfer_imm<v>)
+#define ARM7_STEP_XFER_REG(v) ARM7_STEP_OF(&op_transfer_reg<v>)
+ARM7_EACH32(ARM7_STEP_XFER_IMM, 0)
+ARM7_EACH128(ARM7_STEP_XFER_REG, 0)
+ARM7_STEP_OF(&op_swp)
+ARM7_STEP_OF(&op_swpb)
+ARM7_STEP_OF(&op_load_signed)
 
 }  // namespace arm7

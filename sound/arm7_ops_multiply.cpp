@@ -1,5 +1,5 @@
 // Multiplies: MUL, MLA and the long forms UMULL, UMLAL, SMULL, SMLAL.
-#include "sound/arm7_ops.h"
+#include "sound/arm7_step.h"
 
 namespace arm7 {
 
@@ -47,5 +47,7 @@ void op_multiply(Cpu& c, uint32_t insn) {
     }
     c.budget += multiply_steps(x) + (A ? 2 : 1);
 }
+
+ARM7_STEP_OF(&op_multiply)
 
 }  // namespace arm7

@@ -1,5 +1,5 @@
 // Status-register transfers (MRS, MSR) and the undefined instruction.
-#include "sound/arm7_ops.h"
+#include "sound/arm7_step.h"
 
 namespace arm7 {
 
@@ -42,5 +42,13 @@ void op_msr_spsr_imm(Cpu& c, uint32_t insn) { write_spsr(c, insn, msr_immediate(
 // Every pattern this processor does not implement, coprocessor space
 // included. No extra cycles.
 void op_undefined(Cpu& c, uint32_t) { c.enter_undefined(); }
+
+ARM7_STEP_OF(&op_mrs_cpsr)
+ARM7_STEP_OF(&op_mrs_spsr)
+ARM7_STEP_OF(&op_msr_cpsr_reg)
+ARM7_STEP_OF(&op_msr_spsr_reg)
+ARM7_STEP_OF(&op_msr_cpsr_imm)
+ARM7_STEP_OF(&op_msr_spsr_imm)
+ARM7_STEP_OF(&op_undefined)
 
 }  // namespace arm7
