@@ -6,6 +6,7 @@ qv_test(arm7_tests LABEL arm7
     ${CMAKE_CURRENT_LIST_DIR}/arm7_alu_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/arm7_transfer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/arm7_multiply_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/arm7_run_test.cpp
   LIBS qv_sound)
 qv_guest_program(TARGET arm7_tests ARCH arm NAME arm7_cases
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/arm7_cases.s LINK_ADDR 0)
