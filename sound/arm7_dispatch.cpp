@@ -118,34 +118,25 @@ struct Steps {
     template <Handler H> static constexpr Entry of = &step<H>;
 };
 
-template <class P, size_t... I>
-constexpr std::array<typename P::Entry, sizeof...(I)> dp_reg_family(std::index_sequence<I...>) {
-    return {P::template of<&op_dp_reg<uint32_t(I)>>...};
-}
-template <class P, size_t... I>
-constexpr std::array<typename P::Entry, sizeof...(I)> dp_imm_family(std::index_sequence<I...>) {
-    return {P::template of<&op_dp_imm<uint32_t(I)>>...};
-}
-template <class P, size_t... I>
-constexpr std::array<typename P::Entry, sizeof...(I)> transfer_imm_family(std::index_sequence<I...>) {
-    return {P::template of<&op_transfer_imm<uint32_t(I)>>...};
-}
-template <class P, size_t... I>
-constexpr std::array<typename P::Entry, sizeof...(I)> transfer_reg_family(std::index_sequence<I...>) {
-    return {P::template of<&op_transfer_reg<uint32_t(I)>>...};
-}
-template <class P, size_t... I>
-constexpr std::array<typename P::Entry, sizeof...(I)> block_family(std::index_sequence<I...>) {
-    return {P::template of<&block_transfer<uint32_t(I)>>...};
+// The specialised families, one handler per variant number.
+struct DpReg { template <uint32_t V> static constexpr Handler of = &op_dp_reg<V>; };
+struct DpImm { template <uint32_t V> static constexpr Handler of = &op_dp_imm<V>; };
+struct TransferImm { template <uint32_t V> static constexpr Handler of = &op_transfer_imm<V>; };
+struct TransferReg { template <uint32_t V> static constexpr Handler of = &op_transfer_reg<V>; };
+struct Block { template <uint32_t V> static constexpr Handler of = &block_transfer<V>; };
+
+template <class P, class F, size_t... I>
+constexpr std::array<typename P::Entry, sizeof...(I)> variants(std::index_sequence<I...>) {
+    return {P::template of<F::template of<uint32_t(I)>>...};
 }
 
 template <class P>
 struct Families {
-    static constexpr auto dp_reg = dp_reg_family<P>(std::make_index_sequence<256>{});
-    static constexpr auto dp_imm = dp_imm_family<P>(std::make_index_sequence<32>{});
-    static constexpr auto transfer_imm = transfer_imm_family<P>(std::make_index_sequence<32>{});
-    static constexpr auto transfer_reg = transfer_reg_family<P>(std::make_index_sequence<128>{});
-    static constexpr auto block = block_family<P>(std::make_index_sequence<32>{});
+    static constexpr auto dp_reg = variants<P, DpReg>(std::make_index_sequence<256>{});
+    static constexpr auto dp_imm = variants<P, DpImm>(std::make_index_sequence<32>{});
+    static constexpr auto transfer_imm = variants<P, TransferImm>(std::make_index_sequence<32>{});
+    static constexpr auto transfer_reg = variants<P, TransferReg>(std::make_index_sequence<128>{});
+    static constexpr auto block = variants<P, Block>(std::make_index_sequence<32>{});
 };
 
 // The family's entry for one index: row = bits 27-20, low = bits 7-4. With
