@@ -86,13 +86,28 @@ template <uint32_t OP, bool S>
         res = rn & ~y;
     } else if constexpr (OP == 15) {
         res = ~y;
-    } else if constexpr (OP == 4 || OP == 5 || OP == 11) {
-        const uint32_t ci = (OP == 5) ? c_in : 0;
+    } else if constexpr (OP == 4 || OP == 11) {
+        // Without a carry in, the host's own carry and overflow serve.
+        int32_t sum;
+        const bool v = __builtin_add_overflow(int32_t(rn), int32_t(y), &sum);
+        res = uint32_t(sum);
+        cv = (res < rn ? FLAG_C : 0u) | (v ? FLAG_V : 0u);
+    } else if constexpr (OP == 5) {
+        const uint32_t ci = c_in;
         const uint64_t sum = uint64_t(rn) + y + ci;
         res = uint32_t(sum);
         cv = (uint32_t(sum >> 32) << 29) | (((~(rn ^ y) & (rn ^ res)) >> 31) << 28);
+    } else if constexpr (OP == 2 || OP == 3 || OP == 10) {
+        // SUB, RSB, CMP: no borrow in, the host's flags serve.
+        constexpr bool reverse = OP == 3;
+        const uint32_t x = reverse ? y : rn;
+        const uint32_t z = reverse ? rn : y;
+        int32_t diff;
+        const bool v = __builtin_sub_overflow(int32_t(x), int32_t(z), &diff);
+        res = uint32_t(diff);
+        cv = (x >= z ? FLAG_C : 0u) | (v ? FLAG_V : 0u);
     } else {
-        // Subtractions x - y - borrow; RSB and RSC swap the operands.
+        // Subtractions x - y - borrow; RSC swaps the operands.
         constexpr bool reverse = (OP == 3 || OP == 7);
         const uint32_t x = reverse ? y : rn;
         const uint32_t z = reverse ? rn : y;
