@@ -112,10 +112,12 @@ static_assert(family_map.well_formed, "dispatch patterns malformed or overlappin
 struct Handlers {
     using Entry = Handler;
     template <Handler H> static constexpr Entry of = H;
+    template <Handler H> static constexpr Entry of_dp = H;
 };
 struct Steps {
     using Entry = Step;
     template <Handler H> static constexpr Entry of = &step<H>;
+    template <Handler H> static constexpr Entry of_dp = &step_dp<H>;
 };
 
 // The specialised families, one handler per variant number.
@@ -129,11 +131,15 @@ template <class P, class F, size_t... I>
 constexpr std::array<typename P::Entry, sizeof...(I)> variants(std::index_sequence<I...>) {
     return {P::template of<F::template of<uint32_t(I)>>...};
 }
+template <class P, class F, size_t... I>
+constexpr std::array<typename P::Entry, sizeof...(I)> dp_variants(std::index_sequence<I...>) {
+    return {P::template of_dp<F::template of<uint32_t(I)>>...};
+}
 
 template <class P>
 struct Families {
-    static constexpr auto dp_reg = variants<P, DpReg>(std::make_index_sequence<256>{});
-    static constexpr auto dp_imm = variants<P, DpImm>(std::make_index_sequence<32>{});
+    static constexpr auto dp_reg = dp_variants<P, DpReg>(std::make_index_sequence<256>{});
+    static constexpr auto dp_imm = dp_variants<P, DpImm>(std::make_index_sequence<32>{});
     static constexpr auto transfer_imm = variants<P, TransferImm>(std::make_index_sequence<32>{});
     static constexpr auto transfer_reg = variants<P, TransferReg>(std::make_index_sequence<128>{});
     static constexpr auto block = variants<P, Block>(std::make_index_sequence<32>{});

@@ -25,6 +25,8 @@ using Step = void (*)(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetc
 extern const std::array<Step, 4096> step_table;
 template <Handler H>
 void step(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask);
+template <Handler H>
+void step_dp(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask);
 
 constexpr uint32_t dispatch_index(uint32_t insn) {
     return ((insn >> 16) & 0xFF0u) | ((insn >> 4) & 0xFu);

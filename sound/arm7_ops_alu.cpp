@@ -183,8 +183,8 @@ void op_dp_imm(Cpu& c, uint32_t insn) {
 ARM7_EACH256(ARM7_DP_REG, 0)
 ARM7_EACH32(ARM7_DP_IMM, 0)
 
-#define ARM7_STEP_DP_REG(v) ARM7_STEP_OF(&op_dp_reg<v>)
-#define ARM7_STEP_DP_IMM(v) ARM7_STEP_OF(&op_dp_imm<v>)
+#define ARM7_STEP_DP_REG(v) ARM7_STEP_DP_OF(&op_dp_reg<v>)
+#define ARM7_STEP_DP_IMM(v) ARM7_STEP_DP_OF(&op_dp_imm<v>)
 ARM7_EACH256(ARM7_STEP_DP_REG, 0)
 ARM7_EACH32(ARM7_STEP_DP_IMM, 0)
 

@@ -49,6 +49,17 @@ void run_on_after_fiq(Cpu& c, int32_t budget, uint32_t at, const uint8_t* fetch_
     run_on(c, budget, c.pc, fetch_base, fetch_mask);
 }
 
+void step_out_of_line(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask) {
+    c.budget = 0;
+    run_table[dispatch_index(insn)](c, insn);
+    budget += c.budget;
+    if (!c.running) [[unlikely]] {
+        c.budget = budget;
+        return;
+    }
+    run_on(c, budget, c.pc, fetch_base, fetch_mask);
+}
+
 void Cpu::run_slice() {
     if (!running) return;
     budget -= SLICE_CYCLES;

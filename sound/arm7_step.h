@@ -50,6 +50,23 @@ template <Handler H>
     return run_on(c, budget, at, fetch_base, fetch_mask);
 }
 
+// The run_table handler of `insn`, called out of line, then the run goes
+// on: the rare paths of the inlined steps end here.
+[[gnu::noinline]] void step_out_of_line(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base,
+                                        uint32_t fetch_mask);
+
+// Data processing: a result or test that writes R15 changes mode or flow,
+// which needs calls; those go out of line so that the usual step calls
+// nothing and saves no registers.
+template <Handler H>
+[[gnu::flatten]] void step_dp(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base,
+                              uint32_t fetch_mask) {
+    if (((insn >> 12) & 15u) == 15u) [[unlikely]]
+        return step_out_of_line(c, insn, budget, fetch_base, fetch_mask);
+    return step<H>(c, insn, budget, fetch_base, fetch_mask);
+}
+
 #define ARM7_STEP_OF(h) template void step<h>(Cpu&, uint32_t, int32_t, const uint8_t*, uint32_t);
+#define ARM7_STEP_DP_OF(h) template void step_dp<h>(Cpu&, uint32_t, int32_t, const uint8_t*, uint32_t);
 
 }  // namespace arm7
