@@ -698,7 +698,7 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
             for (int n = 0; n < 64; ++n) mask |= uint64_t(m.v[n].active) << n;
             ASSERT_EQ(c->active_mask, mask) << "sample " << s << " seed " << seed;
             for (int k = 0; k < voices; ++k) {
-                expect_voice(c->voices[3 * k], m.v[3 * k], 3 * k, s, seed);
+                expect_voice(c->voice_record(3 * k), m.v[3 * k], 3 * k, s, seed);
                 if (testing::Test::HasFatalFailure()) return;
             }
             for (int i = 0; i < 16; ++i) ASSERT_EQ(c->dsp.mixs[i], m.mixs[i]) << "slot " << i << " sample " << s;
@@ -756,7 +756,7 @@ TEST(ReviewAicaVoices, AdpcmStepsAcrossLoopEdgesMatchTheVoiceRules) {
         for (int s = 0; s < 200; ++s) {
             c.samples(1);
             m.sample(want);
-            expect_voice(c->voices[0], m.v[0], 0, s, 0);
+            expect_voice(c->voice_record(0), m.v[0], 0, s, 0);
             if (testing::Test::HasFatalFailure()) return;
             const Aica::Voice& v = c->voices[0];
             if (v.active) {
