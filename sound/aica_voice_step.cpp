@@ -269,11 +269,10 @@ void Aica::run_voices(int32_t sums[4]) {
         const int n = __builtin_ctzll(mask);
         Voice& v = voices[n];
         if (!v.active) continue;
-        const uint64_t bit = 1ull << n;
-        stepped |= bit;
-        if (v.filter_on) filtered |= bit;
-        if (music_threshold != 0 && v.start >= music_threshold) music |= bit;
-        switch (v.format * 2 + (v.filter_on ? 1 : 0)) {
+        const uint32_t filter = v.filter_on ? 1 : 0;
+        stepped |= 1ull << n;
+        filtered |= static_cast<uint64_t>(filter) << n;
+        switch (v.format * 2 + filter) {
         case 2 * FMT_PCM16: voice_step_as<FMT_PCM16, false>(v, n); break;
         case 2 * FMT_PCM16 + 1: voice_step_as<FMT_PCM16, true>(v, n); break;
         case 2 * FMT_PCM8: voice_step_as<FMT_PCM8, false>(v, n); break;
@@ -284,6 +283,12 @@ void Aica::run_voices(int32_t sums[4]) {
         case 2 * FMT_ADPCM_STREAM + 1: voice_step_as<FMT_ADPCM_STREAM, true>(v, n); break;
         case 2 * FMT_NOISE: voice_step_as<FMT_NOISE, false>(v, n); break;
         default: voice_step_as<FMT_NOISE, true>(v, n); break;
+        }
+    }
+    if (music_threshold != 0) {
+        for (uint64_t mask = stepped; mask; mask &= mask - 1) {
+            const int n = __builtin_ctzll(mask);
+            if (voices[n].start >= music_threshold) music |= 1ull << n;
         }
     }
     lanes_.stepped = stepped;
