@@ -164,11 +164,18 @@ template <int Shift>
         a = _mm256_blendv_epi8(a, bottom, _mm256_cmpgt_epi64(bottom, a));
         const __m128i y = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_srli_epi64(a, 30), evens));
         const __m128i new_res = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(fraction, evens));
-        const __m128i on = lane_mask4(bits);
-        _mm_store_si128(reinterpret_cast<__m128i*>(l.y1 + k), _mm_blendv_epi8(y1, y, on));
-        _mm_store_si128(reinterpret_cast<__m128i*>(l.y2 + k), _mm_blendv_epi8(y2, y1, on));
-        _mm_store_si128(reinterpret_cast<__m128i*>(l.residual + k), _mm_blendv_epi8(res, new_res, on));
-        _mm_store_si128(reinterpret_cast<__m128i*>(l.input + k), _mm_blendv_epi8(in, y, on));
+        if (bits == 15) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.y1 + k), y);
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.y2 + k), y1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.residual + k), new_res);
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.input + k), y);
+        } else {
+            const __m128i on = lane_mask4(bits);
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.y1 + k), _mm_blendv_epi8(y1, y, on));
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.y2 + k), _mm_blendv_epi8(y2, y1, on));
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.residual + k), _mm_blendv_epi8(res, new_res, on));
+            _mm_store_si128(reinterpret_cast<__m128i*>(l.input + k), _mm_blendv_epi8(in, y, on));
+        }
     }
 
     // The levels, eight voices a block; lanes of voices not stepped add 0.

@@ -604,6 +604,8 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         std::mt19937 rng(uint32_t(seed * 7919));
         Chip c;
+        // Odd seeds run the voices' output stage one voice at a time.
+        c->set_vector_output(seed % 2 == 0);
         Model m;
         for (size_t i = 0x100000; i < 0x300000; ++i) c.wave[i] = uint8_t(rng());
         m.wave = c.wave;
