@@ -1,5 +1,7 @@
-// One output sample of a voice: interpolation, filter, envelopes, pitch with
-// its loop rules and the LFO; and the decoding of the voice's samples.
+// One sample of a voice: the output stage's inputs (interpolation, the
+// filter's coefficients, the envelope's attenuation), envelopes, pitch with
+// its loop rules and the LFO; and the decoding of the voice's samples. The
+// output stage itself runs over all voices at once (aica_mix.cpp).
 #include <algorithm>
 #include <bit>
 #include <cstddef>
