@@ -14,6 +14,7 @@ namespace naomi2 {
 Aica::Aica() {
     arm.bus = this;
     tables_ = &aica::tables();
+    set_vector_output(true);
 }
 
 Aica::~Aica() = default;
@@ -37,6 +38,7 @@ void Aica::reset() {
         wave_mask = WAVE_BYTES - 1;
     }
     for (Voice& v : voices) v = Voice{};
+    voice_records_loaded();
     active_mask = 0;
     dsp = Dsp{};
     dsp.ring_mask = 0x7FFF;

@@ -186,18 +186,12 @@ public:
         uint32_t shift = 0;
         uint64_t magic = 0;    // floor(n / divisor) = (n x magic) >> shift for n < 2^48
     };
-    struct FilterCoefficients {
-        // The cutoff's integer part (bits 28-16, the only ones that shape
-        // the filter) and Q, one word so that a voice checks it at once;
-        // 0 = empty (a filled key has bit 31 set).
-        uint64_t key = 0;
-        int32_t residual_mask = 0;  // 0 with exponent 0: the carried fraction is dropped
-        int64_t c1 = 0, c2 = 0, g = 0;
-
-        static uint64_t key_of(uint32_t cutoff, int32_t q_coef) {
-            return (static_cast<uint64_t>(static_cast<uint32_t>(q_coef)) << 32) | (cutoff >> 16) | 0x80000000u;
-        }
-    };
+    // The filter coefficients' key: the cutoff's integer part (bits 28-16,
+    // the only ones that shape the filter) and Q, one word so that a voice
+    // checks it at once; 0 = empty (a filled key has bit 31 set).
+    static uint64_t filter_key(uint32_t cutoff, int32_t q_coef) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(q_coef)) << 32) | (cutoff >> 16) | 0x80000000u;
+    }
 
     // ---- members, in the chip's order ----
     arm7::Cpu arm;
@@ -336,14 +330,25 @@ private:
     }
     // Every sounding voice, adding to {left, right, music left, music right} and MIXS.
     void run_voices(int32_t sums[4]);
-    // A voice's contribution to one sample: left, right and its effect send.
-    struct VoiceOutput {
-        int32_t left, right, send;
+    // The output stage's inputs of a voice: its interpolated sample and
+    // the level factors of its left, right and effect send.
+    struct VoiceInput {
+        int32_t sample, left, right, send;
     };
-    // One sample of a voice, adding its outputs to sums and MIXS.
+    void keep_input(int n, const VoiceInput& in);
+    // One sample of a voice but its output, whose inputs it leaves in the
+    // lanes for mix_voices.
     template <int Format, bool Filter>
-    void voice_step_as(Voice& v, int n, int32_t sums[4]);
-    void add_output(const Voice& v, const VoiceOutput& o, int32_t sums[4]);
+    void voice_step_as(Voice& v, int n);
+    // The output stage of every voice stepped this sample: filter and
+    // levels, adding to sums and MIXS.
+    void mix_voices(int32_t sums[4]);
+    // The resonant low-pass filter's coefficients of voice n for a cutoff and Q.
+    void filter_coefficients(int n, uint32_t cutoff, int32_t q_coef);
+    void mix_voices_scalar(int32_t sums[4]);
+#if defined(__x86_64__) || defined(__i386__)
+    [[gnu::target("avx2")]] void mix_voices_avx2(int32_t sums[4]);
+#endif
     template <int Format>
     void decode_at(Voice& v, uint32_t position, bool last);
     // The samples of a PCM or noise voice at a position before its loop
@@ -406,11 +411,43 @@ private:
 public:
     bool dsp_native_active() const;
 
+    // A voice's record with its live filter state: what a snapshot holds.
+    Voice voice_record(int n) const;
+    // After the records were replaced whole (a loaded snapshot): the live
+    // filter state is taken from them.
+    void voice_records_loaded();
+    // The output stage several voices at a time (hosts with AVX2), or one
+    // by one; both give the same bits.
+    bool vector_output() const { return vector_output_; }
+    void set_vector_output(bool on);
+
 private:
 
     // Host caches, checked against their keys before use.
     AttackDivider attack_dividers_[VOICE_COUNT];
-    FilterCoefficients filter_coefficients_[VOICE_COUNT];
+
+    // The voices' output stage, one array per value so that several voices
+    // run at once. The filter state here is the live one (the records'
+    // copies are filled in by voice_record); the rest is this sample's
+    // scratch or a cache checked against its key.
+    struct VoiceLanes {
+        alignas(32) int32_t y1[VOICE_COUNT]{};
+        alignas(32) int32_t y2[VOICE_COUNT]{};
+        alignas(32) int32_t residual[VOICE_COUNT]{};
+        alignas(32) int32_t input[VOICE_COUNT]{};     // interpolated sample, then filtered
+        alignas(32) int32_t level[3][VOICE_COUNT]{};  // left, right, send factors
+        alignas(32) int32_t send[VOICE_COUNT]{};      // the effect send out
+        // Filter coefficients for filter_key[n]; residual_mask is 0 with
+        // exponent 0 (the carried fraction is dropped), else all ones.
+        alignas(32) int64_t c1[VOICE_COUNT]{};
+        alignas(32) int64_t c2[VOICE_COUNT]{};
+        alignas(32) int64_t g[VOICE_COUNT]{};
+        alignas(32) int64_t residual_mask[VOICE_COUNT]{};
+        uint64_t filter_key[VOICE_COUNT]{};
+        uint64_t stepped = 0, filtered = 0, music = 0;  // voice bits of this sample
+    };
+    VoiceLanes lanes_;
+    bool vector_output_ = false;
 
     const aica::Tables* tables_ = nullptr;  // the process-wide tables
     bool in_dma_ = false;    // a DMA's own register writes never start another

@@ -39,7 +39,7 @@ bool timer_valid(const Aica::Timer& t) {
 
 void save_aica(Writer& w, const Aica& a) {
     save_arm7(w, a.arm);
-    w.value(a.voices);
+    for (int n = 0; n < Aica::VOICE_COUNT; ++n) w.value(a.voice_record(n));
     w.value(a.active_mask);
     w.value(a.dsp);
     w.value(a.regs);
@@ -68,6 +68,7 @@ bool load_aica(Reader& r, Aica& a) {
         if (!voice_in_range(t)) return r.fail();
         v = t;
     }
+    a.voice_records_loaded();
     if (!r.value(a.active_mask)) return false;
 
     Aica::Dsp d;

@@ -36,6 +36,7 @@ void Aica::key_on(int n) {
     v.feg_state = 0;
     v.cutoff = (voice_reg(*this, n, 0x2C) & 0x1FFF) << 16;
     v.y1 = v.y2 = v.residual = 0;
+    lanes_.y1[n] = lanes_.y2[n] = lanes_.residual[n] = 0;
     v.position = v.fraction = 0;
     v.looped = 0;
     v.adpcm_step = 127;

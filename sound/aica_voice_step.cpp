@@ -1,5 +1,7 @@
-// One output sample of a voice: interpolation, filter, envelopes, pitch with
-// its loop rules and the LFO; and the decoding of the voice's samples.
+// One sample of a voice: the output stage's inputs (interpolation, the
+// filter's coefficients, the envelope's attenuation), envelopes, pitch with
+// its loop rules and the LFO; and the decoding of the voice's samples. The
+// output stage itself runs over all voices at once (aica_mix.cpp).
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -25,32 +27,24 @@ inline void adpcm_decode(uint32_t nibble, int32_t sample, int32_t step, int32_t&
     out_step = std::clamp((step * aica::adpcm_scale[nibble & 7]) >> 8, 127, 0x6000);
 }
 
-// The resonant low-pass filter's coefficients for a cutoff and Q.
-void filter_coefficients(Aica::FilterCoefficients& c, uint32_t cutoff, int32_t q_coef) {
+}  // namespace
+
+void Aica::filter_coefficients(int n, uint32_t cutoff, int32_t q_coef) {
+    VoiceLanes& l = lanes_;
     const int64_t e = (cutoff >> 25) & 0xF;
     const int64_t m = (cutoff >> 16) & 0x1FF;
     const int64_t b = 0x200 + m;
     const int64_t f = b << (e + 5);
     const int64_t g = ((b << (2 * e)) * ((m + 511) >> 3)) >> 17;
     const int64_t q = (static_cast<int64_t>(q_coef) * f) / 4096;
-    c.key = Aica::FilterCoefficients::key_of(cutoff, q_coef);
-    c.residual_mask = e == 0 ? 0 : -1;
-    c.c1 = (int64_t{1} << 31) - f - g - q;
-    c.c2 = f + q - (int64_t{1} << 30);
-    c.g = g;
+    l.filter_key[n] = Aica::filter_key(cutoff, q_coef);
+    l.residual_mask[n] = e == 0 ? 0 : -1;
+    l.c1[n] = (int64_t{1} << 31) - f - g - q;
+    l.c2[n] = f + q - (int64_t{1} << 30);
+    l.g[n] = g;
 }
 
-// The filter on a 20-bit sample. Its output has the opposite sign of its
-// input, as the chip's does.
-inline int32_t run_filter(Aica::Voice& v, const Aica::FilterCoefficients& c, int32_t s) {
-    const int64_t r = v.residual & c.residual_mask;
-    const int64_t a = static_cast<int64_t>(v.y1) * c.c1 + static_cast<int64_t>(v.y2) * c.c2 - static_cast<int64_t>(s) * c.g - r;
-    v.residual = static_cast<int32_t>(-(a & 0x3FFFFFFF));
-    const int32_t y = static_cast<int32_t>(std::clamp<int64_t>(a >> 30, -0x80000, 0x7FFFF));
-    v.y2 = v.y1;
-    v.y1 = y;
-    return y;
-}
+namespace {
 
 // Exact floor(n / d) for n < 2^48 by a multiply, the divider built for d.
 void attack_divider(Aica::AttackDivider& a, uint32_t d) {
@@ -97,15 +91,11 @@ inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
 
 }  // namespace
 
-// Last in a voice's step: the stores could alias its fields.
-[[gnu::always_inline]] inline void Aica::add_output(const Voice& v, const VoiceOutput& o, int32_t sums[4]) {
-    sums[0] += o.left;
-    sums[1] += o.right;
-    dsp.mixs[v.send_slot & 15] += o.send;
-    if (music_threshold != 0 && v.start >= music_threshold) {
-        sums[2] += o.left;
-        sums[3] += o.right;
-    }
+[[gnu::always_inline]] inline void Aica::keep_input(int n, const VoiceInput& in) {
+    lanes_.input[n] = in.sample;
+    lanes_.level[0][n] = in.left;
+    lanes_.level[1][n] = in.right;
+    lanes_.level[2][n] = in.send;
 }
 
 void Aica::stop_voice(int n) {
@@ -119,33 +109,26 @@ void Aica::stop_voice(int n) {
 }
 
 template <int Format, bool Filter>
-void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
+void Aica::voice_step_as(Voice& v, int n) {
     const aica::Tables& t = *tables_;
     constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
 
+    // The output stage's inputs, taken before the step moves the state.
     const int32_t f = static_cast<int32_t>(v.fraction);
-    int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
+    const int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
     if constexpr (Filter) {
-        FilterCoefficients& c = filter_coefficients_[n];
-        if (c.key != FilterCoefficients::key_of(v.cutoff, v.q_coef)) filter_coefficients(c, v.cutoff, v.q_coef);
-        s = run_filter(v, c, s);
+        if (lanes_.filter_key[n] != filter_key(v.cutoff, v.q_coef)) filter_coefficients(n, v.cutoff, v.q_coef);
     }
-
-    // The outputs are added to the sums last: stores through the sums could
-    // alias the voice's fields and force every later field to be reloaded.
     // The envelope's part of the attenuation needs no bound of its own:
     // the three attenuations are never negative, so min(255, h + att)
     // clamps both at once.
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : (v.level >> 18) + v.am;
     uint32_t index[3];
     level_indices(v, h, index);
-    const int64_t s64 = s;
-    const VoiceOutput out{
-        .left = static_cast<int32_t>((s64 * t.level[index[0]]) >> 19),
-        .right = static_cast<int32_t>((s64 * t.level[index[1]]) >> 19),
-        .send = static_cast<int32_t>((s64 * t.level[index[2]]) >> 15),
-    };
+    // Stored last: the stores could alias the voice's fields and force
+    // every later field to be reloaded.
+    const VoiceInput out{s, t.level[index[0]], t.level[index[1]], t.level[index[2]]};
 
     switch (v.eg_state) {
     case EG_ATTACK:
@@ -180,7 +163,7 @@ void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
         v.level += v.release_rate;
         if (v.level >= LEVEL_SILENT) {
             stop_voice(n);
-            add_output(v, out, sums);
+            keep_input(n, out);
             return;
         }
         break;
@@ -218,7 +201,7 @@ void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
             v.position += count;
             read_samples_if<Format>(v, v.position, count != 0);
             lfo_step(v, t);
-            add_output(v, out, sums);
+            keep_input(n, out);
             return;
         }
     }
@@ -279,27 +262,41 @@ void Aica::voice_step_as(Voice& v, int n, int32_t sums[4]) {
     }
 
     lfo_step(v, t);
-    add_output(v, out, sums);
+    keep_input(n, out);
 }
 
 void Aica::run_voices(int32_t sums[4]) {
+    uint64_t stepped = 0, filtered = 0, music = 0;
     for (uint64_t mask = active_mask; mask; mask &= mask - 1) {
         const int n = __builtin_ctzll(mask);
         Voice& v = voices[n];
         if (!v.active) continue;
-        switch (v.format * 2 + (v.filter_on ? 1 : 0)) {
-        case 2 * FMT_PCM16: voice_step_as<FMT_PCM16, false>(v, n, sums); break;
-        case 2 * FMT_PCM16 + 1: voice_step_as<FMT_PCM16, true>(v, n, sums); break;
-        case 2 * FMT_PCM8: voice_step_as<FMT_PCM8, false>(v, n, sums); break;
-        case 2 * FMT_PCM8 + 1: voice_step_as<FMT_PCM8, true>(v, n, sums); break;
-        case 2 * FMT_ADPCM: voice_step_as<FMT_ADPCM, false>(v, n, sums); break;
-        case 2 * FMT_ADPCM + 1: voice_step_as<FMT_ADPCM, true>(v, n, sums); break;
-        case 2 * FMT_ADPCM_STREAM: voice_step_as<FMT_ADPCM_STREAM, false>(v, n, sums); break;
-        case 2 * FMT_ADPCM_STREAM + 1: voice_step_as<FMT_ADPCM_STREAM, true>(v, n, sums); break;
-        case 2 * FMT_NOISE: voice_step_as<FMT_NOISE, false>(v, n, sums); break;
-        default: voice_step_as<FMT_NOISE, true>(v, n, sums); break;
+        const uint32_t filter = v.filter_on ? 1 : 0;
+        stepped |= 1ull << n;
+        filtered |= static_cast<uint64_t>(filter) << n;
+        switch (v.format * 2 + filter) {
+        case 2 * FMT_PCM16: voice_step_as<FMT_PCM16, false>(v, n); break;
+        case 2 * FMT_PCM16 + 1: voice_step_as<FMT_PCM16, true>(v, n); break;
+        case 2 * FMT_PCM8: voice_step_as<FMT_PCM8, false>(v, n); break;
+        case 2 * FMT_PCM8 + 1: voice_step_as<FMT_PCM8, true>(v, n); break;
+        case 2 * FMT_ADPCM: voice_step_as<FMT_ADPCM, false>(v, n); break;
+        case 2 * FMT_ADPCM + 1: voice_step_as<FMT_ADPCM, true>(v, n); break;
+        case 2 * FMT_ADPCM_STREAM: voice_step_as<FMT_ADPCM_STREAM, false>(v, n); break;
+        case 2 * FMT_ADPCM_STREAM + 1: voice_step_as<FMT_ADPCM_STREAM, true>(v, n); break;
+        case 2 * FMT_NOISE: voice_step_as<FMT_NOISE, false>(v, n); break;
+        default: voice_step_as<FMT_NOISE, true>(v, n); break;
         }
     }
+    if (music_threshold != 0) {
+        for (uint64_t mask = stepped; mask; mask &= mask - 1) {
+            const int n = __builtin_ctzll(mask);
+            if (voices[n].start >= music_threshold) music |= 1ull << n;
+        }
+    }
+    lanes_.stepped = stepped;
+    lanes_.filtered = filtered;
+    lanes_.music = music;
+    if (stepped) mix_voices(sums);
 }
 
 template <int Format>

@@ -25,17 +25,27 @@ struct Digests {
     uint64_t output, record, wave;
 };
 
-Digests run_workload(bool sustain, int samples) {
-    aica_test::Chip c;
+void set_up(aica_test::Chip& c, bool sustain, bool vector_output) {
+    c->set_vector_output(vector_output);
     std::mt19937 rng(99);
     for (uint32_t a = 0x100000; a < 0x500000; ++a) c.wave[a] = static_cast<uint8_t>(rng());
     bench::set_up_voices(*c, rng, naomi2::Aica::VOICE_COUNT, sustain);
     bench::set_up_dsp(*c, rng, false);
     c->sample_output = &c.out;
-    c.samples(samples);
+}
+
+std::vector<uint8_t> record_of(naomi2::Aica& a) {
     std::vector<uint8_t> record;
     naomi2::snap::Writer w(record);
-    naomi2::snap::save_aica(w, *c);
+    naomi2::snap::save_aica(w, a);
+    return record;
+}
+
+Digests run_workload(bool sustain, int samples, bool vector_output) {
+    aica_test::Chip c;
+    set_up(c, sustain, vector_output);
+    c.samples(samples);
+    const std::vector<uint8_t> record = record_of(*c);
     return {fnv1a(c.out.data(), c.out.size() * sizeof(int16_t)), fnv1a(record.data(), record.size()),
             fnv1a(c.wave.data(), c.wave.size())};
 }
@@ -53,12 +63,42 @@ TEST(AicaWorkload, OutputRecordAndWaveMemoryKeepTheirDigests) {
         {.sustain = true, .samples = 3000,
          .expected = {0xBC1E96EAE946E757ull, 0xD8BCBE18668D3C70ull, 0xD4A45B38C843020Dull}},
     };
-    for (const Case& k : cases) {
-        const Digests d = run_workload(k.sustain, k.samples);
-        EXPECT_EQ(d.output, k.expected.output) << "sustain " << k.sustain;
-        EXPECT_EQ(d.record, k.expected.record) << "sustain " << k.sustain;
-        EXPECT_EQ(d.wave, k.expected.wave) << "sustain " << k.sustain;
+    // The output stage several voices at a time (where the host can) and
+    // one by one must both give the recorded bits.
+    for (const bool vector_output : {true, false}) {
+        for (const Case& k : cases) {
+            const Digests d = run_workload(k.sustain, k.samples, vector_output);
+            EXPECT_EQ(d.output, k.expected.output) << "sustain " << k.sustain << " vector " << vector_output;
+            EXPECT_EQ(d.record, k.expected.record) << "sustain " << k.sustain << " vector " << vector_output;
+            EXPECT_EQ(d.wave, k.expected.wave) << "sustain " << k.sustain << " vector " << vector_output;
+        }
     }
+}
+
+// The filters' live state is held apart from the voice records while the
+// chip runs: a record saved mid-run and loaded into another chip must go on
+// exactly as the chip that was not interrupted.
+TEST(AicaWorkload, LoadedRecordGoesOnLikeTheRunningChip) {
+    aica_test::Chip a;
+    set_up(a, true, true);
+    a.samples(1500);
+    const std::vector<uint8_t> saved = record_of(*a);
+
+    aica_test::Chip b;
+    set_up(b, true, true);
+    b.samples(10);  // other live filter state, which the load must replace
+    naomi2::snap::Reader r(saved.data(), saved.size());
+    ASSERT_TRUE(naomi2::snap::load_aica(r, *b));
+    b.wave = a.wave;  // wave memory is the board's record, not the chip's
+    ASSERT_EQ(record_of(*b), saved);
+
+    a.out.clear();
+    b.out.clear();
+    a.samples(1500);
+    b.samples(1500);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(record_of(*a), record_of(*b));
+    for (int n = 0; n < naomi2::Aica::VOICE_COUNT; ++n) EXPECT_EQ(a->voice_record(n).y1, b->voice_record(n).y1);
 }
 
 }  // namespace

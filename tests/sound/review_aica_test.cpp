@@ -604,6 +604,8 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         std::mt19937 rng(uint32_t(seed * 7919));
         Chip c;
+        // Odd seeds run the voices' output stage one voice at a time.
+        c->set_vector_output(seed % 2 == 0);
         Model m;
         for (size_t i = 0x100000; i < 0x300000; ++i) c.wave[i] = uint8_t(rng());
         m.wave = c.wave;
@@ -698,7 +700,7 @@ TEST(ReviewAicaVoices, RandomVoicesMatchTheVoiceRules) {
             for (int n = 0; n < 64; ++n) mask |= uint64_t(m.v[n].active) << n;
             ASSERT_EQ(c->active_mask, mask) << "sample " << s << " seed " << seed;
             for (int k = 0; k < voices; ++k) {
-                expect_voice(c->voices[3 * k], m.v[3 * k], 3 * k, s, seed);
+                expect_voice(c->voice_record(3 * k), m.v[3 * k], 3 * k, s, seed);
                 if (testing::Test::HasFatalFailure()) return;
             }
             for (int i = 0; i < 16; ++i) ASSERT_EQ(c->dsp.mixs[i], m.mixs[i]) << "slot " << i << " sample " << s;
@@ -756,7 +758,7 @@ TEST(ReviewAicaVoices, AdpcmStepsAcrossLoopEdgesMatchTheVoiceRules) {
         for (int s = 0; s < 200; ++s) {
             c.samples(1);
             m.sample(want);
-            expect_voice(c->voices[0], m.v[0], 0, s, 0);
+            expect_voice(c->voice_record(0), m.v[0], 0, s, 0);
             if (testing::Test::HasFatalFailure()) return;
             const Aica::Voice& v = c->voices[0];
             if (v.active) {
