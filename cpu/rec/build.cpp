@@ -38,7 +38,7 @@ public:
     InstructionBuilder(Emitter& e, const std::map<uint32_t, SpinRecord*>& spins) : e_(e), c_(e.c), spins_(spins) {}
 
     void emit(uint32_t off, uint16_t op, bool next) {
-        c_.bind(e_.label_at(off));
+        e_.begin_instruction(off);
         emit_spin_check(off);
         const sw::BuildSwitches& s = e_.switches;
         if (s.helpers || s.skips(op)) {
@@ -228,7 +228,8 @@ bool Rec::build(sh4::Cpu& cpu) {
         b = Build{};
         return false;
     }
-    b.entry_table.assign(n, 0);
+    b.entry_table.assign(2 * n, 0);
+    b.alone_mask.assign(n, 0);
 
     Emitter e(c, *this, cpu, b.start, b.end, b.compiled, switches);
     e.choose_cached(program);
@@ -262,7 +263,7 @@ bool Rec::build(sh4::Cpu& cpu) {
         const bool next = i + 1 < program.size() && program[i + 1] == off + 2;
         ib.emit(off, b.copy[(off - b.start) / 2], next);
     }
-    e.emit_common(b.entry_table.data());
+    e.emit_common();
 
     size_t size = 0;
     void* code = c.generate(size);
@@ -271,13 +272,13 @@ bool Rec::build(sh4::Cpu& cpu) {
         spin_records.clear();
         return false;
     }
-    for (uint32_t v : program) b.entry_table[(v - b.start) / 2] = c.label_address(code, e.label_at(v));
+    e.fill_entry_table(code, program, b.entry_table.data(), b.alone_mask.data());
 
     if (const char* path = std::getenv("VF4_REC_SYMS")) {
         if (std::FILE* f = std::fopen(path, "a")) {
             std::fprintf(f, "build %p %zu\n", code, size);
             for (uint32_t v : program)
-                std::fprintf(f, "%llx %08x\n", static_cast<unsigned long long>(b.entry_table[(v - b.start) / 2]),
+                std::fprintf(f, "%llx %08x\n", static_cast<unsigned long long>(b.entry_table[v - b.start]),
                              v | base);
             std::fclose(f);
         }

@@ -74,7 +74,11 @@ void Emitter::call_pure(const void* fn, std::initializer_list<Operand> args) {
 
 Label Emitter::label_at(uint32_t off) {
     Label& l = labels[(off - start) / 2];
-    if (!l.valid()) l = c.new_label();
+    if (!l.valid()) {
+        l = c.new_label();
+        // Asked for after its place: laid out after the last instruction.
+        if (placed && off <= last_placed && enters_run(off)) late_labels.push_back(off);
+    }
     return l;
 }
 
@@ -184,7 +188,10 @@ void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check,
     if (budget_flags) c.jump_if(Cond::LE_S, out);
     else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
     if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-    if (fall_through && is_compiled(target)) return;
+    if (fall_through && is_compiled(target)) {
+        falls_into = target;
+        return;
+    }
     if (!is_compiled(target)) {
         c.jump(out);
         return;
@@ -203,7 +210,10 @@ void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
     // leave before the stale copy of the next instruction could run.
     c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
     const uint32_t next = off + 2;
-    if (fall_through && is_compiled(next)) return;
+    if (fall_through && is_compiled(next)) {
+        falls_into = next;
+        return;
+    }
     if (!is_compiled(next)) {
         c.jump(exit_label);
         return;
@@ -225,28 +235,52 @@ Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
     return to;
 }
 
-// emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call
-// live in the emit_*.cpp files.
-
-void Emitter::emit_common(const uint64_t* entry_table) {
-    emit_stubs();
-    c.bind(exit_label);
-    save_timing();
-    c.ret();
-
-    // Indirect flow: look the pc up in the entry table. A build that went
-    // off is left at once.
-    c.bind(dispatcher_label);
-    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+void Emitter::emit_table_jump() {
+    // The tables are sized before any instruction is emitted and filled in
+    // place once the code exists.
     c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
     c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(start | base)));
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(static_cast<int64_t>(end - start)), exit_label);
     c.test(Width::W32, reg(Reg::R0), imm(1));
     c.jump_if(Cond::NE, exit_label);
-    c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(entry_table))));
-    c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 2));
+    // Entry 2i + 1 when the instruction issues alone after the group.
+    c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(1));
+    c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.alone_mask.data()))));
+    c.mov(Mov::U8, reg(Reg::R2), mem(Reg::R3, Reg::R2, 0));
+    c.mov(Mov::U32, reg(Reg::R3), SH4REC_FIELD(last_group));
+    c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R2), reg(Reg::R3));
+    c.op(Op::AND, Width::W32, reg(Reg::R2), reg(Reg::R2), imm(1));
+    c.op(Op::ADD, Width::W32, reg(Reg::R0), reg(Reg::R0), reg(Reg::R2));
+    c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.entry_table.data()))));
+    c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 3));
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
     c.ijump(reg(Reg::R0));
+}
+
+// emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call
+// live in the emit_*.cpp files.
+
+void Emitter::emit_common() {
+    emit_pending();
+    emit_stubs();
+    c.bind(exit_label);
+    save_timing();
+    c.ret();
+
+    // An entry whose pairing has no variant: the interpreter runs that one
+    // instruction, then the dispatcher looks again.
+    step_label = c.new_label();
+    c.bind(step_label);
+    save_timing();
+    c.call(reinterpret_cast<const void*>(&interpret_at_pc), {reg(CPU)});
+    load_timing();
+    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
+
+    // Indirect flow: look the pc up in the entry table. A build that went
+    // off is left at once.
+    c.bind(dispatcher_label);
+    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+    emit_table_jump();
 
     // Each exit with a PC is two short instructions (7 bytes); the PC goes
     // through R0 to the store after every 16 of them, in reach of a near jump.
