@@ -60,7 +60,6 @@ Emitter::Variant& Emitter::variant_slot(uint32_t at, bool paired) {
     if (variants.empty()) {
         const size_t n = (end - start) / 2;
         variants.resize(2 * n);
-        run_outs.resize(n);
         guard_fails.resize(n);
     }
     return variants[(at - start) + (paired ? 0 : 1)];
@@ -143,11 +142,21 @@ void Emitter::emit_group_entry(uint32_t off) {
     else emit_trace(off, paired, true);
 }
 
+// Whether the body of a run instruction may call out with the processor
+// state (the guard's fallback included).
+static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
+    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 || (sh4::decode_info[op] & 0x10000) != 0 ||
+           (op & 0xF0FF) == 0x0083 || (fp && guard_inline);
+}
+
 void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
+    // Along a trace the group is known at build time: it goes into the
+    // processor state only where something may look at it (an exit, a
+    // call, an instruction entered otherwise too), not at every instruction.
+    int32_t unstored = -1;
     for (;;) {
         uint16_t op;
         std::memcpy(&op, ram + off, 2);
-        const size_t i = (off - start) / 2;
         // The next instruction continues the run when it falls through from
         // this one and can be entered through its variants.
         const uint32_t next = off + 2;
@@ -155,13 +164,17 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         const bool next_in_run = enters_run(next, next_op);
         const Issue me = issue_of(op);
         const bool fp = chained_fp(op, switches);
+        if (unstored >= 0 && calls_out(op, fp, guard_inline)) {
+            set_group(unstored);
+            unstored = -1;
+        }
         const Label entry = variant(off, paired);
         Variant& v = variant_slot(off, paired);
         v.emitted = true;
         bool writes = false;
         if (fp) {
             // Both variants leave for the same fallback: nothing is charged yet.
-            Label& fail = guard_fails[i];
+            Label& fail = guard_fails[(off - start) / 2];
             if (!fail.valid()) {
                 fail = c.new_label();
                 guard_offs.push_back(off);
@@ -183,32 +196,36 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             c.bind(entry);
             writes = emit_instruction(off, op);
         }
-        const int64_t after = paired ? sh4::ISSUE_CO : me.group;
-        set_group(after);
+        const int32_t after = paired ? sh4::ISSUE_CO : static_cast<int32_t>(me.group);
         add_counts(count_step(op));
         // The subtraction leaves the flags the budget test needs.
         const bool charged = !paired && me.cycles != 0;
         if (charged) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
         if (!next_in_run) {
+            set_group(after);
             emit_transfer(next, false, writes);
             return;
         }
-        Label& out = run_outs[i];
-        if (!out.valid()) out = exit_with_pc(next | base);
         // Every way into a variant has a budget above zero, so a
         // register-only instruction that pairs leaves it so.
         const bool register_only = !fp && (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 &&
                                    (sh4::decode_info[op] & 0x10000) == 0;
-        if (charged) c.jump_if(Cond::LE_S, out);
-        else if (!register_only || !paired) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
-        if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
+        const bool budget_test = charged || !register_only || !paired;
+        if (budget_test || writes) {
+            const Label out = exit_with_pc(next | base, after);
+            if (charged) c.jump_if(Cond::LE_S, out);
+            else if (budget_test) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+            if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
+        }
         // Class 2 tests PR besides FD.
         const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
         const bool next_paired = !alone(after, issue_of(next_op).group);
         if (variant_slot(next, next_paired).emitted) {
+            if (calls_out(next_op, chained_fp(next_op, switches), !past_guard)) set_group(after);
             c.jump(variant(next, next_paired, past_guard));
             return;
         }
+        unstored = after;
         off = next;
         paired = next_paired;
         guard_inline = !past_guard;

@@ -82,9 +82,9 @@ Label Emitter::label_at(uint32_t off) {
     return l;
 }
 
-Label Emitter::exit_with_pc(uint32_t pc) {
+Label Emitter::exit_with_pc(uint32_t pc, int32_t group) {
     Label l = c.new_label();
-    pc_exits.push_back({l, pc});
+    pc_exits.push_back({l, pc, group});
     return l;
 }
 
@@ -283,18 +283,26 @@ void Emitter::emit_common() {
     emit_table_jump();
 
     // Each exit with a PC is two short instructions (7 bytes); the PC goes
-    // through R0 to the store after every 16 of them, in reach of a near jump.
+    // through R0 to the store after every 16 of them, in reach of a near
+    // jump. Exits that also set the group are gathered by group, so that
+    // each 16 share one store of it.
+    std::stable_sort(pc_exits.begin(), pc_exits.end(),
+                     [](const PcExit& x, const PcExit& y) { return x.group < y.group; });
     constexpr size_t kGroup = 16;
-    for (size_t first = 0; first < pc_exits.size() || first == 0; first += kGroup) {
+    for (size_t first = 0; first < pc_exits.size() || first == 0;) {
         const Label store = c.new_label();
-        for (size_t i = first; i < std::min(first + kGroup, pc_exits.size()); ++i) {
+        const int32_t group = first < pc_exits.size() ? pc_exits[first].group : -1;
+        size_t i = first;
+        for (; i < std::min(first + kGroup, pc_exits.size()) && pc_exits[i].group == group; ++i) {
             c.bind(pc_exits[i].label);
             c.mov(Mov::U32, reg(Reg::R0), imm(pc_exits[i].pc));
             c.jump_near(store);
         }
         c.bind(store);
+        if (group >= 0) set_group(group);
         c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
         c.jump(exit_label);
+        first = i == first ? first + 1 : i;
     }
     emit_timing_subroutines();
 }

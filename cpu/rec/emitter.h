@@ -71,6 +71,7 @@ public:
     struct PcExit {
         cg::Label label;
         uint32_t pc;
+        int32_t group;  // stored with the pc unless negative
     };
     std::vector<PcExit> pc_exits;
     cg::Label exit_label;
@@ -81,8 +82,9 @@ public:
         return (off & 1) == 0 && off >= start && off < end && compiled[(off - start) / 2] != 0;
     }
     cg::Label label_at(uint32_t off);
-    // A label that sets pc to `pc` and exits; bound in the common code.
-    cg::Label exit_with_pc(uint32_t pc);
+    // A label that sets pc to `pc` (and the issue group to `group` unless
+    // negative) and exits; bound in the common code.
+    cg::Label exit_with_pc(uint32_t pc, int32_t group = -1);
 
     // Guest register n's host register for this build, or -1 (in memory).
     std::array<int8_t, 16> cached{};
@@ -168,7 +170,7 @@ public:
     };
     std::vector<Variant> variants;  // per half-word: [2i] pairs, [2i + 1] alone
     std::vector<uint32_t> pending;  // variant indices reached but not emitted
-    std::vector<cg::Label> run_outs, guard_fails;  // per half-word, made on first use
+    std::vector<cg::Label> guard_fails;  // per half-word, made on first use
     std::vector<uint32_t> guard_offs;              // instructions with a guard fallback
     struct GuardStub {
         cg::Label entry, past, fail;
