@@ -237,6 +237,7 @@ bool Rec::build(sh4::Cpu& cpu) {
     c.mov(Mov::P, reg(RAM), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(cpu.ram))));
     e.load_timing();
     c.ijump(reg(Reg::R0));
+    e.emit_head();
 
     // Loop heads: targets of short backward conditional branches.
     std::map<uint32_t, SpinRecord*> spins;

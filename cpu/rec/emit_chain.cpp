@@ -252,6 +252,8 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
         if (v.emitted || (any && !v.requested)) continue;
         emit_trace(off, paired != 0, true);
     }
+    // Every trace ends in a jump.
+    if (pc_exits.size() >= 64) flush_exits();
     return true;
 }
 

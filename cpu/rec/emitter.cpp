@@ -260,9 +260,14 @@ void Emitter::emit_table_jump() {
 // emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call
 // live in the emit_*.cpp files.
 
-void Emitter::emit_common() {
-    emit_pending();
-    emit_stubs();
+// The shared code goes before the instructions: every jump and call to it
+// then goes to a bound label, which costs the assembler far less than
+// thousands of forward references resolved at the end.
+void Emitter::emit_head() {
+    if (!save_label.valid()) save_label = c.new_label();
+    if (!load_label.valid()) load_label = c.new_label();
+    emit_timing_subroutines();
+
     c.bind(exit_label);
     save_timing();
     c.ret();
@@ -282,6 +287,15 @@ void Emitter::emit_common() {
     c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
     emit_table_jump();
 
+    emit_stubs();
+}
+
+void Emitter::emit_common() {
+    emit_pending();
+    flush_exits();
+}
+
+void Emitter::flush_exits() {
     // Each exit with a PC is two short instructions (7 bytes); the PC goes
     // through R0 to the store after every 16 of them, in reach of a near
     // jump. Exits that also set the group are gathered by group, so that
@@ -289,9 +303,9 @@ void Emitter::emit_common() {
     std::stable_sort(pc_exits.begin(), pc_exits.end(),
                      [](const PcExit& x, const PcExit& y) { return x.group < y.group; });
     constexpr size_t kGroup = 16;
-    for (size_t first = 0; first < pc_exits.size() || first == 0;) {
+    for (size_t first = 0; first < pc_exits.size();) {
         const Label store = c.new_label();
-        const int32_t group = first < pc_exits.size() ? pc_exits[first].group : -1;
+        const int32_t group = pc_exits[first].group;
         size_t i = first;
         for (; i < std::min(first + kGroup, pc_exits.size()) && pc_exits[i].group == group; ++i) {
             c.bind(pc_exits[i].label);
@@ -302,9 +316,9 @@ void Emitter::emit_common() {
         if (group >= 0) set_group(group);
         c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
         c.jump(exit_label);
-        first = i == first ? first + 1 : i;
+        first = i;
     }
-    emit_timing_subroutines();
+    pc_exits.clear();
 }
 
 }  // namespace sh4rec

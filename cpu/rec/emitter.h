@@ -122,7 +122,7 @@ public:
     void emit_read_any(int size, bool sign_extend);
     void emit_write_any(int size);
     // Subroutines of the build for the accesses emit_read and emit_write
-    // do not make inline, made on first use and emitted by emit_stubs.
+    // do not make inline, emitted by emit_stubs.
     enum class MemoryStub : uint8_t { READ, WRITE, NOTICE };
     cg::Label stubs[3][6];
     cg::Label stub(MemoryStub kind, int size, bool sign_extend);
@@ -200,8 +200,15 @@ public:
     // stored `pc`: its own host jump predicts better than the shared one.
     void emit_dispatch();
 
-    // The common code after the last instruction: exit, dispatcher, PC exits.
+    // The shared code before the first instruction: exit, dispatcher, the
+    // timing and memory subroutines.
+    void emit_head();
+    // What is left after the last instruction: code reached but not laid
+    // out at its place, and the exits with a PC.
     void emit_common();
+    // Lays out the exits with a PC asked for so far (where no code falls
+    // through): binding them while their jumps are recent is cheaper.
+    void flush_exits();
 };
 
 }  // namespace sh4rec
