@@ -143,13 +143,9 @@ private:
                 c_.op(Op::ADD, Width::W32, TARGET, rn, imm(static_cast<int32_t>(pc + 4)));
             }
             const bool writes = compile_slot(off, slot);
-            e_.emit_timing(slot);
-            e_.emit_timing(op);
             if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
             c_.mov(Mov::U32, SH4REC_FIELD(pc), TARGET);
-            if (writes) c_.jump_if(Cond::NE, Width::W64, abs(&e_.rec.current.changed_count), imm(0), e_.exit_label);
-            c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
-            e_.emit_dispatch();
+            e_.emit_timed_dispatch(op, slot, writes);
             close_guard(guard, off, op);
             return true;
         }

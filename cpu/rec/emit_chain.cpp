@@ -76,6 +76,26 @@ Label Emitter::variant(uint32_t at, bool paired, bool past_guard) {
     return l;
 }
 
+namespace {
+
+// The outcome of the accounting of an instruction (and of the branch after
+// it, when `branch` is given) on the pairing path taken.
+struct Outcome {
+    int64_t after;
+    int64_t cost;
+};
+Outcome account(const Issue& lead, const Issue* branch, bool paired) {
+    Outcome o{paired ? sh4::ISSUE_CO : lead.group, paired ? 0 : lead.cycles};
+    if (branch != nullptr) {
+        const bool branch_alone = alone(o.after, branch->group);
+        o.cost += branch_alone ? branch->cycles : 0;
+        o.after = branch_alone ? branch->group : sh4::ISSUE_CO;
+    }
+    return o;
+}
+
+}  // namespace
+
 void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op) {
     // The first instruction of the accounting (the delay slot when there is
     // one) tests the issue group; the branch after it pairs or not by
@@ -93,25 +113,37 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
     const Label out = exit_with_pc(target | base);
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
         if (!paired) c.bind(issues_alone);
-        int64_t after = paired ? sh4::ISSUE_CO : lead.group;
-        int64_t cost = paired ? 0 : lead.cycles;
-        if (slot_op >= 0) {
-            const bool branch_alone = alone(after, branch.group);
-            cost += branch_alone ? branch.cycles : 0;
-            after = branch_alone ? branch.group : sh4::ISSUE_CO;
-        }
-        set_group(after);
+        const Outcome o = account(lead, slot_op >= 0 ? &branch : nullptr, paired != 0);
+        set_group(o.after);
         // The subtraction after the counts leaves the flags the budget test needs.
         add_counts(counts);
-        if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
+        if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
         if (!into_run) {
-            emit_transfer(target, false, code_check, cost != 0);
+            emit_transfer(target, false, code_check, o.cost != 0);
             continue;
         }
-        if (cost != 0) c.jump_if(Cond::LE_S, out);
+        if (o.cost != 0) c.jump_if(Cond::LE_S, out);
         else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-        c.jump(variant(target, !alone(after, issue_of(target_op).group)));
+        c.jump(variant(target, !alone(o.after, issue_of(target_op).group)));
+    }
+}
+
+void Emitter::emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check) {
+    const Issue lead = issue_of(slot_op);
+    const Issue branch = issue_of(op);
+    const int64_t counts = count_step(slot_op) + count_step(op);
+    Label issues_alone = c.new_label();
+    if (lead.group != sh4::ISSUE_CO) jump_if_alone(lead.group, issues_alone);
+    for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
+        if (!paired) c.bind(issues_alone);
+        const Outcome o = account(lead, &branch, paired != 0);
+        set_group(o.after);
+        add_counts(counts);
+        if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
+        if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+        c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
+        emit_dispatch(static_cast<int32_t>(o.after));
     }
 }
 

@@ -235,7 +235,7 @@ Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
     return to;
 }
 
-void Emitter::emit_table_jump() {
+void Emitter::emit_table_jump(int32_t group) {
     // The tables are sized before any instruction is emitted and filled in
     // place once the code exists.
     c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
@@ -247,8 +247,12 @@ void Emitter::emit_table_jump() {
     c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(1));
     c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.alone_mask.data()))));
     c.mov(Mov::U8, reg(Reg::R2), mem(Reg::R3, Reg::R2, 0));
-    c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(last_group));
-    c.add_bit(Reg::R0, Reg::R2, Reg::R1);
+    if (group >= 0) {
+        c.add_bit(Reg::R0, Reg::R2, group);
+    } else {
+        c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(last_group));
+        c.add_bit(Reg::R0, Reg::R2, Reg::R1);
+    }
     c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.entry_table.data()))));
     c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 3));
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);

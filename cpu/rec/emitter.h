@@ -150,6 +150,9 @@ public:
     // pairing tested once and continuing into the target's variant when it
     // has them.
     void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1);
+    // The same for a branch to the `pc` in the processor state, through
+    // the entry table.
+    void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check);
     bool enters_run(uint32_t at, uint16_t& op);
     bool enters_run(uint32_t at) {
         uint16_t op;
@@ -192,13 +195,14 @@ public:
     // Entry table (two entries per half-word, by pairing) and the per
     // half-word mask of the groups after which the instruction issues alone.
     void fill_entry_table(void* code, const std::vector<uint32_t>& program, uint64_t* table, uint8_t* alone_mask);
-    // R0 = pc - start checked, then a jump to the entry that the group in the
-    // processor state picks, or to the exit.
-    void emit_table_jump();
+    // A jump to the entry of `pc` that the issue group picks (the one in
+    // the processor state when negative), or to the exit. R0-R3 are clobbered.
+    void emit_table_jump(int32_t group = -1);
 
     // The dispatcher's table lookup inline, for an indirect branch that has
-    // stored `pc`: its own host jump predicts better than the shared one.
-    void emit_dispatch();
+    // stored `pc` (and the group when `group` is negative): its own host
+    // jump predicts better than the shared one.
+    void emit_dispatch(int32_t group = -1);
 
     // The shared code before the first instruction: exit, dispatcher, the
     // timing and memory subroutines.
