@@ -3,10 +3,12 @@
 // previous group is not 5, this one is not 5, and they differ or the
 // previous is 0) depends on the previous instruction only through whether
 // it paired; inside a run that is known where the code was entered, so
-// only the entry through an instruction's label tests the issue group.
-// Every variant still sets the group in the processor state and charges
-// the budget before its transfer, so exits and calls see the interpreter's
-// state.
+// each instruction has a variant per pairing, emitted only where something
+// reaches it, and entries with the group in the processor state choose
+// one (the entry table, or a group test where code jumps to the label).
+// Every variant charges the budget before its transfer, and the group is
+// in the processor state wherever exits, calls and other entries look at
+// it, so they see the interpreter's state.
 #include <climits>
 #include <cstring>
 
