@@ -38,7 +38,7 @@ public:
     InstructionBuilder(Emitter& e, const std::map<uint32_t, SpinRecord*>& spins) : e_(e), c_(e.c), spins_(spins) {}
 
     void emit(uint32_t off, uint16_t op, bool next) {
-        c_.bind(e_.label_at(off));
+        e_.begin_instruction(off);
         emit_spin_check(off);
         const sw::BuildSwitches& s = e_.switches;
         if (s.helpers || s.skips(op)) {
@@ -143,13 +143,9 @@ private:
                 c_.op(Op::ADD, Width::W32, TARGET, rn, imm(static_cast<int32_t>(pc + 4)));
             }
             const bool writes = compile_slot(off, slot);
-            e_.emit_timing(slot);
-            e_.emit_timing(op);
             if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
             c_.mov(Mov::U32, SH4REC_FIELD(pc), TARGET);
-            if (writes) c_.jump_if(Cond::NE, Width::W64, abs(&e_.rec.current.changed_count), imm(0), e_.exit_label);
-            c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
-            e_.emit_dispatch();
+            e_.emit_timed_dispatch(op, slot, writes);
             close_guard(guard, off, op);
             return true;
         }
@@ -228,7 +224,8 @@ bool Rec::build(sh4::Cpu& cpu) {
         b = Build{};
         return false;
     }
-    b.entry_table.assign(n, 0);
+    b.entry_table.assign(2 * n, 0);
+    b.alone_mask.assign(n, 0);
 
     Emitter e(c, *this, cpu, b.start, b.end, b.compiled, switches);
     e.choose_cached(program);
@@ -236,6 +233,7 @@ bool Rec::build(sh4::Cpu& cpu) {
     c.mov(Mov::P, reg(RAM), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(cpu.ram))));
     e.load_timing();
     c.ijump(reg(Reg::R0));
+    e.emit_head();
 
     // Loop heads: targets of short backward conditional branches.
     std::map<uint32_t, SpinRecord*> spins;
@@ -262,7 +260,7 @@ bool Rec::build(sh4::Cpu& cpu) {
         const bool next = i + 1 < program.size() && program[i + 1] == off + 2;
         ib.emit(off, b.copy[(off - b.start) / 2], next);
     }
-    e.emit_common(b.entry_table.data());
+    e.emit_common();
 
     size_t size = 0;
     void* code = c.generate(size);
@@ -271,13 +269,13 @@ bool Rec::build(sh4::Cpu& cpu) {
         spin_records.clear();
         return false;
     }
-    for (uint32_t v : program) b.entry_table[(v - b.start) / 2] = c.label_address(code, e.label_at(v));
+    e.fill_entry_table(code, program, b.entry_table.data(), b.alone_mask.data());
 
     if (const char* path = std::getenv("VF4_REC_SYMS")) {
         if (std::FILE* f = std::fopen(path, "a")) {
             std::fprintf(f, "build %p %zu\n", code, size);
             for (uint32_t v : program)
-                std::fprintf(f, "%llx %08x\n", static_cast<unsigned long long>(b.entry_table[(v - b.start) / 2]),
+                std::fprintf(f, "%llx %08x\n", static_cast<unsigned long long>(b.entry_table[v - b.start]),
                              v | base);
             std::fclose(f);
         }

@@ -361,6 +361,16 @@ void Compiler::test(Width wd, Operand a_op, Operand b_op) {
     }
 }
 
+void Compiler::add_bit(Reg dst, Reg bits, Reg index) {
+    impl_->a->bt(gp(bits).r32(), gp(index).r32());
+    impl_->a->adc(gp(dst).r32(), asmjit::Imm(0));
+}
+
+void Compiler::add_bit(Reg dst, Reg bits, int index) {
+    impl_->a->bt(gp(bits).r32(), asmjit::Imm(index & 31));
+    impl_->a->adc(gp(dst).r32(), asmjit::Imm(0));
+}
+
 void Compiler::set_cond(Cond c, Operand dst) {
     x86::Assembler* a = impl_->a;
     a->set(cond_code(c), kTemp.r8());

@@ -88,6 +88,9 @@ public:
     void cmp(Width w, Operand a, Operand b);
     // Bit test (a AND b) without result.
     void test(Width w, Operand a, Operand b);
+    // dst += bit (index mod 32) of bits, 32-bit.
+    void add_bit(Reg dst, Reg bits, Reg index);
+    void add_bit(Reg dst, Reg bits, int index);
     // dst (32-bit) = 1 when the condition of the last compare holds, else 0.
     void set_cond(Cond c, Operand dst);
 

@@ -31,7 +31,11 @@ inline uint32_t disp12_target(uint32_t off, uint16_t op) {
 }  // namespace
 
 std::vector<uint32_t> discover_code(const uint8_t* ram, uint32_t base, const std::vector<uint32_t>& seeds) {
-    std::vector<uint8_t> visited(kHalfWords, 0);
+    // One bit per half-word: an eighth of the memory to clear, and the
+    // result is collected a 64-bit word at a time.
+    std::vector<uint64_t> visited(kHalfWords / 64, 0);
+    const auto seen = [&visited](uint32_t at) { return ((visited[at >> 7] >> ((at >> 1) & 63)) & 1) != 0; };
+    const auto mark = [&visited](uint32_t at) { visited[at >> 7] |= uint64_t{1} << ((at >> 1) & 63); };
     std::vector<uint32_t> stack;
     for (uint32_t s : seeds)
         if ((s & 0xFE000000) == base && s < 0xE0000000 && (s & 0x1C000000) == 0x0C000000)
@@ -42,10 +46,10 @@ std::vector<uint32_t> discover_code(const uint8_t* ram, uint32_t base, const std
         stack.pop_back();
         if ((off & 0xFE000001) != 0) continue;
         for (;;) {
-            if (visited[off >> 1]) break;
+            if (seen(off)) break;
             const uint16_t op = opcode_at(ram, off);
             if (!decodes(op)) break;
-            visited[off >> 1] = 1;
+            mark(off);
             // Calls go on after their slot; other unconditional transfers end
             // the run there.
             bool end_after_slot = false;
@@ -65,7 +69,7 @@ std::vector<uint32_t> discover_code(const uint8_t* ram, uint32_t base, const std
             if (end_after_slot) {
                 if (off <= 0x1FFFFFD) {
                     const uint32_t slot = off + 2;
-                    if (!visited[slot >> 1] && decodes(opcode_at(ram, slot))) visited[slot >> 1] = 1;
+                    if (!seen(slot) && decodes(opcode_at(ram, slot))) mark(slot);
                 }
                 break;
             }
@@ -75,8 +79,9 @@ std::vector<uint32_t> discover_code(const uint8_t* ram, uint32_t base, const std
     }
 
     std::vector<uint32_t> result;
-    for (uint32_t i = 0; i < kHalfWords; ++i)
-        if (visited[i]) result.push_back(i << 1);
+    for (size_t w = 0; w < visited.size(); ++w)
+        for (uint64_t bits = visited[w]; bits != 0; bits &= bits - 1)
+            result.push_back(static_cast<uint32_t>((w * 64 + static_cast<size_t>(__builtin_ctzll(bits))) << 1));
     return result;
 }
 

@@ -3,10 +3,12 @@
 // previous group is not 5, this one is not 5, and they differ or the
 // previous is 0) depends on the previous instruction only through whether
 // it paired; inside a run that is known where the code was entered, so
-// only the entry through an instruction's label tests the issue group.
-// Every variant still sets the group in the processor state and charges
-// the budget before its transfer, so exits and calls see the interpreter's
-// state.
+// each instruction has a variant per pairing, emitted only where something
+// reaches it, and entries with the group in the processor state choose
+// one (the entry table, or a group test where code jumps to the label).
+// Every variant charges the budget before its transfer, and the group is
+// in the processor state wherever exits, calls and other entries look at
+// it, so they see the interpreter's state.
 #include <climits>
 #include <cstring>
 
@@ -56,20 +58,45 @@ bool Emitter::enters_run(uint32_t at, uint16_t& op) {
            (spin_heads == nullptr || spin_heads->count(at) == 0);
 }
 
-Label Emitter::variant(uint32_t at, bool paired, bool past_guard) {
-    if (paired_labels.empty()) {
+Emitter::Variant& Emitter::variant_slot(uint32_t at, bool paired) {
+    if (variants.empty()) {
         const size_t n = (end - start) / 2;
-        paired_labels.resize(n);
-        alone_labels.resize(n);
-        guarded_paired_labels.resize(n);
-        guarded_alone_labels.resize(n);
+        variants.resize(2 * n);
+        guard_fails.resize(n);
     }
-    const size_t i = (at - start) / 2;
-    Label& l = past_guard ? (paired ? guarded_paired_labels : guarded_alone_labels)[i]
-                          : (paired ? paired_labels : alone_labels)[i];
+    return variants[(at - start) + (paired ? 0 : 1)];
+}
+
+Label Emitter::variant(uint32_t at, bool paired, bool past_guard) {
+    Variant& v = variant_slot(at, paired);
+    if (!v.emitted && !v.requested) {
+        v.requested = true;
+        pending.push_back((at - start) + (paired ? 0 : 1));
+    }
+    Label& l = past_guard ? v.past : v.entry;
     if (!l.valid()) l = c.new_label();
     return l;
 }
+
+namespace {
+
+// The outcome of the accounting of an instruction (and of the branch after
+// it, when `branch` is given) on the pairing path taken.
+struct Outcome {
+    int64_t after;
+    int64_t cost;
+};
+Outcome account(const Issue& lead, const Issue* branch, bool paired) {
+    Outcome o{paired ? sh4::ISSUE_CO : lead.group, paired ? 0 : lead.cycles};
+    if (branch != nullptr) {
+        const bool branch_alone = alone(o.after, branch->group);
+        o.cost += branch_alone ? branch->cycles : 0;
+        o.after = branch_alone ? branch->group : sh4::ISSUE_CO;
+    }
+    return o;
+}
+
+}  // namespace
 
 void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op) {
     // The first instruction of the accounting (the delay slot when there is
@@ -88,86 +115,240 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
     const Label out = exit_with_pc(target | base);
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
         if (!paired) c.bind(issues_alone);
-        int64_t after = paired ? sh4::ISSUE_CO : lead.group;
-        int64_t cost = paired ? 0 : lead.cycles;
-        if (slot_op >= 0) {
-            const bool branch_alone = alone(after, branch.group);
-            cost += branch_alone ? branch.cycles : 0;
-            after = branch_alone ? branch.group : sh4::ISSUE_CO;
-        }
-        set_group(after);
+        const Outcome o = account(lead, slot_op >= 0 ? &branch : nullptr, paired != 0);
+        set_group(o.after);
         // The subtraction after the counts leaves the flags the budget test needs.
         add_counts(counts);
-        if (cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(cost));
+        if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
         if (!into_run) {
-            emit_transfer(target, false, code_check, cost != 0);
+            emit_transfer(target, false, code_check, o.cost != 0);
             continue;
         }
-        if (cost != 0) c.jump_if(Cond::LE_S, out);
+        if (o.cost != 0) c.jump_if(Cond::LE_S, out);
         else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-        c.jump(variant(target, !alone(after, issue_of(target_op).group)));
+        c.jump(variant(target, !alone(o.after, issue_of(target_op).group)));
+    }
+}
+
+void Emitter::emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check) {
+    const Issue lead = issue_of(slot_op);
+    const Issue branch = issue_of(op);
+    const int64_t counts = count_step(slot_op) + count_step(op);
+    Label issues_alone = c.new_label();
+    if (lead.group != sh4::ISSUE_CO) jump_if_alone(lead.group, issues_alone);
+    for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
+        if (!paired) c.bind(issues_alone);
+        const Outcome o = account(lead, &branch, paired != 0);
+        set_group(o.after);
+        add_counts(counts);
+        if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
+        if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+        c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
+        emit_dispatch(static_cast<int32_t>(o.after));
+    }
+}
+
+void Emitter::begin_instruction(uint32_t off) {
+    const uint32_t into = falls_into;
+    falls_into = UINT32_MAX;
+    if (label_bound.empty()) label_bound.resize((end - start) / 2);
+    const size_t i = (off - start) / 2;
+    // A run instruction's label picks its variant by the group; it is laid
+    // out here when something falls into it or has asked for it already,
+    // else after the last instruction if anything asks later.
+    if (!enters_run(off) || into == off || labels[i].valid()) {
+        c.bind(label_at(off));
+        label_bound[i] = 1;
+    }
+    placed = true;
+    last_placed = off;
+}
+
+void Emitter::emit_group_entry(uint32_t off) {
+    uint16_t op;
+    std::memcpy(&op, ram + off, 2);
+    const Issue me = issue_of(op);
+    if (me.group != sh4::ISSUE_CO) jump_if_alone(me.group, variant(off, false));
+    const bool paired = me.group != sh4::ISSUE_CO;
+    const Variant& v = variant_slot(off, paired);
+    if (v.emitted) c.jump(variant(off, paired));
+    else emit_trace(off, paired, true);
+}
+
+// Whether the body of a run instruction may call out with the processor
+// state (the guard's fallback included).
+static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
+    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 || (sh4::decode_info[op] & 0x10000) != 0 ||
+           (op & 0xF0FF) == 0x0083 || (fp && guard_inline);
+}
+
+void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
+    // Along a trace the group is known at build time: it goes into the
+    // processor state only where something may look at it (an exit, a
+    // call, an instruction entered otherwise too), not at every instruction.
+    int32_t unstored = -1;
+    for (;;) {
+        uint16_t op;
+        std::memcpy(&op, ram + off, 2);
+        // The next instruction continues the run when it falls through from
+        // this one and can be entered through its variants.
+        const uint32_t next = off + 2;
+        uint16_t next_op = 0;
+        const bool next_in_run = enters_run(next, next_op);
+        const Issue me = issue_of(op);
+        const bool fp = chained_fp(op, switches);
+        if (unstored >= 0 && calls_out(op, fp, guard_inline)) {
+            set_group(unstored);
+            unstored = -1;
+        }
+        const Label entry = variant(off, paired);
+        Variant& v = variant_slot(off, paired);
+        v.emitted = true;
+        bool writes = false;
+        if (fp) {
+            // Both variants leave for the same fallback: nothing is charged yet.
+            Label& fail = guard_fails[(off - start) / 2];
+            if (!fail.valid()) {
+                fail = c.new_label();
+                guard_offs.push_back(off);
+            }
+            if (!v.past.valid()) v.past = c.new_label();
+            // Entered past its guard from the chained FPU instruction before
+            // it (same or stronger guard; neither changes FD or PR), the
+            // variant keeps its guard out of the way.
+            if (guard_inline) {
+                c.bind(entry);
+                emit_fpu_guard(op, fail);
+            } else {
+                guard_stubs.push_back({entry, v.past, fail, op});
+            }
+            c.bind(v.past);
+            emit_fp(off, op, 0);
+            writes = writes_memory(op);
+        } else {
+            c.bind(entry);
+            writes = emit_instruction(off, op);
+        }
+        const int32_t after = paired ? sh4::ISSUE_CO : static_cast<int32_t>(me.group);
+        add_counts(count_step(op));
+        // The subtraction leaves the flags the budget test needs.
+        const bool charged = !paired && me.cycles != 0;
+        if (charged) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
+        if (!next_in_run) {
+            set_group(after);
+            emit_transfer(next, false, writes);
+            return;
+        }
+        // Every way into a variant has a budget above zero, so a
+        // register-only instruction that pairs leaves it so.
+        const bool register_only = !fp && (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 &&
+                                   (sh4::decode_info[op] & 0x10000) == 0;
+        const bool budget_test = charged || !register_only || !paired;
+        if (budget_test || writes) {
+            const Label out = exit_with_pc(next | base, after);
+            if (charged) c.jump_if(Cond::LE_S, out);
+            else if (budget_test) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
+            if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
+        }
+        // Class 2 tests PR besides FD.
+        const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
+        const bool next_paired = !alone(after, issue_of(next_op).group);
+        if (variant_slot(next, next_paired).emitted) {
+            if (calls_out(next_op, chained_fp(next_op, switches), !past_guard)) set_group(after);
+            c.jump(variant(next, next_paired, past_guard));
+            return;
+        }
+        unstored = after;
+        off = next;
+        paired = next_paired;
+        guard_inline = !past_guard;
     }
 }
 
 bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     if (!qualifies(op, switches)) return false;
-    // The next instruction continues the run when it falls through from
-    // this one and can be entered through its variants.
-    const uint32_t next = off + 2;
-    uint16_t next_op = 0;
-    const bool next_in_run = enters_run(next, next_op);
-
-    const Issue me = issue_of(op);
-    const Label pairs = variant(off, true);
-    const Label issues_alone = variant(off, false);
-    if (me.group != sh4::ISSUE_CO) {
-        jump_if_alone(me.group, issues_alone);
+    const size_t i = (off - start) / 2;
+    if (!enters_run(off)) {
+        // A loop head: its label (with the spin check) is its only entry.
+        emit_group_entry(off);
+    } else if (label_bound.size() > i && label_bound[i] != 0) {
+        emit_group_entry(off);
     }
-    const Label out = exit_with_pc(next | base);
-    const bool fp = chained_fp(op, switches);
-    Label guard;
-    for (int paired = me.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
-        c.bind(paired ? pairs : issues_alone);
-        bool writes = false;
-        if (fp) {
-            // Both variants leave for the same fallback: nothing is charged yet.
-            guard = emit_fpu_guard(op, guard);
-            // A chained FPU instruction before this one with the same or a
-            // stronger guard enters here (neither changes FD or PR).
-            const Label past = (paired ? guarded_paired_labels : guarded_alone_labels)[(off - start) / 2];
-            if (past.valid()) c.bind(past);
-            emit_fp(off, op, 0);
-            writes = writes_memory(op);
-        } else {
-            writes = emit_instruction(off, op);
-        }
-        const int64_t after = paired ? sh4::ISSUE_CO : me.group;
-        set_group(after);
-        add_counts(count_step(op));
-        // The subtraction leaves the flags the budget test needs.
-        const bool charged = !paired && me.cycles != 0;
-        if (charged) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
-        // Every way into a variant has a budget above zero, so a
-        // register-only instruction that pairs leaves it so.
-        const bool register_only = !fp && (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 &&
-                                   (sh4::decode_info[op] & 0x10000) == 0;
-        if (next_in_run) {
-            if (charged) c.jump_if(Cond::LE_S, out);
-            else if (!register_only || !paired) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
-            if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-            // Class 2 tests PR besides FD.
-            const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
-            c.jump(variant(next, !alone(after, issue_of(next_op).group), past_guard));
-        } else {
-            emit_transfer(next, false, writes);
-        }
+    // The variants reached so far; an instruction nothing has reached yet
+    // begins a run that is entered from elsewhere (a call's return, a
+    // computed jump), so it gets both.
+    const bool any = variant_slot(off, true).requested || variant_slot(off, true).emitted ||
+                     variant_slot(off, false).requested || variant_slot(off, false).emitted;
+    const bool co = issue_of(op).group == sh4::ISSUE_CO;
+    for (int paired = co ? 0 : 1; paired >= 0; --paired) {
+        const Variant& v = variant_slot(off, paired != 0);
+        if (v.emitted || (any && !v.requested)) continue;
+        emit_trace(off, paired != 0, true);
     }
-    if (guard.valid()) {
-        c.bind(guard);
-        emit_fallback(off, op, false);
-    }
+    // Every trace ends in a jump.
+    if (pc_exits.size() >= 64) flush_exits();
     return true;
+}
+
+void Emitter::emit_pending() {
+    for (;;) {
+        if (!late_labels.empty()) {
+            const uint32_t off = late_labels.back();
+            late_labels.pop_back();
+            c.bind(label_at(off));
+            label_bound[(off - start) / 2] = 1;
+            emit_group_entry(off);
+            continue;
+        }
+        if (!pending.empty()) {
+            const uint32_t k = pending.back();
+            pending.pop_back();
+            if (!variants[k].emitted) emit_trace(start + (k & ~1u), (k & 1) == 0, true);
+            continue;
+        }
+        if (!guard_stubs.empty()) {
+            const GuardStub g = guard_stubs.back();
+            guard_stubs.pop_back();
+            c.bind(g.entry);
+            emit_fpu_guard(g.op, g.fail);
+            c.jump(g.past);
+            continue;
+        }
+        if (!guard_offs.empty()) {
+            const uint32_t off = guard_offs.back();
+            guard_offs.pop_back();
+            uint16_t op;
+            std::memcpy(&op, ram + off, 2);
+            c.bind(guard_fails[(off - start) / 2]);
+            emit_fallback(off, op, false);
+            continue;
+        }
+        break;
+    }
+}
+
+void Emitter::fill_entry_table(void* code, const std::vector<uint32_t>& program, uint64_t* table,
+                               uint8_t* alone_mask) {
+    const uint64_t step = c.label_address(code, step_label);
+    for (uint32_t v : program) {
+        const size_t i = (v - start) / 2;
+        if (!enters_run(v)) {
+            table[2 * i] = table[2 * i + 1] = c.label_address(code, label_at(v));
+            alone_mask[i] = 0;
+            continue;
+        }
+        uint16_t op;
+        std::memcpy(&op, ram + v, 2);
+        uint8_t mask = 0;
+        for (int g = 0; g < 8; ++g)
+            if (alone(g, issue_of(op).group)) mask = static_cast<uint8_t>(mask | (1u << g));
+        alone_mask[i] = mask;
+        for (int k = 0; k < 2; ++k) {
+            const Variant& var = variants.empty() ? Variant{} : variants[2 * i + k];
+            table[2 * i + k] = var.emitted ? c.label_address(code, var.entry) : step;
+        }
+    }
 }
 
 }  // namespace sh4rec

@@ -199,9 +199,10 @@ Label Emitter::stub(MemoryStub kind, int size, bool sign_extend) {
 void Emitter::emit_stubs() {
     for (int kind = 0; kind < 3; ++kind) {
         for (int index = 0; index < 6; ++index) {
-            const Label l = stubs[kind][index];
-            if (!l.valid()) continue;
+            // Writes are not sign-extended.
+            if (kind != static_cast<int>(MemoryStub::READ) && (index & 1) != 0) continue;
             const int size = 1 << (index / 2);
+            const Label l = stub(static_cast<MemoryStub>(kind), size, (index & 1) != 0);
             c.bind(l);
             c.local_enter();
             switch (static_cast<MemoryStub>(kind)) {

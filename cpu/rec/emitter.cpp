@@ -74,13 +74,17 @@ void Emitter::call_pure(const void* fn, std::initializer_list<Operand> args) {
 
 Label Emitter::label_at(uint32_t off) {
     Label& l = labels[(off - start) / 2];
-    if (!l.valid()) l = c.new_label();
+    if (!l.valid()) {
+        l = c.new_label();
+        // Asked for after its place: laid out after the last instruction.
+        if (placed && off <= last_placed && enters_run(off)) late_labels.push_back(off);
+    }
     return l;
 }
 
-Label Emitter::exit_with_pc(uint32_t pc) {
+Label Emitter::exit_with_pc(uint32_t pc, int32_t group) {
     Label l = c.new_label();
-    pc_exits.push_back({l, pc});
+    pc_exits.push_back({l, pc, group});
     return l;
 }
 
@@ -184,7 +188,10 @@ void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check,
     if (budget_flags) c.jump_if(Cond::LE_S, out);
     else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
     if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-    if (fall_through && is_compiled(target)) return;
+    if (fall_through && is_compiled(target)) {
+        falls_into = target;
+        return;
+    }
     if (!is_compiled(target)) {
         c.jump(out);
         return;
@@ -203,7 +210,10 @@ void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
     // leave before the stale copy of the next instruction could run.
     c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
     const uint32_t next = off + 2;
-    if (fall_through && is_compiled(next)) return;
+    if (fall_through && is_compiled(next)) {
+        falls_into = next;
+        return;
+    }
     if (!is_compiled(next)) {
         c.jump(exit_label);
         return;
@@ -225,44 +235,92 @@ Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
     return to;
 }
 
-// emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call
-// live in the emit_*.cpp files.
-
-void Emitter::emit_common(const uint64_t* entry_table) {
-    emit_stubs();
-    c.bind(exit_label);
-    save_timing();
-    c.ret();
-
-    // Indirect flow: look the pc up in the entry table. A build that went
-    // off is left at once.
-    c.bind(dispatcher_label);
-    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+void Emitter::emit_table_jump(int32_t group) {
+    // The tables are sized before any instruction is emitted and filled in
+    // place once the code exists.
     c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
     c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(start | base)));
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(static_cast<int64_t>(end - start)), exit_label);
     c.test(Width::W32, reg(Reg::R0), imm(1));
     c.jump_if(Cond::NE, exit_label);
-    c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(entry_table))));
-    c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 2));
+    // Entry 2i + 1 when the instruction issues alone after the group.
+    c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(1));
+    c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.alone_mask.data()))));
+    c.mov(Mov::U8, reg(Reg::R2), mem(Reg::R3, Reg::R2, 0));
+    if (group >= 0) {
+        c.add_bit(Reg::R0, Reg::R2, group);
+    } else {
+        c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(last_group));
+        c.add_bit(Reg::R0, Reg::R2, Reg::R1);
+    }
+    c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.entry_table.data()))));
+    c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 3));
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
     c.ijump(reg(Reg::R0));
+}
 
+// emit_read, emit_write, emit_instruction, emit_fp and emit_helper_call
+// live in the emit_*.cpp files.
+
+// The shared code goes before the instructions: every jump and call to it
+// then goes to a bound label, which costs the assembler far less than
+// thousands of forward references resolved at the end.
+void Emitter::emit_head() {
+    if (!save_label.valid()) save_label = c.new_label();
+    if (!load_label.valid()) load_label = c.new_label();
+    emit_timing_subroutines();
+
+    c.bind(exit_label);
+    save_timing();
+    c.ret();
+
+    // An entry whose pairing has no variant: the interpreter runs that one
+    // instruction, then the dispatcher looks again.
+    step_label = c.new_label();
+    c.bind(step_label);
+    save_timing();
+    c.call(reinterpret_cast<const void*>(&interpret_at_pc), {reg(CPU)});
+    load_timing();
+    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
+
+    // Indirect flow: look the pc up in the entry table. A build that went
+    // off is left at once.
+    c.bind(dispatcher_label);
+    c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
+    emit_table_jump();
+
+    emit_stubs();
+}
+
+void Emitter::emit_common() {
+    emit_pending();
+    flush_exits();
+}
+
+void Emitter::flush_exits() {
     // Each exit with a PC is two short instructions (7 bytes); the PC goes
-    // through R0 to the store after every 16 of them, in reach of a near jump.
+    // through R0 to the store after every 16 of them, in reach of a near
+    // jump. Exits that also set the group are gathered by group, so that
+    // each 16 share one store of it.
+    std::stable_sort(pc_exits.begin(), pc_exits.end(),
+                     [](const PcExit& x, const PcExit& y) { return x.group < y.group; });
     constexpr size_t kGroup = 16;
-    for (size_t first = 0; first < pc_exits.size() || first == 0; first += kGroup) {
+    for (size_t first = 0; first < pc_exits.size();) {
         const Label store = c.new_label();
-        for (size_t i = first; i < std::min(first + kGroup, pc_exits.size()); ++i) {
+        const int32_t group = pc_exits[first].group;
+        size_t i = first;
+        for (; i < std::min(first + kGroup, pc_exits.size()) && pc_exits[i].group == group; ++i) {
             c.bind(pc_exits[i].label);
             c.mov(Mov::U32, reg(Reg::R0), imm(pc_exits[i].pc));
             c.jump_near(store);
         }
         c.bind(store);
+        if (group >= 0) set_group(group);
         c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
         c.jump(exit_label);
+        first = i;
     }
-    emit_timing_subroutines();
+    pc_exits.clear();
 }
 
 }  // namespace sh4rec

@@ -71,6 +71,7 @@ public:
     struct PcExit {
         cg::Label label;
         uint32_t pc;
+        int32_t group;  // stored with the pc unless negative
     };
     std::vector<PcExit> pc_exits;
     cg::Label exit_label;
@@ -81,8 +82,9 @@ public:
         return (off & 1) == 0 && off >= start && off < end && compiled[(off - start) / 2] != 0;
     }
     cg::Label label_at(uint32_t off);
-    // A label that sets pc to `pc` and exits; bound in the common code.
-    cg::Label exit_with_pc(uint32_t pc);
+    // A label that sets pc to `pc` (and the issue group to `group` unless
+    // negative) and exits; bound in the common code.
+    cg::Label exit_with_pc(uint32_t pc, int32_t group = -1);
 
     // Guest register n's host register for this build, or -1 (in memory).
     std::array<int8_t, 16> cached{};
@@ -120,7 +122,7 @@ public:
     void emit_read_any(int size, bool sign_extend);
     void emit_write_any(int size);
     // Subroutines of the build for the accesses emit_read and emit_write
-    // do not make inline, made on first use and emitted by emit_stubs.
+    // do not make inline, emitted by emit_stubs.
     enum class MemoryStub : uint8_t { READ, WRITE, NOTICE };
     cg::Label stubs[3][6];
     cg::Label stub(MemoryStub kind, int size, bool sign_extend);
@@ -131,32 +133,86 @@ public:
     void emit_helper_call(const void* fn, uint16_t op);
 
     // Straight runs of natively compiled instructions with their issue pairing
-    // resolved at build time: each has a variant for "pairs with the
-    // previous instruction" and one for "issues alone", and a variant
+    // resolved at build time: an instruction has a variant for "pairs with
+    // the previous instruction" and one for "issues alone", and a variant
     // continues into the variant of the next instruction that its own
-    // outcome implies. Only the entry through the instruction's label tests
-    // the issue group. False when `op` does not qualify.
+    // outcome implies, laid out right after it when that one is not yet
+    // emitted. A variant is emitted only where something reaches it: the
+    // run before it, a direct branch, or an entry with the group in the
+    // processor state (the dispatcher, Rec::enter, or code that jumps to
+    // the instruction's label). Such an entry picks the variant from the
+    // entry table; one that finds none runs the instruction in the
+    // interpreter and looks again (`step_label`). False when `op` does not
+    // qualify.
     bool emit_chained(uint32_t off, uint16_t op);
     // emit_timing(slot_op) when there is a slot (>= 0), emit_timing(op),
     // then emit_transfer(target, no fall-through, code_check), with the
     // pairing tested once and continuing into the target's variant when it
     // has them.
     void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1);
+    // The same for a branch to the `pc` in the processor state, through
+    // the entry table.
+    void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check);
     bool enters_run(uint32_t at, uint16_t& op);
-    // `past_guard`: the entry after the FPU guard of a chained FPU instruction.
+    bool enters_run(uint32_t at) {
+        uint16_t op;
+        return enters_run(at, op);
+    }
+    // The entry of a variant (made reached); `past_guard`: the entry after
+    // the FPU guard of a chained FPU instruction.
     cg::Label variant(uint32_t at, bool paired, bool past_guard = false);
+    // Binds the instruction's label where the build lays it out, unless it
+    // is entered through its variants only.
+    void begin_instruction(uint32_t off);
     // Loop heads with a spin check (set by the build): a chain never jumps
     // past their check.
     const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
-    std::vector<cg::Label> paired_labels, alone_labels;  // per half-word, made on first use
-    std::vector<cg::Label> guarded_paired_labels, guarded_alone_labels;
+    struct Variant {
+        cg::Label entry, past;
+        bool requested = false, emitted = false;
+    };
+    std::vector<Variant> variants;  // per half-word: [2i] pairs, [2i + 1] alone
+    std::vector<uint32_t> pending;  // variant indices reached but not emitted
+    std::vector<cg::Label> guard_fails;  // per half-word, made on first use
+    std::vector<uint32_t> guard_offs;              // instructions with a guard fallback
+    struct GuardStub {
+        cg::Label entry, past, fail;
+        uint16_t op;
+    };
+    std::vector<GuardStub> guard_stubs;
+    std::vector<uint8_t> label_bound;   // per half-word
+    std::vector<uint32_t> late_labels;  // labels of run instructions asked for after their place
+    uint32_t falls_into = UINT32_MAX;   // the instruction the code emitted last falls into
+    bool placed = false;                // begin_instruction has been called
+    uint32_t last_placed = 0;
+    cg::Label step_label;
+    Variant& variant_slot(uint32_t at, bool paired);
+    void emit_trace(uint32_t off, bool paired, bool guard_inline);
+    // Picks the variant by the group in the processor state.
+    void emit_group_entry(uint32_t off);
+    // Everything reached but not laid out at its place, after the last instruction.
+    void emit_pending();
+    // Entry table (two entries per half-word, by pairing) and the per
+    // half-word mask of the groups after which the instruction issues alone.
+    void fill_entry_table(void* code, const std::vector<uint32_t>& program, uint64_t* table, uint8_t* alone_mask);
+    // A jump to the entry of `pc` that the issue group picks (the one in
+    // the processor state when negative), or to the exit. R0-R3 are clobbered.
+    void emit_table_jump(int32_t group = -1);
 
     // The dispatcher's table lookup inline, for an indirect branch that has
-    // stored `pc`: its own host jump predicts better than the shared one.
-    void emit_dispatch();
+    // stored `pc` (and the group when `group` is negative): its own host
+    // jump predicts better than the shared one.
+    void emit_dispatch(int32_t group = -1);
 
-    // The common code after the last instruction: exit, dispatcher, PC exits.
-    void emit_common(const uint64_t* entry_table);
+    // The shared code before the first instruction: exit, dispatcher, the
+    // timing and memory subroutines.
+    void emit_head();
+    // What is left after the last instruction: code reached but not laid
+    // out at its place, and the exits with a PC.
+    void emit_common();
+    // Lays out the exits with a PC asked for so far (where no code falls
+    // through): binding them while their jumps are recent is cheaper.
+    void flush_exits();
 };
 
 }  // namespace sh4rec

@@ -165,7 +165,9 @@ bool Rec::enter(sh4::Cpu& cpu) {
     if (!is_program_address(pc) || (pc & 1) != 0) return false;
     const uint32_t off = pc & 0x1FFFFFF;
     if (off < current.start || off >= current.end) return false;
-    const uint64_t host = current.entry_table[(off - current.start) / 2];
+    const size_t i = (off - current.start) / 2;
+    const uint32_t alone = (current.alone_mask[i] >> (static_cast<uint32_t>(cpu.last_group) & 31)) & 1;
+    const uint64_t host = current.entry_table[2 * i + alone];
     if (host == 0) return false;
     const uint64_t before = cpu.executed, handed = fallbacks;
     current.entry(&cpu, host);

@@ -76,7 +76,11 @@ struct KeptBuild {
     EntryFn entry = nullptr;                // the same address
     size_t code_size = 0;
     uint32_t start = 0, end = 0;            // RAM offsets; end = last + 2
-    std::vector<uint64_t> entry_table;      // host address per half-word, 0 = none
+    // Two host addresses per half-word, 0 = none: [2i] where the instruction
+    // pairs with the previous one, [2i + 1] where it issues alone, which it
+    // does after the groups whose bits are set in alone_mask[i].
+    std::vector<uint64_t> entry_table;
+    std::vector<uint8_t> alone_mask;
     std::vector<uint16_t> copy;             // compiled opcode per half-word
     std::vector<uint8_t> compiled;          // 1 where an instruction begins
     uint64_t hash = 0;
@@ -196,6 +200,8 @@ private:
 
 // Run-time routines called from generated code.
 void interpret_one(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode);
+// interpret_one for the instruction at the processor's pc (in RAM).
+void interpret_at_pc(sh4::Cpu* cpu);
 // The instruction's effect only, with pc set as the interpreter sets it;
 // no checks and no charge (the generated code charges it).
 void execute_effect(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode);

@@ -44,6 +44,12 @@ void interpret_one(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode) {
     cpu->step_at(pc, static_cast<uint16_t>(opcode));
 }
 
+void interpret_at_pc(sh4::Cpu* cpu) {
+    uint16_t op;
+    std::memcpy(&op, cpu->ram + (cpu->pc & sh4::RAM_MASK), 2);
+    interpret_one(cpu, cpu->pc, op);
+}
+
 void execute_effect(sh4::Cpu* cpu, uint32_t pc, uint32_t opcode) {
     cpu->pc = pc + 2;
     cpu->execute(static_cast<uint16_t>(opcode));
