@@ -39,9 +39,10 @@ public:
 
 // What the code reads and writes during one run. INPUTS as the lowered run
 // has them (MEMS, MIXS << 4, EXTS << 8, zeros, the spare IWT slot); TEMP
-// turned by MDEC_CT, so that TEMP[(n + MDEC_CT) & 0x7F] is temp[n].
+// is the chip's own, indexed by (n + MDEC_CT) & 0x7F, so nothing of it is
+// copied.
 struct Frame {
-    int32_t temp[128];
+    int32_t* temp;
     int32_t inputs[0x44];
     int32_t reads[4];
     int64_t y[4];  // Y by slot; slot 0 stays 0
@@ -49,18 +50,18 @@ struct Frame {
     uint32_t* stamps;  // null: no page stamps
     uint8_t* efreg;
     uint32_t t;
-    uint32_t ring_mask;
-    uint32_t ring_base;
     uint32_t stamp;
 };
 
 using Program = void (*)(Frame*);
 
 // What dsp_native_ points to: the code (none yet while the list settles)
-// and the page-stamp wiring it was generated for.
+// and the page-stamp wiring and ring it was generated for (the ring's base
+// and mask are constants of the code).
 struct Native {
     Program code;
     bool stamped;
+    uint32_t ring_base, ring_mask;
     int wait;  // runs left before generation; -1 after a failure
 };
 
@@ -93,10 +94,10 @@ void Aica::dsp_build_native() {
     dsp_native_.reset();
     if (!dsp_jit::enabled.load(std::memory_order_relaxed) || dsp.empty) return;
     if (!asmjit::CpuInfo::host().hasFeature(asmjit::CpuFeatures::X86::kLZCNT)) return;
-    dsp_native_.reset(new dsp_jit::Native{nullptr, false, std::max(0, dsp_jit::settle_samples.load())});
+    dsp_native_.reset(new dsp_jit::Native{nullptr, false, 0, 0, std::max(0, dsp_jit::settle_samples.load())});
 }
 
-// Registers: rdi frame, esi the ring's base, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
+// Registers: rdi frame, rsi TEMP, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
 // r11d INPUTS, ebp SHIFTED, r12 the float decode table, r13 wave memory,
 // r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch. Hosts without
 // LZCNT keep the lowered run.
@@ -112,15 +113,21 @@ bool Aica::dsp_generate_native() {
     x86::Assembler a(&code);
 
     auto field = [](size_t offset, uint32_t size) { return x86::Mem(x86::rdi, static_cast<int32_t>(offset), size); };
-    const size_t INPUTS = offsetof(Frame, inputs), READS = offsetof(Frame, reads), Y = offsetof(Frame, y),
-                 TEMP = offsetof(Frame, temp);
+    const size_t INPUTS = offsetof(Frame, inputs), READS = offsetof(Frame, reads), Y = offsetof(Frame, y);
+    const uint32_t ring_base = dsp.ring_base, ring_mask = dsp.ring_mask;
+    // TEMP[(n + MDEC_CT) & 0x7F], its index left in eax.
+    auto temp_at = [&](uint32_t n) {
+        a.lea(x86::eax, x86::ptr(x86::r8, static_cast<int32_t>(n)));
+        a.and_(x86::eax, 0x7F);
+        return x86::dword_ptr(x86::rsi, x86::rax, 2);
+    };
     constexpr uint8_t SPARE = 0x40;
 
     const x86::Gp saved[] = {x86::rbx, x86::rbp, x86::r12, x86::r13, x86::r14, x86::r15};
     for (const x86::Gp& r : saved) a.push(r);
     a.sub(x86::rsp, 8);  // six pushes and this keep rsp 16-byte aligned
     a.mov(x86::r8d, field(offsetof(Frame, t), 4));
-    a.mov(x86::esi, field(offsetof(Frame, ring_base), 4));
+    a.mov(x86::rsi, field(offsetof(Frame, temp), 8));
     a.xor_(x86::r9d, x86::r9d);
     a.xor_(x86::r10d, x86::r10d);
     a.mov(x86::r12, reinterpret_cast<uint64_t>(dsp::float_decode_table.data()));
@@ -170,7 +177,7 @@ bool Aica::dsp_generate_native() {
                 a.cmovg(x86::ebp, x86::eax);
             }
         }
-        if (need_tv) a.mov(x86::edx, field(TEMP + 4u * op.tra, 4));
+        if (need_tv) a.mov(x86::edx, temp_at(op.tra));
         // ACC = B + (X x Y) >> 12; Y is a constant for a coefficient.
         const x86::Gp x = op.xsel ? x86::r11d : x86::edx;
         const x86::Gp b = op.bsel ? x86::r9d : x86::edx;
@@ -191,7 +198,7 @@ bool Aica::dsp_generate_native() {
             if (op.b_scale == -1) a.neg(x86::r9d);
         }
 
-        if (flags & OP_TWT) a.mov(field(TEMP + 4u * op.twa, 4), x86::ebp);
+        if (flags & OP_TWT) a.mov(temp_at(op.twa), x86::ebp);
         if (mem) {
             const int32_t address = static_cast<int32_t>(op.address);
             const bool table = flags & OP_TABLE;
@@ -203,18 +210,23 @@ bool Aica::dsp_generate_native() {
                 else
                     a.lea(x86::eax, x86::ptr(x86::rax, x86::r8, 0, address));
             } else if (table) {
-                a.mov(x86::eax, address);
+                a.mov(x86::eax, address & 0xFFFF);
             } else {
                 a.lea(x86::eax, x86::ptr(x86::r8, address));
             }
-            if (table)
-                a.and_(x86::eax, 0xFFFF);
-            else
-                a.and_(x86::eax, field(offsetof(Frame, ring_mask), 4));
-            a.lea(x86::eax, x86::ptr(x86::rsi, x86::rax, 1));
-            a.and_(x86::eax, 0x7FFFFF);
+            const uint32_t word_mask = table ? 0xFFFF : ring_mask;
+            if (op.adreb_mask || !table) a.and_(x86::eax, word_mask);
+            // Where the ring cannot pass the end of wave memory the base
+            // goes into the address itself and nothing wraps.
+            const bool wraps = ring_base + 2 * word_mask > 0x7FFFFF;
+            x86::Mem word = x86::word_ptr(x86::r13, x86::rax, 1, static_cast<int32_t>(ring_base));
+            if (wraps) {
+                a.lea(x86::eax, x86::ptr(x86::rax, x86::rax, 0, static_cast<int32_t>(ring_base)));
+                a.and_(x86::eax, 0x7FFFFF);
+                word = x86::word_ptr(x86::r13, x86::rax);
+            }
             if (flags & OP_MRD) {
-                a.movzx(x86::edx, x86::word_ptr(x86::r13, x86::rax));
+                a.movzx(x86::edx, word);
                 a.mov(x86::ebx, x86::edx);
                 a.shr(x86::ebx, 11);
                 a.and_(x86::edx, 0x7FF);
@@ -249,8 +261,9 @@ bool Aica::dsp_generate_native() {
                 a.shr(x86::ebx, 8);
                 a.and_(x86::ebx, 0x8000);
                 a.or_(x86::edx, x86::ebx);
-                a.mov(x86::word_ptr(x86::r13, x86::rax), x86::dx);
+                a.mov(word, x86::dx);
                 if (stamped) {
+                    if (!wraps) a.lea(x86::eax, x86::ptr(x86::rax, x86::rax, 0, static_cast<int32_t>(ring_base)));
                     a.shr(x86::eax, 12);
                     a.mov(x86::ebx, field(offsetof(Frame, stamp), 4));
                     a.mov(x86::dword_ptr(x86::r14, x86::rax, 2), x86::ebx);
@@ -299,6 +312,8 @@ bool Aica::dsp_generate_native() {
     dsp_jit::live.fetch_add(1);
     n->code = fn;
     n->stamped = stamped;
+    n->ring_base = ring_base;
+    n->ring_mask = ring_mask;
     return true;
 }
 
@@ -316,12 +331,11 @@ bool Aica::dsp_run_native() {
         }
     }
     const bool stamped = stamp_counter && wave_stamps;
-    if (stamped != n->stamped) return false;  // rewired since the code was made
     Dsp& d = dsp;
+    // Rewired or the ring moved since the code was made.
+    if (stamped != n->stamped || d.ring_base != n->ring_base || d.ring_mask != n->ring_mask) return false;
     Frame f;
-    const uint32_t turn = d.mdec_ct & 0x7F;
-    std::memcpy(f.temp, d.temp + turn, 4 * (128 - turn));
-    std::memcpy(f.temp + (128 - turn), d.temp, 4 * turn);
+    f.temp = d.temp;
     std::memcpy(f.inputs, d.mems, sizeof d.mems);
     for (int i = 0; i < 16; ++i) f.inputs[0x20 + i] = d.mixs[i] * 16;
     for (uint32_t i = 0; i < 2; ++i) f.inputs[0x30 + i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
@@ -332,12 +346,8 @@ bool Aica::dsp_run_native() {
     f.stamps = stamped ? wave_stamps : nullptr;
     f.efreg = regs + dsp::EFREG;
     f.t = d.mdec_ct;
-    f.ring_mask = d.ring_mask;
-    f.ring_base = d.ring_base;
     f.stamp = stamp_counter ? *stamp_counter : 0;
     n->code(&f);
-    std::memcpy(d.temp + turn, f.temp, 4 * (128 - turn));
-    std::memcpy(d.temp, f.temp + (128 - turn), 4 * turn);
     std::memcpy(d.mems, f.inputs, sizeof d.mems);
     return true;
 }
