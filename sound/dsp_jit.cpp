@@ -45,7 +45,7 @@ struct Frame {
     int32_t* temp;
     int32_t inputs[0x44];
     int32_t reads[4];
-    int64_t y[4];  // Y by slot; slot 0 stays 0
+    const dsp::FloatDecodeEntry* decode;
     uint8_t* wave;
     uint32_t* stamps;  // null: no page stamps
     uint8_t* efreg;
@@ -98,8 +98,9 @@ void Aica::dsp_build_native() {
 }
 
 // Registers: rdi frame, rsi TEMP, r8d MDEC_CT, r9d ACC, r10d ADRS_REG,
-// r11d INPUTS, ebp SHIFTED, r12 the float decode table, r13 wave memory,
-// r14 page stamps, r15 EFREG; eax, ebx, ecx, edx scratch. Hosts without
+// r11d INPUTS, ebp SHIFTED, r12 FRC_REG, r14 Y_REG >> 11, r15 (Y_REG >> 4) &
+// 0xFFF (the Y values as 64-bit factors), r13 wave memory; eax, ebx, ecx,
+// edx scratch. Hosts without
 // LZCNT keep the lowered run.
 bool Aica::dsp_generate_native() {
     auto* n = static_cast<dsp_jit::Native*>(dsp_native_.get());
@@ -113,7 +114,7 @@ bool Aica::dsp_generate_native() {
     x86::Assembler a(&code);
 
     auto field = [](size_t offset, uint32_t size) { return x86::Mem(x86::rdi, static_cast<int32_t>(offset), size); };
-    const size_t INPUTS = offsetof(Frame, inputs), READS = offsetof(Frame, reads), Y = offsetof(Frame, y);
+    const size_t INPUTS = offsetof(Frame, inputs), READS = offsetof(Frame, reads);
     const uint32_t ring_base = dsp.ring_base, ring_mask = dsp.ring_mask;
     // TEMP[(n + MDEC_CT) & 0x7F], its index left in eax.
     auto temp_at = [&](uint32_t n) {
@@ -130,10 +131,11 @@ bool Aica::dsp_generate_native() {
     a.mov(x86::rsi, field(offsetof(Frame, temp), 8));
     a.xor_(x86::r9d, x86::r9d);
     a.xor_(x86::r10d, x86::r10d);
-    a.mov(x86::r12, reinterpret_cast<uint64_t>(dsp::float_decode_table.data()));
+    a.xor_(x86::r12d, x86::r12d);
     a.mov(x86::r13, field(offsetof(Frame, wave), 8));
-    a.mov(x86::r14, field(offsetof(Frame, stamps), 8));
-    a.mov(x86::r15, field(offsetof(Frame, efreg), 8));
+    a.xor_(x86::r14d, x86::r14d);
+    a.xor_(x86::r15d, x86::r15d);
+    const x86::Gp y_reg[4] = {x86::rax, x86::r12, x86::r14, x86::r15};
     static_assert(sizeof(dsp::FloatDecodeEntry) == 8 && offsetof(dsp::FloatDecodeEntry, shift) == 4);
 
     // Which entries read the ACC of the one before (through SHIFTED or B).
@@ -186,7 +188,7 @@ bool Aica::dsp_generate_native() {
             if (op.y_slot == 0)
                 a.imul(x86::rax, x86::rax, op.coef);
             else
-                a.imul(x86::rax, field(Y + 8u * op.y_slot, 8));
+                a.imul(x86::rax, y_reg[op.y_slot & 3]);
             a.sar(x86::rax, 12);
             if (op.b_scale == 1) a.add(x86::eax, b);
             if (op.b_scale == -1) a.sub(x86::eax, b);
@@ -231,9 +233,10 @@ bool Aica::dsp_generate_native() {
                 a.shr(x86::ebx, 11);
                 a.and_(x86::edx, 0x7FF);
                 a.shl(x86::edx, 19);
-                a.or_(x86::edx, x86::dword_ptr(x86::r12, x86::rbx, 3));
+                a.mov(x86::rcx, field(offsetof(Frame, decode), 8));
+                a.or_(x86::edx, x86::dword_ptr(x86::rcx, x86::rbx, 3));
                 a.sar(x86::edx, 8);
-                a.mov(x86::ecx, x86::dword_ptr(x86::r12, x86::rbx, 3, 4));
+                a.mov(x86::ecx, x86::dword_ptr(x86::rcx, x86::rbx, 3, 4));
                 a.sar(x86::edx, x86::cl);
                 a.mov(field(READS + 4u * op.mrd_slot, 4), x86::edx);
             }
@@ -265,8 +268,9 @@ bool Aica::dsp_generate_native() {
                 if (stamped) {
                     if (!wraps) a.lea(x86::eax, x86::ptr(x86::rax, x86::rax, 0, static_cast<int32_t>(ring_base)));
                     a.shr(x86::eax, 12);
+                    a.mov(x86::rcx, field(offsetof(Frame, stamps), 8));
                     a.mov(x86::ebx, field(offsetof(Frame, stamp), 4));
-                    a.mov(x86::dword_ptr(x86::r14, x86::rax, 2), x86::ebx);
+                    a.mov(x86::dword_ptr(x86::rcx, x86::rax, 2), x86::ebx);
                 }
             }
         }
@@ -274,18 +278,15 @@ bool Aica::dsp_generate_native() {
             a.mov(x86::eax, x86::ebp);
             if (op.frc_shift) a.sar(x86::eax, op.frc_shift);
             if (op.frc_mask != -1) a.and_(x86::eax, op.frc_mask);
-            a.movsxd(x86::rax, x86::eax);
-            a.mov(field(Y + 8, 8), x86::rax);
+            a.movsxd(x86::r12, x86::eax);
         }
         if (loads & LOAD_Y) {
             a.mov(x86::eax, x86::r11d);
             a.sar(x86::eax, 11);
-            a.movsxd(x86::rax, x86::eax);
-            a.mov(field(Y + 16, 8), x86::rax);
-            a.mov(x86::eax, x86::r11d);
-            a.sar(x86::eax, 4);
-            a.and_(x86::eax, 0xFFF);
-            a.mov(field(Y + 24, 8), x86::rax);
+            a.movsxd(x86::r14, x86::eax);
+            a.mov(x86::r15d, x86::r11d);
+            a.sar(x86::r15d, 4);
+            a.and_(x86::r15d, 0xFFF);
         }
         if (loads & LOAD_ADRS) {
             a.mov(x86::r10d, (loads & LOAD_SHIFT3) ? x86::ebp : x86::r11d);
@@ -294,7 +295,8 @@ bool Aica::dsp_generate_native() {
         if (flags & OP_EWT) {
             a.mov(x86::eax, x86::ebp);
             a.sar(x86::eax, 8);
-            a.mov(x86::dword_ptr(x86::r15, static_cast<int32_t>(4u * op.ewa)), x86::eax);
+            a.mov(x86::rbx, field(offsetof(Frame, efreg), 8));
+            a.mov(x86::dword_ptr(x86::rbx, static_cast<int32_t>(4u * op.ewa)), x86::eax);
         }
     }
 
@@ -341,7 +343,7 @@ bool Aica::dsp_run_native() {
     for (uint32_t i = 0; i < 2; ++i) f.inputs[0x30 + i] = static_cast<int16_t>(reg16(dsp::EXTS + 4 * i)) * 256;
     std::fill(f.inputs + 0x32, f.inputs + 0x44, 0);
     std::fill(f.reads, f.reads + 4, 0);
-    std::fill(f.y, f.y + 4, 0);
+    f.decode = dsp::float_decode_table.data();
     f.wave = wave;
     f.stamps = stamped ? wave_stamps : nullptr;
     f.efreg = regs + dsp::EFREG;
