@@ -147,6 +147,27 @@ bool Aica::dsp_generate_native() {
     };
     auto reads_acc = [&](const DspOp& op) { return needs_shifted(op) || (op.bsel && op.b_scale != 0); };
 
+    // Memory-read slots: a read that no IWT takes before the slot is filled
+    // again (or the sample ends) is left out, and an IWT of a slot that no
+    // read of this sample has filled stores 0.
+    bool read_taken[128] = {}, slot_filled[128] = {};
+    {
+        bool taken[4] = {}, filled[4] = {};
+        for (uint32_t i = dsp_op_count_; i-- > 0;) {
+            const DspOp& op = dsp_ops_[i];
+            if ((op.flags & OP_MEM) && (op.flags & OP_MRD)) {
+                read_taken[i] = taken[op.mrd_slot & 3];
+                taken[op.mrd_slot & 3] = false;
+            }
+            if (op.iwt_slot != SPARE) taken[op.read_slot & 3] = true;
+        }
+        for (uint32_t i = 0; i < dsp_op_count_; ++i) {
+            const DspOp& op = dsp_ops_[i];
+            slot_filled[i] = filled[op.read_slot & 3];
+            if ((op.flags & OP_MEM) && (op.flags & OP_MRD)) filled[op.mrd_slot & 3] = true;
+        }
+    }
+
     for (uint32_t i = 0; i < dsp_op_count_; ++i) {
         const DspOp& op = dsp_ops_[i];
         if (op.y_slot != 0 && op.coef != 0) return false;  // the lowering never pairs them
@@ -163,9 +184,11 @@ bool Aica::dsp_generate_native() {
 
         // INPUTS before IWT, which may write the same slot.
         if (need_inputs) a.mov(x86::r11d, field(INPUTS + 4u * op.input, 4));
-        if (op.iwt_slot != SPARE) {
+        if (op.iwt_slot != SPARE && slot_filled[i]) {
             a.mov(x86::eax, field(READS + 4u * op.read_slot, 4));
             a.mov(field(INPUTS + 4u * op.iwt_slot, 4), x86::eax);
+        } else if (op.iwt_slot != SPARE) {
+            a.mov(field(INPUTS + 4u * op.iwt_slot, 4), 0);
         }
         if (need_shifted) {
             a.mov(x86::ebp, x86::r9d);
@@ -201,7 +224,8 @@ bool Aica::dsp_generate_native() {
         }
 
         if (flags & OP_TWT) a.mov(temp_at(op.twa), x86::ebp);
-        if (mem) {
+        const bool read = mem && (flags & OP_MRD) && read_taken[i], write = mem && (flags & OP_MWT);
+        if (read || write) {
             const int32_t address = static_cast<int32_t>(op.address);
             const bool table = flags & OP_TABLE;
             if (op.adreb_mask) {
@@ -227,7 +251,7 @@ bool Aica::dsp_generate_native() {
                 a.and_(x86::eax, 0x7FFFFF);
                 word = x86::word_ptr(x86::r13, x86::rax);
             }
-            if (flags & OP_MRD) {
+            if (read) {
                 a.movzx(x86::edx, word);
                 a.mov(x86::ebx, x86::edx);
                 a.shr(x86::ebx, 11);
@@ -240,20 +264,18 @@ bool Aica::dsp_generate_native() {
                 a.sar(x86::edx, x86::cl);
                 a.mov(field(READS + 4u * op.mrd_slot, 4), x86::edx);
             }
-            if (flags & OP_MWT) {
+            if (write) {
                 // k = min(12, leading zeros of (u ^ u << 1) in 24 bits):
-                // those 24 bits at the top, bit 7 set to cap the count.
+                // those 24 bits at the top, bit 19 set to cap the count at
+                // 12; with bit 20 set instead it is min(k, 11), the shift.
                 a.lea(x86::ebx, x86::ptr(x86::rbp, x86::rbp));
                 a.xor_(x86::ebx, x86::ebp);
                 a.shl(x86::ebx, 8);
-                a.or_(x86::ebx, 0x80);
-                a.lzcnt(x86::ebx, x86::ebx);
-                a.mov(x86::ecx, 12);
-                a.cmp(x86::ebx, x86::ecx);
-                a.cmova(x86::ebx, x86::ecx);
                 a.mov(x86::ecx, x86::ebx);
-                a.cmp(x86::ecx, 12);  // min(k, 11): 12 borrows nothing, so the -1 sticks
-                a.adc(x86::ecx, -1);
+                a.or_(x86::ebx, 0x80000);
+                a.or_(x86::ecx, 0x100000);
+                a.lzcnt(x86::ebx, x86::ebx);
+                a.lzcnt(x86::ecx, x86::ecx);
                 a.mov(x86::edx, x86::ebp);
                 a.shl(x86::edx, x86::cl);
                 a.shr(x86::edx, 11);
