@@ -138,15 +138,6 @@ bool Aica::dsp_generate_native() {
     const x86::Gp y_reg[4] = {x86::rax, x86::r12, x86::r14, x86::r15};
     static_assert(sizeof(dsp::FloatDecodeEntry) == 8 && offsetof(dsp::FloatDecodeEntry, shift) == 4);
 
-    // Which entries read the ACC of the one before (through SHIFTED or B).
-    auto needs_shifted = [&](const DspOp& op) {
-        const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
-        const bool mem = (flags & OP_MEM) && (flags & (OP_MRD | OP_MWT));
-        return (flags & (OP_TWT | OP_EWT)) || (mem && (flags & OP_MWT)) || (loads & LOAD_FRC) ||
-               ((loads & LOAD_ADRS) && (loads & LOAD_SHIFT3));
-    };
-    auto reads_acc = [&](const DspOp& op) { return needs_shifted(op) || (op.bsel && op.b_scale != 0); };
-
     // Memory-read slots: a read that no IWT takes before the slot is filled
     // again (or the sample ends) is left out, and an IWT of a slot that no
     // read of this sample has filled stores 0.
@@ -168,18 +159,53 @@ bool Aica::dsp_generate_native() {
         }
     }
 
+    // Backward, what each entry leaves that something reads within the
+    // sample: its ACC (by the next entry, through SHIFTED or B), a load of
+    // FRC_REG, Y_REG or ADRS_REG before the register is loaded again, and
+    // EFREG writes that no later entry overwrites. The rest is left out;
+    // none of the working values outlive the sample.
+    struct Live {
+        bool acc, shifted, frc, y, adrs, ewt;
+    };
+    Live uses[128] = {};
+    {
+        bool frc_used = false, y_used = false, adrs_used = false, next_reads_acc = false;
+        bool efreg_written[16] = {};
+        for (uint32_t i = dsp_op_count_; i-- > 0;) {
+            const DspOp& op = dsp_ops_[i];
+            const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
+            const bool mem = (flags & OP_MEM) && (flags & (OP_MRD | OP_MWT));
+            const bool read = mem && (flags & OP_MRD) && read_taken[i], write = mem && (flags & OP_MWT);
+            Live& u = uses[i];
+            u.acc = next_reads_acc;
+            const bool product = u.acc && (op.y_slot != 0 || op.coef != 0);
+            // In reverse of the step's own order: EFREG, the loads, memory, then Y.
+            u.ewt = (flags & OP_EWT) && !efreg_written[op.ewa & 15];
+            if (flags & OP_EWT) efreg_written[op.ewa & 15] = true;
+            u.frc = (loads & LOAD_FRC) && frc_used;
+            u.y = (loads & LOAD_Y) && y_used;
+            u.adrs = (loads & LOAD_ADRS) && adrs_used;
+            if (loads & LOAD_FRC) frc_used = false;
+            if (loads & LOAD_Y) y_used = false;
+            if (loads & LOAD_ADRS) adrs_used = false;
+            if ((read || write) && op.adreb_mask) adrs_used = true;
+            if (product && op.y_slot == 1) frc_used = true;
+            if (product && op.y_slot >= 2) y_used = true;
+            u.shifted = (flags & OP_TWT) || u.ewt || write || u.frc || (u.adrs && (loads & LOAD_SHIFT3));
+            next_reads_acc = u.shifted || (u.acc && op.bsel && op.b_scale != 0);
+        }
+    }
+
     for (uint32_t i = 0; i < dsp_op_count_; ++i) {
         const DspOp& op = dsp_ops_[i];
+        const Live& u = uses[i];
         if (op.y_slot != 0 && op.coef != 0) return false;  // the lowering never pairs them
         const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
         const bool mem = (flags & OP_MEM) && (flags & (OP_MRD | OP_MWT));
         const bool saturate = op.low != INT32_MIN;
-        const bool need_shifted = needs_shifted(op);
-        // An ACC nothing reads is not computed.
-        const bool acc_live = i + 1 < dsp_op_count_ && reads_acc(dsp_ops_[i + 1]);
+        const bool need_shifted = u.shifted, acc_live = u.acc;
         const bool product = acc_live && (op.y_slot != 0 || op.coef != 0);
-        const bool need_inputs =
-            (op.xsel && product) || (loads & LOAD_Y) || ((loads & LOAD_ADRS) && !(loads & LOAD_SHIFT3));
+        const bool need_inputs = (op.xsel && product) || u.y || (u.adrs && !(loads & LOAD_SHIFT3));
         const bool need_tv = (!op.xsel && product) || (acc_live && !op.bsel && op.b_scale != 0);
 
         // INPUTS before IWT, which may write the same slot.
@@ -296,13 +322,13 @@ bool Aica::dsp_generate_native() {
                 }
             }
         }
-        if (loads & LOAD_FRC) {
+        if (u.frc) {
             a.mov(x86::eax, x86::ebp);
             if (op.frc_shift) a.sar(x86::eax, op.frc_shift);
             if (op.frc_mask != -1) a.and_(x86::eax, op.frc_mask);
             a.movsxd(x86::r12, x86::eax);
         }
-        if (loads & LOAD_Y) {
+        if (u.y) {
             a.mov(x86::eax, x86::r11d);
             a.sar(x86::eax, 11);
             a.movsxd(x86::r14, x86::eax);
@@ -310,11 +336,11 @@ bool Aica::dsp_generate_native() {
             a.sar(x86::r15d, 4);
             a.and_(x86::r15d, 0xFFF);
         }
-        if (loads & LOAD_ADRS) {
+        if (u.adrs) {
             a.mov(x86::r10d, (loads & LOAD_SHIFT3) ? x86::ebp : x86::r11d);
             a.sar(x86::r10d, op.adrs_shift);
         }
-        if (flags & OP_EWT) {
+        if (u.ewt) {
             a.mov(x86::eax, x86::ebp);
             a.sar(x86::eax, 8);
             a.mov(x86::rbx, field(offsetof(Frame, efreg), 8));
