@@ -1,6 +1,7 @@
 // The effect DSP's lowered step list as native x86-64 code: every entry's
 // slots, masks and bounds become constants of its own instructions, so a
-// sample runs without decoding anything. Same results as the lowered run.
+// sample runs without decoding anything, and whatever no later step of the
+// sample reads is not computed. Same results as the lowered run.
 #include "sound/dsp_jit.h"
 
 #include <asmjit/x86.h>
@@ -165,12 +166,12 @@ bool Aica::dsp_generate_native() {
     // EFREG writes that no later entry overwrites. The rest is left out;
     // none of the working values outlive the sample.
     struct Live {
-        bool acc, shifted, frc, y, adrs, ewt;
+        bool acc, shifted, frc, y, adrs, ewt, twt;
     };
     Live uses[128] = {};
     {
         bool frc_used = false, y_used = false, adrs_used = false, next_reads_acc = false;
-        bool efreg_written[16] = {};
+        bool efreg_written[16] = {}, temp_written[128] = {};
         for (uint32_t i = dsp_op_count_; i-- > 0;) {
             const DspOp& op = dsp_ops_[i];
             const uint32_t flags = op.flags, loads = (flags & OP_LOADS) ? op.loads : 0;
@@ -180,6 +181,7 @@ bool Aica::dsp_generate_native() {
             u.acc = next_reads_acc;
             const bool product = u.acc && (op.y_slot != 0 || op.coef != 0);
             // In reverse of the step's own order: EFREG, the loads, memory, then Y.
+            const bool reads_temp = (!op.xsel && product) || (u.acc && !op.bsel && op.b_scale != 0);
             u.ewt = (flags & OP_EWT) && !efreg_written[op.ewa & 15];
             if (flags & OP_EWT) efreg_written[op.ewa & 15] = true;
             u.frc = (loads & LOAD_FRC) && frc_used;
@@ -191,7 +193,12 @@ bool Aica::dsp_generate_native() {
             if ((read || write) && op.adreb_mask) adrs_used = true;
             if (product && op.y_slot == 1) frc_used = true;
             if (product && op.y_slot >= 2) y_used = true;
-            u.shifted = (flags & OP_TWT) || u.ewt || write || u.frc || (u.adrs && (loads & LOAD_SHIFT3));
+            // TEMP: a write the same sample writes again before reading is
+            // lost; the step reads TEMP before it writes it.
+            u.twt = (flags & OP_TWT) && !temp_written[op.twa & 0x7F];
+            if (flags & OP_TWT) temp_written[op.twa & 0x7F] = true;
+            if (reads_temp) temp_written[op.tra & 0x7F] = false;
+            u.shifted = u.twt || u.ewt || write || u.frc || (u.adrs && (loads & LOAD_SHIFT3));
             next_reads_acc = u.shifted || (u.acc && op.bsel && op.b_scale != 0);
         }
     }
@@ -206,7 +213,7 @@ bool Aica::dsp_generate_native() {
         const bool need_shifted = u.shifted, acc_live = u.acc;
         const bool product = acc_live && (op.y_slot != 0 || op.coef != 0);
         const bool need_inputs = (op.xsel && product) || u.y || (u.adrs && !(loads & LOAD_SHIFT3));
-        const bool need_tv = (!op.xsel && product) || (acc_live && !op.bsel && op.b_scale != 0);
+        const bool need_tv = (!op.xsel && product) || (acc_live && !op.bsel && op.b_scale != 0);  // as reads_temp
 
         // INPUTS before IWT, which may write the same slot.
         if (need_inputs) a.mov(x86::r11d, field(INPUTS + 4u * op.input, 4));
@@ -249,7 +256,7 @@ bool Aica::dsp_generate_native() {
             if (op.b_scale == -1) a.neg(x86::r9d);
         }
 
-        if (flags & OP_TWT) a.mov(temp_at(op.twa), x86::ebp);
+        if (u.twt) a.mov(temp_at(op.twa), x86::ebp);
         const bool read = mem && (flags & OP_MRD) && read_taken[i], write = mem && (flags & OP_MWT);
         if (read || write) {
             const int32_t address = static_cast<int32_t>(op.address);
