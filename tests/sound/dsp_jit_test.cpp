@@ -99,6 +99,38 @@ INSTANTIATE_TEST_SUITE_P(AllVariants, DspJitVariant,
                          });
 
 // Whole sample events, voices silent, the effect outputs mixed in.
+// Rings of every length at the top of wave memory, where addresses wrap to
+// its start, and just below it, where none do: the code takes the ring's base
+// and mask as constants and leaves the wrap out only where it cannot happen.
+TEST(DspJit, RingsAtTheTopOfWaveMemory) {
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<uint32_t> word(0, 0xFFFF);
+    for (uint32_t rbl = 0; rbl < 4; ++rbl) {
+        const uint32_t words = 8192u << rbl;
+        for (const uint32_t rbp : {0xFFFu, 0xFFFu - (words >> 10)}) {
+            Chip native, literal;
+            random_program(rng, 7, {&native, &literal}, false);
+            for (Chip* c : {&native, &literal}) c->w16(0x2804, (rbl << 13) | rbp);
+            for (uint32_t i = 0; i < 0x20000; i += 2) {
+                const uint16_t w = static_cast<uint16_t>(word(rng));
+                for (Chip* c : {&native, &literal}) c->put16((Aica::WAVE_BYTES - 0x20000 + i), static_cast<int16_t>(w));
+                const uint16_t low = static_cast<uint16_t>(word(rng));
+                for (Chip* c : {&native, &literal}) c->put16(i, static_cast<int16_t>(low));
+            }
+            rebuild(native, true);
+            for (int sample = 0; sample < 40; ++sample) {
+                native.stamp = literal.stamp = 100 + sample;
+                native->dsp_run();
+                literal_run(*literal);
+                ASSERT_TRUE(native->dsp_native_active());
+                expect_same(native, literal, "ring at the top", sample);
+            }
+            ASSERT_TRUE(native.wave == literal.wave) << "rbl " << rbl << " rbp " << rbp;
+            ASSERT_TRUE(native.stamps == literal.stamps) << "rbl " << rbl << " rbp " << rbp;
+        }
+    }
+}
+
 TEST(DspJit, SampleEventsGiveTheSameOutput) {
     std::mt19937 rng(4242);
     for (uint32_t variant : {3u, 7u}) {
