@@ -4,6 +4,7 @@
 // 3,342,993-cycle fields of the ALU loop. "NAME_empty_rec" lines give the
 // same loops with a recompiler installed whose seeds they never reach, and
 // the ratio to the plain interpreter (runs alternate, best of three each).
+// Loop names as arguments run only those loops (and no fields line).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -74,7 +75,7 @@ double fields_per_second(const qv::Program& p) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     struct Loop {
         const char* name;
         const qv::Program& program;
@@ -85,8 +86,16 @@ int main() {
         {"fpu", qv_prog_bench_fpu_loop},
         {"branch", qv_prog_bench_branch_loop},
     };
-    for (const Loop& l : loops) std::printf("%s mips=%.1f\n", l.name, mips(l.program));
+    auto chosen = [&](const Loop& l) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], l.name) == 0) return true;
+        return false;
+    };
+    for (const Loop& l : loops)
+        if (chosen(l)) std::printf("%s mips=%.1f\n", l.name, mips(l.program));
     for (const Loop& l : loops) {
+        if (!chosen(l)) continue;
         sh4rec::Rec empty(*sh4rec::test_config());
         double plain = 0, with_rec = 0;
         for (int round = 0; round < 3; ++round) {
@@ -95,6 +104,6 @@ int main() {
         }
         std::printf("%s_empty_rec mips=%.1f empty_rec_ratio=%.3f\n", l.name, with_rec, with_rec / plain);
     }
-    std::printf("fields_per_second=%.1f\n", fields_per_second(qv_prog_bench_alu_loop));
+    if (argc < 2) std::printf("fields_per_second=%.1f\n", fields_per_second(qv_prog_bench_alu_loop));
     return 0;
 }

@@ -53,6 +53,24 @@ inline uint32_t cur_pc(const Cpu& c) { return c.pc - 2; }
 
 [[noreturn]] inline void raise(uint32_t pc, uint32_t code) { throw Raise{pc, code}; }
 
+// --- transfers with a recompiler installed ---------------------------------
+
+// The bit of a RAM offset in the recompiler's maps.
+inline uint8_t offer_bit(uint32_t off) { return static_cast<uint8_t>(1u << ((off >> 1) & 7)); }
+// Whether the offer map holds the RAM offset.
+inline bool is_offered(const TransferOffers& o, uint32_t off) {
+    return (o.offer[off >> 4] & offer_bit(off)) != 0;
+}
+// Records a computed-transfer target at a RAM offset outside the current
+// build. Stores only the first time: the maps lie at the same offsets in
+// their pages, and a store into one would hold up the next load from the
+// other.
+inline void record_target(const TransferOffers& o, uint32_t off) {
+    const uint8_t bit = offer_bit(off);
+    if (o.record != nullptr && off - o.start >= o.span && (o.record[off >> 4] & bit) == 0)
+        o.record[off >> 4] |= bit;
+}
+
 // --- data access ---------------------------------------------------------
 
 inline constexpr uint32_t RAM_SIZE = 0x2000000;

@@ -19,11 +19,28 @@ inline uint32_t disp12_target(const Cpu& c, uint32_t op) {
     return c.pc + 2 + (static_cast<uint32_t>(d) << 1);
 }
 
+// A taken branch to `target`. With a recompiler's maps set the run loop
+// hears of it (`transfer`) only where the recompiler wants the target, and
+// a computed target is recorded here; otherwise every transfer is told.
+template <uint32_t Kind>
+inline void tell_transfer(Cpu& c, uint32_t target) {
+    const TransferOffers& o = c.offers;
+    if (o.offer != nullptr) {
+        if (!is_ram_address(target)) return;
+        const uint32_t off = target & RAM_MASK;
+        if (!is_offered(o, off)) {
+            if (Kind == TRANSFER_COMPUTED) record_target(o, off);
+            return;
+        }
+    }
+    c.transfer = Kind;
+}
+
 // A taken branch with a fixed target. One back by at most 0x80 bytes may
 // close an idle loop; the next slice looks at it. `from` is the branch's
 // address + 2.
 inline void note_loop(Cpu& c, uint32_t from, uint32_t target) {
-    c.transfer = TRANSFER_DIRECT;
+    tell_transfer<TRANSFER_DIRECT>(c, target);
     if (from - target <= 0x82) c.loop_head = target;
 }
 
@@ -76,14 +93,14 @@ OP(op_bsr) {
     c.delay_slot();
     c.pr = ret;
     c.pc = target;
-    c.transfer = TRANSFER_DIRECT;
+    tell_transfer<TRANSFER_DIRECT>(c, target);
 }
 // BRAF Rn 0000nnnn00100011: address + 4 + Rn
 OP(op_braf) {
     uint32_t target = c.pc + 2 + RN;
     c.delay_slot();
     c.pc = target;
-    c.transfer = TRANSFER_COMPUTED;
+    tell_transfer<TRANSFER_COMPUTED>(c, target);
 }
 // BSRF Rn 0000nnnn00000011
 OP(op_bsrf) {
@@ -92,21 +109,21 @@ OP(op_bsrf) {
     c.delay_slot();
     c.pr = ret;
     c.pc = target;
-    c.transfer = TRANSFER_COMPUTED;
+    tell_transfer<TRANSFER_COMPUTED>(c, target);
 }
 // RTS 0000000000001011: target = PR as it was before the slot.
 OP(op_rts) {
     uint32_t target = c.pr;
     c.delay_slot();
     c.pc = target;
-    c.transfer = TRANSFER_COMPUTED;
+    tell_transfer<TRANSFER_COMPUTED>(c, target);
 }
 // JMP @Rn 0100nnnn00101011
 OP(op_jmp) {
     uint32_t target = RN;
     c.delay_slot();
     c.pc = target;
-    c.transfer = TRANSFER_COMPUTED;
+    tell_transfer<TRANSFER_COMPUTED>(c, target);
 }
 // JSR @Rn 0100nnnn00001011
 OP(op_jsr) {
@@ -115,7 +132,7 @@ OP(op_jsr) {
     c.delay_slot();
     c.pr = ret;
     c.pc = target;
-    c.transfer = TRANSFER_COMPUTED;
+    tell_transfer<TRANSFER_COMPUTED>(c, target);
 }
 
 #undef OP

@@ -147,27 +147,46 @@ void slice_interpreted(Cpu& c) {
         fetch_and_execute(c, ram);
     } while (c.budget >= 1);
 }
-// Whether the recompiler could start or enter compiled code at pc.
-[[gnu::always_inline]] inline bool offered(const Recompiler* rec, uint32_t pc) {
-    const uint8_t* bits = rec->run_bits;
-    if (bits == nullptr) return true;
-    if (!is_ram_address(pc)) return false;
-    const uint32_t off = pc & RAM_MASK;
-    if (off - rec->run_start < rec->run_end - rec->run_start) return true;
-    return ((bits[off >> 4] >> ((off >> 1) & 7)) & 1) != 0;
-}
+// The recompiler's maps for the transfers of the slice (TransferOffers),
+// read at its start and again after every run call: only run changes them.
+// Cleared while compiled code runs and once the slice is left, exceptions
+// included, so that no branch outside the loop consults them.
+struct SliceOffers {
+    Cpu& c;
+    const Recompiler* rec = nullptr;
+    explicit SliceOffers(Cpu& cpu) : c(cpu) { read(); }
+    ~SliceOffers() { c.offers = TransferOffers{}; }
+    void read() {
+        rec = c.rec;
+        c.offers = TransferOffers{};
+        if (rec == nullptr) return;
+        c.offers.offer = rec->run_bits;
+        c.offers.record = rec->record_bits;
+        c.offers.start = rec->run_start;
+        c.offers.span = rec->run_end - rec->run_start;
+    }
+};
 
-// The recompiler is offered the slice's start and every transfer: it can
-// start a build or enter compiled code only at seeds and inside its build,
-// and those are reached by transfers (code run past the end of compiled code
-// goes on interpreted to the next one).
-// A computed-transfer target in RAM outside the current build.
-[[gnu::always_inline]] inline void record(Recompiler* rec, uint32_t pc) {
-    uint8_t* bits = rec->record_bits;
-    if (bits == nullptr || !is_ram_address(pc)) return;
+// The recompiler is offered the slice's start and every transfer it wants:
+// it can start a build or enter compiled code only at seeds and inside its
+// build, and those are reached by transfers (code run past the end of
+// compiled code goes on interpreted to the next one). Branches record their
+// computed targets and tell of themselves only where offered
+// (tell_transfer); exception and interrupt entries, RTE and compiled code's
+// exits come here as they are. Clears `transfer`, records a computed target
+// in RAM outside the current build, and tells whether the new pc is offered.
+[[gnu::always_inline]] inline bool take_transfer(Cpu& c, SliceOffers& s) {
+    const uint32_t kind = c.transfer;
+    c.transfer = 0;
+    // The hook may be replaced or removed meanwhile.
+    if (c.rec != s.rec) [[unlikely]]
+        s.read();
+    if (s.rec == nullptr) return false;
+    const uint32_t pc = c.pc;
+    const bool ram = is_ram_address(pc);
     const uint32_t off = pc & RAM_MASK;
-    if (off - rec->run_start < rec->run_end - rec->run_start) return;
-    bits[off >> 4] |= static_cast<uint8_t>(1u << ((off >> 1) & 7));
+    if ((kind & TRANSFER_COMPUTED) != 0 && ram) record_target(c.offers, off);
+    return c.offers.offer == nullptr || (ram && is_offered(c.offers, off));
 }
 
 void slice_with_recompiler(Cpu& c) {
@@ -192,18 +211,20 @@ void slice_with_recompiler(Cpu& c) {
         return;
     }
     c.transfer |= TRANSFER_DIRECT;
+    SliceOffers offers(c);
     for (;;) {
-        const uint32_t kind = c.transfer;
-        c.transfer = 0;
-        // Read each time: the hook may be replaced or removed meanwhile.
-        Recompiler* rec = c.rec;
-        if (rec != nullptr && (kind & TRANSFER_COMPUTED) != 0) record(rec, c.pc);
-        if (rec != nullptr && offered(rec, c.pc) && rec->run(c)) {
-            if (c.budget < 1) return;
-            // Where compiled code left off may be a computed target it has
-            // no code for.
-            c.transfer = TRANSFER_COMPUTED;
-            continue;
+        if (take_transfer(c, offers)) {
+            // Compiled code's fallbacks tell every transfer, as before.
+            c.offers = TransferOffers{};
+            const bool ran = c.rec->run(c);
+            offers.read();
+            if (ran) {
+                if (c.budget < 1) return;
+                // Where compiled code left off may be a computed target it
+                // has no code for.
+                c.transfer = TRANSFER_COMPUTED;
+                continue;
+            }
         }
         do {
             fetch_and_execute(c, ram);

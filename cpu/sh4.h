@@ -78,6 +78,16 @@ struct IdleLoop {
     uint16_t skips;
 };
 
+// What a transfer consults of the recompiler while the run loop interprets
+// with one installed (null maps elsewhere, and while compiled code runs):
+// so that a branch tells the loop of itself only where the recompiler
+// wants the target, and records a computed target itself.
+struct TransferOffers {
+    const uint8_t* offer = nullptr;   // Recompiler::run_bits
+    uint8_t* record = nullptr;        // Recompiler::record_bits
+    uint32_t start = 0, span = 0;     // [run_start, run_end): not recorded
+};
+
 // The whole architectural state. Plain record: the interpreter, the compiled
 // code, the on-chip peripherals and the board all work on it in place. The
 // layout is fixed (snapshots, compiled code); see the offset checks below.
@@ -137,6 +147,7 @@ struct Cpu {
     uint32_t transfer = 0;
     uint64_t idle_skipped = 0;   // instructions charged without running them
     IdleLoop idle_loops[64]{};   // by (head >> 1) & 63
+    TransferOffers offers;       // set by the run loop
 
     // SR as a program sees it (T in bit 0).
     uint32_t get_sr() const { return sr | t; }
@@ -226,7 +237,7 @@ static_assert(offsetof(Cpu, rec) == 768);
 static_assert(offsetof(Cpu, running) == 776);
 static_assert(offsetof(Cpu, bank_rb) == 780);
 static_assert(offsetof(Cpu, bank_fr) == 784);
-static_assert(sizeof(Cpu) == 1336);
+static_assert(sizeof(Cpu) == 1360);
 
 // The board as the processor sees it. Slot order is fixed.
 class Bus {
@@ -257,9 +268,12 @@ public:
     uint32_t* stamp_now = nullptr;     // snapshot stamp counter
     uint64_t generation = 0;           // raised at every page-flag rebuild
     // Where run may do anything, so the run loop need not call it elsewhere:
-    // one bit per RAM half-word (bit (offset >> 1) & 7 of byte offset >> 4)
-    // and the RAM offsets [run_start, run_end). Null: call run everywhere.
+    // one bit per RAM half-word (bit (offset >> 1) & 7 of byte offset >> 4),
+    // seeds and compiled code alike, kept current by the recompiler so that
+    // a transfer tests one bit. Null: call run everywhere.
     const uint8_t* run_bits = nullptr;
+    // The current build's RAM offsets: computed targets inside are not
+    // recorded.
     uint32_t run_start = 0, run_end = 0;
     // The run loop sets the bit (same layout) of every computed-transfer
     // target it reaches in RAM while interpreting; null: nothing recorded.

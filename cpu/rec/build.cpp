@@ -290,7 +290,7 @@ bool Rec::build(sh4::Cpu& cpu) {
     probe_interval = FIRST_PROBE_INTERVAL;
     b.changed_count = 0;
     b.active = 1;
-    offer_build(b);
+    offer_current();
     ++build_count;
 
     if (sw::log()) {

@@ -59,7 +59,7 @@ void Rec::set_lists(std::vector<uint32_t> entries, std::vector<uint32_t> boots) 
     std::fill(boot_bits.begin(), boot_bits.end(), 0);
     for (uint32_t a : entry_list) entry_bits[(a >> 4) & 0x1FFFFF] |= static_cast<uint8_t>(1u << ((a >> 1) & 7));
     for (uint32_t a : boot_list) boot_bits[(a >> 4) & 0x1FFFFF] |= static_cast<uint8_t>(1u << ((a >> 1) & 7));
-    refresh_seed_bits();
+    refresh_offers();
 }
 
 void Rec::add_seeds(const std::vector<uint32_t>& entries, const std::vector<uint32_t>& boots) {

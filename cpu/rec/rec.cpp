@@ -35,19 +35,42 @@ Rec::Rec(const Config& config)
     : config_(&config),
       entry_bits(kBitmapBytes, 0),
       boot_bits(kBitmapBytes, 0),
-      seed_bits(kBitmapBytes, 0),
+      offer_bits(kBitmapBytes, 0),
       recorded_boot(kBitmapBytes, 0),
       recorded_entry(kBitmapBytes, 0),
       runtime_(std::make_unique<cg::Runtime>()) {
     set_lists(std::vector<uint32_t>(config.entries, config.entries + config.entry_count),
               std::vector<uint32_t>(config.boot_entries, config.boot_entries + config.boot_count));
-    run_bits = seed_bits.data();
+    run_bits = offer_bits.data();
     point_recording();
 }
 
-void Rec::refresh_seed_bits() {
-    for (size_t i = 0; i < kBitmapBytes; ++i) seed_bits[i] = entry_bits[i] | boot_bits[i];
-    if (entry_point != 0) set_bit(seed_bits, entry_point);
+void Rec::seed_offers(size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) offer_bits[i] = entry_bits[i] | boot_bits[i];
+    const size_t at = (entry_point >> 4) & 0x1FFFFF;
+    if (entry_point != 0 && at >= first && at < last) set_bit(offer_bits, entry_point);
+}
+
+void Rec::fold_current() {
+    folded_first_ = folded_last_ = 0;
+    run_start = run_end = 0;
+    if (current.active == 0 || current.end <= current.start) return;
+    for (size_t i = 0; i < current.compiled.size(); ++i)
+        if (current.compiled[i] != 0) set_bit(offer_bits, current.start + 2 * static_cast<uint32_t>(i));
+    folded_first_ = current.start >> 4;
+    folded_last_ = ((current.end - 1) >> 4) + 1;
+    run_start = current.start;
+    run_end = current.end;
+}
+
+void Rec::refresh_offers() {
+    seed_offers(0, kBitmapBytes);
+    fold_current();
+}
+
+void Rec::offer_current() {
+    seed_offers(folded_first_, folded_last_);
+    fold_current();
 }
 
 void Rec::point_recording() {
@@ -56,7 +79,7 @@ void Rec::point_recording() {
 
 void Rec::set_entry_point(uint32_t address) {
     entry_point = address;
-    refresh_seed_bits();
+    refresh_offers();
     point_recording();
 }
 
@@ -113,6 +136,7 @@ void Rec::rebuild_page_flags(const KeptBuild& b) {
 void Rec::stash() {
     if (current.code == nullptr) {
         current = Build{};
+        offer_current();
         return;
     }
     if (entry_point == 0 || entry_seen != 0) {
@@ -133,6 +157,7 @@ void Rec::stash() {
         free_code(current);
     }
     current = Build{};
+    offer_current();
 }
 
 void Rec::take_back(size_t index, sh4::Cpu& cpu) {
@@ -144,7 +169,7 @@ void Rec::take_back(size_t index, sh4::Cpu& cpu) {
     current.changed_count = 0;
     rebuild_page_flags(current);
     current.active = 1;
-    offer_build(current);
+    offer_current();
     for (auto& r : current.spins) {
         r->slots[0].valid = 0;
         r->slots[1].valid = 0;
@@ -186,7 +211,7 @@ bool Rec::run(sh4::Cpu& cpu) {
         kept.clear();
         free_code(current);
         current.active = 0;
-        run_start = run_end = 0;
+        offer_current();
         last_attempt = 0;
         last_hash = 0;
     }

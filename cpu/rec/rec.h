@@ -132,7 +132,9 @@ public:
     uint8_t entry_seen = 0;
     std::vector<uint8_t> entry_bits;        // one bit per half-word
     std::vector<uint8_t> boot_bits;
-    std::vector<uint8_t> seed_bits;         // both, and the entry point: run_bits
+    // run_bits: both lists, the entry point and the active build's
+    // compiled instructions, so that a transfer tests one bit.
+    std::vector<uint8_t> offer_bits;
     // The seed lists of this run: the configuration's, then what a list
     // file and the recording added; sorted, even, disjoint.
     std::vector<uint32_t> entry_list, boot_list;
@@ -188,14 +190,17 @@ private:
     // pointed until the next rebuild.
     void point_page_flags();
     bool enter(sh4::Cpu& cpu);
-    void refresh_seed_bits();
+    // The whole offer map, after the seeds or the entry point change.
+    void refresh_offers();
+    // Its build part and run_start/run_end, after the current build is
+    // installed, stashed or dropped.
+    void offer_current();
+    void seed_offers(size_t first, size_t last);
+    void fold_current();
     void set_lists(std::vector<uint32_t> entries, std::vector<uint32_t> boots);
     void point_recording();
-    // run_start/run_end follow the current build.
-    void offer_build(const KeptBuild& b) {
-        run_start = b.start;
-        run_end = b.end;
-    }
+    // Bytes of offer_bits that hold the current build's bits.
+    size_t folded_first_ = 0, folded_last_ = 0;
 };
 
 // Run-time routines called from generated code.

@@ -1,5 +1,8 @@
 // The run loop: cycle accounting, dual issue, the early memory penalty,
 // slices and ticks, exceptions raised during fetch and execution.
+#include <algorithm>
+#include <vector>
+
 #include "tests/cpu/cpu_fixture.h"
 
 QV_PROGRAM(sum_loop);
@@ -223,6 +226,83 @@ TEST_F(CpuTest, RunOffersEachInstructionToTheRecompiler) {
     EXPECT_GT(rec.offers, 10);
     EXPECT_EQ(cpu.executed, static_cast<uint64_t>((rec.offers + 1) / 2));
     cpu.rec = nullptr;
+}
+
+// A recompiler with its own maps: run is called only at transfers to
+// offered addresses, every computed target in RAM outside [run_start,
+// run_end) is recorded and no direct one, and a map changed inside run
+// counts from the next transfer on.
+TEST_F(CpuTest, TransfersOfferOnlyMappedTargetsAndRecordComputedOnes) {
+    struct MapRec : sh4::Recompiler {
+        std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0), recorded = std::vector<uint8_t>(0x200000, 0);
+        std::vector<uint32_t> calls;
+        uint32_t add_at = 0, add = 0;
+        bool maps_set_inside = false;
+        MapRec() {
+            run_bits = offer.data();
+            record_bits = recorded.data();
+        }
+        void set(std::vector<uint8_t>& m, uint32_t a) { m[(a & 0x1FFFFFF) >> 4] |= 1u << ((a >> 1) & 7); }
+        bool has(const std::vector<uint8_t>& m, uint32_t a) const {
+            return ((m[(a & 0x1FFFFFF) >> 4] >> ((a >> 1) & 7)) & 1) != 0;
+        }
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu& c) override {
+            calls.push_back(c.pc);
+            // Compiled code's own transfers are not the loop's to record.
+            if (c.offers.offer != nullptr) maps_set_inside = true;
+            if (c.pc == add_at && add != 0) set(offer, add);
+            return false;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    };
+    // bsr to +0x20; jsr @r2 (+0x40); jmp @r3 (+0x60); +0x20 and +0x40 return;
+    // +0x60 branches to itself, counting in its slot.
+    place(CODE, {0xB00E, 0x0009, 0x420B, 0x0009, 0x432B, 0x0009});
+    place(CODE + 0x20, {0x000B, 0x0009});
+    place(CODE + 0x40, {0x000B, 0x0009});
+    place(CODE + 0x60, {0xAFFE, 0x7501});
+    struct Case {
+        const char* what;
+        uint32_t add;  // offered by run at +0x40, 0 = nothing
+    };
+    for (const Case& k : {Case{"fixed map", 0}, Case{"run adds the loop", CODE + 0x60}}) {
+        SCOPED_TRACE(k.what);
+        MapRec rec;
+        rec.set(rec.offer, CODE + 0x40);
+        rec.add_at = CODE + 0x40;
+        rec.add = k.add;
+        rec.run_start = (CODE + 0x60) & 0x1FFFFFF;
+        rec.run_end = rec.run_start + 4;
+        cpu.rec = &rec;
+        cpu.pc = CODE;
+        cpu.r[2] = CODE + 0x40;
+        cpu.r[3] = CODE + 0x60;
+        cpu.transfer = 0;
+        cpu.loop_head = 0;
+        cpu.budget = 448;
+        bus->on_tick = [&] { cpu.running = 0; };
+        cpu.run();
+        cpu.rec = nullptr;
+        ASSERT_GE(rec.calls.size(), 1u);
+        EXPECT_EQ(rec.calls[0], CODE + 0x40);
+        const size_t loop_calls = static_cast<size_t>(std::count(rec.calls.begin(), rec.calls.end(), CODE + 0x60));
+        if (k.add == 0) EXPECT_EQ(rec.calls.size(), 1u);
+        else EXPECT_GT(loop_calls, 50u);
+        EXPECT_EQ(rec.calls.size(), 1 + loop_calls);
+        EXPECT_FALSE(rec.maps_set_inside);
+        // Computed: the two returns and the jsr; the jmp's target is the
+        // build's. Direct: the bsr and the loop.
+        EXPECT_TRUE(rec.has(rec.recorded, CODE + 0x04));
+        EXPECT_TRUE(rec.has(rec.recorded, CODE + 0x08));
+        EXPECT_TRUE(rec.has(rec.recorded, CODE + 0x40));
+        EXPECT_FALSE(rec.has(rec.recorded, CODE + 0x60));
+        EXPECT_FALSE(rec.has(rec.recorded, CODE + 0x20));
+        EXPECT_FALSE(rec.has(rec.recorded, CODE));
+        // Left with the loop: a branch outside it consults no map.
+        EXPECT_EQ(cpu.offers.offer, nullptr);
+        EXPECT_EQ(cpu.offers.record, nullptr);
+    }
 }
 
 TEST_F(CpuTest, CompiledOvershootGetsOneTickPerPass) {

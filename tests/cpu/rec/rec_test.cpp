@@ -359,6 +359,92 @@ INSTANTIATE_TEST_SUITE_P(Distances, RecSpinCandidates,
                                            SpinCase{"bra_back", 4, 0xAFFA, 0}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// The offer map (run_bits) holds exactly the seeds, the entry point and the
+// active build's compiled instructions, and [run_start, run_end) is the
+// active build: checked over the test programs' 64 KB.
+void expect_exact_offers(const Rec& rec, const char* when) {
+    auto bit = [](const uint8_t* bits, uint32_t off) { return ((bits[off >> 4] >> ((off >> 1) & 7)) & 1) != 0; };
+    const sh4rec::Build& b = rec.current;
+    int wrong = 0;
+    for (uint32_t off = 0; off < 0x10000 && wrong < 5; off += 2) {
+        bool want = bit(rec.entry_bits.data(), off) || bit(rec.boot_bits.data(), off) ||
+                    (rec.entry_point != 0 && (rec.entry_point & sh4::RAM_MASK) == off);
+        if (b.active != 0 && off >= b.start && off < b.end && b.compiled[(off - b.start) / 2] != 0) want = true;
+        if (bit(rec.run_bits, off) != want) {
+            ADD_FAILURE() << when << ": offset " << std::hex << off << (want ? " not offered" : " offered");
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(rec.run_start, b.active != 0 ? b.start : 0u) << when;
+    EXPECT_EQ(rec.run_end, b.active != 0 ? b.end : 0u) << when;
+}
+
+bool offered(const Rec& rec, uint32_t a) {
+    const uint32_t off = a & sh4::RAM_MASK;
+    return ((rec.run_bits[off >> 4] >> ((off >> 1) & 7)) & 1) != 0;
+}
+
+TEST(RecOffers, TheMapFollowsSeedsBuildsTakeBacksAndDrops) {
+    Rig r;
+    expect_exact_offers(*r.rec, "new");
+    EXPECT_TRUE(offered(*r.rec, 0x0C000600));
+    EXPECT_FALSE(offered(*r.rec, 0x0C000602));
+
+    r.rec->add_seeds({0x0C004000}, {0x0C005000});
+    expect_exact_offers(*r.rec, "seeds added");
+    EXPECT_TRUE(offered(*r.rec, 0x0C004000));
+    EXPECT_TRUE(offered(*r.rec, 0x0C005000));
+    r.rec->set_entry_point(0x0C006000);
+    expect_exact_offers(*r.rec, "entry point");
+    EXPECT_TRUE(offered(*r.rec, 0x0C006000));
+    r.rec->entry_seen = 1;  // builds are kept from here on
+
+    // Program 1: the self-loops and a third one at the added entry seed.
+    r.put(0x4000, {BRA_SELF, NOP});
+    r.put(0x602, {0xE001});
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    expect_exact_offers(*r.rec, "build 1");
+    EXPECT_TRUE(offered(*r.rec, 0x0C000602));   // a slot
+    EXPECT_TRUE(offered(*r.rec, 0x0C004002));
+    EXPECT_FALSE(offered(*r.rec, 0x0C000700));  // inside the range, no instruction
+    const uint64_t h1 = r.rec->current.hash;
+
+    // The recording merged while a build is active keeps its bits.
+    r.rec->recorded_entry[0x7000 >> 4] |= 1u << ((0x7000 >> 1) & 7);
+    ASSERT_TRUE(r.rec->merge_recorded());
+    expect_exact_offers(*r.rec, "merged");
+    EXPECT_TRUE(offered(*r.rec, 0x0C007000));
+    EXPECT_TRUE(offered(*r.rec, 0x0C004002));
+
+    // Program 2 has no loop at 0x4000 any more: its build no longer offers
+    // the old slot there.
+    r.put(0x4000, {0xFFFF, 0xFFFF});
+    r.store16(0x602, 0xE002);
+    ASSERT_TRUE(r.rec->build(r.cpu));
+    ASSERT_EQ(r.rec->kept.size(), 1u);
+    expect_exact_offers(*r.rec, "build 2");
+    EXPECT_TRUE(offered(*r.rec, 0x0C004000));   // still a seed
+    EXPECT_FALSE(offered(*r.rec, 0x0C004002));
+
+    // Program 1 back: the probe takes build 1 back, with its bits.
+    r.put(0x4000, {BRA_SELF, NOP});
+    r.store16(0x602, 0xE001);
+    r.rec->last_attempt = 1000;
+    r.rec->last_probe = 1000;
+    EXPECT_TRUE(r.offer(0x0C000600, 1000 + 3000000));
+    ASSERT_EQ(r.rec->current.hash, h1);
+    expect_exact_offers(*r.rec, "taken back");
+    EXPECT_TRUE(offered(*r.rec, 0x0C004002));
+
+    // Reaching the entry point drops every build: only the seeds are left.
+    r.rec->entry_seen = 0;
+    EXPECT_FALSE(r.offer(0x0C006000, 2000000000));
+    EXPECT_FALSE(r.rec->current.active);
+    expect_exact_offers(*r.rec, "dropped");
+    EXPECT_FALSE(offered(*r.rec, 0x0C000602));
+    EXPECT_FALSE(offered(*r.rec, 0x0C004002));
+}
+
 }  // namespace
 
 namespace {
