@@ -35,7 +35,7 @@ void Aica::key_on(int n) {
     v.level = 0x2800000;
     v.feg_state = 0;
     v.cutoff = (voice_reg(*this, n, 0x2C) & 0x1FFF) << 16;
-    v.y1 = v.y2 = v.residual = 0;
+    // The live filter state is in the lanes; voice_record fills the record's.
     lanes_.y1[n] = lanes_.y2[n] = lanes_.residual[n] = 0;
     v.position = v.fraction = 0;
     v.looped = 0;
