@@ -416,37 +416,32 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
 // branchy loops, ROM) is interpreted for the rest of the slice.
 constexpr uint32_t kRunMisses = 8;
 
-// Looks for a run at pc and executes it; st as in interpret. Out of line so
-// that the loop around the switch keeps its registers.
-[[gnu::noinline]] uint32_t seek_run(Cpu& c, const uint8_t* ram, uint32_t& st) {
-    const uint32_t r = try_run(c, ram, t_runs);
-    if (r == RUN_AGAIN || r == RUN_DONE) {
-        st = 1;
-    } else if (r == RUN_NEXT) {
-        st += 2;   // one more miss, look after this instruction
-        if (st > 2 * kRunMisses + 1) st &= ~1u;
-    } else {
-        st = (st + 1) & ~1u;   // look off, one more miss
-    }
-    return r;
-}
-
-// Bit 0 of st: look at the next boundary; above it, the misses so far in
-// this slice.
-inline uint32_t seek_state(const Cpu& c) { return runs_for(c) != nullptr ? 1 : 2 * (kRunMisses + 1); }
-
 template <bool AtTransfer>
-[[gnu::always_inline]] inline void interpret(Cpu& c, const uint8_t* ram, uint32_t& st) {
+[[gnu::always_inline]] inline void interpret(Cpu& c, const uint8_t* ram) {
+    // Bit 0: look at the next boundary; above it, the misses so far (one
+    // state word keeps the switch's registers free).
+    uint32_t st = runs_for(c) != nullptr ? 1 : 2 * (kRunMisses + 1);
     do {
         if ((st & 1) != 0) {
-            const uint32_t r = seek_run(c, ram, st);
-            if (r == RUN_AGAIN) continue;
-            if (r == RUN_DONE && c.budget < 1) return;
+            const uint32_t r = try_run(c, ram, t_runs);
+            if (r == RUN_AGAIN) {
+                st = 1;
+                continue;
+            }
+            if (r == RUN_DONE) {
+                st = 1;
+                if (c.budget < 1) return;
+            } else if (r == RUN_NEXT) {
+                st += 2;   // one more miss, look after this instruction
+                if (st > 2 * kRunMisses + 1) st &= ~1u;
+            } else {
+                st += 1;   // look off, one more miss
+            }
         }
         const uint32_t a = c.pc;
         fetch_and_execute(c, ram);
         if constexpr (!AtTransfer) {
-            if (c.pc != a + 2 && st <= 2 * kRunMisses + 1) st |= 1;
+            if (st <= 2 * kRunMisses + 1 && c.pc != a + 2) st |= 1;
         }
     } while (c.budget >= 1 && (!AtTransfer || c.transfer == 0));
 }
@@ -456,8 +451,7 @@ template <bool AtTransfer>
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
-    uint32_t st = seek_state(c);
-    interpret<false>(c, c.ram, st);
+    interpret<false>(c, c.ram);
 }
 // Whether the recompiler could start or enter compiled code at pc.
 [[gnu::always_inline]] inline bool offered(const Recompiler* rec, uint32_t pc) {
@@ -504,7 +498,6 @@ void slice_with_recompiler(Cpu& c) {
         return;
     }
     c.transfer |= TRANSFER_DIRECT;
-    uint32_t st = seek_state(c);
     for (;;) {
         const uint32_t kind = c.transfer;
         c.transfer = 0;
@@ -518,9 +511,7 @@ void slice_with_recompiler(Cpu& c) {
             c.transfer = TRANSFER_COMPUTED;
             continue;
         }
-        // Each transfer may start a run.
-        if (st <= 2 * kRunMisses + 1) st |= 1;
-        interpret<true>(c, ram, st);
+        interpret<true>(c, ram);
         if (c.budget < 1) return;
     }
 }
