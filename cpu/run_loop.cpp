@@ -410,26 +410,42 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
     return runs != nullptr ? runs : make_runs();
 }
 
-// Instructions until the slice is used up or, with AtTransfer, a transfer.
-// Runs are looked for at the start, after each transfer, after each run and
-// after each instruction that ends runs; code that keeps offering none (tight
-// branchy loops, ROM) is interpreted for the rest of the slice.
+// Instructions until the slice is used up or, WithRec, a transfer the
+// recompiler wants. Runs are looked for at the start, after each transfer,
+// after each run and after each instruction that ends runs; code that keeps
+// offering none (tight branchy loops, ROM) is interpreted for the rest of
+// the slice. `st`, kept for the whole slice: bit 0, look at the next
+// boundary; above it, the misses so far.
 constexpr uint32_t kRunMisses = 8;
+// In `transfer`: stop after one instruction (branches and exception entries
+// overwrite the bit).
+constexpr uint32_t TRANSFER_LOOK = 4;
+constexpr uint32_t kRunsOff = 2 * (kRunMisses + 1);
 
-template <bool AtTransfer>
-[[gnu::always_inline]] inline void interpret(Cpu& c, const uint8_t* ram) {
-    // Bit 0: look at the next boundary; above it, the misses so far (one
-    // state word keeps the switch's registers free).
-    uint32_t st = runs_for(c) != nullptr ? 1 : 2 * (kRunMisses + 1);
-    do {
+[[gnu::always_inline]] inline uint32_t runs_state(const Cpu& c) {
+    return runs_for(c) != nullptr ? 1 : kRunsOff;
+}
+
+// Looks at the next boundary unless the slice has given up.
+[[gnu::always_inline]] inline void look_again(uint32_t& st) {
+    if (st <= 2 * kRunMisses + 1) st |= 1;
+}
+
+// WithRec: `offer` is the recompiler's map. While the slice looks for runs
+// every branch is told (the map is out of `offers`) and the caller tests the
+// map; once it has given up, branches test it themselves again.
+template <bool WithRec>
+[[gnu::always_inline]] inline void interpret(Cpu& c, const uint8_t* ram, uint32_t& st,
+                                             const uint8_t* offer = nullptr) {
+    for (;;) {
+        bool ran = false;
         if ((st & 1) != 0) {
             const uint32_t r = try_run(c, ram, t_runs);
             if (r == RUN_AGAIN) {
                 st = 1;
-                continue;
-            }
-            if (r == RUN_DONE) {
-                st = 1;
+                ran = true;
+            } else if (r == RUN_DONE) {
+                st = 1;   // one instruction, then look again
                 if (c.budget < 1) return;
             } else if (r == RUN_NEXT) {
                 st += 2;   // one more miss, look after this instruction
@@ -438,35 +454,62 @@ template <bool AtTransfer>
                 st += 1;   // look off, one more miss
             }
         }
-        const uint32_t a = c.pc;
-        fetch_and_execute(c, ram);
-        if constexpr (!AtTransfer) {
-            if (st <= 2 * kRunMisses + 1 && c.pc != a + 2) st |= 1;
+        if (!ran) {
+            if (st >= kRunsOff) {
+                if constexpr (WithRec) {
+                    c.offers.offer = offer;
+                    do fetch_and_execute(c, ram);
+                    while (c.budget >= 1 && c.transfer == 0);
+                } else {
+                    do fetch_and_execute(c, ram);
+                    while (c.budget >= 1);
+                }
+                return;
+            }
+            // One instruction, then look again. Branches and exception
+            // entries overwrite the bit or add to it. (One copy of the
+            // switch: each costs the hot loops their inlined handlers.)
+            if ((st & 1) != 0) c.transfer |= TRANSFER_LOOK;
+            do fetch_and_execute(c, ram);
+            while (c.budget >= 1 && c.transfer == 0);
         }
-    } while (c.budget >= 1 && (!AtTransfer || c.transfer == 0));
+        if (c.budget < 1) return;
+        const uint32_t t = c.transfer;
+        if (t != 0) {
+            if (WithRec && (t & ~TRANSFER_LOOK) != 0) return;
+            c.transfer = 0;
+            look_again(st);
+        }
+    }
 }
 
-// Runs instructions until the slice is used up (at least one). The
-// recompiler is offered every instruction boundary when installed.
+// Runs instructions until the slice is used up (at least one).
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
-    interpret<false>(c, c.ram);
+    uint32_t st = runs_state(c);
+    interpret<false>(c, c.ram, st);
 }
 // The recompiler's maps for the transfers of the slice (TransferOffers),
 // read at its start and again after every run call: only run changes them.
 // Cleared while compiled code runs and once the slice is left, exceptions
 // included, so that no branch outside the loop consults them.
+// While the slice looks for straight runs, the offer map stays out of
+// `offers`, so that every branch is told and its target looked at.
 struct SliceOffers {
     Cpu& c;
+    const uint32_t& st;
     const Recompiler* rec = nullptr;
-    explicit SliceOffers(Cpu& cpu) : c(cpu) { read(); }
+    const uint8_t* offer = nullptr;
+    SliceOffers(Cpu& cpu, const uint32_t& state) : c(cpu), st(state) { read(); }
     ~SliceOffers() { c.offers = TransferOffers{}; }
     void read() {
         rec = c.rec;
         c.offers = TransferOffers{};
+        offer = nullptr;
         if (rec == nullptr) return;
-        c.offers.offer = rec->run_bits;
+        offer = rec->run_bits;
+        c.offers.offer = st < kRunsOff ? nullptr : offer;
         c.offers.record = rec->record_bits;
         c.offers.start = rec->run_start;
         c.offers.span = rec->run_end - rec->run_start;
@@ -492,7 +535,7 @@ struct SliceOffers {
     const bool ram = is_ram_address(pc);
     const uint32_t off = pc & RAM_MASK;
     if ((kind & TRANSFER_COMPUTED) != 0 && ram) record_target(c.offers, off);
-    return c.offers.offer == nullptr || (ram && is_offered(c.offers, off));
+    return s.offer == nullptr || (ram && (s.offer[off >> 4] & offer_bit(off)) != 0);
 }
 
 void slice_with_recompiler(Cpu& c) {
@@ -517,7 +560,8 @@ void slice_with_recompiler(Cpu& c) {
         return;
     }
     c.transfer |= TRANSFER_DIRECT;
-    SliceOffers offers(c);
+    uint32_t st = runs_state(c);
+    SliceOffers offers(c, st);
     for (;;) {
         if (take_transfer(c, offers)) {
             // Compiled code's fallbacks tell every transfer, as before.
@@ -532,7 +576,8 @@ void slice_with_recompiler(Cpu& c) {
                 continue;
             }
         }
-        interpret<true>(c, ram);
+        look_again(st);
+        interpret<true>(c, ram, st, offers.offer);
         if (c.budget < 1) return;
     }
 }
