@@ -436,7 +436,8 @@ constexpr uint32_t kRunsOff = 2 * (kRunMisses + 1);
 // map; once it has given up, branches test it themselves again.
 template <bool WithRec>
 [[gnu::always_inline]] inline void interpret(Cpu& c, const uint8_t* ram, uint32_t& st,
-                                             const uint8_t* offer = nullptr) {
+                                             const uint8_t* offer = nullptr,
+                                             const Recompiler* rec = nullptr) {
     for (;;) {
         bool ran = false;
         if ((st & 1) != 0) {
@@ -476,7 +477,16 @@ template <bool WithRec>
         if (c.budget < 1) return;
         const uint32_t t = c.transfer;
         if (t != 0) {
-            if (WithRec && (t & ~TRANSFER_LOOK) != 0) return;
+            if (WithRec && (t & ~TRANSFER_LOOK) != 0) {
+                // What take_transfer does for a target that is not offered,
+                // without leaving the loop.
+                const uint32_t pc = c.pc;
+                const uint32_t off = pc & RAM_MASK;
+                const bool in_ram = is_ram_address(pc);
+                if (c.rec != rec || offer == nullptr || (in_ram && (offer[off >> 4] & offer_bit(off)) != 0))
+                    return;
+                if ((t & TRANSFER_COMPUTED) != 0 && in_ram) record_target(c.offers, off);
+            }
             c.transfer = 0;
             look_again(st);
         }
@@ -577,7 +587,7 @@ void slice_with_recompiler(Cpu& c) {
             }
         }
         look_again(st);
-        interpret<true>(c, ram, st, offers.offer);
+        interpret<true>(c, ram, st, offers.offer, offers.rec);
         if (c.budget < 1) return;
     }
 }
