@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "cpu/rec/rec.h"
 #include "tests/cpu/rec/diff_support.h"
 #include "tests/support/programs.h"
 
@@ -48,8 +49,38 @@ TEST(StraightRunsOnBoard, OnAndOffAgreeAtEveryFieldEnd) {
             ASSERT_TRUE(on->system_ram == off->system_ram) << name << " field " << f;
             ASSERT_EQ(on->scheduler.now(), off->scheduler.now()) << name << " field " << f;
         }
-        if (has_runs) EXPECT_GT(sh4::straight_run_instructions(), in_runs) << name;
+        if (has_runs) {
+            EXPECT_GT(sh4::straight_run_instructions(), in_runs) << name;
+        }
     }
 }
+
+#ifdef QV_HAVE_REC_CALLS
+// With a recompiler installed whose seeds the program never reaches, the
+// interpreter must still take its runs, and stay exact.
+TEST(StraightRunsOnBoard, AreTakenWithAnIdleRecompilerInstalled) {
+    static const uint32_t far_seeds[] = {0x0D000000, 0x0D000020};
+    sh4rec::Config config = *sh4rec::test_config();
+    config.entries = far_seeds;
+    config.entry_count = 2;
+    config.boot_count = 0;
+    sh4rec::Rec rec_on(config), rec_off(config);
+    auto on = board_running(qv_prog_rec_calls);
+    auto off = board_running(qv_prog_rec_calls);
+    on->cpu.rec = &rec_on;
+    off->cpu.rec = &rec_off;
+    off->cpu.straight_runs = 0;
+    const uint64_t in_runs = sh4::straight_run_instructions();
+    for (int f = 0; f < 6; ++f) {
+        on->cpu.run();
+        off->cpu.run();
+        expect_same_cpu(on->cpu, off->cpu, f);
+        ASSERT_EQ(on->cpu.executed, off->cpu.executed) << "field " << f;
+        ASSERT_TRUE(on->system_ram == off->system_ram) << "field " << f;
+    }
+    EXPECT_EQ(rec_on.build_count, 0u);
+    EXPECT_GT(sh4::straight_run_instructions() - in_runs, on->cpu.executed / 4);
+}
+#endif
 
 }  // namespace
