@@ -1,6 +1,8 @@
 // The interpreter's run loop: fetch, checks, cycle accounting with dual
 // issue, the 448-cycle slice with its tick, single step and delay slots.
 #include <climits>
+#include <cstdlib>
+#include <new>
 
 #include "cpu/idle.h"
 #include "cpu/interp.h"
@@ -78,8 +80,10 @@ const Handler inline_handlers[] = {
 #undef X
 };
 
-[[gnu::always_inline]] inline void dispatch(Cpu& c, const OpEntry& e, uint32_t op) {
-    switch (e.kind) {
+// Runs = true: the kind is never KIND_CALL (straight runs hold none).
+template <bool Runs = false>
+[[gnu::always_inline]] inline void dispatch_kind(Cpu& c, uint32_t kind, Handler fn, uint32_t op) {
+    switch (kind) {
 #define X(f)       \
     case KIND_##f: \
         ops::f(c, op); \
@@ -87,7 +91,8 @@ const Handler inline_handlers[] = {
         SH4_INLINE_OPS(X)
 #undef X
     case KIND_CALL:
-        e.fn(c, op);
+        if constexpr (Runs) __builtin_unreachable();
+        else fn(c, op);
         break;
     default:
         // Kinds come only from inline_kind; saves the switch's range check.
@@ -95,9 +100,25 @@ const Handler inline_handlers[] = {
     }
 }
 
-// Charges one executed instruction: the first three memory-access
-// instructions after reset cost 2 more; two instructions of different issue
+[[gnu::always_inline]] inline void dispatch(Cpu& c, const OpEntry& e, uint32_t op) {
+    dispatch_kind(c, e.kind, e.fn, op);
+}
+
+// The base cost of an instruction of group h after one of group g, and the
+// group the next instruction sees: two instructions of different issue
 // groups (or an MT pair) issue together for no base cost.
+[[gnu::always_inline]] inline int32_t issue(int32_t& g, InstrInfo info) {
+    const int32_t h = static_cast<int32_t>((info >> 8) & 0xFF);
+    if (g != ISSUE_CO && h != ISSUE_CO && (g == ISSUE_MT || g != h)) {
+        g = ISSUE_CO;
+        return 0;
+    }
+    g = h;
+    return static_cast<int32_t>(info & 0xFF);
+}
+
+// Charges one executed instruction: the first three memory-access
+// instructions after reset cost 2 more.
 [[gnu::always_inline]] inline void charge(Cpu& c, InstrInfo info) {
     int32_t cost = 0;
     if ((info & 0x10000) != 0) {
@@ -105,14 +126,9 @@ const Handler inline_handlers[] = {
         // Saturates instead of wrapping into the "first three" range again.
         if (c.mem_count != INT32_MAX) ++c.mem_count;
     }
-    const int32_t g = c.last_group;
-    const int32_t h = static_cast<int32_t>((info >> 8) & 0xFF);
-    if (g != ISSUE_CO && h != ISSUE_CO && (g == ISSUE_MT || g != h)) {
-        c.last_group = ISSUE_CO;
-    } else {
-        c.last_group = h;
-        cost += static_cast<int32_t>(info & 0xFF);
-    }
+    int32_t g = c.last_group;
+    cost += issue(g, info);
+    c.last_group = g;
     c.budget -= cost;
     c.executed += 1;
 }
@@ -137,30 +153,373 @@ const Handler inline_handlers[] = {
     timed(c, op);
 }
 
-// Runs instructions until the slice is used up (at least one). The
-// recompiler is offered every instruction boundary when installed.
+// --- straight runs -------------------------------------------------------
+// A straight run is up to kRunMax instructions in RAM that the switch
+// executes in place and that cannot leave the run (no branch and nothing
+// called through OpEntry::fn: those may write SR, take an interrupt, sleep or
+// transfer), and the instruction that ends it. It is decoded once, with the
+// body's costs resolved for both outcomes of the first instruction's
+// pairing, and compared with the code bytes at every use, so stores, DMA and
+// loaded snapshots need no announcing. The ending instruction is executed and
+// charged one by one, as the loop would.
+
+constexpr uint32_t kRunMax = 15;
+constexpr uint32_t kRunWindow = 32;            // code bytes compared
+constexpr uint32_t kRunMin = 3;                // shorter runs are interpreted
+static_assert(2 * (kRunMax + 1) <= kRunWindow);
+constexpr uint32_t kRunEntries = 4096;         // by (pc >> 1)
+constexpr uint8_t RUN_LOAD = 1, RUN_STORE = 2;
+
+static_assert(sizeof(inline_handlers) / sizeof(inline_handlers[0]) <= 256, "kinds fit a byte");
+
+struct RunEntry {
+    uint32_t pc;            // tag
+    uint8_t n;              // instructions; 0: none here (interpret)
+    uint8_t outside;        // pc is not RAM code the window can cover
+    uint8_t next;           // n = 0 because the first instruction ends runs
+    uint8_t fpu;            // holds an FPU instruction
+    uint8_t group0;         // issue group of the first instruction
+    uint8_t pad[3];
+    const OpEntry* end;     // the instruction after the body
+    uint64_t mask[kRunWindow / 8];   // the bytes of code that are compared
+    uint8_t code[kRunWindow];
+    uint8_t kind[kRunMax];
+    uint8_t mem[kRunMax];   // RUN_LOAD or RUN_STORE: accesses data memory
+    // By whether the first instruction pairs with the one before (0) or
+    // not (1): cycles charged before instruction k and the issue group left
+    // after k instructions. Then the memory-access instructions among the
+    // first k.
+    uint8_t cost[2][kRunMax + 1];
+    uint8_t group[2][kRunMax + 1];
+    uint8_t mems[kRunMax + 1];
+};
+
+// One table per thread: an entry depends only on its address and code
+// bytes, so boards on one thread may share it.
+thread_local RunEntry* t_runs = nullptr;
+thread_local uint64_t t_run_instructions = 0;
+
+struct RunsOwner {
+    ~RunsOwner() { std::free(t_runs); }
+};
+
+RunEntry* make_runs() {
+    thread_local RunsOwner owner;
+    (void)owner;
+    auto* runs = static_cast<RunEntry*>(std::calloc(kRunEntries, sizeof(RunEntry)));
+    if (runs == nullptr) throw std::bad_alloc();
+    for (uint32_t i = 0; i < kRunEntries; ++i) {
+        runs[i].pc = 1;
+        runs[i].outside = 1;
+    }
+    t_runs = runs;
+    return runs;
+}
+
+// The run's code bytes are unchanged at `now` (bytes past the run are not
+// compared: data there may change freely).
+[[gnu::always_inline]] inline bool same_code(const RunEntry& e, const uint8_t* now) {
+    uint64_t x, y;
+    std::memcpy(&x, e.code, 8);
+    std::memcpy(&y, now, 8);
+    uint64_t diff = (x ^ y) & e.mask[0];
+    if (e.mask[1] != 0) {
+        uint64_t x1, y1, x2, y2, x3, y3;
+        std::memcpy(&x1, e.code + 8, 8);
+        std::memcpy(&y1, now + 8, 8);
+        std::memcpy(&x2, e.code + 16, 8);
+        std::memcpy(&y2, now + 16, 8);
+        std::memcpy(&x3, e.code + 24, 8);
+        std::memcpy(&y3, now + 24, 8);
+        diff |= ((x1 ^ y1) & e.mask[1]) | ((x2 ^ y2) & e.mask[2]) | ((x3 ^ y3) & e.mask[3]);
+    }
+    return diff == 0;
+}
+
+bool ends_run(uint32_t kind) {
+    return kind == KIND_CALL || (kind >= KIND_op_bt && kind <= KIND_op_jsr);
+}
+
+void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
+    static_assert(2 * kRunMin <= 8, "a refused place is decided by its first 8 bytes");
+    e.pc = pc;
+    e.outside = 0;
+    std::memcpy(e.code, code, kRunWindow);
+    uint32_t n = 0;
+    InstrInfo info[kRunMax];
+    e.fpu = 0;
+    for (; n < kRunMax; ++n) {
+        uint16_t op;
+        std::memcpy(&op, code + 2 * n, 2);
+        const OpEntry& o = op_table[op];
+        if (ends_run(o.kind)) break;
+        info[n] = o.info;
+        e.kind[n] = static_cast<uint8_t>(o.kind);
+        e.mem[n] = ((o.info >> 16) & 1) == 0 ? 0 : (decode_rec[op] & rec_info::WRITES) != 0 ? RUN_STORE : RUN_LOAD;
+        if ((o.info >> 24) != 0) e.fpu = 1;
+    }
+    e.n = static_cast<uint8_t>(n < kRunMin ? 0 : n);
+    e.next = n == 0;
+    uint16_t end_op;
+    std::memcpy(&end_op, code + 2 * n, 2);
+    e.end = &op_table[end_op];
+    // The body and the instruction after it (for a refused place, those
+    // that decided it).
+    const uint32_t bytes = 2 * (n + 1);
+    for (uint32_t j = 0; j < kRunWindow / 8; ++j) {
+        const uint32_t b = bytes <= 8 * j ? 0 : bytes - 8 * j;
+        e.mask[j] = b >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * b)) - 1;
+    }
+    if (e.n == 0) return;
+    e.group0 = static_cast<uint8_t>((info[0] >> 8) & 0xFF);
+    for (int v = 0; v < 2; ++v) {
+        // After the first instruction: paired (group 5 left, no cost) or
+        // alone (its own group and cycles).
+        int32_t g = v == 0 ? ISSUE_CO : e.group0;
+        int32_t cost = v == 0 ? 0 : static_cast<int32_t>(info[0] & 0xFF);
+        e.cost[v][0] = 0;
+        e.group[v][0] = 0;   // not used: the entry group is the caller's
+        e.cost[v][1] = static_cast<uint8_t>(cost);
+        e.group[v][1] = static_cast<uint8_t>(g);
+        for (uint32_t k = 1; k < n; ++k) {
+            cost += issue(g, info[k]);
+            e.cost[v][k + 1] = static_cast<uint8_t>(cost);
+            e.group[v][k + 1] = static_cast<uint8_t>(g);
+        }
+    }
+    e.mems[0] = 0;
+    for (uint32_t k = 0; k < n; ++k) e.mems[k + 1] = static_cast<uint8_t>(e.mems[k] + (e.mem[k] != 0));
+}
+
+// RUN_DONE: the run ran, its ending instruction did not (the slice ended or
+// the code changed); RUN_AGAIN: both ran, a run may start at pc.
+// RUN_NEXT: the instruction at pc ends runs; one may start after it.
+enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT };
+
+// The instruction that ends a run: a branch in place, anything else called.
+[[gnu::always_inline]] inline void dispatch_end(Cpu& c, const OpEntry& o, uint32_t op) {
+    switch (o.kind) {
+#define X(f)       \
+    case KIND_##f: \
+        ops::f(c, op); \
+        break;
+        X(op_bt) X(op_bf) X(op_bt_s) X(op_bf_s) X(op_bra) X(op_bsr) X(op_braf) X(op_bsrf)
+        X(op_rts) X(op_jmp) X(op_jsr)
+#undef X
+    default:
+        o.fn(c, op);
+        break;
+    }
+}
+
+// Charges the first k instructions of a run begun with budget b0 (costs
+// by pairing outcome v); the budget itself is set by the caller.
+[[gnu::always_inline]] inline void charge_run(Cpu& c, const RunEntry& e, uint32_t v, uint32_t k,
+                                             int32_t g0) {
+    c.last_group = k == 0 ? g0 : e.group[v][k];
+    const int32_t m = e.mems[k];
+    c.mem_count = c.mem_count > INT32_MAX - m ? INT32_MAX : c.mem_count + m;
+    c.executed += k;
+}
+
+// Executes the run at pc when there is one and it fits the slice.
+[[gnu::noinline]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry& e) {
+    const uint32_t pc = c.pc;
+    if ((pc & 1) != 0 || !is_ram_address(pc) || (pc & RAM_MASK) > RAM_SIZE - kRunWindow) {
+        e.pc = pc;
+        e.n = 0;
+        e.outside = 1;
+        return RUN_NONE;
+    }
+    const uint8_t* const code = ram + (pc & RAM_MASK);
+    if (e.pc != pc || e.outside != 0 || !same_code(e, code)) build_run(e, pc, code);
+    const uint32_t n = e.n;
+    if (n == 0) return e.next != 0 ? RUN_NEXT : RUN_NONE;
+    // FPU instructions with FD set raise, and the first memory accesses
+    // after reset cost more: those are left to the instruction loop.
+    if ((e.fpu != 0 && (c.sr & SR_FD) != 0) || (e.mems[n] != 0 && c.mem_count < 3)) return RUN_NONE;
+    const int32_t g0 = c.last_group;
+    const int32_t h = e.group0;
+    const uint32_t v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
+    const int32_t b0 = c.budget;
+    // The loop would stop after any instruction that leaves less than 1.
+    if (b0 - e.cost[v][n - 1] < 1) return RUN_NO_FIT;
+    uint32_t i = 0;
+    try {
+        for (; i < n; ++i) {
+            c.pc = pc + 2 * i + 2;
+            uint16_t op;
+            std::memcpy(&op, e.code + 2 * i, 2);
+            if (e.mem[i] == 0) {
+                dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                continue;
+            }
+            // Devices read the time from the budget.
+            const int32_t b = b0 - e.cost[v][i];
+            c.budget = b;
+            dispatch_kind<true>(c, e.kind[i], nullptr, op);
+            // Only stores write RAM within a slice (devices that write it
+            // are started by stores or run at ticks).
+            if (c.budget != b || (e.mem[i] == RUN_STORE && !same_code(e, code))) [[unlikely]] {
+                // A device moved the slice's end, or the store changed the
+                // code: the rest is interpreted.
+                c.budget -= e.cost[v][i + 1] - e.cost[v][i];
+                charge_run(c, e, v, i + 1, g0);
+                return RUN_DONE;
+            }
+        }
+    } catch (const Raise&) {
+        // Charged up to the instruction that raised, as the loop would.
+        if (e.mem[i] == 0) c.budget = b0 - e.cost[v][i];
+        charge_run(c, e, v, i, g0);
+        throw;
+    }
+    c.budget = b0 - e.cost[v][n];
+    charge_run(c, e, v, n, g0);
+    t_run_instructions += n;
+    if (c.budget < 1) return RUN_DONE;
+    // The ending instruction, checked and charged as timed() does.
+    c.pc = pc + 2 * n + 2;
+    uint16_t op;
+    std::memcpy(&op, e.code + 2 * n, 2);
+    const OpEntry& o = *e.end;
+    if ((o.info >> 24) != 0 && (c.sr & SR_FD) != 0) raise(c.pc - 2, EXC_FPU_DISABLED);
+    dispatch_end(c, o, op);
+    charge(c, o.info);
+    return RUN_AGAIN;
+}
+
+// The quick refusal where a run was found not to exist.
+[[gnu::always_inline]] inline uint32_t try_run(Cpu& c, const uint8_t* ram, RunEntry* runs) {
+    const uint32_t pc = c.pc;
+    RunEntry& e = runs[(pc >> 1) & (kRunEntries - 1)];
+    if (e.pc == pc && e.n == 0) {
+        if (e.outside != 0) return RUN_NONE;
+        uint64_t head, now;
+        std::memcpy(&head, e.code, 8);
+        std::memcpy(&now, ram + (pc & RAM_MASK), 8);
+        if (((head ^ now) & e.mask[0]) == 0) return e.next != 0 ? RUN_NEXT : RUN_NONE;
+    }
+    return run_straight(c, ram, e);
+}
+
+// Whether this slice may use straight runs, and their table.
+[[gnu::always_inline]] inline RunEntry* runs_for(const Cpu& c) {
+    if (c.straight_runs == 0 || c.ram == nullptr || c.mem_observer != nullptr) return nullptr;
+    RunEntry* runs = t_runs;
+    return runs != nullptr ? runs : make_runs();
+}
+
+// Instructions until the slice is used up or, WithRec, a transfer the
+// recompiler wants. Runs are looked for at the start, after each transfer,
+// after each run and after each instruction that ends runs; code that keeps
+// offering none (tight branchy loops, ROM) is interpreted for the rest of
+// the slice. `st`, kept for the whole slice: bit 0, look at the next
+// boundary; above it, the misses so far.
+constexpr uint32_t kRunMisses = 8;
+// In `transfer`: stop after one instruction (branches and exception entries
+// overwrite the bit).
+constexpr uint32_t TRANSFER_LOOK = 4;
+constexpr uint32_t kRunsOff = 2 * (kRunMisses + 1);
+
+[[gnu::always_inline]] inline uint32_t runs_state(const Cpu& c) {
+    return runs_for(c) != nullptr ? 1 : kRunsOff;
+}
+
+// Looks at the next boundary unless the slice has given up.
+[[gnu::always_inline]] inline void look_again(uint32_t& st) {
+    if (st <= 2 * kRunMisses + 1) st |= 1;
+}
+
+// WithRec: `offer` is the recompiler's map. While the slice looks for runs
+// every branch is told (the map is out of `offers`) and the caller tests the
+// map; once it has given up, branches test it themselves again.
+template <bool WithRec>
+[[gnu::always_inline]] inline void interpret(Cpu& c, const uint8_t* ram, uint32_t& st,
+                                             const uint8_t* offer = nullptr,
+                                             const Recompiler* rec = nullptr) {
+    for (;;) {
+        bool ran = false;
+        if ((st & 1) != 0) {
+            const uint32_t r = try_run(c, ram, t_runs);
+            if (r == RUN_AGAIN) {
+                st = 1;
+                ran = true;
+            } else if (r == RUN_DONE) {
+                st = 1;   // one instruction, then look again
+                if (c.budget < 1) return;
+            } else if (r == RUN_NEXT) {
+                st += 2;   // one more miss, look after this instruction
+                if (st > 2 * kRunMisses + 1) st &= ~1u;
+            } else {
+                st += 1;   // look off, one more miss
+            }
+        }
+        if (!ran) {
+            if (st >= kRunsOff) {
+                if constexpr (WithRec) {
+                    c.offers.offer = offer;
+                    do fetch_and_execute(c, ram);
+                    while (c.budget >= 1 && c.transfer == 0);
+                } else {
+                    do fetch_and_execute(c, ram);
+                    while (c.budget >= 1);
+                }
+                return;
+            }
+            // One instruction, then look again. Branches and exception
+            // entries overwrite the bit or add to it. (One copy of the
+            // switch: each costs the hot loops their inlined handlers.)
+            if ((st & 1) != 0) c.transfer |= TRANSFER_LOOK;
+            do fetch_and_execute(c, ram);
+            while (c.budget >= 1 && c.transfer == 0);
+        }
+        if (c.budget < 1) return;
+        const uint32_t t = c.transfer;
+        if (t != 0) {
+            if (WithRec && (t & ~TRANSFER_LOOK) != 0) {
+                // What take_transfer does for a target that is not offered,
+                // without leaving the loop.
+                const uint32_t pc = c.pc;
+                const uint32_t off = pc & RAM_MASK;
+                const bool in_ram = is_ram_address(pc);
+                if (c.rec != rec || offer == nullptr || (in_ram && (offer[off >> 4] & offer_bit(off)) != 0))
+                    return;
+                if ((t & TRANSFER_COMPUTED) != 0 && in_ram) record_target(c.offers, off);
+            }
+            c.transfer = 0;
+            look_again(st);
+        }
+    }
+}
+
+// Runs instructions until the slice is used up (at least one).
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
-    const uint8_t* const ram = c.ram;
-    do {
-        fetch_and_execute(c, ram);
-    } while (c.budget >= 1);
+    uint32_t st = runs_state(c);
+    interpret<false>(c, c.ram, st);
 }
 // The recompiler's maps for the transfers of the slice (TransferOffers),
 // read at its start and again after every run call: only run changes them.
 // Cleared while compiled code runs and once the slice is left, exceptions
 // included, so that no branch outside the loop consults them.
+// While the slice looks for straight runs, the offer map stays out of
+// `offers`, so that every branch is told and its target looked at.
 struct SliceOffers {
     Cpu& c;
+    const uint32_t& st;
     const Recompiler* rec = nullptr;
-    explicit SliceOffers(Cpu& cpu) : c(cpu) { read(); }
+    const uint8_t* offer = nullptr;
+    SliceOffers(Cpu& cpu, const uint32_t& state) : c(cpu), st(state) { read(); }
     ~SliceOffers() { c.offers = TransferOffers{}; }
     void read() {
         rec = c.rec;
         c.offers = TransferOffers{};
+        offer = nullptr;
         if (rec == nullptr) return;
-        c.offers.offer = rec->run_bits;
+        offer = rec->run_bits;
+        c.offers.offer = st < kRunsOff ? nullptr : offer;
         c.offers.record = rec->record_bits;
         c.offers.start = rec->run_start;
         c.offers.span = rec->run_end - rec->run_start;
@@ -186,7 +545,7 @@ struct SliceOffers {
     const bool ram = is_ram_address(pc);
     const uint32_t off = pc & RAM_MASK;
     if ((kind & TRANSFER_COMPUTED) != 0 && ram) record_target(c.offers, off);
-    return c.offers.offer == nullptr || (ram && is_offered(c.offers, off));
+    return s.offer == nullptr || (ram && (s.offer[off >> 4] & offer_bit(off)) != 0);
 }
 
 void slice_with_recompiler(Cpu& c) {
@@ -211,7 +570,8 @@ void slice_with_recompiler(Cpu& c) {
         return;
     }
     c.transfer |= TRANSFER_DIRECT;
-    SliceOffers offers(c);
+    uint32_t st = runs_state(c);
+    SliceOffers offers(c, st);
     for (;;) {
         if (take_transfer(c, offers)) {
             // Compiled code's fallbacks tell every transfer, as before.
@@ -226,9 +586,8 @@ void slice_with_recompiler(Cpu& c) {
                 continue;
             }
         }
-        do {
-            fetch_and_execute(c, ram);
-        } while (c.budget >= 1 && c.transfer == 0);
+        look_again(st);
+        interpret<true>(c, ram, st, offers.offer, offers.rec);
         if (c.budget < 1) return;
     }
 }
@@ -242,6 +601,8 @@ inline bool slice_end(Cpu& c) {
 }
 
 }  // namespace
+
+uint64_t straight_run_instructions() { return t_run_instructions; }
 
 uint32_t inline_kind(Handler h) {
     for (uint32_t k = 1; k < sizeof(inline_handlers) / sizeof(inline_handlers[0]); ++k)

@@ -138,7 +138,10 @@ struct Cpu {
     uint32_t rom_bytes = 0;
     // Idle loops are charged to the slice's end without running them.
     uint8_t idle_skip = 1;
-    uint8_t pad3[3]{};
+    // Straight runs of RAM code are decoded once and charged once; 0 runs
+    // every instruction through the fetch, for comparison.
+    uint8_t straight_runs = 1;
+    uint8_t pad3[2]{};
     uint32_t loop_head = 0;      // target of the last short backward branch
     // Set at every transfer of control, so the run loop offers the
     // recompiler only there: TRANSFER_DIRECT for branches with a fixed
@@ -286,6 +289,9 @@ public:
     virtual void note_write(uint32_t offset, uint32_t length) = 0;   // slot 2
     virtual ~Recompiler() = default;                                 // slots 3, 4
 };
+
+// Instructions this thread has executed inside decoded straight runs.
+uint64_t straight_run_instructions();
 
 // Decode tables, shared with the recompiler.
 // InstrInfo: byte 0 cycles, byte 1 issue group (0 MT, 1 EX, 2 BR, 3 LS, 4 FE,

@@ -8,6 +8,7 @@ qv_test(rec_tests LABEL rec
     ${CMAKE_CURRENT_LIST_DIR}/codegen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/diff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/idle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/straight_runs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rec_lists_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entry_test.cpp
   LIBS qv_rec qv_board qv_test_support)
@@ -50,4 +51,5 @@ if(QV_SH4_GCC)
     COMMENT "cross-compiling the SH-4 program rec_calls"
     VERBATIM)
   target_sources(rec_tests PRIVATE ${calls_dir}/rec_calls.cpp ${CMAKE_CURRENT_LIST_DIR}/lists_test.cpp)
+  target_compile_definitions(rec_tests PRIVATE QV_HAVE_REC_CALLS)
 endif()
