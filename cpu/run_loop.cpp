@@ -160,27 +160,36 @@ template <bool Runs = false>
 // transfer), and the instruction that ends it. It is decoded once, with the
 // body's costs resolved for both outcomes of the first instruction's
 // pairing, and compared with the code bytes at every use, so stores, DMA and
-// loaded snapshots need no announcing. The ending instruction is executed and
-// charged one by one, as the loop would.
+// loaded snapshots need no announcing. A branch with a fixed target that
+// ends the run (BT, BF, BT/S, BF/S, BRA, BSR), with a slot the switch runs
+// in place, is decoded too and executed and charged as the loop would; any
+// other ending instruction goes through the loop's dispatch.
 
-constexpr uint32_t kRunMax = 15;
+constexpr uint32_t kRunMax = 14;
 constexpr uint32_t kRunWindow = 32;            // code bytes compared
-constexpr uint32_t kRunMin = 3;                // shorter runs are interpreted
-static_assert(2 * (kRunMax + 1) <= kRunWindow);
+constexpr uint32_t kRunMin = 3;                // shorter runs without a branch are interpreted
+static_assert(2 * (kRunMax + 2) <= kRunWindow, "body, branch and slot");
 constexpr uint32_t kRunEntries = 4096;         // by (pc >> 1)
 constexpr uint8_t RUN_LOAD = 1, RUN_STORE = 2;
 
 static_assert(sizeof(inline_handlers) / sizeof(inline_handlers[0]) <= 256, "kinds fit a byte");
 
+// The decoded branch that ends a run.
+enum RunBranch : uint8_t { BRANCH_NONE, BRANCH_BT, BRANCH_BF, BRANCH_BT_S, BRANCH_BF_S, BRANCH_BRA, BRANCH_BSR };
+
 struct RunEntry {
     uint32_t pc;            // tag
-    uint8_t n;              // instructions; 0: none here (interpret)
+    uint8_t n;              // instructions in the body
+    uint8_t use;            // 0: no run here (interpret)
     uint8_t outside;        // pc is not RAM code the window can cover
-    uint8_t next;           // n = 0 because the first instruction ends runs
-    uint8_t fpu;            // holds an FPU instruction
+    uint8_t next;           // no run because the first instruction ends runs
+    uint8_t fpu;            // body or slot holds an FPU instruction
     uint8_t group0;         // issue group of the first instruction
-    uint8_t pad[3];
+    uint8_t branch;         // RunBranch
+    uint8_t slot_kind;      // the delayed branch's slot
     const OpEntry* end;     // the instruction after the body
+    uint32_t target;        // the branch's target
+    InstrInfo slot_info;
     uint64_t mask[kRunWindow / 8];   // the bytes of code that are compared
     uint8_t code[kRunWindow];
     uint8_t kind[kRunMax];
@@ -240,6 +249,18 @@ bool ends_run(uint32_t kind) {
     return kind == KIND_CALL || (kind >= KIND_op_bt && kind <= KIND_op_jsr);
 }
 
+RunBranch run_branch(uint32_t kind) {
+    switch (kind) {
+    case KIND_op_bt: return BRANCH_BT;
+    case KIND_op_bf: return BRANCH_BF;
+    case KIND_op_bt_s: return BRANCH_BT_S;
+    case KIND_op_bf_s: return BRANCH_BF_S;
+    case KIND_op_bra: return BRANCH_BRA;
+    case KIND_op_bsr: return BRANCH_BSR;
+    default: return BRANCH_NONE;
+    }
+}
+
 void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     static_assert(2 * kRunMin <= 8, "a refused place is decided by its first 8 bytes");
     e.pc = pc;
@@ -258,19 +279,44 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         e.mem[n] = ((o.info >> 16) & 1) == 0 ? 0 : (decode_rec[op] & rec_info::WRITES) != 0 ? RUN_STORE : RUN_LOAD;
         if ((o.info >> 24) != 0) e.fpu = 1;
     }
-    e.n = static_cast<uint8_t>(n < kRunMin ? 0 : n);
-    e.next = n == 0;
+    e.n = static_cast<uint8_t>(n);
     uint16_t end_op;
     std::memcpy(&end_op, code + 2 * n, 2);
     e.end = &op_table[end_op];
-    // The body and the instruction after it (for a refused place, those
-    // that decided it).
-    const uint32_t bytes = 2 * (n + 1);
+    // A fixed-target branch ends the run in place when its slot, if it has
+    // one, is an instruction runs hold.
+    RunBranch branch = run_branch(e.end->kind);
+    uint32_t covered = n + 1;
+    if (branch != BRANCH_NONE) {
+        const uint32_t from = pc + 2 * n + 2;
+        const int32_t d = branch <= BRANCH_BF_S ? static_cast<int8_t>(end_op & 0xFF)
+                                                : static_cast<int32_t>((end_op & 0xFFFu) << 20) >> 20;
+        e.target = from + 2 + (static_cast<uint32_t>(d) << 1);
+        if (branch >= BRANCH_BT_S) {
+            uint16_t slot_op;
+            std::memcpy(&slot_op, code + 2 * n + 2, 2);
+            const OpEntry& s = op_table[slot_op];
+            if (ends_run(s.kind)) {
+                branch = BRANCH_NONE;
+            } else {
+                e.slot_kind = static_cast<uint8_t>(s.kind);
+                e.slot_info = s.info;
+                if ((s.info >> 24) != 0) e.fpu = 1;
+                covered = n + 2;
+            }
+        }
+    }
+    e.branch = branch;
+    e.use = branch != BRANCH_NONE || n >= kRunMin;
+    e.next = n == 0 && branch == BRANCH_NONE;
+    // The body, the branch and its slot or the instruction after the body
+    // (for a refused place, those that decided it).
+    const uint32_t bytes = 2 * covered;
     for (uint32_t j = 0; j < kRunWindow / 8; ++j) {
         const uint32_t b = bytes <= 8 * j ? 0 : bytes - 8 * j;
         e.mask[j] = b >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * b)) - 1;
     }
-    if (e.n == 0) return;
+    if (n == 0) return;
     e.group0 = static_cast<uint8_t>((info[0] >> 8) & 0xFF);
     for (int v = 0; v < 2; ++v) {
         // After the first instruction: paired (group 5 left, no cost) or
@@ -322,85 +368,185 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
     c.executed += k;
 }
 
-// Executes the run at pc when there is one and it fits the slice.
-[[gnu::noinline]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry& e) {
-    const uint32_t pc = c.pc;
-    if ((pc & 1) != 0 || !is_ram_address(pc) || (pc & RAM_MASK) > RAM_SIZE - kRunWindow) {
-        e.pc = pc;
-        e.n = 0;
-        e.outside = 1;
-        return RUN_NONE;
-    }
-    const uint8_t* const code = ram + (pc & RAM_MASK);
-    if (e.pc != pc || e.outside != 0 || !same_code(e, code)) build_run(e, pc, code);
-    const uint32_t n = e.n;
-    if (n == 0) return e.next != 0 ? RUN_NEXT : RUN_NONE;
-    // FPU instructions with FD set raise, and the first memory accesses
-    // after reset cost more: those are left to the instruction loop.
-    if ((e.fpu != 0 && (c.sr & SR_FD) != 0) || (e.mems[n] != 0 && c.mem_count < 3)) return RUN_NONE;
-    const int32_t g0 = c.last_group;
-    const int32_t h = e.group0;
-    const uint32_t v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
-    const int32_t b0 = c.budget;
-    // The loop would stop after any instruction that leaves less than 1.
-    if (b0 - e.cost[v][n - 1] < 1) return RUN_NO_FIT;
-    uint32_t i = 0;
+// The decoded branch's slot, as Cpu::delay_slot runs it: `at` is the
+// slot's address.
+[[gnu::always_inline]] inline void run_slot(Cpu& c, const RunEntry& e, uint32_t at) {
+    c.pc = at + 2;
+    uint16_t op;
+    std::memcpy(&op, e.code + (at - e.pc), 2);
     try {
-        for (; i < n; ++i) {
-            c.pc = pc + 2 * i + 2;
-            uint16_t op;
-            std::memcpy(&op, e.code + 2 * i, 2);
-            if (e.mem[i] == 0) {
-                dispatch_kind<true>(c, e.kind[i], nullptr, op);
-                continue;
-            }
-            // Devices read the time from the budget.
-            const int32_t b = b0 - e.cost[v][i];
-            c.budget = b;
-            dispatch_kind<true>(c, e.kind[i], nullptr, op);
-            // Only stores write RAM within a slice (devices that write it
-            // are started by stores or run at ticks).
-            if (c.budget != b || (e.mem[i] == RUN_STORE && !same_code(e, code))) [[unlikely]] {
-                // A device moved the slice's end, or the store changed the
-                // code: the rest is interpreted.
-                c.budget -= e.cost[v][i + 1] - e.cost[v][i];
-                charge_run(c, e, v, i + 1, g0);
-                return RUN_DONE;
-            }
-        }
-    } catch (const Raise&) {
-        // Charged up to the instruction that raised, as the loop would.
-        if (e.mem[i] == 0) c.budget = b0 - e.cost[v][i];
-        charge_run(c, e, v, i, g0);
+        dispatch_kind<true>(c, e.slot_kind, nullptr, op);
+    } catch (Raise& r) {
+        // Reported against the branch, with the slot variants of the codes.
+        r.pc -= 2;
+        if (r.code == EXC_FPU_DISABLED) r.code = EXC_SLOT_FPU_DISABLED;
+        if (r.code == EXC_ILLEGAL) r.code = EXC_SLOT_ILLEGAL;
         throw;
     }
-    c.budget = b0 - e.cost[v][n];
-    charge_run(c, e, v, n, g0);
-    t_run_instructions += n;
-    if (c.budget < 1) return RUN_DONE;
-    // The ending instruction, checked and charged as timed() does.
-    c.pc = pc + 2 * n + 2;
-    uint16_t op;
-    std::memcpy(&op, e.code + 2 * n, 2);
-    const OpEntry& o = *e.end;
-    if ((o.info >> 24) != 0 && (c.sr & SR_FD) != 0) raise(c.pc - 2, EXC_FPU_DISABLED);
-    dispatch_end(c, o, op);
-    charge(c, o.info);
-    return RUN_AGAIN;
+    charge(c, e.slot_info);
+}
+
+// The decoded branch at `at`, executed and charged as its handler and the
+// loop would: the slot first, then the branch.
+[[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at) {
+    const uint32_t from = at + 2;
+    c.pc = from;
+    switch (e.branch) {
+    case BRANCH_BT:
+        if (c.t != 0) {
+            c.pc = e.target;
+            ops::note_loop(c, from, e.target);
+        }
+        break;
+    case BRANCH_BF:
+        if (c.t == 0) {
+            c.pc = e.target;
+            ops::note_loop(c, from, e.target);
+        }
+        break;
+    case BRANCH_BT_S:
+        if (c.t != 0) {
+            run_slot(c, e, from);
+            c.pc = e.target;
+            ops::note_loop(c, from, e.target);
+        }
+        break;
+    case BRANCH_BF_S:
+        if (c.t == 0) {
+            run_slot(c, e, from);
+            c.pc = e.target;
+            ops::note_loop(c, from, e.target);
+        }
+        break;
+    case BRANCH_BRA:
+        run_slot(c, e, from);
+        c.pc = e.target;
+        ops::note_loop(c, from, e.target);
+        break;
+    case BRANCH_BSR:
+        run_slot(c, e, from);
+        c.pr = from + 2;
+        c.pc = e.target;
+        ops::tell_transfer<TRANSFER_DIRECT>(c, e.target);
+        break;
+    default:
+        __builtin_unreachable();
+    }
+    charge(c, e.end->info);
+}
+
+// Set in run_straight's result when at least one run ran before it
+// stopped for the reason in the low bits.
+constexpr uint32_t RUN_CHAINED = 0x100;
+
+// Executes the run at pc when there is one and it fits the slice, and the
+// runs its decoded branches lead to, until the slice ends, a run is missing
+// or, WithRec, the recompiler wants a target (`transfer` is then left set
+// for the caller). `e` is pc's entry.
+template <bool WithRec>
+[[gnu::noinline]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry* runs, RunEntry* ep,
+                                        const uint8_t* offer, const Recompiler* rec) {
+    uint32_t chained = 0;
+    for (;;) {
+        RunEntry& e = *ep;
+        const uint32_t pc = c.pc;
+        if ((pc & 1) != 0 || !is_ram_address(pc) || (pc & RAM_MASK) > RAM_SIZE - kRunWindow) {
+            e.pc = pc;
+            e.use = 0;
+            e.outside = 1;
+            return RUN_NONE | chained;
+        }
+        const uint8_t* const code = ram + (pc & RAM_MASK);
+        if (e.pc != pc || e.outside != 0 || !same_code(e, code)) build_run(e, pc, code);
+        if (e.use == 0) return (e.next != 0 ? RUN_NEXT : RUN_NONE) | chained;
+        const uint32_t n = e.n;
+        // FPU instructions with FD set raise, and the first memory accesses
+        // after reset cost more: those are left to the instruction loop.
+        if ((e.fpu != 0 && (c.sr & SR_FD) != 0) || c.mem_count < 3) return RUN_NONE | chained;
+        if (n != 0) {
+            const int32_t g0 = c.last_group;
+            const int32_t h = e.group0;
+            const uint32_t v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
+            const int32_t b0 = c.budget;
+            // The loop would stop after any instruction that leaves less than 1.
+            if (b0 - e.cost[v][n - 1] < 1) return RUN_NO_FIT | chained;
+            uint32_t i = 0;
+            try {
+                for (; i < n; ++i) {
+                    c.pc = pc + 2 * i + 2;
+                    uint16_t op;
+                    std::memcpy(&op, e.code + 2 * i, 2);
+                    if (e.mem[i] == 0) {
+                        dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                        continue;
+                    }
+                    // Devices read the time from the budget.
+                    const int32_t b = b0 - e.cost[v][i];
+                    c.budget = b;
+                    dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                    // Only stores write RAM within a slice (devices that write it
+                    // are started by stores or run at ticks).
+                    if (c.budget != b || (e.mem[i] == RUN_STORE && !same_code(e, code))) [[unlikely]] {
+                        // A device moved the slice's end, or the store changed the
+                        // code: the rest is interpreted.
+                        c.budget -= e.cost[v][i + 1] - e.cost[v][i];
+                        charge_run(c, e, v, i + 1, g0);
+                        return RUN_DONE | RUN_CHAINED;
+                    }
+                }
+            } catch (const Raise&) {
+                // Charged up to the instruction that raised, as the loop would.
+                if (e.mem[i] == 0) c.budget = b0 - e.cost[v][i];
+                charge_run(c, e, v, i, g0);
+                throw;
+            }
+            c.budget = b0 - e.cost[v][n];
+            charge_run(c, e, v, n, g0);
+            t_run_instructions += n;
+            if (c.budget < 1) return RUN_DONE | RUN_CHAINED;
+        }
+        const uint32_t at = pc + 2 * n;
+        if (e.branch == BRANCH_NONE) {
+            // The ending instruction, checked and charged as timed() does.
+            c.pc = at + 2;
+            uint16_t op;
+            std::memcpy(&op, e.code + 2 * n, 2);
+            const OpEntry& o = *e.end;
+            if ((o.info >> 24) != 0 && (c.sr & SR_FD) != 0) raise(c.pc - 2, EXC_FPU_DISABLED);
+            dispatch_end(c, o, op);
+            charge(c, o.info);
+            return RUN_AGAIN | RUN_CHAINED;
+        }
+        run_branch(c, e, at);
+        chained = RUN_CHAINED;
+        if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
+        // What the loop does with the branch's transfer: the recompiler is
+        // offered the targets it wants, the rest go on here.
+        if constexpr (WithRec) {
+            const uint32_t to = c.pc;
+            if (c.rec != rec || offer == nullptr ||
+                (is_ram_address(to) && (offer[(to & RAM_MASK) >> 4] & offer_bit(to & RAM_MASK)) != 0))
+                return RUN_AGAIN | RUN_CHAINED;
+        }
+        c.transfer = 0;
+        ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
+    }
 }
 
 // The quick refusal where a run was found not to exist.
-[[gnu::always_inline]] inline uint32_t try_run(Cpu& c, const uint8_t* ram, RunEntry* runs) {
+template <bool WithRec>
+[[gnu::always_inline]] inline uint32_t try_run(Cpu& c, const uint8_t* ram, RunEntry* runs,
+                                               const uint8_t* offer, const Recompiler* rec) {
     const uint32_t pc = c.pc;
     RunEntry& e = runs[(pc >> 1) & (kRunEntries - 1)];
-    if (e.pc == pc && e.n == 0) {
+    if (e.pc == pc && e.use == 0) {
         if (e.outside != 0) return RUN_NONE;
         uint64_t head, now;
         std::memcpy(&head, e.code, 8);
         std::memcpy(&now, ram + (pc & RAM_MASK), 8);
         if (((head ^ now) & e.mask[0]) == 0) return e.next != 0 ? RUN_NEXT : RUN_NONE;
     }
-    return run_straight(c, ram, e);
+    return run_straight<WithRec>(c, ram, runs, &e, offer, rec);
 }
 
 // Whether this slice may use straight runs, and their table.
@@ -441,12 +587,15 @@ template <bool WithRec>
     for (;;) {
         bool ran = false;
         if ((st & 1) != 0) {
-            const uint32_t r = try_run(c, ram, t_runs);
-            if (r == RUN_AGAIN) {
+            uint32_t r = try_run<WithRec>(c, ram, t_runs, offer, rec);
+            if ((r & RUN_CHAINED) != 0) {
                 st = 1;
+                r &= ~RUN_CHAINED;
+            }
+            if (r == RUN_AGAIN) {
                 ran = true;
             } else if (r == RUN_DONE) {
-                st = 1;   // one instruction, then look again
+                // One instruction, then look again.
                 if (c.budget < 1) return;
             } else if (r == RUN_NEXT) {
                 st += 2;   // one more miss, look after this instruction
