@@ -1,5 +1,6 @@
 // The interpreter's run loop: fetch, checks, cycle accounting with dual
 // issue, the 448-cycle slice with its tick, single step and delay slots.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -170,7 +171,9 @@ constexpr uint32_t kRunWindow = 32;            // code bytes compared
 constexpr uint32_t kRunMin = 3;                // shorter runs without a branch are interpreted
 static_assert(2 * (kRunMax + 2) <= kRunWindow, "body, branch and slot");
 constexpr uint32_t kRunEntries = 4096;         // by (pc >> 1)
-constexpr uint8_t RUN_LOAD = 1, RUN_STORE = 2;
+// Per body instruction: accesses data memory (RUN_LOAD, RUN_STORE), or
+// reads pc (RUN_PC); the rest need neither pc nor the budget kept.
+constexpr uint8_t RUN_LOAD = 1, RUN_STORE = 2, RUN_PC = 4;
 
 static_assert(sizeof(inline_handlers) / sizeof(inline_handlers[0]) <= 256, "kinds fit a byte");
 
@@ -193,7 +196,7 @@ struct RunEntry {
     uint64_t mask[kRunWindow / 8];   // the bytes of code that are compared
     uint8_t code[kRunWindow];
     uint8_t kind[kRunMax];
-    uint8_t mem[kRunMax];   // RUN_LOAD or RUN_STORE: accesses data memory
+    uint8_t mem[kRunMax];   // RUN_LOAD, RUN_STORE, RUN_PC or 0
     // By whether the first instruction pairs with the one before (0) or
     // not (1): cycles charged before instruction k and the issue group left
     // after k instructions. Then the memory-access instructions among the
@@ -201,6 +204,7 @@ struct RunEntry {
     uint8_t cost[2][kRunMax + 1];
     uint8_t group[2][kRunMax + 1];
     uint8_t mems[kRunMax + 1];
+    uint8_t fit;            // the larger cost before the last body instruction
 };
 
 // One table per thread: an entry depends only on its address and code
@@ -276,7 +280,8 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         if (ends_run(o.kind)) break;
         info[n] = o.info;
         e.kind[n] = static_cast<uint8_t>(o.kind);
-        e.mem[n] = ((o.info >> 16) & 1) == 0 ? 0 : (decode_rec[op] & rec_info::WRITES) != 0 ? RUN_STORE : RUN_LOAD;
+        e.mem[n] = ((o.info >> 16) & 1) == 0 ? (o.kind == KIND_op_mova ? RUN_PC : 0)
+                   : (decode_rec[op] & rec_info::WRITES) != 0 ? RUN_STORE : RUN_LOAD;
         if ((o.info >> 24) != 0) e.fpu = 1;
     }
     e.n = static_cast<uint8_t>(n);
@@ -334,7 +339,9 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         }
     }
     e.mems[0] = 0;
-    for (uint32_t k = 0; k < n; ++k) e.mems[k + 1] = static_cast<uint8_t>(e.mems[k] + (e.mem[k] != 0));
+    for (uint32_t k = 0; k < n; ++k)
+        e.mems[k + 1] = static_cast<uint8_t>(e.mems[k] + ((e.mem[k] & (RUN_LOAD | RUN_STORE)) != 0));
+    e.fit = std::max(e.cost[0][n - 1], e.cost[1][n - 1]);
 }
 
 // RUN_DONE: the run ran, its ending instruction did not (the slice ended or
@@ -464,29 +471,31 @@ template <bool WithRec>
         // after reset cost more: those are left to the instruction loop.
         if ((e.fpu != 0 && (c.sr & SR_FD) != 0) || c.mem_count < 3) return RUN_NONE | chained;
         if (n != 0) {
+            const int32_t b0 = c.budget;
+            // The loop would stop after any instruction that leaves less
+            // than 1 (taking the dearer pairing leaves a rare fit to it).
+            if (b0 - e.fit < 1) return RUN_NO_FIT | chained;
             const int32_t g0 = c.last_group;
             const int32_t h = e.group0;
             const uint32_t v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
-            const int32_t b0 = c.budget;
-            // The loop would stop after any instruction that leaves less than 1.
-            if (b0 - e.cost[v][n - 1] < 1) return RUN_NO_FIT | chained;
             uint32_t i = 0;
             try {
                 for (; i < n; ++i) {
-                    c.pc = pc + 2 * i + 2;
                     uint16_t op;
                     std::memcpy(&op, e.code + 2 * i, 2);
-                    if (e.mem[i] == 0) {
+                    const uint32_t mem = e.mem[i];
+                    if (mem == 0) {
                         dispatch_kind<true>(c, e.kind[i], nullptr, op);
                         continue;
                     }
+                    c.pc = pc + 2 * i + 2;
                     // Devices read the time from the budget.
                     const int32_t b = b0 - e.cost[v][i];
                     c.budget = b;
                     dispatch_kind<true>(c, e.kind[i], nullptr, op);
                     // Only stores write RAM within a slice (devices that write it
                     // are started by stores or run at ticks).
-                    if (c.budget != b || (e.mem[i] == RUN_STORE && !same_code(e, code))) [[unlikely]] {
+                    if (c.budget != b || (mem == RUN_STORE && !same_code(e, code))) [[unlikely]] {
                         // A device moved the slice's end, or the store changed the
                         // code: the rest is interpreted.
                         c.budget -= e.cost[v][i + 1] - e.cost[v][i];
@@ -500,6 +509,7 @@ template <bool WithRec>
                 charge_run(c, e, v, i, g0);
                 throw;
             }
+            c.pc = pc + 2 * n;
             c.budget = b0 - e.cost[v][n];
             charge_run(c, e, v, n, g0);
             t_run_instructions += n;
