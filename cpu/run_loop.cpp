@@ -72,6 +72,7 @@ enum InlineKind : uint32_t {
 #define X(f) KIND_##f,
     SH4_INLINE_OPS(X)
 #undef X
+    KIND_END,   // past the inline kinds
 };
 
 const Handler inline_handlers[] = {
@@ -196,6 +197,9 @@ struct RunEntry {
     uint64_t mask[kRunWindow / 8];   // the bytes of code that are compared
     uint8_t code[kRunWindow];
     uint8_t kind[kRunMax];
+    // What the threaded body goes to: the kind, 0 for memory accesses and
+    // pc reads, KIND_END after the body.
+    uint8_t label[kRunMax + 1];
     uint8_t mem[kRunMax];   // RUN_LOAD, RUN_STORE, RUN_PC or 0
     // By whether the first instruction pairs with the one before (0) or
     // not (1): cycles charged before instruction k and the issue group left
@@ -285,6 +289,8 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         if ((o.info >> 24) != 0) e.fpu = 1;
     }
     e.n = static_cast<uint8_t>(n);
+    for (uint32_t k = 0; k < n; ++k) e.label[k] = e.mem[k] != 0 ? 0 : e.kind[k];
+    e.label[n] = KIND_END;
     uint16_t end_op;
     std::memcpy(&end_op, code + 2 * n, 2);
     e.end = &op_table[end_op];
@@ -480,29 +486,51 @@ template <bool WithRec>
             const uint32_t v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
             uint32_t i = 0;
             try {
-                for (; i < n; ++i) {
-                    uint16_t op;
-                    std::memcpy(&op, e.code + 2 * i, 2);
-                    const uint32_t mem = e.mem[i];
-                    if (mem == 0) {
-                        dispatch_kind<true>(c, e.kind[i], nullptr, op);
-                        continue;
-                    }
-                    c.pc = pc + 2 * i + 2;
-                    // Devices read the time from the budget.
-                    const int32_t b = b0 - e.cost[v][i];
-                    c.budget = b;
-                    dispatch_kind<true>(c, e.kind[i], nullptr, op);
-                    // Only stores write RAM within a slice (devices that write it
-                    // are started by stores or run at ticks).
-                    if (c.budget != b || (mem == RUN_STORE && !same_code(e, code))) [[unlikely]] {
-                        // A device moved the slice's end, or the store changed the
-                        // code: the rest is interpreted.
-                        c.budget -= e.cost[v][i + 1] - e.cost[v][i];
-                        charge_run(c, e, v, i + 1, g0);
-                        return RUN_DONE | RUN_CHAINED;
-                    }
+                // Threaded: each handler jumps to the next one's; the slot
+                // after the body holds KIND_END.
+                static const void* const next[] = {
+                    &&careful,
+#define X(f) &&plain_##f,
+                    SH4_INLINE_OPS(X)
+#undef X
+                    &&body_done,
+                };
+                uint16_t op;
+#define NEXT_IN_RUN()                            \
+    do {                                         \
+        std::memcpy(&op, e.code + 2 * i, 2);     \
+        goto* next[e.label[i]];                  \
+    } while (0)
+                NEXT_IN_RUN();
+#define X(f)               \
+    plain_##f:             \
+    ops::f(c, op);         \
+    ++i;                   \
+    NEXT_IN_RUN();
+                SH4_INLINE_OPS(X)
+#undef X
+            careful: {
+                // Memory accesses and pc reads.
+                const uint32_t mem = e.mem[i];
+                c.pc = pc + 2 * i + 2;
+                // Devices read the time from the budget.
+                const int32_t b = b0 - e.cost[v][i];
+                c.budget = b;
+                dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                // Only stores write RAM within a slice (devices that write it
+                // are started by stores or run at ticks).
+                if (c.budget != b || (mem == RUN_STORE && !same_code(e, code))) [[unlikely]] {
+                    // A device moved the slice's end, or the store changed the
+                    // code: the rest is interpreted.
+                    c.budget -= e.cost[v][i + 1] - e.cost[v][i];
+                    charge_run(c, e, v, i + 1, g0);
+                    return RUN_DONE | RUN_CHAINED;
                 }
+                ++i;
+                NEXT_IN_RUN();
+            }
+#undef NEXT_IN_RUN
+            body_done:;
             } catch (const Raise&) {
                 // Charged up to the instruction that raised, as the loop would.
                 if (e.mem[i] == 0) c.budget = b0 - e.cost[v][i];
