@@ -43,6 +43,19 @@ namespace {
     X(op_fldi0) X(op_fldi1) X(op_fsts) X(op_flds) X(op_sts_fpul) X(op_lds_fpul) X(op_fsca)      \
     X(op_fipr) X(op_ftrv) X(op_fsqrt) X(op_fsrra)
 
+// The inline instructions that access data memory or read pc; runs thread
+// them through their own copies, which keep pc and the budget.
+#define SH4_CAREFUL_OPS(X)                                                                     \
+    X(op_mova) X(op_mov_b_st_r0) X(op_mov_w_st_r0) X(op_mov_l_st_r0) X(op_mov_b_ld_r0)          \
+    X(op_mov_w_ld_r0) X(op_mov_l_ld_r0) X(op_mov_l_st_disp) X(op_mov_l_ld_disp) X(op_mov_b_st)  \
+    X(op_mov_w_st) X(op_mov_l_st) X(op_mov_b_st_dec) X(op_mov_w_st_dec) X(op_mov_l_st_dec)      \
+    X(op_mov_b_ld) X(op_mov_w_ld) X(op_mov_l_ld) X(op_mov_b_ld_inc) X(op_mov_w_ld_inc)          \
+    X(op_mov_l_ld_inc) X(op_mov_b_st_r0_disp) X(op_mov_w_st_r0_disp) X(op_mov_b_ld_r0_disp)     \
+    X(op_mov_w_ld_r0_disp) X(op_mov_w_ld_pc) X(op_mov_l_ld_pc) X(op_mov_b_st_gbr)               \
+    X(op_mov_w_st_gbr) X(op_mov_l_st_gbr) X(op_mov_b_ld_gbr) X(op_mov_w_ld_gbr)                 \
+    X(op_mov_l_ld_gbr) X(op_fmov_ld) X(op_fmov_st) X(op_fmov_ld_inc) X(op_fmov_st_dec)          \
+    X(op_fmov_ld_r0) X(op_fmov_st_r0)
+
 }  // namespace
 
 // The switch's handlers and the memory accesses they make are always inlined:
@@ -74,6 +87,27 @@ enum InlineKind : uint32_t {
 #undef X
     KIND_END,   // past the inline kinds
 };
+
+// The threaded copies of SH4_CAREFUL_OPS, numbered after KIND_END.
+enum CarefulLabel : uint32_t {
+    CAREFUL_BASE = KIND_END,
+#define X(f) CAREFUL_##f,
+    SH4_CAREFUL_OPS(X)
+#undef X
+    CAREFUL_END,
+};
+static_assert(CAREFUL_END <= 256, "labels fit a byte");
+
+// The careful copy for a kind, or 0 (the switch) when it has none.
+uint8_t careful_label(uint32_t kind) {
+    switch (kind) {
+#define X(f) \
+    case KIND_##f: return CAREFUL_##f;
+        SH4_CAREFUL_OPS(X)
+#undef X
+    default: return 0;
+    }
+}
 
 const Handler inline_handlers[] = {
     nullptr,
@@ -289,7 +323,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         if ((o.info >> 24) != 0) e.fpu = 1;
     }
     e.n = static_cast<uint8_t>(n);
-    for (uint32_t k = 0; k < n; ++k) e.label[k] = e.mem[k] != 0 ? 0 : e.kind[k];
+    for (uint32_t k = 0; k < n; ++k) e.label[k] = e.mem[k] != 0 ? careful_label(e.kind[k]) : e.kind[k];
     e.label[n] = KIND_END;
     uint16_t end_op;
     std::memcpy(&end_op, code + 2 * n, 2);
@@ -494,6 +528,9 @@ template <bool WithRec>
                     SH4_INLINE_OPS(X)
 #undef X
                     &&body_done,
+#define X(f) &&careful_##f,
+                    SH4_CAREFUL_OPS(X)
+#undef X
                 };
                 uint16_t op;
 #define NEXT_IN_RUN()                            \
@@ -509,26 +546,35 @@ template <bool WithRec>
     NEXT_IN_RUN();
                 SH4_INLINE_OPS(X)
 #undef X
-            careful: {
-                // Memory accesses and pc reads.
-                const uint32_t mem = e.mem[i];
-                c.pc = pc + 2 * i + 2;
-                // Devices read the time from the budget.
-                const int32_t b = b0 - e.cost[v][i];
-                c.budget = b;
-                dispatch_kind<true>(c, e.kind[i], nullptr, op);
-                // Only stores write RAM within a slice (devices that write it
-                // are started by stores or run at ticks).
-                if (c.budget != b || (mem == RUN_STORE && !same_code(e, code))) [[unlikely]] {
-                    // A device moved the slice's end, or the store changed the
-                    // code: the rest is interpreted.
-                    c.budget -= e.cost[v][i + 1] - e.cost[v][i];
-                    charge_run(c, e, v, i + 1, g0);
-                    return RUN_DONE | RUN_CHAINED;
-                }
-                ++i;
-                NEXT_IN_RUN();
-            }
+                // Memory accesses and pc reads. Devices read the time from
+                // the budget; only stores write RAM within a slice (devices
+                // that write it are started by stores or run at ticks).
+                int32_t b;
+#define CAREFUL(call)                                                                  \
+    do {                                                                               \
+        c.pc = pc + 2 * i + 2;                                                         \
+        b = b0 - e.cost[v][i];                                                         \
+        c.budget = b;                                                                  \
+        call;                                                                          \
+        if (c.budget != b || (e.mem[i] == RUN_STORE && !same_code(e, code))) [[unlikely]] \
+            goto moved;                                                                \
+        ++i;                                                                           \
+        NEXT_IN_RUN();                                                                 \
+    } while (0)
+            careful:
+                CAREFUL(dispatch_kind<true>(c, e.kind[i], nullptr, op));
+#define X(f)      \
+    careful_##f: \
+    CAREFUL(ops::f(c, op));
+                SH4_CAREFUL_OPS(X)
+#undef X
+#undef CAREFUL
+            moved:
+                // A device moved the slice's end, or the store changed the
+                // code: the rest is interpreted.
+                c.budget -= e.cost[v][i + 1] - e.cost[v][i];
+                charge_run(c, e, v, i + 1, g0);
+                return RUN_DONE | RUN_CHAINED;
 #undef NEXT_IN_RUN
             body_done:;
             } catch (const Raise&) {
