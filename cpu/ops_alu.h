@@ -205,6 +205,14 @@ OP(op_mov_imm) { RN = static_cast<uint32_t>(simm8(op)); }
 
 // Multiplies: MUL.L, MULU.W, MULS.W write MACL; DMULU.L, DMULS.L MACH:MACL.
 OP(op_mul_l) { c.macl = RN * RM; }
+// MAC and PR moves.
+OP(op_clrmac) { c.mach = c.macl = 0; }
+OP(op_sts_mach) { RN = c.mach; }
+OP(op_sts_macl) { RN = c.macl; }
+OP(op_sts_pr) { RN = c.pr; }
+OP(op_lds_mach) { c.mach = RN; }
+OP(op_lds_macl) { c.macl = RN; }
+OP(op_lds_pr) { c.pr = RN; }
 OP(op_mulu_w) { c.macl = (RN & 0xFFFF) * (RM & 0xFFFF); }
 OP(op_muls_w) {
     c.macl = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(RN)) *

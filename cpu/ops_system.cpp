@@ -1,6 +1,7 @@
 // Control and system registers, cache and TLB no-ops, SLEEP, TRAPA, RTE.
 // Privileged instructions run in user mode as well: nothing checks SR.MD.
 #include "cpu/interp.h"
+#include "cpu/ops_alu.h"
 
 namespace sh4 {
 
@@ -26,16 +27,9 @@ inline void push(Cpu& c, uint32_t op, uint32_t v) {
     rn = a;
 }
 
-OP(op_clrmac) { c.mach = c.macl = 0; }
 OP(op_clrs) { c.sr &= ~SR_S; }
 OP(op_sets) { c.sr |= SR_S; }
 
-OP(op_sts_mach) { RN = c.mach; }
-OP(op_sts_macl) { RN = c.macl; }
-OP(op_sts_pr) { RN = c.pr; }
-OP(op_lds_mach) { c.mach = RN; }
-OP(op_lds_macl) { c.macl = RN; }
-OP(op_lds_pr) { c.pr = RN; }
 OP(op_sts_l_mach) { push(c, op, c.mach); }
 OP(op_sts_l_macl) { push(c, op, c.macl); }
 OP(op_sts_l_pr) { push(c, op, c.pr); }
@@ -130,15 +124,15 @@ OP(op_rte) {
 }  // namespace
 
 const OpBinding system_ops[] = {
-    {"clrmac", op_clrmac},
+    {"clrmac", ops::op_clrmac},
     {"clrs", op_clrs},
     {"sets", op_sets},
-    {"sts mach,rn", op_sts_mach},
-    {"sts macl,rn", op_sts_macl},
-    {"sts pr,rn", op_sts_pr},
-    {"lds rn,mach", op_lds_mach},
-    {"lds rn,macl", op_lds_macl},
-    {"lds rn,pr", op_lds_pr},
+    {"sts mach,rn", ops::op_sts_mach},
+    {"sts macl,rn", ops::op_sts_macl},
+    {"sts pr,rn", ops::op_sts_pr},
+    {"lds rn,mach", ops::op_lds_mach},
+    {"lds rn,macl", ops::op_lds_macl},
+    {"lds rn,pr", ops::op_lds_pr},
     {"sts.l mach,@-rn", op_sts_l_mach},
     {"sts.l macl,@-rn", op_sts_l_macl},
     {"sts.l pr,@-rn", op_sts_l_pr},

@@ -26,7 +26,9 @@ namespace {
     X(op_shll16) X(op_shlr2) X(op_shlr8) X(op_shlr16) X(op_shad) X(op_shld) X(op_not)           \
     X(op_neg) X(op_extu_b) X(op_extu_w) X(op_exts_b) X(op_exts_w) X(op_add_imm) X(op_mova)      \
     X(op_and_imm) X(op_or_imm) X(op_xor_imm) X(op_mov_imm) X(op_swap_w) X(op_xtrct)             \
-    X(op_div1) X(op_mul_l)                                                                      \
+    X(op_div1) X(op_mul_l) X(op_cmp_str) X(op_rotl) X(op_rotr) X(op_rotcr) X(op_negc)           \
+    X(op_mulu_w) X(op_muls_w) X(op_dmulu_l) X(op_dmuls_l) X(op_clrmac) X(op_sts_mach)           \
+    X(op_sts_macl) X(op_sts_pr) X(op_lds_mach) X(op_lds_macl) X(op_lds_pr)                      \
     X(op_bt) X(op_bf) X(op_bt_s) X(op_bf_s) X(op_bra) X(op_bsr) X(op_braf) X(op_bsrf)           \
     X(op_rts) X(op_jmp) X(op_jsr)                                                               \
     X(op_mov_b_st_r0) X(op_mov_w_st_r0) X(op_mov_l_st_r0) X(op_mov_b_ld_r0) X(op_mov_w_ld_r0)   \
@@ -601,7 +603,9 @@ template <bool WithRec>
             charge(c, o.info);
             return RUN_AGAIN | RUN_CHAINED;
         }
+        const uint64_t before = c.executed;
         run_branch(c, e, at);
+        t_run_instructions += c.executed - before;
         chained = RUN_CHAINED;
         if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
         // What the loop does with the branch's transfer: the recompiler is

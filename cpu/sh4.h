@@ -290,7 +290,8 @@ public:
     virtual ~Recompiler() = default;                                 // slots 3, 4
 };
 
-// Instructions this thread has executed inside decoded straight runs.
+// Instructions this thread has executed inside decoded straight runs,
+// their branches and slots included.
 uint64_t straight_run_instructions();
 
 // Decode tables, shared with the recompiler.

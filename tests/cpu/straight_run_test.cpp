@@ -78,8 +78,8 @@ std::vector<uint16_t> random_program(std::mt19937& rng) {
             const uint32_t len = 1 + rng() % 20;
             for (uint32_t i = 0; i < len; ++i) p.push_back(random_simple(rng));
         } else if (what == 8) {
-            // Called instructions end runs: clrmac, rotl r1, sts macl,r2.
-            const uint16_t calls[] = {0x0028, 0x4104, 0x021A};
+            // Called instructions end runs: clrs, stc gbr,r3, sets.
+            const uint16_t calls[] = {0x0048, 0x0312, 0x0058};
             p.push_back(calls[rng() % 3]);
         } else if (what == 9) {
             p.push_back(static_cast<uint16_t>((rng() & 1 ? 0x8900 : 0x8B00) | (rng() % 3)));  // bt/bf ahead
@@ -111,7 +111,7 @@ std::vector<uint16_t> random_program(std::mt19937& rng) {
             p.push_back(static_cast<uint16_t>(0x8190 | k));
             for (uint32_t i = 5; i <= target + 2; ++i) {
                 if (i == target) p.push_back(ADD2_R1);
-                else if (i == 5 && split) p.push_back(0x0028);
+                else if (i == 5 && split) p.push_back(0x0048);
                 else p.push_back(random_simple(rng));
             }
         }
@@ -185,7 +185,7 @@ TEST(StraightRuns, FirstInstructionPairsAsAfterAnyGroup) {
     // The first instruction twice (mov r1,r2 MT, add r1,r3 EX, mov.l
     // @(0,r8),r4 LS or fadd FE), add r1,r3, mov.l, fadd, then a called
     // instruction.
-    const std::vector<uint16_t> program = {0, 0, 0x331C, 0x5480, 0xF120, 0x0028, 0xAFF8, 0x0009};
+    const std::vector<uint16_t> program = {0, 0, 0x331C, 0x5480, 0xF120, 0x0048, 0xAFF8, 0x0009};
     auto on = std::make_unique<Machine>(true);
     auto off = std::make_unique<Machine>(false);
     for (const uint16_t first : {0x6213, 0x331C, 0x5480, 0xF120}) {
