@@ -198,10 +198,10 @@ template <bool Runs = false>
 // transfer), and the instruction that ends it. It is decoded once, with the
 // body's costs resolved for both outcomes of the first instruction's
 // pairing, and compared with the code bytes at every use, so stores, DMA and
-// loaded snapshots need no announcing. A branch with a fixed target that
-// ends the run (BT, BF, BT/S, BF/S, BRA, BSR), with a slot the switch runs
-// in place, is decoded too and executed and charged as the loop would; any
-// other ending instruction goes through the loop's dispatch.
+// loaded snapshots need no announcing. A branch that ends the run, with a
+// slot the switch runs in place, is decoded too and executed and charged as
+// the loop would; any other ending instruction goes through the loop's
+// dispatch.
 
 constexpr uint32_t kRunMax = 14;
 constexpr uint32_t kRunWindow = 32;            // code bytes compared
@@ -215,7 +215,11 @@ constexpr uint8_t RUN_LOAD = 1, RUN_STORE = 2, RUN_PC = 4;
 static_assert(sizeof(inline_handlers) / sizeof(inline_handlers[0]) <= 256, "kinds fit a byte");
 
 // The decoded branch that ends a run.
-enum RunBranch : uint8_t { BRANCH_NONE, BRANCH_BT, BRANCH_BF, BRANCH_BT_S, BRANCH_BF_S, BRANCH_BRA, BRANCH_BSR };
+enum RunBranch : uint8_t {
+    BRANCH_NONE, BRANCH_BT, BRANCH_BF, BRANCH_BT_S, BRANCH_BF_S, BRANCH_BRA, BRANCH_BSR,
+    // Register targets.
+    BRANCH_RTS, BRANCH_JMP, BRANCH_JSR, BRANCH_BRAF, BRANCH_BSRF,
+};
 
 struct RunEntry {
     uint32_t pc;            // tag
@@ -228,7 +232,8 @@ struct RunEntry {
     uint8_t branch;         // RunBranch
     uint8_t slot_kind;      // the delayed branch's slot
     const OpEntry* end;     // the instruction after the body
-    uint32_t target;        // the branch's target
+    uint32_t target;        // the branch's fixed target
+    uint8_t reg;            // the register of a register target
     InstrInfo slot_info;
     uint64_t mask[kRunWindow / 8];   // the bytes of code that are compared
     uint8_t code[kRunWindow];
@@ -301,6 +306,11 @@ RunBranch run_branch(uint32_t kind) {
     case KIND_op_bf_s: return BRANCH_BF_S;
     case KIND_op_bra: return BRANCH_BRA;
     case KIND_op_bsr: return BRANCH_BSR;
+    case KIND_op_rts: return BRANCH_RTS;
+    case KIND_op_jmp: return BRANCH_JMP;
+    case KIND_op_jsr: return BRANCH_JSR;
+    case KIND_op_braf: return BRANCH_BRAF;
+    case KIND_op_bsrf: return BRANCH_BSRF;
     default: return BRANCH_NONE;
     }
 }
@@ -339,6 +349,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         const int32_t d = branch <= BRANCH_BF_S ? static_cast<int8_t>(end_op & 0xFF)
                                                 : static_cast<int32_t>((end_op & 0xFFFu) << 20) >> 20;
         e.target = from + 2 + (static_cast<uint32_t>(d) << 1);
+        e.reg = static_cast<uint8_t>(fn(end_op));
         if (branch >= BRANCH_BT_S) {
             uint16_t slot_op;
             std::memcpy(&slot_op, code + 2 * n + 2, 2);
@@ -478,6 +489,44 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
         c.pc = e.target;
         ops::tell_transfer<TRANSFER_DIRECT>(c, e.target);
         break;
+    // Register targets are read before the slot runs; PR is written after.
+    case BRANCH_RTS: {
+        const uint32_t target = c.pr;
+        run_slot(c, e, from);
+        c.pc = target;
+        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        break;
+    }
+    case BRANCH_JMP: {
+        const uint32_t target = c.r[e.reg];
+        run_slot(c, e, from);
+        c.pc = target;
+        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        break;
+    }
+    case BRANCH_JSR: {
+        const uint32_t target = c.r[e.reg];
+        run_slot(c, e, from);
+        c.pr = from + 2;
+        c.pc = target;
+        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        break;
+    }
+    case BRANCH_BRAF: {
+        const uint32_t target = from + 2 + c.r[e.reg];
+        run_slot(c, e, from);
+        c.pc = target;
+        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        break;
+    }
+    case BRANCH_BSRF: {
+        const uint32_t target = from + 2 + c.r[e.reg];
+        run_slot(c, e, from);
+        c.pr = from + 2;
+        c.pc = target;
+        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        break;
+    }
     default:
         __builtin_unreachable();
     }
@@ -612,9 +661,11 @@ template <bool WithRec>
         // offered the targets it wants, the rest go on here.
         if constexpr (WithRec) {
             const uint32_t to = c.pc;
-            if (c.rec != rec || offer == nullptr ||
-                (is_ram_address(to) && (offer[(to & RAM_MASK) >> 4] & offer_bit(to & RAM_MASK)) != 0))
+            const uint32_t off = to & RAM_MASK;
+            const bool in_ram = is_ram_address(to);
+            if (c.rec != rec || offer == nullptr || (in_ram && (offer[off >> 4] & offer_bit(off)) != 0))
                 return RUN_AGAIN | RUN_CHAINED;
+            if (e.branch >= BRANCH_RTS && in_ram) record_target(c.offers, off);
         }
         c.transfer = 0;
         ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
