@@ -541,10 +541,24 @@ constexpr uint32_t RUN_CHAINED = 0x100;
 // runs its decoded branches lead to, until the slice ends, a run is missing
 // or, WithRec, the recompiler wants a target (`transfer` is then left set
 // for the caller). `e` is pc's entry.
+// While the slice looks for runs the offer map stays out of `offers` (see
+// SliceOffers); the branches that runs decode test it themselves.
+template <bool WithRec>
+struct OfferWhileInRuns {
+    OfferWhileInRuns(Cpu&, const uint8_t*) {}
+};
+template <>
+struct OfferWhileInRuns<true> {
+    Cpu& c;
+    OfferWhileInRuns(Cpu& cpu, const uint8_t* offer) : c(cpu) { c.offers.offer = offer; }
+    ~OfferWhileInRuns() { c.offers.offer = nullptr; }
+};
+
 template <bool WithRec>
 [[gnu::noinline]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry* runs, RunEntry* ep,
-                                        const uint8_t* offer, const Recompiler* rec) {
+                                        const uint8_t* offer) {
     uint32_t chained = 0;
+    [[maybe_unused]] OfferWhileInRuns<WithRec> in_runs(c, offer);
     for (;;) {
         RunEntry& e = *ep;
         const uint32_t pc = c.pc;
@@ -657,17 +671,13 @@ template <bool WithRec>
         t_run_instructions += c.executed - before;
         chained = RUN_CHAINED;
         if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
-        // What the loop does with the branch's transfer: the recompiler is
-        // offered the targets it wants, the rest go on here.
+        // The branch told of a target the recompiler wants (the others it
+        // recorded); without one every transfer is told and goes on here.
         if constexpr (WithRec) {
-            const uint32_t to = c.pc;
-            const uint32_t off = to & RAM_MASK;
-            const bool in_ram = is_ram_address(to);
-            if (c.rec != rec || offer == nullptr || (in_ram && (offer[off >> 4] & offer_bit(off)) != 0))
-                return RUN_AGAIN | RUN_CHAINED;
-            if (e.branch >= BRANCH_RTS && in_ram) record_target(c.offers, off);
+            if (c.transfer != 0) return RUN_AGAIN | RUN_CHAINED;
+        } else {
+            c.transfer = 0;
         }
-        c.transfer = 0;
         ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
     }
 }
@@ -675,7 +685,7 @@ template <bool WithRec>
 // The quick refusal where a run was found not to exist.
 template <bool WithRec>
 [[gnu::always_inline]] inline uint32_t try_run(Cpu& c, const uint8_t* ram, RunEntry* runs,
-                                               const uint8_t* offer, const Recompiler* rec) {
+                                               const uint8_t* offer) {
     const uint32_t pc = c.pc;
     RunEntry& e = runs[(pc >> 1) & (kRunEntries - 1)];
     if (e.pc == pc && e.use == 0) {
@@ -685,7 +695,7 @@ template <bool WithRec>
         std::memcpy(&now, ram + (pc & RAM_MASK), 8);
         if (((head ^ now) & e.mask[0]) == 0) return e.next != 0 ? RUN_NEXT : RUN_NONE;
     }
-    return run_straight<WithRec>(c, ram, runs, &e, offer, rec);
+    return run_straight<WithRec>(c, ram, runs, &e, offer);
 }
 
 // Whether this slice may use straight runs, and their table.
@@ -726,7 +736,7 @@ template <bool WithRec>
     for (;;) {
         bool ran = false;
         if ((st & 1) != 0) {
-            uint32_t r = try_run<WithRec>(c, ram, t_runs, offer, rec);
+            uint32_t r = try_run<WithRec>(c, ram, t_runs, offer);
             if ((r & RUN_CHAINED) != 0) {
                 st = 1;
                 r &= ~RUN_CHAINED;
