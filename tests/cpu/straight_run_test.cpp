@@ -73,7 +73,7 @@ uint16_t random_simple(std::mt19937& rng) {
 std::vector<uint16_t> random_program(std::mt19937& rng) {
     std::vector<uint16_t> p;
     while (p.size() < 600) {
-        const uint32_t what = rng() % 16;
+        const uint32_t what = rng() % 20;
         if (what < 8) {
             const uint32_t len = 1 + rng() % 20;
             for (uint32_t i = 0; i < len; ++i) p.push_back(random_simple(rng));
@@ -95,6 +95,44 @@ std::vector<uint16_t> random_program(std::mt19937& rng) {
             p.push_back(0x0002);  // stc sr,r0
             p.push_back(0x20DA);  // xor r13,r0 (FD)
             p.push_back(0x400E);  // ldc r0,sr
+        } else if (what == 16) {
+            // bt/s or bf/s over 0-2 instructions, slot as for bra.
+            const uint32_t skip = rng() % 3;
+            p.push_back(static_cast<uint16_t>((rng() & 1 ? 0x8D00 : 0x8F00) | skip));
+            p.push_back(rng() % 4 == 0 ? 0x61A2 : random_simple(rng));
+            for (uint32_t i = 0; i < skip; ++i) p.push_back(random_simple(rng));
+        } else if (what == 17) {
+            // A call: bsr leaf; slot; bra after; nop; leaf: 0-3 instructions;
+            // rts; slot; after:
+            const uint32_t k = rng() % 4;
+            p.push_back(0xB002);
+            p.push_back(random_simple(rng));
+            p.push_back(static_cast<uint16_t>(0xA000 | (k + 2)));
+            p.push_back(0x0009);
+            for (uint32_t i = 0; i < k; ++i) p.push_back(random_simple(rng));
+            p.push_back(0x000B);
+            p.push_back(rng() % 4 == 0 ? 0x61A2 : random_simple(rng));
+        } else if (what == 18) {
+            // A counted loop: mov #1-4,r15; 1-8 instructions; dt r15; bf or
+            // bf/s (with a slot) back.
+            const uint32_t len = 1 + rng() % 8;
+            const bool delayed = rng() % 2 == 0;
+            p.push_back(static_cast<uint16_t>(0xEF01 + rng() % 4));
+            const size_t top = p.size();
+            for (uint32_t i = 0; i < len; ++i) p.push_back(random_simple(rng));
+            p.push_back(0x4F10);
+            const int32_t d = static_cast<int32_t>(top) - static_cast<int32_t>(p.size()) - 2;
+            p.push_back(static_cast<uint16_t>((delayed ? 0x8F00 : 0x8B00) | (d & 0xFF)));
+            if (delayed) p.push_back(random_simple(rng));
+        } else if (what == 19) {
+            // jmp @r0 to the next instruction but one: mova; jmp; slot; an
+            // instruction jumped over (padding keeps mova's target aligned).
+            const uint32_t here = CODE + 2 * static_cast<uint32_t>(p.size());
+            if ((here & 2) != 0) p.push_back(0x0009);
+            p.push_back(0xC701);   // mova @(4,pc),r0: the word 8 bytes on
+            p.push_back(0x402B);
+            p.push_back(random_simple(rng));
+            p.push_back(ADD2_R1);
         } else {
             // mova @(8,pc),r0; mov r0,r9; mov r11,r0; xor r12,r11;
             // mov.w r0,@(k,r9): rewrites an ADD #imm,R1 5 to 9 instructions
