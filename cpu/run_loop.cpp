@@ -250,6 +250,13 @@ struct RunEntry {
     uint8_t group[2][kRunMax + 1];
     uint8_t mems[kRunMax + 1];
     uint8_t fit;            // the larger cost before the last body instruction
+    // After a body, by pairing outcome and by whether the branch was taken:
+    // the slot's and the branch's cycles, the group they leave, and the
+    // instructions and memory accesses they add.
+    uint8_t end_cost[2][2];
+    uint8_t end_group[2][2];
+    uint8_t end_count[2];
+    uint8_t end_mems[2];
 };
 
 // One table per thread: an entry depends only on its address and code
@@ -395,6 +402,22 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     for (uint32_t k = 0; k < n; ++k)
         e.mems[k + 1] = static_cast<uint8_t>(e.mems[k] + ((e.mem[k] & (RUN_LOAD | RUN_STORE)) != 0));
     e.fit = std::max(e.cost[0][n - 1], e.cost[1][n - 1]);
+    if (branch == BRANCH_NONE) return;
+    const bool conditional = branch <= BRANCH_BF_S;
+    for (int taken = 0; taken < 2; ++taken) {
+        // A slot runs when a delayed branch is taken; BT/S and BF/S not
+        // taken run none.
+        const bool slot = branch >= BRANCH_BT_S && (taken != 0 || !conditional);
+        e.end_count[taken] = static_cast<uint8_t>(slot ? 2 : 1);
+        e.end_mems[taken] = static_cast<uint8_t>(slot && ((e.slot_info >> 16) & 1) != 0);
+        for (int v = 0; v < 2; ++v) {
+            int32_t g = e.group[v][n];
+            int32_t cost = slot ? issue(g, e.slot_info) : 0;
+            cost += issue(g, e.end->info);
+            e.end_cost[v][taken] = static_cast<uint8_t>(cost);
+            e.end_group[v][taken] = static_cast<uint8_t>(g);
+        }
+    }
 }
 
 // RUN_DONE: the run ran, its ending instruction did not (the slice ended or
@@ -430,6 +453,7 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
 
 // The decoded branch's slot, as Cpu::delay_slot runs it: `at` is the
 // slot's address.
+template <bool Live>
 [[gnu::always_inline]] inline void run_slot(Cpu& c, const RunEntry& e, uint32_t at) {
     c.pc = at + 2;
     uint16_t op;
@@ -443,11 +467,12 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
         if (r.code == EXC_ILLEGAL) r.code = EXC_SLOT_ILLEGAL;
         throw;
     }
-    charge(c, e.slot_info);
+    if constexpr (Live) charge(c, e.slot_info);
 }
 
-// The decoded branch at `at`, executed and charged as its handler and the
-// loop would: the slot first, then the branch.
+// The decoded branch at `at`, executed as its handler would and, Live,
+// charged as the loop would: the slot first, then the branch.
+template <bool Live>
 [[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at) {
     const uint32_t from = at + 2;
     c.pc = from;
@@ -466,25 +491,25 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
         break;
     case BRANCH_BT_S:
         if (c.t != 0) {
-            run_slot(c, e, from);
+            run_slot<Live>(c, e, from);
             c.pc = e.target;
             ops::note_loop(c, from, e.target);
         }
         break;
     case BRANCH_BF_S:
         if (c.t == 0) {
-            run_slot(c, e, from);
+            run_slot<Live>(c, e, from);
             c.pc = e.target;
             ops::note_loop(c, from, e.target);
         }
         break;
     case BRANCH_BRA:
-        run_slot(c, e, from);
+        run_slot<Live>(c, e, from);
         c.pc = e.target;
         ops::note_loop(c, from, e.target);
         break;
     case BRANCH_BSR:
-        run_slot(c, e, from);
+        run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = e.target;
         ops::tell_transfer<TRANSFER_DIRECT>(c, e.target);
@@ -492,21 +517,21 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
     // Register targets are read before the slot runs; PR is written after.
     case BRANCH_RTS: {
         const uint32_t target = c.pr;
-        run_slot(c, e, from);
+        run_slot<Live>(c, e, from);
         c.pc = target;
         ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     case BRANCH_JMP: {
         const uint32_t target = c.r[e.reg];
-        run_slot(c, e, from);
+        run_slot<Live>(c, e, from);
         c.pc = target;
         ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     case BRANCH_JSR: {
         const uint32_t target = c.r[e.reg];
-        run_slot(c, e, from);
+        run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
         ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
@@ -514,14 +539,14 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
     }
     case BRANCH_BRAF: {
         const uint32_t target = from + 2 + c.r[e.reg];
-        run_slot(c, e, from);
+        run_slot<Live>(c, e, from);
         c.pc = target;
         ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     case BRANCH_BSRF: {
         const uint32_t target = from + 2 + c.r[e.reg];
-        run_slot(c, e, from);
+        run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
         ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
@@ -530,7 +555,7 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT 
     default:
         __builtin_unreachable();
     }
-    charge(c, e.end->info);
+    if constexpr (Live) charge(c, e.end->info);
 }
 
 // Set in run_straight's result when at least one run ran before it
@@ -575,6 +600,7 @@ template <bool WithRec>
         // FPU instructions with FD set raise, and the first memory accesses
         // after reset cost more: those are left to the instruction loop.
         if ((e.fpu != 0 && (c.sr & SR_FD) != 0) || c.mem_count < 3) return RUN_NONE | chained;
+        uint32_t v = 0;   // the body's pairing outcome
         if (n != 0) {
             const int32_t b0 = c.budget;
             // The loop would stop after any instruction that leaves less
@@ -582,7 +608,7 @@ template <bool WithRec>
             if (b0 - e.fit < 1) return RUN_NO_FIT | chained;
             const int32_t g0 = c.last_group;
             const int32_t h = e.group0;
-            const uint32_t v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
+            v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
             uint32_t i = 0;
             try {
                 // Threaded: each handler jumps to the next one's; the slot
@@ -666,9 +692,25 @@ template <bool WithRec>
             charge(c, o.info);
             return RUN_AGAIN | RUN_CHAINED;
         }
-        const uint64_t before = c.executed;
-        run_branch(c, e, at);
-        t_run_instructions += c.executed - before;
+        if (n == 0) {
+            // The pairing of the first instruction charged is not known
+            // when the run is built.
+            const uint64_t before = c.executed;
+            run_branch<true>(c, e, at);
+            t_run_instructions += c.executed - before;
+        } else {
+            const uint32_t b = e.branch;
+            const uint32_t taken = b == BRANCH_BT || b == BRANCH_BT_S   ? c.t
+                                   : b == BRANCH_BF || b == BRANCH_BF_S ? c.t ^ 1
+                                                                        : 1;
+            run_branch<false>(c, e, at);
+            c.budget -= e.end_cost[v][taken];
+            c.last_group = e.end_group[v][taken];
+            c.executed += e.end_count[taken];
+            const int32_t m = e.end_mems[taken];
+            c.mem_count = c.mem_count > INT32_MAX - m ? INT32_MAX : c.mem_count + m;
+            t_run_instructions += e.end_count[taken];
+        }
         chained = RUN_CHAINED;
         if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
         // The branch told of a target the recompiler wants (the others it
