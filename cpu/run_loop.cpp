@@ -241,6 +241,7 @@ struct RunEntry {
     // What the threaded body goes to: the kind, 0 for memory accesses and
     // pc reads, KIND_END after the body.
     uint8_t label[kRunMax + 1];
+    const void* go[kRunMax + 1];   // the labels' addresses in run_straight
     uint8_t mem[kRunMax];   // RUN_LOAD, RUN_STORE, RUN_PC or 0
     // By whether the first instruction pairs with the one before (0) or
     // not (1): cycles charged before instruction k and the issue group left
@@ -562,28 +563,40 @@ template <bool Live>
 // stopped for the reason in the low bits.
 constexpr uint32_t RUN_CHAINED = 0x100;
 
-// Executes the run at pc when there is one and it fits the slice, and the
-// runs its decoded branches lead to, until the slice ends, a run is missing
-// or, WithRec, the recompiler wants a target (`transfer` is then left set
-// for the caller). `e` is pc's entry.
 // While the slice looks for runs the offer map stays out of `offers` (see
 // SliceOffers); the branches that runs decode test it themselves.
-template <bool WithRec>
 struct OfferWhileInRuns {
-    OfferWhileInRuns(Cpu&, const uint8_t*) {}
-};
-template <>
-struct OfferWhileInRuns<true> {
     Cpu& c;
-    OfferWhileInRuns(Cpu& cpu, const uint8_t* offer) : c(cpu) { c.offers.offer = offer; }
-    ~OfferWhileInRuns() { c.offers.offer = nullptr; }
+    bool set;
+    OfferWhileInRuns(Cpu& cpu, const uint8_t* offer) : c(cpu), set(offer != nullptr) {
+        if (set) c.offers.offer = offer;
+    }
+    ~OfferWhileInRuns() {
+        if (set) c.offers.offer = nullptr;
+    }
 };
 
-template <bool WithRec>
+// Executes the run at pc when there is one and it fits the slice, and the
+// runs its decoded branches lead to, until the slice ends, a run is missing
+// or the recompiler wants a target (`transfer` is then left set for the
+// caller). `ep` is pc's entry; `offer` is the recompiler's map, null without
+// one. One copy serves both loops: an entry keeps addresses inside it.
 [[gnu::noinline]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry* runs, RunEntry* ep,
                                         const uint8_t* offer) {
+    // Threaded: each handler jumps to the next one's; the slot after the
+    // body holds KIND_END. An entry keeps the addresses (`go`).
+    static const void* const next[] = {
+        &&careful,
+#define X(f) &&plain_##f,
+        SH4_INLINE_OPS(X)
+#undef X
+        &&body_done,
+#define X(f) &&careful_##f,
+        SH4_CAREFUL_OPS(X)
+#undef X
+    };
     uint32_t chained = 0;
-    [[maybe_unused]] OfferWhileInRuns<WithRec> in_runs(c, offer);
+    OfferWhileInRuns in_runs(c, offer);
     for (;;) {
         RunEntry& e = *ep;
         const uint32_t pc = c.pc;
@@ -594,7 +607,10 @@ template <bool WithRec>
             return RUN_NONE | chained;
         }
         const uint8_t* const code = ram + (pc & RAM_MASK);
-        if (e.pc != pc || e.outside != 0 || !same_code(e, code)) build_run(e, pc, code);
+        if (e.pc != pc || e.outside != 0 || !same_code(e, code)) {
+            build_run(e, pc, code);
+            for (uint32_t k = 0; k <= e.n; ++k) e.go[k] = next[e.label[k]];
+        }
         if (e.use == 0) return (e.next != 0 ? RUN_NEXT : RUN_NONE) | chained;
         const uint32_t n = e.n;
         // FPU instructions with FD set raise, and the first memory accesses
@@ -611,23 +627,11 @@ template <bool WithRec>
             v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
             uint32_t i = 0;
             try {
-                // Threaded: each handler jumps to the next one's; the slot
-                // after the body holds KIND_END.
-                static const void* const next[] = {
-                    &&careful,
-#define X(f) &&plain_##f,
-                    SH4_INLINE_OPS(X)
-#undef X
-                    &&body_done,
-#define X(f) &&careful_##f,
-                    SH4_CAREFUL_OPS(X)
-#undef X
-                };
                 uint16_t op;
 #define NEXT_IN_RUN()                            \
     do {                                         \
         std::memcpy(&op, e.code + 2 * i, 2);     \
-        goto* next[e.label[i]];                  \
+        goto* e.go[i];                           \
     } while (0)
                 NEXT_IN_RUN();
 #define X(f)               \
@@ -715,7 +719,7 @@ template <bool WithRec>
         if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
         // The branch told of a target the recompiler wants (the others it
         // recorded); without one every transfer is told and goes on here.
-        if constexpr (WithRec) {
+        if (in_runs.set) {
             if (c.transfer != 0) return RUN_AGAIN | RUN_CHAINED;
         } else {
             c.transfer = 0;
@@ -737,7 +741,8 @@ template <bool WithRec>
         std::memcpy(&now, ram + (pc & RAM_MASK), 8);
         if (((head ^ now) & e.mask[0]) == 0) return e.next != 0 ? RUN_NEXT : RUN_NONE;
     }
-    return run_straight<WithRec>(c, ram, runs, &e, offer);
+    if (WithRec && offer == nullptr) return RUN_NONE;
+    return run_straight(c, ram, runs, &e, WithRec ? offer : nullptr);
 }
 
 // Whether this slice may use straight runs, and their table.
