@@ -203,8 +203,8 @@ template <bool Runs = false>
 // the loop would; any other ending instruction goes through the loop's
 // dispatch.
 
-constexpr uint32_t kRunMax = 14;
-constexpr uint32_t kRunWindow = 32;            // code bytes compared
+constexpr uint32_t kRunMax = 30;
+constexpr uint32_t kRunWindow = 64;            // code bytes compared
 constexpr uint32_t kRunMin = 3;                // shorter runs without a branch are interpreted
 static_assert(2 * (kRunMax + 2) <= kRunWindow, "body, branch and slot");
 constexpr uint32_t kRunEntries = 4096;         // by (pc >> 1)
@@ -236,6 +236,7 @@ struct RunEntry {
     uint8_t reg;            // the register of a register target
     InstrInfo slot_info;
     uint64_t mask[kRunWindow / 8];   // the bytes of code that are compared
+    uint32_t words;                  // the words of `mask` not 0
     uint8_t code[kRunWindow];
     uint8_t kind[kRunMax];
     // What the threaded body goes to: the kind, 0 for memory accesses and
@@ -247,10 +248,10 @@ struct RunEntry {
     // not (1): cycles charged before instruction k and the issue group left
     // after k instructions. Then the memory-access instructions among the
     // first k.
-    uint8_t cost[2][kRunMax + 1];
+    uint16_t cost[2][kRunMax + 1];
     uint8_t group[2][kRunMax + 1];
     uint8_t mems[kRunMax + 1];
-    uint8_t fit;            // the larger cost before the last body instruction
+    uint16_t fit;           // the larger cost before the last body instruction
     // After a body, by pairing outcome and by whether the branch was taken:
     // the slot's and the branch's cycles, the group they leave, and the
     // instructions and memory accesses they add.
@@ -289,15 +290,10 @@ RunEntry* make_runs() {
     std::memcpy(&x, e.code, 8);
     std::memcpy(&y, now, 8);
     uint64_t diff = (x ^ y) & e.mask[0];
-    if (e.mask[1] != 0) {
-        uint64_t x1, y1, x2, y2, x3, y3;
-        std::memcpy(&x1, e.code + 8, 8);
-        std::memcpy(&y1, now + 8, 8);
-        std::memcpy(&x2, e.code + 16, 8);
-        std::memcpy(&y2, now + 16, 8);
-        std::memcpy(&x3, e.code + 24, 8);
-        std::memcpy(&y3, now + 24, 8);
-        diff |= ((x1 ^ y1) & e.mask[1]) | ((x2 ^ y2) & e.mask[2]) | ((x3 ^ y3) & e.mask[3]);
+    for (uint32_t j = 1; j < e.words; ++j) {
+        std::memcpy(&x, e.code + 8 * j, 8);
+        std::memcpy(&y, now + 8 * j, 8);
+        diff |= (x ^ y) & e.mask[j];
     }
     return diff == 0;
 }
@@ -378,6 +374,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     // The body, the branch and its slot or the instruction after the body
     // (for a refused place, those that decided it).
     const uint32_t bytes = 2 * covered;
+    e.words = (bytes + 7) / 8;
     for (uint32_t j = 0; j < kRunWindow / 8; ++j) {
         const uint32_t b = bytes <= 8 * j ? 0 : bytes - 8 * j;
         e.mask[j] = b >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * b)) - 1;
@@ -391,11 +388,11 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         int32_t cost = v == 0 ? 0 : static_cast<int32_t>(info[0] & 0xFF);
         e.cost[v][0] = 0;
         e.group[v][0] = 0;   // not used: the entry group is the caller's
-        e.cost[v][1] = static_cast<uint8_t>(cost);
+        e.cost[v][1] = static_cast<uint16_t>(cost);
         e.group[v][1] = static_cast<uint8_t>(g);
         for (uint32_t k = 1; k < n; ++k) {
             cost += issue(g, info[k]);
-            e.cost[v][k + 1] = static_cast<uint8_t>(cost);
+            e.cost[v][k + 1] = static_cast<uint16_t>(cost);
             e.group[v][k + 1] = static_cast<uint8_t>(g);
         }
     }
