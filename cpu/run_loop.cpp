@@ -231,6 +231,7 @@ struct RunEntry {
     uint8_t group0;         // issue group of the first instruction
     uint8_t branch;         // RunBranch
     uint8_t slot_kind;      // the delayed branch's slot
+    uint8_t slot_store;     // the slot may write memory
     const OpEntry* end;     // the instruction after the body
     uint32_t target;        // the branch's fixed target
     uint8_t reg;            // the register of a register target
@@ -327,6 +328,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     uint32_t n = 0;
     InstrInfo info[kRunMax];
     e.fpu = 0;
+    e.slot_store = 0;
     for (; n < kRunMax; ++n) {
         uint16_t op;
         std::memcpy(&op, code + 2 * n, 2);
@@ -362,6 +364,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
                 branch = BRANCH_NONE;
             } else {
                 e.slot_kind = static_cast<uint8_t>(s.kind);
+                e.slot_store = ((s.info >> 16) & 1) != 0 && (decode_rec[slot_op] & rec_info::WRITES) != 0;
                 e.slot_info = s.info;
                 if ((s.info >> 24) != 0) e.fpu = 1;
                 covered = n + 2;
@@ -609,11 +612,12 @@ struct OfferWhileInRuns {
             for (uint32_t k = 0; k <= e.n; ++k) e.go[k] = next[e.label[k]];
         }
         if (e.use == 0) return (e.next != 0 ? RUN_NEXT : RUN_NONE) | chained;
-        const uint32_t n = e.n;
         // FPU instructions with FD set raise, and the first memory accesses
         // after reset cost more: those are left to the instruction loop.
         if ((e.fpu != 0 && (c.sr & SR_FD) != 0) || c.mem_count < 3) return RUN_NONE | chained;
+    again:
         uint32_t v = 0;   // the body's pairing outcome
+        const uint32_t n = e.n;
         if (n != 0) {
             const int32_t b0 = c.budget;
             // The loop would stop after any instruction that leaves less
@@ -721,6 +725,10 @@ struct OfferWhileInRuns {
         } else {
             c.transfer = 0;
         }
+        // A loop of one run goes round without the checks: nothing it runs
+        // writes SR or lowers mem_count, and every store in its body was
+        // compared with its code.
+        if (c.pc == pc && e.slot_store == 0) goto again;
         ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
     }
 }

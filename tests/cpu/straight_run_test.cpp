@@ -73,7 +73,7 @@ uint16_t random_simple(std::mt19937& rng) {
 std::vector<uint16_t> random_program(std::mt19937& rng) {
     std::vector<uint16_t> p;
     while (p.size() < 600) {
-        const uint32_t what = rng() % 20;
+        const uint32_t what = rng() % 21;
         if (what < 8) {
             const uint32_t len = 1 + rng() % 20;
             for (uint32_t i = 0; i < len; ++i) p.push_back(random_simple(rng));
@@ -124,6 +124,17 @@ std::vector<uint16_t> random_program(std::mt19937& rng) {
             const int32_t d = static_cast<int32_t>(top) - static_cast<int32_t>(p.size()) - 2;
             p.push_back(static_cast<uint16_t>((delayed ? 0x8F00 : 0x8B00) | (d & 0xFF)));
             if (delayed) p.push_back(random_simple(rng));
+        } else if (what == 20) {
+            // A loop of one run whose slot rewrites its body: mova; mov
+            // r0,r9; mov r11,r0; xor r12,r11; mov #2,r15; add #1,r1; add
+            // #2,r1 (rewritten); add r2,r3; dt r15; bf/s back; mov.w
+            // r0,@(k,r9).
+            const uint32_t m = CODE + 2 * static_cast<uint32_t>(p.size());
+            const uint32_t a = ((m + 4) & ~3u) + 8;
+            const uint32_t k = 6 - (a - m) / 2;
+            for (const uint16_t op : {0xC702, 0x6903, 0x60B3, 0x2BCA, 0xEF02, 0x7101, 0x7102, 0x332C, 0x4F10, 0x8FFA})
+                p.push_back(op);
+            p.push_back(static_cast<uint16_t>(0x8190 | k));
         } else if (what == 19) {
             // jmp @r0 to the next instruction but one: mova; jmp; slot; an
             // instruction jumped over (padding keeps mova's target aligned).
