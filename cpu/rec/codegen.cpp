@@ -37,7 +37,11 @@ const x86::Gp kTemp = x86::r10;
 const x86::Gp kTemp2 = x86::r11;
 
 inline x86::Gp gp(Reg r) { return kRegs[static_cast<int>(r)]; }
-inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : r == FReg::FR1 ? x86::xmm1 : x86::xmm2; }
+// FR0-FR2 are xmm0-xmm2, K0-K11 xmm4-xmm15; xmm3 stays internal.
+inline x86::Xmm xmm(FReg r) {
+    const int i = static_cast<int>(r);
+    return x86::xmm(static_cast<uint32_t>(i < 3 ? i : i + 1));
+}
 inline x86::Gp w(x86::Gp r, Width wd) {
     switch (wd) {
     case Width::W32: return r.r32();
@@ -433,6 +437,44 @@ void Compiler::fmov(Operand dst, FReg src) {
     impl_->a->movss(impl_->memory(dst, 4, kTemp2), xmm(src));
 }
 
+void Compiler::fmov(FReg dst, FReg src) {
+    if (dst != src) impl_->a->movaps(xmm(dst), xmm(src));
+}
+
+void Compiler::fmov(FReg dst, const FLoc& src) {
+    if (src.in_reg) fmov(dst, src.r);
+    else fmov(dst, src.m);
+}
+
+void Compiler::fmov(const FLoc& dst, FReg src) {
+    if (dst.in_reg) fmov(dst.r, src);
+    else fmov(dst.m, src);
+}
+
+void Compiler::fset(FReg dst, uint32_t bits) {
+    if (bits == 0) {
+        impl_->a->xorps(xmm(dst), xmm(dst));
+        return;
+    }
+    impl_->a->mov(kTemp.r32(), asmjit::Imm(static_cast<int64_t>(bits)));
+    impl_->a->movd(xmm(dst), kTemp.r32());
+}
+
+// The masks are made in xmm3 without a memory constant.
+void Compiler::fneg(FReg r) {
+    x86::Assembler* a = impl_->a;
+    a->pcmpeqd(x86::xmm3, x86::xmm3);
+    a->pslld(x86::xmm3, 31);
+    a->xorps(xmm(r), x86::xmm3);
+}
+
+void Compiler::fabs(FReg r) {
+    x86::Assembler* a = impl_->a;
+    a->pcmpeqd(x86::xmm3, x86::xmm3);
+    a->psrld(x86::xmm3, 1);
+    a->andps(xmm(r), x86::xmm3);
+}
+
 void Compiler::fop(FOp o, FReg dst, FReg src) {
     x86::Assembler* a = impl_->a;
     switch (o) {
@@ -447,6 +489,7 @@ void Compiler::fcmp(FReg a_reg, FReg b_reg) { impl_->a->ucomiss(xmm(a_reg), xmm(
 
 void Compiler::fconv_from_s32(FReg dst, Operand src) {
     impl_->load(Mov::U32, kTemp, src);
+    impl_->a->xorps(xmm(dst), xmm(dst));  // no wait on the register's last value
     impl_->a->cvtsi2ss(xmm(dst), kTemp.r32());
 }
 
@@ -456,9 +499,9 @@ void Compiler::fconv_to_s32_saturating(Operand dst, FReg src) {
     // result is INT32_MAX instead.
     a->cvttss2si(kTemp.r32(), xmm(src));
     a->mov(kTemp2.r32(), asmjit::Imm(0x4F000000));  // 2^31
-    a->movd(x86::xmm7, kTemp2.r32());
+    a->movd(x86::xmm3, kTemp2.r32());
     asmjit::Label done = a->newLabel();
-    a->ucomiss(xmm(src), x86::xmm7);
+    a->ucomiss(xmm(src), x86::xmm3);
     a->jb(done);  // below, or unordered
     a->mov(kTemp.r32(), asmjit::Imm(0x7FFFFFFF));
     a->bind(done);
@@ -477,68 +520,100 @@ void Compiler::jump_if_nan(FReg r, Label l) {
     impl_->a->jp(asmjit::Label(l.id));
 }
 
+namespace {
+
+// The four elements of a vector in memory.
+void elements(const Operand& v, FLoc (&out)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        Operand e = v;
+        e.value += 4 * i;
+        out[i] = floc(e);
+    }
+}
+
+}  // namespace
+
 void Compiler::dot4(Operand a_vec, Operand b_vec, Operand dst, uint32_t nan_bits) {
+    FLoc va[4], vb[4];
+    elements(a_vec, va);
+    elements(b_vec, vb);
+    dot4(va, vb, floc(dst), nan_bits);
+}
+
+void Compiler::transform4(Operand m_op, Operand v_op, uint32_t nan_bits) {
+    FLoc v[4];
+    elements(v_op, v);
+    transform4(m_op, v, nan_bits);
+}
+
+// An element widened to double in `d`; the zeroing first keeps the
+// conversion from waiting on the register's last value.
+static void widen(Compiler::Impl& impl, x86::Xmm d, const FLoc& s) {
+    impl.a->xorps(d, d);
+    if (s.in_reg) impl.a->cvtss2sd(d, xmm(s.r));
+    else impl.a->cvtss2sd(d, impl.memory(s.m, 4, kTemp));
+}
+
+void Compiler::dot4(const FLoc (&va)[4], const FLoc (&vb)[4], const FLoc& dst, uint32_t nan_bits) {
     x86::Assembler* a = impl_->a;
-    const x86::Mem va = impl_->memory(a_vec, 4, kTemp);
-    const x86::Mem vb = impl_->memory(b_vec, 4, kTemp2);
-    a->cvtss2sd(x86::xmm0, va);
-    a->cvtss2sd(x86::xmm1, vb);
+    widen(*impl_, x86::xmm0, va[0]);
+    widen(*impl_, x86::xmm1, vb[0]);
     a->mulsd(x86::xmm0, x86::xmm1);
     for (int i = 1; i < 4; ++i) {
-        a->cvtss2sd(x86::xmm1, va.cloneAdjusted(4 * i));
-        a->cvtss2sd(x86::xmm2, vb.cloneAdjusted(4 * i));
-        a->mulsd(x86::xmm1, x86::xmm2);
+        widen(*impl_, x86::xmm1, va[i]);
+        widen(*impl_, x86::xmm3, vb[i]);
+        a->mulsd(x86::xmm1, x86::xmm3);
         a->addsd(x86::xmm0, x86::xmm1);
     }
     a->cvtsd2ss(x86::xmm0, x86::xmm0);
-    const x86::Mem out = impl_->memory(dst, 4, kTemp);
     asmjit::Label nan = a->newLabel();
     asmjit::Label done = a->newLabel();
     a->ucomiss(x86::xmm0, x86::xmm0);
     a->jp(nan);
-    a->movss(out, x86::xmm0);
-    a->jmp(done);
+    fmov(dst, FReg::FR0);
+    a->short_().jmp(done);
     a->bind(nan);
-    a->mov(out, asmjit::Imm(static_cast<int64_t>(nan_bits)));
+    if (dst.in_reg) fset(dst.r, nan_bits);
+    else a->mov(impl_->memory(dst.m, 4, kTemp), asmjit::Imm(static_cast<int64_t>(nan_bits)));
     a->bind(done);
 }
 
-void Compiler::transform4(Operand m_op, Operand v_op, uint32_t nan_bits) {
+void Compiler::transform4(Operand m_op, const FLoc (&v)[4], uint32_t nan_bits) {
     x86::Assembler* a = impl_->a;
-    const x86::Mem m = impl_->memory(m_op, 8, kTemp);
-    const x86::Mem v = impl_->memory(v_op, 4, kTemp2);
-    const x86::Xmm vj[4] = {x86::xmm4, x86::xmm5, x86::xmm6, x86::xmm7};
+    const x86::Mem m = impl_->memory(m_op, 8, kTemp2);
+    // Column j's elements 0-1 and 2-3 times v[j] (widened and doubled in
+    // xmm2), summed in xmm0 and xmm1; the sources stay in place until the
+    // end.
     for (int j = 0; j < 4; ++j) {
-        a->cvtss2sd(vj[j], v.cloneAdjusted(4 * j));
-        a->unpcklpd(vj[j], vj[j]);
-    }
-    // Two results per half: elements 2h and 2h + 1 of each column.
-    for (int h = 0; h < 2; ++h) {
-        a->cvtps2pd(x86::xmm0, m.cloneAdjusted(8 * h));
-        a->mulpd(x86::xmm0, vj[0]);
-        for (int j = 1; j < 4; ++j) {
-            a->cvtps2pd(x86::xmm1, m.cloneAdjusted(16 * j + 8 * h));
-            a->mulpd(x86::xmm1, vj[j]);
-            a->addpd(x86::xmm0, x86::xmm1);
+        widen(*impl_, x86::xmm2, v[j]);
+        a->unpcklpd(x86::xmm2, x86::xmm2);
+        for (int h = 0; h < 2; ++h) {
+            const x86::Xmm acc = h == 0 ? x86::xmm0 : x86::xmm1;
+            const x86::Xmm p = j == 0 ? acc : x86::xmm3;
+            a->cvtps2pd(p, m.cloneAdjusted(16 * j + 8 * h));
+            a->mulpd(p, x86::xmm2);
+            if (j != 0) a->addpd(acc, p);
         }
-        a->cvtpd2ps(h == 0 ? x86::xmm2 : x86::xmm3, x86::xmm0);
     }
-    a->movlhps(x86::xmm2, x86::xmm3);
-    // NaN lanes take nan_bits.
-    a->movaps(x86::xmm3, x86::xmm2);
-    a->cmpps(x86::xmm3, x86::xmm2, asmjit::Imm(3));
+    a->cvtpd2ps(x86::xmm0, x86::xmm0);
+    a->cvtpd2ps(x86::xmm1, x86::xmm1);
+    a->movlhps(x86::xmm0, x86::xmm1);
+    // NaN lanes take nan_bits: xmm1 = the result with those lanes replaced.
+    a->movaps(x86::xmm1, x86::xmm0);
+    a->cmpps(x86::xmm1, x86::xmm0, asmjit::Imm(3));
     a->mov(kTemp.r32(), asmjit::Imm(static_cast<int64_t>(nan_bits)));
-    a->movd(x86::xmm0, kTemp.r32());
-    a->shufps(x86::xmm0, x86::xmm0, asmjit::Imm(0));
-    a->andps(x86::xmm0, x86::xmm3);
-    a->andnps(x86::xmm3, x86::xmm2);
-    a->orps(x86::xmm3, x86::xmm0);
-    // One store per element: the element loads that follow forward from
-    // stores of their own size.
-    a->movss(v, x86::xmm3);
-    for (int j = 1; j < 4; ++j) {
-        a->pshufd(x86::xmm0, x86::xmm3, asmjit::Imm(j * 0x55));
-        a->movss(v.cloneAdjusted(4 * j), x86::xmm0);
+    a->movd(x86::xmm2, kTemp.r32());
+    a->shufps(x86::xmm2, x86::xmm2, asmjit::Imm(0));
+    a->andps(x86::xmm2, x86::xmm1);
+    a->andnps(x86::xmm1, x86::xmm0);
+    a->orps(x86::xmm1, x86::xmm2);
+    // One store per element in memory: the element loads that follow
+    // forward from stores of their own size.
+    for (int j = 0; j < 4; ++j) {
+        const x86::Xmm from = j == 0 ? x86::xmm1 : x86::xmm0;
+        if (j != 0) a->pshufd(x86::xmm0, x86::xmm1, asmjit::Imm(j * 0x55));
+        if (v[j].in_reg) a->movaps(xmm(v[j].r), from);
+        else a->movss(impl_->memory(v[j].m, 4, kTemp2), from);
     }
 }
 

@@ -92,6 +92,25 @@ public:
     void choose_cached(const std::vector<uint32_t>& program);
     cg::Operand guest(uint32_t n) const;
 
+    // Guest FRn's host register for this build (a kept one), or -1 (in
+    // memory); like the general registers, written back and read again
+    // around every call and at every exit and entry. Chosen with them.
+    std::array<int8_t, 16> fcached{};
+    // Out-of-line code after the last instruction: stores `bits` into
+    // `dst` and jumps back to `back` (a NaN result made the default NaN).
+    struct FixUp {
+        cg::Label entry, back;
+        cg::FLoc dst;
+        uint32_t bits;
+    };
+    std::vector<FixUp> fixups;
+    void emit_fixups();
+    // Picks the most used FP registers of `program` (emit_fpu.cpp); their
+    // write-back and reading again.
+    void choose_fcached(const std::vector<uint32_t>& program);
+    void save_fcached();
+    void load_fcached();
+
     void save_timing();    // budget, counts and cached registers into the processor state
     void load_timing();    // and back
     cg::Label save_label, load_label;
