@@ -156,7 +156,7 @@ private:
         const sw::BuildSwitches& s = e_.switches;
         const int cls = s.no_fp ? 0 : fp_class(op);
         if (cls != 0) {
-            if (cls != 3 && e_.emit_chained(off, op)) return;
+            if (e_.emit_chained(off, op)) return;
             const Label fallback = e_.emit_fpu_guard(op, Label{}, false);
             const bool writes = writes_memory(op);
             if (cls == 3) {

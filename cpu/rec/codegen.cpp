@@ -537,13 +537,35 @@ void Compiler::dot4(Operand a_vec, Operand b_vec, Operand dst, uint32_t nan_bits
     FLoc va[4], vb[4];
     elements(a_vec, va);
     elements(b_vec, vb);
-    dot4(va, vb, floc(dst), nan_bits);
+    const Label nan = new_label(), done = new_label();
+    dot4(va, vb, floc(dst), nan);
+    jump_near(done);
+    bind(nan);
+    fix_nan(floc(dst), nan_bits);
+    bind(done);
 }
 
 void Compiler::transform4(Operand m_op, Operand v_op, uint32_t nan_bits) {
     FLoc v[4];
     elements(v_op, v);
-    transform4(m_op, v, nan_bits);
+    const Label nan = new_label(), done = new_label();
+    transform4(m_op, v, nan);
+    jump(done);
+    bind(nan);
+    for (const FLoc& e : v) fix_nan(e, nan_bits);
+    bind(done);
+}
+
+void Compiler::fix_nan(const FLoc& dst, uint32_t bits) {
+    x86::Assembler* a = impl_->a;
+    const x86::Xmm r = dst.in_reg ? xmm(dst.r) : x86::xmm3;
+    if (!dst.in_reg) a->movss(r, impl_->memory(dst.m, 4, kTemp2));
+    asmjit::Label keep = a->newLabel();
+    a->ucomiss(r, r);
+    a->jnp(keep);
+    if (dst.in_reg) fset(dst.r, bits);
+    else a->mov(impl_->memory(dst.m, 4, kTemp2), asmjit::Imm(static_cast<int64_t>(bits)));
+    a->bind(keep);
 }
 
 // An element widened to double in `d`; the zeroing first keeps the
@@ -554,7 +576,7 @@ static void widen(Compiler::Impl& impl, x86::Xmm d, const FLoc& s) {
     else impl.a->cvtss2sd(d, impl.memory(s.m, 4, kTemp));
 }
 
-void Compiler::dot4(const FLoc (&va)[4], const FLoc (&vb)[4], const FLoc& dst, uint32_t nan_bits) {
+void Compiler::dot4(const FLoc (&va)[4], const FLoc (&vb)[4], const FLoc& dst, Label nan) {
     x86::Assembler* a = impl_->a;
     widen(*impl_, x86::xmm0, va[0]);
     widen(*impl_, x86::xmm1, vb[0]);
@@ -566,19 +588,12 @@ void Compiler::dot4(const FLoc (&va)[4], const FLoc (&vb)[4], const FLoc& dst, u
         a->addsd(x86::xmm0, x86::xmm1);
     }
     a->cvtsd2ss(x86::xmm0, x86::xmm0);
-    asmjit::Label nan = a->newLabel();
-    asmjit::Label done = a->newLabel();
-    a->ucomiss(x86::xmm0, x86::xmm0);
-    a->jp(nan);
     fmov(dst, FReg::FR0);
-    a->short_().jmp(done);
-    a->bind(nan);
-    if (dst.in_reg) fset(dst.r, nan_bits);
-    else a->mov(impl_->memory(dst.m, 4, kTemp), asmjit::Imm(static_cast<int64_t>(nan_bits)));
-    a->bind(done);
+    a->ucomiss(x86::xmm0, x86::xmm0);
+    a->jp(asmjit::Label(nan.id));
 }
 
-void Compiler::transform4(Operand m_op, const FLoc (&v)[4], uint32_t nan_bits) {
+void Compiler::transform4(Operand m_op, const FLoc (&v)[4], Label nan) {
     x86::Assembler* a = impl_->a;
     const x86::Mem m = impl_->memory(m_op, 8, kTemp2);
     // Column j's elements 0-1 and 2-3 times v[j] (widened and doubled in
@@ -598,23 +613,23 @@ void Compiler::transform4(Operand m_op, const FLoc (&v)[4], uint32_t nan_bits) {
     a->cvtpd2ps(x86::xmm0, x86::xmm0);
     a->cvtpd2ps(x86::xmm1, x86::xmm1);
     a->movlhps(x86::xmm0, x86::xmm1);
-    // NaN lanes take nan_bits: xmm1 = the result with those lanes replaced.
+    // The NaN lanes as a mask in r10, tested after the stores.
     a->movaps(x86::xmm1, x86::xmm0);
     a->cmpps(x86::xmm1, x86::xmm0, asmjit::Imm(3));
-    a->mov(kTemp.r32(), asmjit::Imm(static_cast<int64_t>(nan_bits)));
-    a->movd(x86::xmm2, kTemp.r32());
-    a->shufps(x86::xmm2, x86::xmm2, asmjit::Imm(0));
-    a->andps(x86::xmm2, x86::xmm1);
-    a->andnps(x86::xmm1, x86::xmm0);
-    a->orps(x86::xmm1, x86::xmm2);
+    a->movmskps(kTemp.r32(), x86::xmm1);
     // One store per element in memory: the element loads that follow
     // forward from stores of their own size.
     for (int j = 0; j < 4; ++j) {
-        const x86::Xmm from = j == 0 ? x86::xmm1 : x86::xmm0;
-        if (j != 0) a->pshufd(x86::xmm0, x86::xmm1, asmjit::Imm(j * 0x55));
-        if (v[j].in_reg) a->movaps(xmm(v[j].r), from);
-        else a->movss(impl_->memory(v[j].m, 4, kTemp2), from);
+        if (v[j].in_reg) {
+            if (j == 0) a->movaps(xmm(v[j].r), x86::xmm0);
+            else a->pshufd(xmm(v[j].r), x86::xmm0, asmjit::Imm(j * 0x55));
+            continue;
+        }
+        if (j != 0) a->pshufd(x86::xmm2, x86::xmm0, asmjit::Imm(j * 0x55));
+        a->movss(impl_->memory(v[j].m, 4, kTemp2), j == 0 ? x86::xmm0 : x86::xmm2);
     }
+    a->test(kTemp.r32(), kTemp.r32());
+    a->jnz(asmjit::Label(nan.id));
 }
 
 void* Compiler::generate(size_t& size) {

@@ -163,10 +163,13 @@ public:
     //   transform4: v[i] = sum of m[4 * j + i] * v[j] (m in column order).
     void dot4(Operand a, Operand b, Operand dst, uint32_t nan_bits);
     void transform4(Operand m, Operand v, uint32_t nan_bits);
-    // The same with each element where it lives; every source is read
-    // before a result is written.
-    void dot4(const FLoc (&a)[4], const FLoc (&b)[4], const FLoc& dst, uint32_t nan_bits);
-    void transform4(Operand m, const FLoc (&v)[4], uint32_t nan_bits);
+    // The same with each element where it lives (every source is read
+    // before a result is written), the results stored as computed, and a
+    // jump to `nan` after the stores when one of them is a NaN.
+    void dot4(const FLoc (&a)[4], const FLoc (&b)[4], const FLoc& dst, Label nan);
+    void transform4(Operand m, const FLoc (&v)[4], Label nan);
+    // dst = bits when dst holds a NaN.
+    void fix_nan(const FLoc& dst, uint32_t bits);
 
     // Finalises the code; null on failure. `size` receives its byte count.
     void* generate(size_t& size);

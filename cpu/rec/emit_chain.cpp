@@ -35,10 +35,12 @@ bool alone(int64_t g, int64_t h) {
     return g == sh4::ISSUE_CO || h == sh4::ISSUE_CO || (h != sh4::ISSUE_MT && g == h);
 }
 
-// An FPU instruction whose body does not depend on FPSCR.SZ.
-bool chained_fp(uint16_t op, const sw::BuildSwitches& s) {
-    return !s.no_fp && fp_class(op) != 0 && fp_class(op) != 3;
-}
+// An FPU instruction (the FMOV forms in their FPSCR.SZ clear form).
+bool chained_fp(uint16_t op, const sw::BuildSwitches& s) { return !s.no_fp && fp_class(op) != 0; }
+
+// Whether the guard of class `next` tests nothing the guard of class `cls`
+// does not (FD for every class, with PR for 2 and SZ for 3).
+bool guard_covers(int cls, int next) { return next == 1 || next == cls; }
 
 // Every instruction with a native body; its variants keep the generic
 // order (body, then timing), so calls out of the body see the budget the
@@ -251,8 +253,8 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             else if (budget_test) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
         }
-        // Class 2 tests PR besides FD.
-        const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
+        // Class 2 tests PR besides FD, class 3 SZ (which FSCHG, class 1, changes).
+        const bool past_guard = fp && chained_fp(next_op, switches) && guard_covers(fp_class(op), fp_class(next_op));
         const bool next_paired = !alone(after, issue_of(next_op).group);
         if (variant_slot(next, next_paired).emitted) {
             if (calls_out(next_op, chained_fp(next_op, switches), !past_guard)) set_group(after);
@@ -321,7 +323,7 @@ void Emitter::emit_pending() {
             uint16_t op;
             std::memcpy(&op, ram + off, 2);
             c.bind(guard_fails[(off - start) / 2]);
-            emit_fallback(off, op, false);
+            emit_guard_failed(off, op);
             continue;
         }
         break;

@@ -17,7 +17,7 @@ using native::fr;
 using native::gpr;
 using native::pair_word;
 
-constexpr uint32_t kDefaultNan = 0x7FC00000;
+constexpr uint32_t kDefaultNan = sh4::ops::QNAN_S;
 
 // Where FRn lives in this build: its kept host register or the record.
 FLoc loc(const Emitter& e, uint32_t n) {
@@ -60,14 +60,22 @@ void set_bits(Compiler& c, const FLoc& dst, uint32_t bits) {
     else c.mov(Mov::U32, dst.m, imm(bits));
 }
 
+// Out-of-line code that makes the NaNs among `dst` the default NaN; bind
+// the result's `back` where the code goes on.
+Emitter::FixUp fixup(Emitter& e, std::initializer_list<FLoc> dst) {
+    Emitter::FixUp f{e.c.new_label(), e.c.new_label(), {}, 0};
+    for (const FLoc& d : dst) f.dst[f.count++] = d;
+    e.fixups.push_back(f);
+    return e.fixups.back();
+}
+
 // `dst` = the result in `r`; a NaN becomes the default NaN out of line.
 void store_canonical(Emitter& e, const FLoc& dst, FReg r) {
     Compiler& c = e.c;
     c.fmov(dst, r);
-    Emitter::FixUp f{c.new_label(), c.new_label(), dst, kDefaultNan};
+    const Emitter::FixUp f = fixup(e, {dst});
     c.jump_if_nan(r, f.entry);
     c.bind(f.back);
-    e.fixups.push_back(f);
 }
 
 // FRn = FRn op FRm on the host, in FRn's own register when it is kept.
@@ -229,7 +237,9 @@ void fnmd(Emitter& e, uint16_t op) {
             a[i] = loc(e, fv_m + i);
             b[i] = loc(e, fv_n + i);
         }
-        c.dot4(a, b, loc(e, fv_n + 3), sh4::ops::QNAN_S);
+        const Emitter::FixUp f = fixup(e, {loc(e, fv_n + 3)});
+        c.dot4(a, b, f.dst[0], f.entry);
+        c.bind(f.back);
         return;
     }
     case 0xF:
@@ -241,9 +251,11 @@ void fnmd(Emitter& e, uint16_t op) {
             fsca(e, (op >> 8) & 0xE);
         } else {  // FTRV XMTRX,FVn
             const uint32_t fv_n = (op >> 8) & 0xC;
-            FLoc v[4];
-            for (uint32_t i = 0; i < 4; ++i) v[i] = loc(e, fv_n + i);
-            c.transform4(native::xf(0), v, sh4::ops::QNAN_S);
+            const Emitter::FixUp f =
+                fixup(e, {loc(e, fv_n), loc(e, fv_n + 1), loc(e, fv_n + 2), loc(e, fv_n + 3)});
+            const FLoc v[4] = {f.dst[0], f.dst[1], f.dst[2], f.dst[3]};
+            c.transform4(native::xf(0), v, f.entry);
+            c.bind(f.back);
         }
         return;
     default: return;
@@ -320,10 +332,23 @@ void Emitter::load_fcached() {
 void Emitter::emit_fixups() {
     for (const FixUp& f : fixups) {
         c.bind(f.entry);
-        set_bits(c, f.dst, f.bits);
+        if (f.count == 1) set_bits(c, f.dst[0], kDefaultNan);
+        else
+            for (int i = 0; i < f.count; ++i) c.fix_nan(f.dst[i], kDefaultNan);
         c.jump(f.back);
     }
     fixups.clear();
+}
+
+void Emitter::emit_guard_failed(uint32_t off, uint16_t op) {
+    if (fp_class(op) == 3) {
+        const Label fallback = emit_fpu_guard(op, Label{}, false);
+        emit_fp(off, op, 1);
+        emit_timing(op);
+        emit_transfer(off + 2, false, writes_memory(op));
+        c.bind(fallback);
+    }
+    emit_fallback(off, op, false);
 }
 
 void Emitter::emit_helper_call(const void* fn, uint16_t op) {

@@ -96,12 +96,13 @@ public:
     // memory); like the general registers, written back and read again
     // around every call and at every exit and entry. Chosen with them.
     std::array<int8_t, 16> fcached{};
-    // Out-of-line code after the last instruction: stores `bits` into
-    // `dst` and jumps back to `back` (a NaN result made the default NaN).
+    // Out-of-line code after the last instruction for NaN results: the
+    // default NaN into the `count` places of `dst` that hold a NaN (into
+    // the one place, which does, when count is 1), then back to `back`.
     struct FixUp {
         cg::Label entry, back;
-        cg::FLoc dst;
-        uint32_t bits;
+        cg::FLoc dst[4];
+        int count;
     };
     std::vector<FixUp> fixups;
     void emit_fixups();
@@ -150,6 +151,10 @@ public:
     bool emit_instruction(uint32_t off, uint16_t op);
     void emit_fp(uint32_t off, uint16_t op, int variant);
     void emit_helper_call(const void* fn, uint16_t op);
+    // Where a chained FPU instruction goes when its guard fails: the FMOV
+    // forms with FPSCR.SZ set run their pair form (with the timing and the
+    // transfer of the generic path), everything else the interpreter.
+    void emit_guard_failed(uint32_t off, uint16_t op);
 
     // Straight runs of natively compiled instructions with their issue pairing
     // resolved at build time: an instruction has a variant for "pairs with
