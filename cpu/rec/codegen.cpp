@@ -488,9 +488,14 @@ void Compiler::fop(FOp o, FReg dst, FReg src) {
 void Compiler::fcmp(FReg a_reg, FReg b_reg) { impl_->a->ucomiss(xmm(a_reg), xmm(b_reg)); }
 
 void Compiler::fconv_from_s32(FReg dst, Operand src) {
+    x86::Assembler* a = impl_->a;
+    a->xorps(xmm(dst), xmm(dst));  // no wait on the register's last value
+    if (src.kind == Operand::Kind::MEM || src.kind == Operand::Kind::MEM_INDEX) {
+        a->cvtsi2ss(xmm(dst), impl_->memory(src, 4, kTemp2));
+        return;
+    }
     impl_->load(Mov::U32, kTemp, src);
-    impl_->a->xorps(xmm(dst), xmm(dst));  // no wait on the register's last value
-    impl_->a->cvtsi2ss(xmm(dst), kTemp.r32());
+    a->cvtsi2ss(xmm(dst), kTemp.r32());
 }
 
 void Compiler::fconv_to_s32_saturating(Operand dst, FReg src) {

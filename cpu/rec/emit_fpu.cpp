@@ -177,11 +177,11 @@ void fmov_forms(Emitter& e, uint16_t op, int variant) {
     }
 }
 
-// FRn = the sine of the angle in R0 (16 bits) from the half-turn table,
-// negated for the second half; R0 is kept, R1-R3 clobbered.
+// FRn = the sine of the angle in R0 (16 bits) from the half-turn table
+// (its address in R3), negated for the second half; R0 and R3 are kept,
+// R1 and R2 clobbered.
 void table_sine(Emitter& e, uint32_t n) {
     Compiler& c = e.c;
-    c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(sh4::fsca_table))));
     c.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R0), imm(0x7FFF));
     c.mov(Mov::U32, reg(Reg::R1), mem(Reg::R3, Reg::R1, 2));
     c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(15));
@@ -194,6 +194,7 @@ void table_sine(Emitter& e, uint32_t n) {
 void fsca(Emitter& e, uint32_t n) {
     Compiler& c = e.c;
     c.mov(Mov::U16, reg(Reg::R0), SH4REC_FIELD(fpul));
+    c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(sh4::fsca_table))));
     table_sine(e, n);
     c.op(Op::ADD, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(0x4000));
     c.mov(Mov::U16, reg(Reg::R0), reg(Reg::R0));
@@ -210,8 +211,8 @@ void fnmd(Emitter& e, uint16_t op) {
     case 0x0: copy(c, dn, fpul); return;   // FSTS
     case 0x1: copy(c, fpul, dn); return;   // FLDS
     case 0x2:                              // FLOAT
-        c.fconv_from_s32(FReg::FR0, SH4REC_FIELD(fpul));
-        c.fmov(dn, FReg::FR0);
+        c.fconv_from_s32(dn.in_reg ? dn.r : FReg::FR0, SH4REC_FIELD(fpul));
+        if (!dn.in_reg) c.fmov(dn.m, FReg::FR0);
         return;
     case 0x3:  // FTRC FRm,FPUL
         c.fconv_to_s32_saturating(SH4REC_FIELD(fpul), read(e, n, FReg::FR0));
@@ -342,10 +343,17 @@ void Emitter::emit_fixups() {
 
 void Emitter::emit_guard_failed(uint32_t off, uint16_t op) {
     if (fp_class(op) == 3) {
+        // The guard may also have tested PR for the instructions after it.
         const Label fallback = emit_fpu_guard(op, Label{}, false);
-        emit_fp(off, op, 1);
-        emit_timing(op);
-        emit_transfer(off + 2, false, writes_memory(op));
+        const Label pairs = c.new_label();
+        c.test(Width::W32, SH4REC_FIELD(fpscr), imm(sh4::FPSCR_SZ));
+        c.jump_if(Cond::NE, pairs);
+        for (int variant = 0; variant < 2; ++variant) {
+            if (variant == 1) c.bind(pairs);
+            emit_fp(off, op, variant);
+            emit_timing(op);
+            emit_transfer(off + 2, false, writes_memory(op));
+        }
         c.bind(fallback);
     }
     emit_fallback(off, op, false);

@@ -231,7 +231,10 @@ void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
 Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
     const int cls = fp_class(slot_op);
     if (switches.no_fp || cls == 0) return to;
-    const int64_t mask = cls == 2 ? sh4::FPSCR_PR : cls == 3 && size_mode ? sh4::FPSCR_SZ : 0;
+    return emit_fpu_guard_mask(cls == 2 ? sh4::FPSCR_PR : cls == 3 && size_mode ? sh4::FPSCR_SZ : 0, to);
+}
+
+Label Emitter::emit_fpu_guard_mask(int64_t mask, Label to) {
     if (!to.valid()) to = c.new_label();
     c.test(Width::W32, SH4REC_FIELD(sr), imm(sh4::SR_FD));
     c.jump_if(Cond::NE, to);

@@ -135,6 +135,8 @@ public:
     // guard was needed). Without `size_mode` FPSCR.SZ is not tested (the
     // caller has a variant for each size).
     cg::Label emit_fpu_guard(uint16_t slot_op, cg::Label to = {}, bool size_mode = true);
+    // The guard that FD and the FPSCR bits of `fpscr_mask` are clear.
+    cg::Label emit_fpu_guard_mask(int64_t fpscr_mask, cg::Label to);
     // Address in R1, value in R0 after a read; value in R2 for a write.
     // R0-R3 are clobbered.
     void emit_read(int size, bool sign_extend);
@@ -194,6 +196,7 @@ public:
     struct Variant {
         cg::Label entry, past;
         bool requested = false, emitted = false;
+        int64_t tested = 0;  // what an FPU variant's guard makes sure of (see emit_trace)
     };
     std::vector<Variant> variants;  // per half-word: [2i] pairs, [2i + 1] alone
     std::vector<uint32_t> pending;  // variant indices reached but not emitted
@@ -201,7 +204,7 @@ public:
     std::vector<uint32_t> guard_offs;              // instructions with a guard fallback
     struct GuardStub {
         cg::Label entry, past, fail;
-        uint16_t op;
+        int64_t fpscr_mask;
     };
     std::vector<GuardStub> guard_stubs;
     std::vector<uint8_t> label_bound;   // per half-word

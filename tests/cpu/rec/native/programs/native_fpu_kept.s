@@ -2,7 +2,8 @@
 ! with NaN results in some lanes, FMOV chained with SZ flipped by FSCHG
 ! and by FPSCR writes, bank swaps by FRCHG and by an FPSCR write, and the
 ! registers kept across a bus read, a helper call and the fallback of an
-! instruction the build leaves to the interpreter. All sixteen registers
+! instruction the build leaves to the interpreter; runs entered past
+! their guards with PR set. All sixteen registers
 ! of the bank are used, so some are kept and some are not.
 !   0x0C001000  results
 	.text
@@ -122,6 +123,16 @@ loop:
 	mov.l	fpscr_near, r0
 	lds	r0, fpscr
 	fmul	fr1, fr9
+	! PR set: the first instruction falls back, the ones after it are
+	! entered past their guards (FNEG needs only FD, the others PR clear)
+	mov.l	fpscr_double, r0
+	lds	r0, fpscr
+	fadd	dr0, dr2
+	fneg	dr4
+	float	fpul, dr6
+	fabs	dr8
+	mov.l	fpscr_near, r0
+	lds	r0, fpscr
 	! results into RAM
 	mov	r8, r1
 	add	#16, r1
@@ -143,6 +154,7 @@ sr_value:	.long	0x400000F0
 fpscr_near:	.long	0x00040000
 fpscr_pairs:	.long	0x00140000
 fpscr_swapped:	.long	0x00240000
+fpscr_double:	.long	0x000C0000
 data_p:		.long	0x0C001000
 vectors:	.float	1.5, -2.25
 	.long	0x7F800000
