@@ -573,12 +573,17 @@ void Compiler::fix_nan(const FLoc& dst, uint32_t bits) {
     a->bind(keep);
 }
 
-// An element widened to double in `d`; the zeroing first keeps the
-// conversion from waiting on the register's last value.
+// An element widened to double in the low half of `d` (the high half
+// holds the next lane's, unused). The packed conversion writes the whole
+// register: it neither waits on the register's last value nor costs the
+// scalar conversion's extra step.
 static void widen(Compiler::Impl& impl, x86::Xmm d, const FLoc& s) {
-    impl.a->xorps(d, d);
-    if (s.in_reg) impl.a->cvtss2sd(d, xmm(s.r));
-    else impl.a->cvtss2sd(d, impl.memory(s.m, 4, kTemp));
+    if (s.in_reg) {
+        impl.a->cvtps2pd(d, xmm(s.r));
+        return;
+    }
+    impl.a->movss(d, impl.memory(s.m, 4, kTemp));
+    impl.a->cvtps2pd(d, d);
 }
 
 void Compiler::dot4(const FLoc (&va)[4], const FLoc (&vb)[4], const FLoc& dst, Label nan) {
@@ -605,8 +610,13 @@ void Compiler::transform4(Operand m_op, const FLoc (&v)[4], Label nan) {
     // xmm2), summed in xmm0 and xmm1; the sources stay in place until the
     // end.
     for (int j = 0; j < 4; ++j) {
-        widen(*impl_, x86::xmm2, v[j]);
-        a->unpcklpd(x86::xmm2, x86::xmm2);
+        if (v[j].in_reg) {
+            a->pshufd(x86::xmm2, xmm(v[j].r), asmjit::Imm(0));
+            a->cvtps2pd(x86::xmm2, x86::xmm2);
+        } else {
+            widen(*impl_, x86::xmm2, v[j]);
+            a->unpcklpd(x86::xmm2, x86::xmm2);
+        }
         for (int h = 0; h < 2; ++h) {
             const x86::Xmm acc = h == 0 ? x86::xmm0 : x86::xmm1;
             const x86::Xmm p = j == 0 ? acc : x86::xmm3;
