@@ -82,6 +82,8 @@ struct Compiler::Impl {
     FailFlag fail;
     x86::Assembler* a = nullptr;
     bool ready = false;
+    // The sign masks of fneg and fabs, placed after the code when used.
+    asmjit::Label sign_masks;
 
     explicit Impl(Runtime& rt) : runtime(rt) {
         if (code.init(rt.impl->jit.environment()) != asmjit::kErrorOk) return;
@@ -460,20 +462,14 @@ void Compiler::fset(FReg dst, uint32_t bits) {
     impl_->a->movd(xmm(dst), kTemp.r32());
 }
 
-// The masks are made in xmm3 without a memory constant.
-void Compiler::fneg(FReg r) {
-    x86::Assembler* a = impl_->a;
-    a->pcmpeqd(x86::xmm3, x86::xmm3);
-    a->pslld(x86::xmm3, 31);
-    a->xorps(xmm(r), x86::xmm3);
+// The sign bit (16 bytes) and the rest (16 more) as memory constants.
+static x86::Mem sign_mask(Compiler::Impl& impl, bool rest) {
+    if (!impl.sign_masks.isValid()) impl.sign_masks = impl.a->newLabel();
+    return x86::ptr(impl.sign_masks, rest ? 16 : 0, 16);
 }
 
-void Compiler::fabs(FReg r) {
-    x86::Assembler* a = impl_->a;
-    a->pcmpeqd(x86::xmm3, x86::xmm3);
-    a->psrld(x86::xmm3, 1);
-    a->andps(xmm(r), x86::xmm3);
-}
+void Compiler::fneg(FReg r) { impl_->a->xorps(xmm(r), sign_mask(*impl_, false)); }
+void Compiler::fabs(FReg r) { impl_->a->andps(xmm(r), sign_mask(*impl_, true)); }
 
 void Compiler::fop(FOp o, FReg dst, FReg src) {
     x86::Assembler* a = impl_->a;
@@ -597,7 +593,7 @@ void Compiler::dot4(const FLoc (&va)[4], const FLoc (&vb)[4], const FLoc& dst, L
         a->mulsd(x86::xmm1, x86::xmm3);
         a->addsd(x86::xmm0, x86::xmm1);
     }
-    a->cvtsd2ss(x86::xmm0, x86::xmm0);
+    a->cvtpd2ps(x86::xmm0, x86::xmm0);  // the low half is the sum; packed is one step shorter
     fmov(dst, FReg::FR0);
     a->ucomiss(x86::xmm0, x86::xmm0);
     a->jp(asmjit::Label(nan.id));
@@ -649,6 +645,13 @@ void Compiler::transform4(Operand m_op, const FLoc (&v)[4], Label nan) {
 
 void* Compiler::generate(size_t& size) {
     size = 0;
+    if (impl_->sign_masks.isValid()) {
+        static const uint32_t masks[8] = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u,
+                                          0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu};
+        impl_->a->align(asmjit::AlignMode::kData, 16);
+        impl_->a->bind(impl_->sign_masks);
+        impl_->a->embed(masks, sizeof masks);
+    }
     if (!ok()) return nullptr;
     void* fn = nullptr;
     if (impl_->runtime.impl->jit.add(&fn, &impl_->code) != asmjit::kErrorOk) return nullptr;
