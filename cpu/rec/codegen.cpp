@@ -498,14 +498,14 @@ void Compiler::fconv_to_s32_saturating(Operand dst, FReg src) {
     x86::Assembler* a = impl_->a;
     // cvttss2si gives INT32_MIN for NaN and out of range; from 2^31 up the
     // result is INT32_MAX instead.
+    // result is INT32_MAX instead: INT32_MIN flipped by the all-ones mask
+    // of 2^31 <= src (false for NaN), without a branch.
     a->cvttss2si(kTemp.r32(), xmm(src));
     a->mov(kTemp2.r32(), asmjit::Imm(0x4F000000));  // 2^31
     a->movd(x86::xmm3, kTemp2.r32());
-    asmjit::Label done = a->newLabel();
-    a->ucomiss(xmm(src), x86::xmm3);
-    a->jb(done);  // below, or unordered
-    a->mov(kTemp.r32(), asmjit::Imm(0x7FFFFFFF));
-    a->bind(done);
+    a->cmpss(x86::xmm3, xmm(src), asmjit::Imm(2));  // less or equal
+    a->movd(kTemp2.r32(), x86::xmm3);
+    a->xor_(kTemp.r32(), kTemp2.r32());
     impl_->store(Mov::U32, dst, kTemp);
 }
 
