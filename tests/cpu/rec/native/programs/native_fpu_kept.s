@@ -27,24 +27,18 @@ main:
 	mov	#0, r13
 	mova	matrix, r0
 	mov	r0, r10
-	frchg				! XMTRX from the table, with infinities
+	frchg				! XMTRX from the table (pairs), with infinities
+	fschg
 	mov	r10, r1
-	fmov.s	@r1+, fr0
-	fmov.s	@r1+, fr1
-	fmov.s	@r1+, fr2
-	fmov.s	@r1+, fr3
-	fmov.s	@r1+, fr4
-	fmov.s	@r1+, fr5
-	fmov.s	@r1+, fr6
-	fmov.s	@r1+, fr7
-	fmov.s	@r1+, fr8
-	fmov.s	@r1+, fr9
-	fmov.s	@r1+, fr10
-	fmov.s	@r1+, fr11
-	fmov.s	@r1+, fr12
-	fmov.s	@r1+, fr13
-	fmov.s	@r1+, fr14
-	fmov.s	@r1+, fr15
+	fmov	@r1+, dr0
+	fmov	@r1+, dr2
+	fmov	@r1+, dr4
+	fmov	@r1+, dr6
+	fmov	@r1+, dr8
+	fmov	@r1+, dr10
+	fmov	@r1+, dr12
+	fmov	@r1+, dr14
+	fschg
 	frchg
 	fldi1	fr15
 	fldi0	fr14
@@ -159,6 +153,7 @@ data_p:		.long	0x0C001000
 vectors:	.float	1.5, -2.25
 	.long	0x7F800000
 	.float	3.0, 0.5, 2.0, 7.0
+	.align	3			! pair loads need eight-byte alignment
 matrix:		.float	1.0, 0.5, 0.0, -1.0
 	.long	0x7F800000, 0, 0, 0
 	.float	0.25, 2.0, 1.0, 0.5
