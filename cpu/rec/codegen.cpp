@@ -617,8 +617,16 @@ void Compiler::transform4(Operand m_op, const FLoc (&v)[4], Label nan) {
             const x86::Xmm acc = h == 0 ? x86::xmm0 : x86::xmm1;
             const x86::Xmm p = j == 0 ? acc : x86::xmm3;
             a->cvtps2pd(p, m.cloneAdjusted(16 * j + 8 * h));
-            a->mulpd(p, x86::xmm2);
-            if (j != 0) a->addpd(acc, p);
+            if (j == 0) {
+                a->mulpd(p, x86::xmm2);
+            } else if (has_fused_multiply_add()) {
+                // A product of two singles is exact in double, so the fused
+                // form rounds the sum just as the add after the multiply.
+                a->vfmadd231pd(acc, p, x86::xmm2);
+            } else {
+                a->mulpd(p, x86::xmm2);
+                a->addpd(acc, p);
+            }
         }
     }
     a->cvtpd2ps(x86::xmm0, x86::xmm0);
