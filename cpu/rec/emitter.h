@@ -7,13 +7,15 @@
 //   (sign-extended), S3 the counts since the last read-back (instructions
 //   below bit MEMORY_SHIFT; from it mem_count capped at 3 when read back,
 //   plus the memory accesses since), S4, S5, C0 and C1 up to four
-//   guest general registers chosen per build (`Emitter::cached`). The issue
+//   guest general registers chosen per build (`Emitter::cached`), K0-K11
+//   up to twelve FR registers (`Emitter::fcached`). The issue
 //   group lives in the processor state; two frame slots hold temporaries
 //   that live across calls (indirect-branch target, pre-decrement address).
 // Budget, counts and the cached registers are written back before every
 // call that may look at the processor state and at every exit, and read
 // again after the call (through two subroutines of the build; R3 is
-// clobbered); calls of FPU helpers only keep C0 and C1 around them.
+// clobbered); calls of FPU helpers only keep C0, C1 and the FR registers
+// around them.
 // A memory access pays the first-three surcharge while the high count is 3
 // or less after it.
 #include <array>
@@ -97,8 +99,8 @@ public:
     // around every call and at every exit and entry. Chosen with them.
     std::array<int8_t, 16> fcached{};
     // Out-of-line code after the last instruction for NaN results: the
-    // default NaN into the `count` places of `dst` that hold a NaN (into
-    // the one place, which does, when count is 1), then back to `back`.
+    // default NaN into those of the `count` places of `dst` that hold a NaN
+    // (a single place is known to), then back to `back`.
     struct FixUp {
         cg::Label entry, back;
         cg::FLoc dst[4];
