@@ -155,28 +155,9 @@ private:
     void emit_generic(uint32_t off, uint16_t op, bool next) {
         const sw::BuildSwitches& s = e_.switches;
         const int cls = s.no_fp ? 0 : fp_class(op);
-        if (cls != 0) {
-            if (cls != 3 && e_.emit_chained(off, op)) return;
-            const Label fallback = e_.emit_fpu_guard(op, Label{}, false);
-            const bool writes = writes_memory(op);
-            if (cls == 3) {
-                Label second = c_.new_label();
-                c_.test(Width::W32, SH4REC_FIELD(fpscr), imm(sh4::FPSCR_SZ));
-                c_.jump_if(Cond::NE, second);
-                e_.emit_fp(off, op, 0);
-                e_.emit_timing(op);
-                e_.emit_transfer(off + 2, false, writes);
-                c_.bind(second);
-                e_.emit_fp(off, op, 1);
-            } else {
-                e_.emit_fp(off, op, 0);
-            }
-            e_.emit_timing(op);
-            e_.emit_transfer(off + 2, false, writes);
-            c_.bind(fallback);
-            e_.emit_fallback(off, op, false);
-            return;
-        }
+        // Every FPU instruction qualifies for the straight runs (the FMOV
+        // forms with SZ set leave theirs at the guard).
+        if (cls != 0 && e_.emit_chained(off, op)) return;
         if (is_inline(op)) {
             if (e_.emit_chained(off, op)) return;
             const bool writes = e_.emit_instruction(off, op);

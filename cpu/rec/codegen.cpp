@@ -37,7 +37,11 @@ const x86::Gp kTemp = x86::r10;
 const x86::Gp kTemp2 = x86::r11;
 
 inline x86::Gp gp(Reg r) { return kRegs[static_cast<int>(r)]; }
-inline x86::Xmm xmm(FReg r) { return r == FReg::FR0 ? x86::xmm0 : r == FReg::FR1 ? x86::xmm1 : x86::xmm2; }
+// FR0-FR2 are xmm0-xmm2, K0-K11 xmm4-xmm15; xmm3 stays internal.
+inline x86::Xmm xmm(FReg r) {
+    const int i = static_cast<int>(r);
+    return x86::xmm(static_cast<uint32_t>(i < 3 ? i : i + 1));
+}
 inline x86::Gp w(x86::Gp r, Width wd) {
     switch (wd) {
     case Width::W32: return r.r32();
@@ -78,6 +82,8 @@ struct Compiler::Impl {
     FailFlag fail;
     x86::Assembler* a = nullptr;
     bool ready = false;
+    // The sign masks of fneg and fabs, placed after the code when used.
+    asmjit::Label sign_masks;
 
     explicit Impl(Runtime& rt) : runtime(rt) {
         if (code.init(rt.impl->jit.environment()) != asmjit::kErrorOk) return;
@@ -433,6 +439,38 @@ void Compiler::fmov(Operand dst, FReg src) {
     impl_->a->movss(impl_->memory(dst, 4, kTemp2), xmm(src));
 }
 
+void Compiler::fmov(FReg dst, FReg src) {
+    if (dst != src) impl_->a->movaps(xmm(dst), xmm(src));
+}
+
+void Compiler::fmov(FReg dst, const FLoc& src) {
+    if (src.in_reg) fmov(dst, src.r);
+    else fmov(dst, src.m);
+}
+
+void Compiler::fmov(const FLoc& dst, FReg src) {
+    if (dst.in_reg) fmov(dst.r, src);
+    else fmov(dst.m, src);
+}
+
+void Compiler::fset(FReg dst, uint32_t bits) {
+    if (bits == 0) {
+        impl_->a->xorps(xmm(dst), xmm(dst));
+        return;
+    }
+    impl_->a->mov(kTemp.r32(), asmjit::Imm(static_cast<int64_t>(bits)));
+    impl_->a->movd(xmm(dst), kTemp.r32());
+}
+
+// The sign bit (16 bytes) and the rest (16 more) as memory constants.
+static x86::Mem sign_mask(Compiler::Impl& impl, bool rest) {
+    if (!impl.sign_masks.isValid()) impl.sign_masks = impl.a->newLabel();
+    return x86::ptr(impl.sign_masks, rest ? 16 : 0, 16);
+}
+
+void Compiler::fneg(FReg r) { impl_->a->xorps(xmm(r), sign_mask(*impl_, false)); }
+void Compiler::fabs(FReg r) { impl_->a->andps(xmm(r), sign_mask(*impl_, true)); }
+
 void Compiler::fop(FOp o, FReg dst, FReg src) {
     x86::Assembler* a = impl_->a;
     switch (o) {
@@ -446,22 +484,28 @@ void Compiler::fop(FOp o, FReg dst, FReg src) {
 void Compiler::fcmp(FReg a_reg, FReg b_reg) { impl_->a->ucomiss(xmm(a_reg), xmm(b_reg)); }
 
 void Compiler::fconv_from_s32(FReg dst, Operand src) {
+    x86::Assembler* a = impl_->a;
+    a->xorps(xmm(dst), xmm(dst));  // no wait on the register's last value
+    if (src.kind == Operand::Kind::MEM || src.kind == Operand::Kind::MEM_INDEX) {
+        a->cvtsi2ss(xmm(dst), impl_->memory(src, 4, kTemp2));
+        return;
+    }
     impl_->load(Mov::U32, kTemp, src);
-    impl_->a->cvtsi2ss(xmm(dst), kTemp.r32());
+    a->cvtsi2ss(xmm(dst), kTemp.r32());
 }
 
 void Compiler::fconv_to_s32_saturating(Operand dst, FReg src) {
     x86::Assembler* a = impl_->a;
     // cvttss2si gives INT32_MIN for NaN and out of range; from 2^31 up the
     // result is INT32_MAX instead.
+    // result is INT32_MAX instead: INT32_MIN flipped by the all-ones mask
+    // of 2^31 <= src (false for NaN), without a branch.
     a->cvttss2si(kTemp.r32(), xmm(src));
     a->mov(kTemp2.r32(), asmjit::Imm(0x4F000000));  // 2^31
-    a->movd(x86::xmm7, kTemp2.r32());
-    asmjit::Label done = a->newLabel();
-    a->ucomiss(xmm(src), x86::xmm7);
-    a->jb(done);  // below, or unordered
-    a->mov(kTemp.r32(), asmjit::Imm(0x7FFFFFFF));
-    a->bind(done);
+    a->movd(x86::xmm3, kTemp2.r32());
+    a->cmpss(x86::xmm3, xmm(src), asmjit::Imm(2));  // less or equal
+    a->movd(kTemp2.r32(), x86::xmm3);
+    a->xor_(kTemp.r32(), kTemp2.r32());
     impl_->store(Mov::U32, dst, kTemp);
 }
 
@@ -477,73 +521,145 @@ void Compiler::jump_if_nan(FReg r, Label l) {
     impl_->a->jp(asmjit::Label(l.id));
 }
 
-void Compiler::dot4(Operand a_vec, Operand b_vec, Operand dst, uint32_t nan_bits) {
-    x86::Assembler* a = impl_->a;
-    const x86::Mem va = impl_->memory(a_vec, 4, kTemp);
-    const x86::Mem vb = impl_->memory(b_vec, 4, kTemp2);
-    a->cvtss2sd(x86::xmm0, va);
-    a->cvtss2sd(x86::xmm1, vb);
-    a->mulsd(x86::xmm0, x86::xmm1);
-    for (int i = 1; i < 4; ++i) {
-        a->cvtss2sd(x86::xmm1, va.cloneAdjusted(4 * i));
-        a->cvtss2sd(x86::xmm2, vb.cloneAdjusted(4 * i));
-        a->mulsd(x86::xmm1, x86::xmm2);
-        a->addsd(x86::xmm0, x86::xmm1);
+namespace {
+
+// The four elements of a vector in memory.
+void elements(const Operand& v, FLoc (&out)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        Operand e = v;
+        e.value += 4 * i;
+        out[i] = floc(e);
     }
-    a->cvtsd2ss(x86::xmm0, x86::xmm0);
-    const x86::Mem out = impl_->memory(dst, 4, kTemp);
-    asmjit::Label nan = a->newLabel();
-    asmjit::Label done = a->newLabel();
-    a->ucomiss(x86::xmm0, x86::xmm0);
-    a->jp(nan);
-    a->movss(out, x86::xmm0);
-    a->jmp(done);
-    a->bind(nan);
-    a->mov(out, asmjit::Imm(static_cast<int64_t>(nan_bits)));
-    a->bind(done);
+}
+
+}  // namespace
+
+void Compiler::dot4(Operand a_vec, Operand b_vec, Operand dst, uint32_t nan_bits) {
+    FLoc va[4], vb[4];
+    elements(a_vec, va);
+    elements(b_vec, vb);
+    const Label nan = new_label(), done = new_label();
+    dot4(va, vb, floc(dst), nan);
+    jump_near(done);
+    bind(nan);
+    fix_nan(floc(dst), nan_bits);
+    bind(done);
 }
 
 void Compiler::transform4(Operand m_op, Operand v_op, uint32_t nan_bits) {
+    FLoc v[4];
+    elements(v_op, v);
+    const Label nan = new_label(), done = new_label();
+    transform4(m_op, v, nan);
+    jump(done);
+    bind(nan);
+    for (const FLoc& e : v) fix_nan(e, nan_bits);
+    bind(done);
+}
+
+void Compiler::fix_nan(const FLoc& dst, uint32_t bits) {
     x86::Assembler* a = impl_->a;
-    const x86::Mem m = impl_->memory(m_op, 8, kTemp);
-    const x86::Mem v = impl_->memory(v_op, 4, kTemp2);
-    const x86::Xmm vj[4] = {x86::xmm4, x86::xmm5, x86::xmm6, x86::xmm7};
+    const x86::Xmm r = dst.in_reg ? xmm(dst.r) : x86::xmm3;
+    if (!dst.in_reg) a->movss(r, impl_->memory(dst.m, 4, kTemp2));
+    asmjit::Label keep = a->newLabel();
+    a->ucomiss(r, r);
+    a->jnp(keep);
+    if (dst.in_reg) fset(dst.r, bits);
+    else a->mov(impl_->memory(dst.m, 4, kTemp2), asmjit::Imm(static_cast<int64_t>(bits)));
+    a->bind(keep);
+}
+
+// An element widened to double in the low half of `d` (the high half
+// holds the next lane's, unused). The packed conversion writes the whole
+// register: it neither waits on the register's last value nor costs the
+// scalar conversion's extra step.
+static void widen(Compiler::Impl& impl, x86::Xmm d, const FLoc& s) {
+    if (s.in_reg) {
+        impl.a->cvtps2pd(d, xmm(s.r));
+        return;
+    }
+    impl.a->movss(d, impl.memory(s.m, 4, kTemp));
+    impl.a->cvtps2pd(d, d);
+}
+
+void Compiler::dot4(const FLoc (&va)[4], const FLoc (&vb)[4], const FLoc& dst, Label nan) {
+    x86::Assembler* a = impl_->a;
+    widen(*impl_, x86::xmm0, va[0]);
+    widen(*impl_, x86::xmm1, vb[0]);
+    a->mulsd(x86::xmm0, x86::xmm1);
+    for (int i = 1; i < 4; ++i) {
+        widen(*impl_, x86::xmm1, va[i]);
+        widen(*impl_, x86::xmm3, vb[i]);
+        a->mulsd(x86::xmm1, x86::xmm3);
+        a->addsd(x86::xmm0, x86::xmm1);
+    }
+    a->cvtpd2ps(x86::xmm0, x86::xmm0);  // the low half is the sum; packed is one step shorter
+    fmov(dst, FReg::FR0);
+    a->ucomiss(x86::xmm0, x86::xmm0);
+    a->jp(asmjit::Label(nan.id));
+}
+
+void Compiler::transform4(Operand m_op, const FLoc (&v)[4], Label nan) {
+    x86::Assembler* a = impl_->a;
+    const x86::Mem m = impl_->memory(m_op, 8, kTemp2);
+    // Column j's elements 0-1 and 2-3 times v[j] (widened and doubled in
+    // xmm2), summed in xmm0 and xmm1; the sources stay in place until the
+    // end.
     for (int j = 0; j < 4; ++j) {
-        a->cvtss2sd(vj[j], v.cloneAdjusted(4 * j));
-        a->unpcklpd(vj[j], vj[j]);
-    }
-    // Two results per half: elements 2h and 2h + 1 of each column.
-    for (int h = 0; h < 2; ++h) {
-        a->cvtps2pd(x86::xmm0, m.cloneAdjusted(8 * h));
-        a->mulpd(x86::xmm0, vj[0]);
-        for (int j = 1; j < 4; ++j) {
-            a->cvtps2pd(x86::xmm1, m.cloneAdjusted(16 * j + 8 * h));
-            a->mulpd(x86::xmm1, vj[j]);
-            a->addpd(x86::xmm0, x86::xmm1);
+        if (v[j].in_reg) {
+            a->pshufd(x86::xmm2, xmm(v[j].r), asmjit::Imm(0));
+            a->cvtps2pd(x86::xmm2, x86::xmm2);
+        } else {
+            widen(*impl_, x86::xmm2, v[j]);
+            a->unpcklpd(x86::xmm2, x86::xmm2);
         }
-        a->cvtpd2ps(h == 0 ? x86::xmm2 : x86::xmm3, x86::xmm0);
+        for (int h = 0; h < 2; ++h) {
+            const x86::Xmm acc = h == 0 ? x86::xmm0 : x86::xmm1;
+            const x86::Xmm p = j == 0 ? acc : x86::xmm3;
+            a->cvtps2pd(p, m.cloneAdjusted(16 * j + 8 * h));
+            if (j == 0) {
+                a->mulpd(p, x86::xmm2);
+            } else if (has_fused_multiply_add()) {
+                // A product of two singles is exact in double, so the fused
+                // form rounds the sum just as the add after the multiply.
+                a->vfmadd231pd(acc, p, x86::xmm2);
+            } else {
+                a->mulpd(p, x86::xmm2);
+                a->addpd(acc, p);
+            }
+        }
     }
-    a->movlhps(x86::xmm2, x86::xmm3);
-    // NaN lanes take nan_bits.
-    a->movaps(x86::xmm3, x86::xmm2);
-    a->cmpps(x86::xmm3, x86::xmm2, asmjit::Imm(3));
-    a->mov(kTemp.r32(), asmjit::Imm(static_cast<int64_t>(nan_bits)));
-    a->movd(x86::xmm0, kTemp.r32());
-    a->shufps(x86::xmm0, x86::xmm0, asmjit::Imm(0));
-    a->andps(x86::xmm0, x86::xmm3);
-    a->andnps(x86::xmm3, x86::xmm2);
-    a->orps(x86::xmm3, x86::xmm0);
-    // One store per element: the element loads that follow forward from
-    // stores of their own size.
-    a->movss(v, x86::xmm3);
-    for (int j = 1; j < 4; ++j) {
-        a->pshufd(x86::xmm0, x86::xmm3, asmjit::Imm(j * 0x55));
-        a->movss(v.cloneAdjusted(4 * j), x86::xmm0);
+    a->cvtpd2ps(x86::xmm0, x86::xmm0);
+    a->cvtpd2ps(x86::xmm1, x86::xmm1);
+    a->movlhps(x86::xmm0, x86::xmm1);
+    // The NaN lanes as a mask in r10, tested after the stores.
+    a->movaps(x86::xmm1, x86::xmm0);
+    a->cmpps(x86::xmm1, x86::xmm0, asmjit::Imm(3));
+    a->movmskps(kTemp.r32(), x86::xmm1);
+    // One store per element in memory: the element loads that follow
+    // forward from stores of their own size.
+    for (int j = 0; j < 4; ++j) {
+        if (v[j].in_reg) {
+            if (j == 0) a->movaps(xmm(v[j].r), x86::xmm0);
+            else a->pshufd(xmm(v[j].r), x86::xmm0, asmjit::Imm(j * 0x55));
+            continue;
+        }
+        if (j != 0) a->pshufd(x86::xmm2, x86::xmm0, asmjit::Imm(j * 0x55));
+        a->movss(impl_->memory(v[j].m, 4, kTemp2), j == 0 ? x86::xmm0 : x86::xmm2);
     }
+    a->test(kTemp.r32(), kTemp.r32());
+    a->jnz(asmjit::Label(nan.id));
 }
 
 void* Compiler::generate(size_t& size) {
     size = 0;
+    if (impl_->sign_masks.isValid()) {
+        static const uint32_t masks[8] = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u,
+                                          0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu};
+        impl_->a->align(asmjit::AlignMode::kData, 16);
+        impl_->a->bind(impl_->sign_masks);
+        impl_->a->embed(masks, sizeof masks);
+    }
     if (!ok()) return nullptr;
     void* fn = nullptr;
     if (impl_->runtime.impl->jit.add(&fn, &impl_->code) != asmjit::kErrorOk) return nullptr;

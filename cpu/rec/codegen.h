@@ -8,7 +8,9 @@
 // Registers: R0-R3 are scratch (clobbered by calls), S0-S5 are saved (kept
 // across calls), C0-C1 are free between calls but clobbered by them (and by
 // the argument setup of a call), SP is the host stack pointer for the two
-// frame slots at SP+0 and SP+8. FR0-FR2 are single-precision scratch.
+// frame slots at SP+0 and SP+8. FR0-FR2 are single-precision scratch;
+// K0-K11 are single-precision registers nothing in this layer touches
+// (all of them are clobbered by calls).
 // Every call is made with the host stack 16-byte aligned.
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,9 @@
 namespace sh4rec::cg {
 
 enum class Reg : uint8_t { R0, R1, R2, R3, S0, S1, S2, S3, S4, S5, C0, C1, SP };
-enum class FReg : uint8_t { FR0, FR1, FR2 };
+enum class FReg : uint8_t { FR0, FR1, FR2, K0, K1, K2, K3, K4, K5, K6, K7, K8, K9, K10, K11 };
+inline constexpr int FREG_KEPT = 12;
+inline FReg kept_freg(int k) { return static_cast<FReg>(static_cast<int>(FReg::K0) + k); }
 
 struct Operand {
     enum class Kind : uint8_t { REG, IMM, MEM, MEM_INDEX, ABS };
@@ -37,6 +41,15 @@ inline Operand mem(Reg base, Reg index, int shift, int32_t disp = 0) {
 inline Operand abs(const void* p) {
     return {Operand::Kind::ABS, Reg::R0, Reg::R0, 0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(p))};
 }
+
+// Where a single-precision value lives: a host register or memory (MEM).
+struct FLoc {
+    bool in_reg = false;
+    FReg r = FReg::FR0;
+    Operand m{};
+};
+inline FLoc floc(FReg r) { return {true, r, {}}; }
+inline FLoc floc(Operand m) { return {false, FReg::FR0, m}; }
 
 // Moves: the memory side has the named width; a register destination
 // receives the value zero- or sign-extended to 64 bits (U32 zero-extends,
@@ -124,6 +137,13 @@ public:
     // Single precision.
     void fmov(FReg dst, Operand src);        // 32-bit load
     void fmov(Operand dst, FReg src);        // 32-bit store
+    void fmov(FReg dst, FReg src);           // register copy (nothing when the same)
+    void fmov(FReg dst, const FLoc& src);
+    void fmov(const FLoc& dst, FReg src);
+    void fset(FReg dst, uint32_t bits);      // dst = the bit pattern
+    // The sign bit flipped (FNEG) or cleared (FABS), any other bit kept.
+    void fneg(FReg r);
+    void fabs(FReg r);
     void fop(FOp o, FReg dst, FReg src);     // dst = dst op src
     void fcmp(FReg a, FReg b);               // then jump_if with unsigned conditions; PARITY = unordered
     void fconv_from_s32(FReg dst, Operand src);
@@ -143,6 +163,13 @@ public:
     //   transform4: v[i] = sum of m[4 * j + i] * v[j] (m in column order).
     void dot4(Operand a, Operand b, Operand dst, uint32_t nan_bits);
     void transform4(Operand m, Operand v, uint32_t nan_bits);
+    // The same with each element where it lives (every source is read
+    // before a result is written), the results stored as computed, and a
+    // jump to `nan` after the stores when one of them is a NaN.
+    void dot4(const FLoc (&a)[4], const FLoc (&b)[4], const FLoc& dst, Label nan);
+    void transform4(Operand m, const FLoc (&v)[4], Label nan);
+    // dst = bits when dst holds a NaN.
+    void fix_nan(const FLoc& dst, uint32_t bits);
 
     // Finalises the code; null on failure. `size` receives its byte count.
     void* generate(size_t& size);

@@ -35,9 +35,16 @@ bool alone(int64_t g, int64_t h) {
     return g == sh4::ISSUE_CO || h == sh4::ISSUE_CO || (h != sh4::ISSUE_MT && g == h);
 }
 
-// An FPU instruction whose body does not depend on FPSCR.SZ.
-bool chained_fp(uint16_t op, const sw::BuildSwitches& s) {
-    return !s.no_fp && fp_class(op) != 0 && fp_class(op) != 3;
+// An FPU instruction (the FMOV forms in their FPSCR.SZ clear form).
+bool chained_fp(uint16_t op, const sw::BuildSwitches& s) { return !s.no_fp && fp_class(op) != 0; }
+
+// What the guard of a chained FPU instruction makes sure of: FD clear
+// (kFdClear) and the FPSCR bits its class needs clear (PR for class 2, SZ
+// for the FMOV forms of class 3).
+constexpr int64_t kFdClear = int64_t{1} << 32;
+int64_t guard_needs(uint16_t op) {
+    const int cls = fp_class(op);
+    return kFdClear | (cls == 2 ? sh4::FPSCR_PR : cls == 3 ? sh4::FPSCR_SZ : 0);
 }
 
 // Every instruction with a native body; its variants keep the generic
@@ -188,6 +195,10 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
     // processor state only where something may look at it (an exit, a
     // call, an instruction entered otherwise too), not at every instruction.
     int32_t unstored = -1;
+    // What the guards passed so far along consecutive FPU instructions
+    // have made sure of (none of them changes FD or PR; FSCHG changes SZ,
+    // which is only carried from one FMOV to the next).
+    int64_t known = 0;
     for (;;) {
         uint16_t op;
         std::memcpy(&op, ram + off, 2);
@@ -198,6 +209,8 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         const bool next_in_run = enters_run(next, next_op);
         const Issue me = issue_of(op);
         const bool fp = chained_fp(op, switches);
+        const int64_t needs = fp ? guard_needs(op) : 0;
+        guard_inline = guard_inline || (needs & ~known) != 0;
         if (unstored >= 0 && calls_out(op, fp, guard_inline)) {
             set_group(unstored);
             unstored = -1;
@@ -214,14 +227,15 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
                 guard_offs.push_back(off);
             }
             if (!v.past.valid()) v.past = c.new_label();
-            // Entered past its guard from the chained FPU instruction before
-            // it (same or stronger guard; neither changes FD or PR), the
-            // variant keeps its guard out of the way.
+            // The guard (inline, or out of the way where the run before it
+            // has made sure of what it needs) also tests what the run carries
+            // on from here, so an entry from elsewhere has it too.
+            v.tested = needs | (known & (kFdClear | sh4::FPSCR_PR));
             if (guard_inline) {
                 c.bind(entry);
-                emit_fpu_guard(op, fail);
+                emit_fpu_guard_mask(v.tested & ~kFdClear, fail);
             } else {
-                guard_stubs.push_back({entry, v.past, fail, op});
+                guard_stubs.push_back({entry, v.past, fail, v.tested & ~kFdClear});
             }
             c.bind(v.past);
             emit_fp(off, op, 0);
@@ -251,10 +265,13 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             else if (budget_test) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
         }
-        // Class 2 tests PR besides FD.
-        const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
+        known = !fp ? 0 : fp_class(op) == 3 ? v.tested : v.tested & ~int64_t{sh4::FPSCR_SZ};
         const bool next_paired = !alone(after, issue_of(next_op).group);
-        if (variant_slot(next, next_paired).emitted) {
+        const Variant& nv = variant_slot(next, next_paired);
+        // Past the guard of an emitted variant only with all it tests known.
+        const bool past_guard = chained_fp(next_op, switches) && (guard_needs(next_op) & ~known) == 0 &&
+                                (!nv.emitted || (nv.tested & ~known) == 0);
+        if (nv.emitted) {
             if (calls_out(next_op, chained_fp(next_op, switches), !past_guard)) set_group(after);
             c.jump(variant(next, next_paired, past_guard));
             return;
@@ -311,7 +328,7 @@ void Emitter::emit_pending() {
             const GuardStub g = guard_stubs.back();
             guard_stubs.pop_back();
             c.bind(g.entry);
-            emit_fpu_guard(g.op, g.fail);
+            emit_fpu_guard_mask(g.fpscr_mask, g.fail);
             c.jump(g.past);
             continue;
         }
@@ -321,7 +338,7 @@ void Emitter::emit_pending() {
             uint16_t op;
             std::memcpy(&op, ram + off, 2);
             c.bind(guard_fails[(off - start) / 2]);
-            emit_fallback(off, op, false);
+            emit_guard_failed(off, op);
             continue;
         }
         break;

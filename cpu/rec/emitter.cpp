@@ -29,6 +29,7 @@ Emitter::Emitter(Compiler& compiler, Rec& r, sh4::Cpu& p, uint32_t s, uint32_t e
     exit_label = c.new_label();
     dispatcher_label = c.new_label();
     cached.fill(-1);
+    fcached.fill(-1);
     native::current_emitter = this;
 }
 
@@ -44,7 +45,9 @@ Operand Emitter::guest(uint32_t n) const {
 // no knowledge of loops, the static count is the best guess.
 void Emitter::choose_cached(const std::vector<uint32_t>& program) {
     cached.fill(-1);
+    fcached.fill(-1);
     if (switches.helpers) return;
+    choose_fcached(program);
     uint64_t uses[16] = {};
     for (uint32_t off : program) {
         uint16_t op;
@@ -66,7 +69,9 @@ void Emitter::call_pure(const void* fn, std::initializer_list<Operand> args) {
     for (uint32_t n = 0; n < 16; ++n)
         if (cached[n] >= 0 && is_call_clobbered(CACHE_REGS[cached[n]]))
             c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
+    save_fcached();
     c.call(fn, args);
+    load_fcached();
     for (uint32_t n = 0; n < 16; ++n)
         if (cached[n] >= 0 && is_call_clobbered(CACHE_REGS[cached[n]]))
             c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
@@ -119,6 +124,7 @@ void Emitter::emit_timing_subroutines() {
         c.mov(Mov::U32, SH4REC_FIELD(mem_count), reg(Reg::R3));
         for (uint32_t n = 0; n < 16; ++n)
             if (cached[n] >= 0) c.mov(Mov::U32, mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)), guest(n));
+        save_fcached();
         c.local_return();
     }
     if (load_label.valid()) {
@@ -132,6 +138,7 @@ void Emitter::emit_timing_subroutines() {
         c.op(Op::SHL, Width::W64, reg(COUNTS), reg(COUNTS), imm(MEMORY_SHIFT));
         for (uint32_t n = 0; n < 16; ++n)
             if (cached[n] >= 0) c.mov(Mov::U32, guest(n), mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * n)));
+        load_fcached();
         c.local_return();
     }
 }
@@ -224,7 +231,10 @@ void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
 Label Emitter::emit_fpu_guard(uint16_t slot_op, Label to, bool size_mode) {
     const int cls = fp_class(slot_op);
     if (switches.no_fp || cls == 0) return to;
-    const int64_t mask = cls == 2 ? sh4::FPSCR_PR : cls == 3 && size_mode ? sh4::FPSCR_SZ : 0;
+    return emit_fpu_guard_mask(cls == 2 ? sh4::FPSCR_PR : cls == 3 && size_mode ? sh4::FPSCR_SZ : 0, to);
+}
+
+Label Emitter::emit_fpu_guard_mask(int64_t mask, Label to) {
     if (!to.valid()) to = c.new_label();
     c.test(Width::W32, SH4REC_FIELD(sr), imm(sh4::SR_FD));
     c.jump_if(Cond::NE, to);
@@ -295,6 +305,7 @@ void Emitter::emit_head() {
 void Emitter::emit_common() {
     emit_pending();
     flush_exits();
+    emit_fixups();
 }
 
 void Emitter::flush_exits() {

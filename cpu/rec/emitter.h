@@ -7,13 +7,15 @@
 //   (sign-extended), S3 the counts since the last read-back (instructions
 //   below bit MEMORY_SHIFT; from it mem_count capped at 3 when read back,
 //   plus the memory accesses since), S4, S5, C0 and C1 up to four
-//   guest general registers chosen per build (`Emitter::cached`). The issue
+//   guest general registers chosen per build (`Emitter::cached`), K0-K11
+//   up to twelve FR registers (`Emitter::fcached`). The issue
 //   group lives in the processor state; two frame slots hold temporaries
 //   that live across calls (indirect-branch target, pre-decrement address).
 // Budget, counts and the cached registers are written back before every
 // call that may look at the processor state and at every exit, and read
 // again after the call (through two subroutines of the build; R3 is
-// clobbered); calls of FPU helpers only keep C0 and C1 around them.
+// clobbered); calls of FPU helpers only keep C0, C1 and the FR registers
+// around them.
 // A memory access pays the first-three surcharge while the high count is 3
 // or less after it.
 #include <array>
@@ -92,6 +94,26 @@ public:
     void choose_cached(const std::vector<uint32_t>& program);
     cg::Operand guest(uint32_t n) const;
 
+    // Guest FRn's host register for this build (a kept one), or -1 (in
+    // memory); like the general registers, written back and read again
+    // around every call and at every exit and entry. Chosen with them.
+    std::array<int8_t, 16> fcached{};
+    // Out-of-line code after the last instruction for NaN results: the
+    // default NaN into those of the `count` places of `dst` that hold a NaN
+    // (a single place is known to), then back to `back`.
+    struct FixUp {
+        cg::Label entry, back;
+        cg::FLoc dst[4];
+        int count;
+    };
+    std::vector<FixUp> fixups;
+    void emit_fixups();
+    // Picks the most used FP registers of `program` (emit_fpu.cpp); their
+    // write-back and reading again.
+    void choose_fcached(const std::vector<uint32_t>& program);
+    void save_fcached();
+    void load_fcached();
+
     void save_timing();    // budget, counts and cached registers into the processor state
     void load_timing();    // and back
     cg::Label save_label, load_label;
@@ -115,6 +137,8 @@ public:
     // guard was needed). Without `size_mode` FPSCR.SZ is not tested (the
     // caller has a variant for each size).
     cg::Label emit_fpu_guard(uint16_t slot_op, cg::Label to = {}, bool size_mode = true);
+    // The guard that FD and the FPSCR bits of `fpscr_mask` are clear.
+    cg::Label emit_fpu_guard_mask(int64_t fpscr_mask, cg::Label to);
     // Address in R1, value in R0 after a read; value in R2 for a write.
     // R0-R3 are clobbered.
     void emit_read(int size, bool sign_extend);
@@ -131,6 +155,10 @@ public:
     bool emit_instruction(uint32_t off, uint16_t op);
     void emit_fp(uint32_t off, uint16_t op, int variant);
     void emit_helper_call(const void* fn, uint16_t op);
+    // Where a chained FPU instruction goes when its guard fails: the FMOV
+    // forms with FPSCR.SZ set run their pair form (with the timing and the
+    // transfer of the generic path), everything else the interpreter.
+    void emit_guard_failed(uint32_t off, uint16_t op);
 
     // Straight runs of natively compiled instructions with their issue pairing
     // resolved at build time: an instruction has a variant for "pairs with
@@ -170,6 +198,7 @@ public:
     struct Variant {
         cg::Label entry, past;
         bool requested = false, emitted = false;
+        int64_t tested = 0;  // what an FPU variant's guard makes sure of (see emit_trace)
     };
     std::vector<Variant> variants;  // per half-word: [2i] pairs, [2i + 1] alone
     std::vector<uint32_t> pending;  // variant indices reached but not emitted
@@ -177,7 +206,7 @@ public:
     std::vector<uint32_t> guard_offs;              // instructions with a guard fallback
     struct GuardStub {
         cg::Label entry, past, fail;
-        uint16_t op;
+        int64_t fpscr_mask;
     };
     std::vector<GuardStub> guard_stubs;
     std::vector<uint8_t> label_bound;   // per half-word

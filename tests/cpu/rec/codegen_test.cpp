@@ -194,10 +194,39 @@ TEST(RecCodegen, VectorKernelsMatchTheInterpreter) {
             std::memcpy(f + 24, vectors[k], 16);
             uint64_t s[16];
             std::memcpy(s, f, sizeof f);
+            uint64_t kept[16];
+            std::memcpy(kept, s, sizeof kept);
             run(s, 0, [](Compiler& c) {
                 c.dot4(mem(Reg::S0, 0), mem(Reg::S0, 16), mem(Reg::S0, 112), sh4::ops::QNAN_S);
                 c.transform4(mem(Reg::S0, 32), mem(Reg::S0, 96), sh4::ops::QNAN_S);
             });
+            // The same with the vectors in registers, NaNs fixed where the
+            // kernels jump.
+            run(kept, 0, [](Compiler& c) {
+                FLoc a[4], b[4], v[4];
+                for (int e = 0; e < 4; ++e) {
+                    a[e] = floc(kept_freg(e));
+                    b[e] = floc(kept_freg(4 + e));
+                    v[e] = floc(kept_freg(8 + e));
+                    c.fmov(a[e].r, mem(Reg::S0, 4 * e));
+                    c.fmov(b[e].r, mem(Reg::S0, 16 + 4 * e));
+                    c.fmov(v[e].r, mem(Reg::S0, 96 + 4 * e));
+                }
+                const FLoc dot = floc(mem(Reg::S0, 112));
+                const Label nan1 = c.new_label(), done1 = c.new_label(), nan2 = c.new_label(), done2 = c.new_label();
+                c.dot4(a, b, dot, nan1);
+                c.jump(done1);
+                c.bind(nan1);
+                c.fix_nan(dot, sh4::ops::QNAN_S);
+                c.bind(done1);
+                c.transform4(mem(Reg::S0, 32), v, nan2);
+                c.jump(done2);
+                c.bind(nan2);
+                for (const FLoc& e : v) c.fix_nan(e, sh4::ops::QNAN_S);
+                c.bind(done2);
+                for (int e = 0; e < 4; ++e) c.fmov(mem(Reg::S0, 96 + 4 * e), v[e].r);
+            });
+            EXPECT_EQ(std::memcmp(kept, s, sizeof kept), 0) << "registers against memory";
             uint32_t got[32];
             std::memcpy(got, s, sizeof got);
 
@@ -211,6 +240,25 @@ TEST(RecCodegen, VectorKernelsMatchTheInterpreter) {
             sh4::ops::ftrv_single(cpu, 8);
             for (int e = 0; e < 4; ++e) EXPECT_EQ(got[24 + e], cpu.fr[8 + e]) << "element " << e;
         }
+    }
+}
+
+// FNEG and FABS on a register touch the sign bit only, NaNs included.
+TEST(RecCodegen, SignChangesKeepEveryOtherBit) {
+    const uint32_t values[] = {0x00000000, 0x80000000, 0x3FC00000, 0xBFC00000, 0x7F800000,
+                               0xFF800001, 0x7FC00000, 0x7FBFFFFF, 0x00000001, 0x807FFFFF};
+    for (uint32_t v : values) {
+        uint64_t s[2] = {v, 0};
+        run(s, 0, [](Compiler& c) {
+            c.fmov(FReg::K3, mem(Reg::S0, 0));
+            c.fmov(FReg::K11, FReg::K3);
+            c.fneg(FReg::K3);
+            c.fabs(FReg::K11);
+            c.fmov(mem(Reg::S0, 8), FReg::K3);
+            c.fmov(mem(Reg::S0, 12), FReg::K11);
+        });
+        EXPECT_EQ(static_cast<uint32_t>(s[1]), v ^ 0x80000000u) << std::hex << v;
+        EXPECT_EQ(static_cast<uint32_t>(s[1] >> 32), v & 0x7FFFFFFFu) << std::hex << v;
     }
 }
 

@@ -21,6 +21,7 @@ QV_PROGRAM(native_alu);
 QV_PROGRAM(native_mem);
 QV_PROGRAM(native_branch);
 QV_PROGRAM(native_fpu);
+QV_PROGRAM(native_fpu_kept);
 
 namespace {
 
@@ -33,6 +34,7 @@ const uint32_t kMemSeeds[] = {0x0C000600, 0x0C000620, 0x0C002000};
 const uint32_t kBranchSeeds[] = {0x0C000600, 0x0C000620, 0x0C000880, 0x0C000884, 0x0C000888,
                                  0x0C00088C, 0x0C000A00, 0x0C000A20, 0x0C000A40};
 const uint32_t kFpuSeeds[] = {0x0C000100, 0x0C000600, 0x0C000620};
+const uint32_t kFpuKeptSeeds[] = {0x0C000600, 0x0C000620};
 
 template <size_t N>
 sh4rec::Config config_of(const uint32_t (&seeds)[N]) {
@@ -42,6 +44,7 @@ const sh4rec::Config kAluConfig = config_of(kAluSeeds);
 const sh4rec::Config kMemConfig = config_of(kMemSeeds);
 const sh4rec::Config kBranchConfig = config_of(kBranchSeeds);
 const sh4rec::Config kFpuConfig = config_of(kFpuSeeds);
+const sh4rec::Config kFpuKeptConfig = config_of(kFpuKeptSeeds);
 
 struct Pair {
     std::unique_ptr<naomi2::Board> interp;
@@ -88,6 +91,7 @@ const ProgramCase kPrograms[] = {
     {"branch_unseeded", &qv_prog_native_branch, nullptr},
     {"fpu", &qv_prog_native_fpu, &kFpuConfig},
     {"fpu_unseeded", &qv_prog_native_fpu, nullptr},
+    {"fpu_kept", &qv_prog_native_fpu_kept, &kFpuKeptConfig},
 };
 
 struct SwitchCase {
