@@ -54,7 +54,7 @@ bool qualifies(uint16_t op, const sw::BuildSwitches& s) {
 bool Emitter::enters_run(uint32_t at, uint16_t& op) {
     if (!is_compiled(at)) return false;
     std::memcpy(&op, ram + at, 2);
-    return qualifies(op, switches) && !switches.helpers && !switches.skips(op) &&
+    return ((qualifies(op, switches) && !switches.helpers && !switches.skips(op)) || run_branch(at, op)) &&
            (spin_heads == nullptr || spin_heads->count(at) == 0);
 }
 
@@ -98,7 +98,7 @@ Outcome account(const Issue& lead, const Issue* branch, bool paired) {
 
 }  // namespace
 
-void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op) {
+void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op, int known_paired) {
     // The first instruction of the accounting (the delay slot when there is
     // one) tests the issue group; the branch after it pairs or not by
     // the slot's outcome, known on each path.
@@ -108,13 +108,17 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
     uint16_t target_op = 0;
     const bool into_run = enters_run(target, target_op);
     const int64_t counts = count_step(first) + (slot_op >= 0 ? count_step(op) : 0);
-    Label issues_alone = c.new_label();
-    if (lead.group != sh4::ISSUE_CO) {
+    // An instruction of the CO group never pairs.
+    if (lead.group == sh4::ISSUE_CO && known_paired > 0) known_paired = 0;
+    Label issues_alone;
+    if (lead.group != sh4::ISSUE_CO && known_paired < 0) {
+        issues_alone = c.new_label();
         jump_if_alone(lead.group, issues_alone);
     }
     const Label out = exit_with_pc(target | base);
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
-        if (!paired) c.bind(issues_alone);
+        if (known_paired >= 0 && paired != known_paired) continue;
+        if (issues_alone.valid() && !paired) c.bind(issues_alone);
         const Outcome o = account(lead, slot_op >= 0 ? &branch : nullptr, paired != 0);
         set_group(o.after);
         // The subtraction after the counts leaves the flags the budget test needs.
@@ -127,18 +131,23 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
         if (o.cost != 0) c.jump_if(Cond::LE_S, out);
         else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-        c.jump(variant(target, !alone(o.after, issue_of(target_op).group)));
+        c.jump(variant(target, !alone(o.after, issue_of(lead_op(target, target_op)).group)));
     }
 }
 
-void Emitter::emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check) {
+void Emitter::emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check, int known_paired) {
     const Issue lead = issue_of(slot_op);
     const Issue branch = issue_of(op);
     const int64_t counts = count_step(slot_op) + count_step(op);
-    Label issues_alone = c.new_label();
-    if (lead.group != sh4::ISSUE_CO) jump_if_alone(lead.group, issues_alone);
+    if (lead.group == sh4::ISSUE_CO && known_paired > 0) known_paired = 0;
+    Label issues_alone;
+    if (lead.group != sh4::ISSUE_CO && known_paired < 0) {
+        issues_alone = c.new_label();
+        jump_if_alone(lead.group, issues_alone);
+    }
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
-        if (!paired) c.bind(issues_alone);
+        if (known_paired >= 0 && paired != known_paired) continue;
+        if (issues_alone.valid() && !paired) c.bind(issues_alone);
         const Outcome o = account(lead, &branch, paired != 0);
         set_group(o.after);
         add_counts(counts);
@@ -168,7 +177,7 @@ void Emitter::begin_instruction(uint32_t off) {
 void Emitter::emit_group_entry(uint32_t off) {
     uint16_t op;
     std::memcpy(&op, ram + off, 2);
-    const Issue me = issue_of(op);
+    const Issue me = issue_of(lead_op(off, op));
     if (me.group != sh4::ISSUE_CO) jump_if_alone(me.group, variant(off, false));
     const bool paired = me.group != sh4::ISSUE_CO;
     const Variant& v = variant_slot(off, paired);
@@ -181,6 +190,14 @@ void Emitter::emit_group_entry(uint32_t off) {
 static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
     return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 || (sh4::decode_info[op] & 0x10000) != 0 ||
            (op & 0xF0FF) == 0x0083 || (fp && guard_inline);
+}
+
+// The same for the entry of a run instruction at `at`: a branch's code may
+// call out only in its slot (which needs no guard), and its paths store
+// the group before they leave.
+static bool entry_calls_out(const Emitter& e, uint32_t at, uint16_t op, bool past_guard) {
+    if (branch_kind(op) != sh4::rec_info::BR_NONE) return Emitter::delayed(op) && calls_out(e.lead_op(at, op), false, false);
+    return calls_out(op, chained_fp(op, e.switches), !past_guard);
 }
 
 void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
@@ -196,6 +213,15 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         const uint32_t next = off + 2;
         uint16_t next_op = 0;
         const bool next_in_run = enters_run(next, next_op);
+        if (branch_kind(op) != sh4::rec_info::BR_NONE) {
+            // A run branch ends the trace: its paths jump on.
+            if (unstored >= 0 && entry_calls_out(*this, off, op, false)) set_group(unstored);
+            const Label entry = variant(off, paired);
+            variant_slot(off, paired).emitted = true;
+            c.bind(entry);
+            emit_branch(off, op, paired ? 1 : 0);
+            return;
+        }
         const Issue me = issue_of(op);
         const bool fp = chained_fp(op, switches);
         if (unstored >= 0 && calls_out(op, fp, guard_inline)) {
@@ -253,9 +279,9 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         }
         // Class 2 tests PR besides FD.
         const bool past_guard = fp && chained_fp(next_op, switches) && fp_class(next_op) <= fp_class(op);
-        const bool next_paired = !alone(after, issue_of(next_op).group);
+        const bool next_paired = !alone(after, issue_of(lead_op(next, next_op)).group);
         if (variant_slot(next, next_paired).emitted) {
-            if (calls_out(next_op, chained_fp(next_op, switches), !past_guard)) set_group(after);
+            if (entry_calls_out(*this, next, next_op, past_guard)) set_group(after);
             c.jump(variant(next, next_paired, past_guard));
             return;
         }
@@ -267,7 +293,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
 }
 
 bool Emitter::emit_chained(uint32_t off, uint16_t op) {
-    if (!qualifies(op, switches)) return false;
+    if (!qualifies(op, switches) && !run_branch(off, op)) return false;
     const size_t i = (off - start) / 2;
     if (!enters_run(off)) {
         // A loop head: its label (with the spin check) is its only entry.
@@ -280,7 +306,7 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     // computed jump), so it gets both.
     const bool any = variant_slot(off, true).requested || variant_slot(off, true).emitted ||
                      variant_slot(off, false).requested || variant_slot(off, false).emitted;
-    const bool co = issue_of(op).group == sh4::ISSUE_CO;
+    const bool co = issue_of(lead_op(off, op)).group == sh4::ISSUE_CO;
     for (int paired = co ? 0 : 1; paired >= 0; --paired) {
         const Variant& v = variant_slot(off, paired != 0);
         if (v.emitted || (any && !v.requested)) continue;
@@ -341,8 +367,9 @@ void Emitter::fill_entry_table(void* code, const std::vector<uint32_t>& program,
         uint16_t op;
         std::memcpy(&op, ram + v, 2);
         uint8_t mask = 0;
+        const int64_t group = issue_of(lead_op(v, op)).group;
         for (int g = 0; g < 8; ++g)
-            if (alone(g, issue_of(op).group)) mask = static_cast<uint8_t>(mask | (1u << g));
+            if (alone(g, group)) mask = static_cast<uint8_t>(mask | (1u << g));
         alone_mask[i] = mask;
         for (int k = 0; k < 2; ++k) {
             const Variant& var = variants.empty() ? Variant{} : variants[2 * i + k];

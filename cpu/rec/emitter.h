@@ -47,6 +47,15 @@ inline const cg::Operand ADDRESS = cg::mem(cg::Reg::SP, 8);
 inline constexpr cg::Reg CACHE_REGS[] = {cg::Reg::S4, cg::Reg::S5, cg::Reg::C0, cg::Reg::C1};
 inline constexpr bool is_call_clobbered(cg::Reg r) { return r == cg::Reg::C0 || r == cg::Reg::C1; }
 
+// Targets of the PC-relative branches at `off`.
+inline uint32_t disp8_target(uint32_t off, uint16_t op) {
+    return off + 4 + 2 * static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(op & 0xFF)));
+}
+inline uint32_t disp12_target(uint32_t off, uint16_t op) {
+    const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(op & 0xFFF) << 20) >> 20;
+    return off + 4 + 2 * static_cast<uint32_t>(d);
+}
+
 // A field of the processor state as a memory operand.
 #define SH4REC_FIELD(f) ::sh4rec::cg::mem(::sh4rec::CPU, static_cast<int32_t>(offsetof(::sh4::Cpu, f)))
 
@@ -149,10 +158,26 @@ public:
     // then emit_transfer(target, no fall-through, code_check), with the
     // pairing tested once and continuing into the target's variant when it
     // has them.
-    void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1);
+    // `known_paired` (0 or 1) when the pairing of the first instruction is
+    // known at build time: then only that path is emitted.
+    void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1,
+                             int known_paired = -1);
     // The same for a branch to the `pc` in the processor state, through
     // the entry table.
-    void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check);
+    void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check, int known_paired = -1);
+    // A branch with its slot (see emit_branch.cpp); false when the build
+    // does not compile it inline.
+    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1);
+    bool slot_compilable(uint32_t off, uint16_t& slot) const;
+    // Compiles a delay slot; true when it writes memory.
+    bool compile_slot(uint32_t off, uint16_t slot);
+    // BRA, BSR, BRAF, BSRF, JMP, JSR, RTS.
+    static bool delayed(uint16_t op);
+    // A branch that is part of the straight runs.
+    bool run_branch(uint32_t at, uint16_t op) const;
+    // The instruction whose pairing picks the variant at `at`: the slot of
+    // a delayed branch, else the instruction itself.
+    uint16_t lead_op(uint32_t at, uint16_t op) const;
     bool enters_run(uint32_t at, uint16_t& op);
     bool enters_run(uint32_t at) {
         uint16_t op;

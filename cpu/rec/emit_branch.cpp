@@ -1,0 +1,117 @@
+// Branches compiled inline with their delay slots. A branch whose slot
+// needs no FPU guard and that does not depend on T before its slot runs
+// (everything but BT/S and BF/S) is part of the straight runs: it has a
+// variant per pairing of its first accounted instruction, and the run
+// before it falls into it with the issue group known at build time.
+#include <cstring>
+
+#include "cpu/rec/emitter.h"
+
+namespace sh4rec {
+
+using namespace cg;
+
+bool Emitter::slot_compilable(uint32_t off, uint16_t& slot) const {
+    const uint32_t s = off + 2;
+    if (!is_compiled(s)) return false;
+    std::memcpy(&slot, ram + s, 2);
+    if (switches.skips(slot)) return false;
+    return is_inline(slot) || (!switches.no_fp && fp_class(slot) != 0);
+}
+
+bool Emitter::compile_slot(uint32_t off, uint16_t slot) {
+    if (!switches.no_fp && fp_class(slot) != 0) {
+        emit_fp(off + 2, slot, 0);
+        return writes_memory(slot);
+    }
+    return emit_instruction(off + 2, slot);
+}
+
+bool Emitter::delayed(uint16_t op) {
+    const sh4::rec_info::Branch kind = branch_kind(op);
+    return kind == sh4::rec_info::BR_DISP || kind == sh4::rec_info::BR_RET || kind == sh4::rec_info::BR_REG ||
+           kind == sh4::rec_info::BR_FAR;
+}
+
+bool Emitter::run_branch(uint32_t at, uint16_t op) const {
+    if (switches.helpers || switches.skips(op)) return false;
+    const sh4::rec_info::Branch kind = branch_kind(op);
+    if (kind == sh4::rec_info::BR_COND) return switches.branch_kind('c');
+    if (!delayed(op)) return false;
+    if (!switches.branch_kind(kind == sh4::rec_info::BR_DISP ? 'a' : 'i')) return false;
+    uint16_t slot = 0;
+    return slot_compilable(at, slot) && (switches.no_fp || fp_class(slot) == 0);
+}
+
+uint16_t Emitter::lead_op(uint32_t at, uint16_t op) const {
+    if (!delayed(op) || !is_compiled(at + 2)) return op;
+    uint16_t slot;
+    std::memcpy(&slot, ram + at + 2, 2);
+    return slot;
+}
+
+bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired) {
+    const sw::BuildSwitches& s = switches;
+    const uint32_t pc = off | base;
+    const sh4::rec_info::Branch kind = branch_kind(op);
+    // The branch and its slot run in the interpreter when the guard fails.
+    auto close_guard = [&](Label guard) {
+        if (!guard.valid()) return;
+        c.bind(guard);
+        emit_fallback(off, op, false);
+    };
+    if (kind == sh4::rec_info::BR_COND) {
+        if (!s.branch_kind('c')) return false;
+        const bool bt = (op & 0x0200) == 0;
+        Label taken = c.new_label();
+        c.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
+        emit_timed_transfer(op, off + 2, false, -1, known_paired);
+        c.bind(taken);
+        emit_timed_transfer(op, disp8_target(off, op), false, -1, known_paired);
+        return true;
+    }
+    uint16_t slot = 0;
+    if (kind == sh4::rec_info::BR_COND_DELAYED) {
+        if (!s.branch_kind('s') || !slot_compilable(off, slot)) return false;
+        const bool bt = (op & 0x0200) == 0;
+        Label guard = emit_fpu_guard(slot);
+        Label taken = c.new_label();
+        c.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
+        emit_timed_transfer(op, off + 2, false);
+        c.bind(taken);
+        const bool writes = compile_slot(off, slot);
+        emit_timed_transfer(op, disp8_target(off, op), writes, slot);
+        close_guard(guard);
+        return true;
+    }
+    if (kind == sh4::rec_info::BR_DISP) {
+        if (!s.branch_kind('a') || !slot_compilable(off, slot)) return false;
+        Label guard = emit_fpu_guard(slot);
+        const bool writes = compile_slot(off, slot);
+        if (is_call(op)) c.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
+        emit_timed_transfer(op, disp12_target(off, op), writes, slot, known_paired);
+        close_guard(guard);
+        return true;
+    }
+    if (kind == sh4::rec_info::BR_RET || kind == sh4::rec_info::BR_REG || kind == sh4::rec_info::BR_FAR) {
+        if (!s.branch_kind('i') || !slot_compilable(off, slot)) return false;
+        Label guard = emit_fpu_guard(slot);
+        const Operand rn = guest((op >> 8) & 15);
+        if (kind == sh4::rec_info::BR_RET) {
+            c.mov(Mov::U32, TARGET, SH4REC_FIELD(pr));
+        } else if (kind == sh4::rec_info::BR_REG) {
+            c.mov(Mov::U32, TARGET, rn);
+        } else {
+            c.op(Op::ADD, Width::W32, TARGET, rn, imm(static_cast<int32_t>(pc + 4)));
+        }
+        const bool writes = compile_slot(off, slot);
+        if (is_call(op)) c.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
+        c.mov(Mov::U32, SH4REC_FIELD(pc), TARGET);
+        emit_timed_dispatch(op, slot, writes, known_paired);
+        close_guard(guard);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace sh4rec
