@@ -43,6 +43,14 @@ bool Emitter::run_branch(uint32_t at, uint16_t op) const {
     return slot_compilable(at, slot) && (switches.no_fp || fp_class(slot) == 0);
 }
 
+bool Emitter::slot_keeps(uint16_t slot, int n) {
+    if (n < 0) return (slot & 0xF0FF) != 0x402A && (slot & 0xF0FF) != 0x4026;  // LDS Rm,PR; LDS.L @Rm+,PR
+    if (slot == 0x0009) return true;
+    // Natively compiled instructions write only the registers their fields
+    // name, and R0.
+    return n != 0 && static_cast<int>((slot >> 8) & 15) != n && static_cast<int>((slot >> 4) & 15) != n;
+}
+
 uint16_t Emitter::lead_op(uint32_t at, uint16_t op) const {
     if (!delayed(op) || !is_compiled(at + 2)) return op;
     uint16_t slot;
@@ -96,17 +104,21 @@ bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired) {
     if (kind == sh4::rec_info::BR_RET || kind == sh4::rec_info::BR_REG || kind == sh4::rec_info::BR_FAR) {
         if (!s.branch_kind('i') || !slot_compilable(off, slot)) return false;
         Label guard = emit_fpu_guard(slot);
-        const Operand rn = guest((op >> 8) & 15);
-        if (kind == sh4::rec_info::BR_RET) {
-            c.mov(Mov::U32, TARGET, SH4REC_FIELD(pr));
-        } else if (kind == sh4::rec_info::BR_REG) {
-            c.mov(Mov::U32, TARGET, rn);
-        } else {
-            c.op(Op::ADD, Width::W32, TARGET, rn, imm(static_cast<int32_t>(pc + 4)));
-        }
+        const uint32_t n = (op >> 8) & 15;
+        // The target is taken before the slot runs; where the slot leaves
+        // its source alone, it is taken after, straight into R0.
+        const bool after_slot = slot_keeps(slot, kind == sh4::rec_info::BR_RET ? -1 : static_cast<int>(n));
+        auto target_into = [&](Operand dst) {
+            if (kind == sh4::rec_info::BR_RET) c.mov(Mov::U32, dst, SH4REC_FIELD(pr));
+            else if (kind == sh4::rec_info::BR_REG) c.mov(Mov::U32, dst, guest(n));
+            else c.op(Op::ADD, Width::W32, dst, guest(n), imm(static_cast<int32_t>(pc + 4)));
+        };
+        if (!after_slot) target_into(TARGET);
         const bool writes = compile_slot(off, slot);
+        if (after_slot) target_into(reg(Reg::R0));
+        else c.mov(Mov::U32, reg(Reg::R0), TARGET);
+        c.mov(Mov::U32, SH4REC_FIELD(pc), reg(Reg::R0));
         if (is_call(op)) c.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
-        c.mov(Mov::U32, SH4REC_FIELD(pc), TARGET);
         emit_timed_dispatch(op, slot, writes, known_paired);
         close_guard(guard);
         return true;

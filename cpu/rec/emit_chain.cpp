@@ -154,7 +154,7 @@ void Emitter::emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check
         if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
         c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
-        emit_dispatch(static_cast<int32_t>(o.after));
+        emit_dispatch(static_cast<int32_t>(o.after), true);
     }
 }
 

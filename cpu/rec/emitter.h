@@ -162,8 +162,8 @@ public:
     // known at build time: then only that path is emitted.
     void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1,
                              int known_paired = -1);
-    // The same for a branch to the `pc` in the processor state, through
-    // the entry table.
+    // The same for a branch to the `pc` in the processor state (and in
+    // R0), through the entry table.
     void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check, int known_paired = -1);
     // A branch with its slot (see emit_branch.cpp); false when the build
     // does not compile it inline.
@@ -173,6 +173,9 @@ public:
     bool compile_slot(uint32_t off, uint16_t slot);
     // BRA, BSR, BRAF, BSRF, JMP, JSR, RTS.
     static bool delayed(uint16_t op);
+    // Whether a compiled delay slot leaves general register n (PR when n
+    // is negative) as it was.
+    static bool slot_keeps(uint16_t slot, int n);
     // A branch that is part of the straight runs.
     bool run_branch(uint32_t at, uint16_t op) const;
     // The instruction whose pairing picks the variant at `at`: the slot of
@@ -222,12 +225,13 @@ public:
     void fill_entry_table(void* code, const std::vector<uint32_t>& program, uint64_t* table, uint8_t* alone_mask);
     // A jump to the entry of `pc` that the issue group picks (the one in
     // the processor state when negative), or to the exit. R0-R3 are clobbered.
-    void emit_table_jump(int32_t group = -1);
+    // `pc_loaded`: R0 holds the pc already.
+    void emit_table_jump(int32_t group = -1, bool pc_loaded = false);
 
     // The dispatcher's table lookup inline, for an indirect branch that has
     // stored `pc` (and the group when `group` is negative): its own host
     // jump predicts better than the shared one.
-    void emit_dispatch(int32_t group = -1);
+    void emit_dispatch(int32_t group = -1, bool pc_loaded = false);
 
     // The shared code before the first instruction: exit, dispatcher, the
     // timing and memory subroutines.
