@@ -49,6 +49,21 @@ bool qualifies(uint16_t op, const sw::BuildSwitches& s) {
 
 }  // namespace
 
+// Whether the body of a run instruction may call out with the processor
+// state (the guard's fallback included).
+static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
+    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 || (sh4::decode_info[op] & 0x10000) != 0 ||
+           (op & 0xF0FF) == 0x0083 || (fp && guard_inline);
+}
+
+// The same for the entry of a run instruction at `at`: a branch's code may
+// call out only in its slot (which needs no guard), and its paths store
+// the group before they leave.
+static bool entry_calls_out(const Emitter& e, uint32_t at, uint16_t op, bool past_guard) {
+    if (branch_kind(op) != sh4::rec_info::BR_NONE) return Emitter::delayed(op) && calls_out(e.lead_op(at, op), false, false);
+    return calls_out(op, chained_fp(op, e.switches), !past_guard);
+}
+
 // An instruction the build emits through emit_chained, whose spin check (if
 // any) must not be jumped past.
 bool Emitter::enters_run(uint32_t at, uint16_t& op) {
@@ -115,12 +130,14 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
         issues_alone = c.new_label();
         jump_if_alone(lead.group, issues_alone);
     }
-    const Label out = exit_with_pc(target | base);
+    // A target variant needs the group in the processor state only where
+    // it calls out at once; the exits store it.
+    const bool store_group = !into_run || entry_calls_out(*this, target, target_op, false);
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
         if (known_paired >= 0 && paired != known_paired) continue;
         if (issues_alone.valid() && !paired) c.bind(issues_alone);
         const Outcome o = account(lead, slot_op >= 0 ? &branch : nullptr, paired != 0);
-        set_group(o.after);
+        if (store_group) set_group(o.after);
         // The subtraction after the counts leaves the flags the budget test needs.
         add_counts(counts);
         if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
@@ -128,6 +145,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
             emit_transfer(target, false, code_check, o.cost != 0);
             continue;
         }
+        const Label out = exit_with_pc(target | base, store_group ? -1 : static_cast<int32_t>(o.after));
         if (o.cost != 0) c.jump_if(Cond::LE_S, out);
         else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
@@ -183,21 +201,6 @@ void Emitter::emit_group_entry(uint32_t off) {
     const Variant& v = variant_slot(off, paired);
     if (v.emitted) c.jump(variant(off, paired));
     else emit_trace(off, paired, true);
-}
-
-// Whether the body of a run instruction may call out with the processor
-// state (the guard's fallback included).
-static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
-    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 || (sh4::decode_info[op] & 0x10000) != 0 ||
-           (op & 0xF0FF) == 0x0083 || (fp && guard_inline);
-}
-
-// The same for the entry of a run instruction at `at`: a branch's code may
-// call out only in its slot (which needs no guard), and its paths store
-// the group before they leave.
-static bool entry_calls_out(const Emitter& e, uint32_t at, uint16_t op, bool past_guard) {
-    if (branch_kind(op) != sh4::rec_info::BR_NONE) return Emitter::delayed(op) && calls_out(e.lead_op(at, op), false, false);
-    return calls_out(op, chained_fp(op, e.switches), !past_guard);
 }
 
 void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
