@@ -1,8 +1,10 @@
 // Branches compiled inline with their delay slots. A branch whose slot
-// needs no FPU guard and that does not depend on T before its slot runs
-// (everything but BT/S and BF/S) is part of the straight runs: it has a
-// variant per pairing of its first accounted instruction, and the run
-// before it falls into it with the issue group known at build time.
+// needs no FPU guard is part of the straight runs: it has a variant per
+// pairing of its first accounted instruction (the slot of a delayed
+// branch; BT/S and BF/S account the slot only when taken, so the branch
+// itself picks, and the taken path tests the slot's pairing at run time),
+// and the run before it falls into it with the issue group known at build
+// time.
 #include <cstring>
 
 #include "cpu/rec/emitter.h"
@@ -37,8 +39,11 @@ bool Emitter::run_branch(uint32_t at, uint16_t op) const {
     if (switches.helpers || switches.skips(op)) return false;
     const sh4::rec_info::Branch kind = branch_kind(op);
     if (kind == sh4::rec_info::BR_COND) return switches.branch_kind('c');
-    if (!delayed(op)) return false;
-    if (!switches.branch_kind(kind == sh4::rec_info::BR_DISP ? 'a' : 'i')) return false;
+    if (kind == sh4::rec_info::BR_COND_DELAYED) {
+        if (!switches.branch_kind('s')) return false;
+    } else if (!delayed(op) || !switches.branch_kind(kind == sh4::rec_info::BR_DISP ? 'a' : 'i')) {
+        return false;
+    }
     uint16_t slot = 0;
     return slot_compilable(at, slot) && (switches.no_fp || fp_class(slot) == 0);
 }
@@ -85,7 +90,7 @@ bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired) {
         Label guard = emit_fpu_guard(slot);
         Label taken = c.new_label();
         c.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
-        emit_timed_transfer(op, off + 2, false);
+        emit_timed_transfer(op, off + 2, false, -1, known_paired);
         c.bind(taken);
         const bool writes = compile_slot(off, slot);
         emit_timed_transfer(op, disp8_target(off, op), writes, slot);

@@ -58,8 +58,10 @@ static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
 
 // The same for the entry of a run instruction at `at`: a branch's code may
 // call out only in its slot (which needs no guard), and its paths store
-// the group before they leave.
+// the group before they leave or test it.
 static bool entry_calls_out(const Emitter& e, uint32_t at, uint16_t op, bool past_guard) {
+    // BT/S and BF/S look at the group when taken.
+    if (branch_kind(op) == sh4::rec_info::BR_COND_DELAYED) return true;
     if (branch_kind(op) != sh4::rec_info::BR_NONE) return Emitter::delayed(op) && calls_out(e.lead_op(at, op), false, false);
     return calls_out(op, chained_fp(op, e.switches), !past_guard);
 }
