@@ -63,7 +63,56 @@ uint16_t Emitter::lead_op(uint32_t at, uint16_t op) const {
     return slot;
 }
 
-bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired) {
+bool Emitter::t_source(uint16_t op, TSource& s) const {
+    const uint32_t n = (op >> 8) & 15, m = (op >> 4) & 15;
+    auto set = [&](Cond cond, bool test, Operand a, Operand b) {
+        s = TSource{cond, test, a, b};
+        return true;
+    };
+    switch (op & 0xF00F) {
+    case 0x3000: return set(Cond::EQ, false, guest(n), guest(m));    // CMP/EQ
+    case 0x3002: return set(Cond::GE_U, false, guest(n), guest(m));  // CMP/HS
+    case 0x3003: return set(Cond::GE_S, false, guest(n), guest(m));  // CMP/GE
+    case 0x3006: return set(Cond::GT_U, false, guest(n), guest(m));  // CMP/HI
+    case 0x3007: return set(Cond::GT_S, false, guest(n), guest(m));  // CMP/GT
+    case 0x2008: return set(Cond::EQ, true, guest(n), guest(m));     // TST
+    default: break;
+    }
+    switch (op & 0xF0FF) {
+    case 0x4010: return set(Cond::EQ, false, guest(n), imm(0));    // DT: Rn is the decremented value
+    case 0x4011: return set(Cond::GE_S, false, guest(n), imm(0));  // CMP/PZ
+    case 0x4015: return set(Cond::GT_S, false, guest(n), imm(0));  // CMP/PL
+    default: break;
+    }
+    switch (op & 0xFF00) {
+    case 0x8800: return set(Cond::EQ, false, guest(0), imm(static_cast<int8_t>(op & 0xFF)));  // CMP/EQ #imm
+    case 0xC800: return set(Cond::EQ, true, guest(0), imm(op & 0xFF));                       // TST #imm
+    default: break;
+    }
+    return false;
+}
+
+namespace {
+
+Cond negated(Cond c) {
+    switch (c) {
+    case Cond::EQ: return Cond::NE;
+    case Cond::NE: return Cond::EQ;
+    case Cond::LT_U: return Cond::GE_U;
+    case Cond::GE_U: return Cond::LT_U;
+    case Cond::GT_U: return Cond::LE_U;
+    case Cond::LE_U: return Cond::GT_U;
+    case Cond::LT_S: return Cond::GE_S;
+    case Cond::GE_S: return Cond::LT_S;
+    case Cond::GT_S: return Cond::LE_S;
+    case Cond::LE_S: return Cond::GT_S;
+    default: return c;
+    }
+}
+
+}  // namespace
+
+bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired, const TSource* fused) {
     const sw::BuildSwitches& s = switches;
     const uint32_t pc = off | base;
     const sh4::rec_info::Branch kind = branch_kind(op);
@@ -73,11 +122,21 @@ bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired) {
         c.bind(guard);
         emit_fallback(off, op, false);
     };
+    // BT (bit 9 clear) jumps when T is 1, BF when it is 0.
+    auto jump_on_t = [&](Label taken) {
+        const bool bt = (op & 0x0200) == 0;
+        if (fused == nullptr) {
+            c.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
+            return;
+        }
+        if (fused->test) c.test(Width::W32, fused->a, fused->b);
+        else c.cmp(Width::W32, fused->a, fused->b);
+        c.jump_if(bt ? fused->cond : negated(fused->cond), taken);
+    };
     if (kind == sh4::rec_info::BR_COND) {
         if (!s.branch_kind('c')) return false;
-        const bool bt = (op & 0x0200) == 0;
         Label taken = c.new_label();
-        c.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
+        jump_on_t(taken);
         emit_timed_transfer(op, off + 2, false, -1, known_paired);
         c.bind(taken);
         emit_timed_transfer(op, disp8_target(off, op), false, -1, known_paired);
@@ -86,10 +145,9 @@ bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired) {
     uint16_t slot = 0;
     if (kind == sh4::rec_info::BR_COND_DELAYED) {
         if (!s.branch_kind('s') || !slot_compilable(off, slot)) return false;
-        const bool bt = (op & 0x0200) == 0;
         Label guard = emit_fpu_guard(slot);
         Label taken = c.new_label();
-        c.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
+        jump_on_t(taken);
         emit_timed_transfer(op, off + 2, false, -1, known_paired);
         c.bind(taken);
         const bool writes = compile_slot(off, slot);

@@ -165,9 +165,19 @@ public:
     // The same for a branch to the `pc` in the processor state (and in
     // R0), through the entry table.
     void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check, int known_paired = -1);
+    // How an integer instruction sets T: T = cond of comparing (or, with
+    // `test`, of and-ing) a with b, operands it leaves as they are.
+    struct TSource {
+        cg::Cond cond;
+        bool test;
+        cg::Operand a, b;
+    };
+    bool t_source(uint16_t op, TSource& s) const;
     // A branch with its slot (see emit_branch.cpp); false when the build
-    // does not compile it inline.
-    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1);
+    // does not compile it inline. A conditional branch right after the
+    // instruction that set T may take `fused` from it: it then compares
+    // again instead of reading T.
+    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1, const TSource* fused = nullptr);
     bool slot_compilable(uint32_t off, uint16_t& slot) const;
     // Compiles a delay slot; true when it writes memory.
     bool compile_slot(uint32_t off, uint16_t slot);

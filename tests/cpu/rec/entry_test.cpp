@@ -210,4 +210,62 @@ INSTANTIATE_TEST_SUITE_P(Programs, RecEntry,
                              return std::string(info.param.program->name) + (info.param.spin ? "" : "_nospin");
                          });
 
+// A conditional branch right after the instruction that set T compares
+// again instead of reading T: every such instruction, with operands on
+// both sides of each condition, before BT, BF and BT/S.
+TEST(RecEntry, BranchesRightAfterTheirCompareMatchTheInterpreter) {
+    const uint16_t setters[] = {
+        0x3210,  // cmp/eq r1,r2
+        0x3212,  // cmp/hs r1,r2
+        0x3213,  // cmp/ge r1,r2
+        0x3216,  // cmp/hi r1,r2
+        0x3217,  // cmp/gt r1,r2
+        0x2218,  // tst r1,r2
+        0x4210,  // dt r2
+        0x4211,  // cmp/pz r2
+        0x4215,  // cmp/pl r2
+        0x88FF,  // cmp/eq #-1,r0
+        0x8801,  // cmp/eq #1,r0
+        0xC881,  // tst #0x81,r0
+    };
+    const uint32_t values[] = {0, 1, 2, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x81};
+    for (uint16_t setter : setters) {
+        const Program p{"compare",
+                        {
+                            setter,
+                            0x8901,  // bt 0x608
+                            0x7901,  // add #1,r9
+                            0x0009,  // nop
+                            setter,
+                            0x8B01,  // bf 0x610
+                            0x7902,  // add #2,r9
+                            0x0009,  // nop
+                            setter,
+                            0x8D01,  // bt/s 0x618
+                            0x7904,  // add #4,r9 (slot)
+                            0x7908,  // add #8,r9
+                            0x0009, 0x0009, 0x0009, 0x0009,
+                        },
+                        0, false};
+        Machine interp(p, false);
+        Machine compiled(p, true);
+        for (uint32_t a : values) {
+            for (uint32_t b : values) {
+                for (Machine* m : {&interp, &compiled}) {
+                    m->start(kRun, sh4::ISSUE_CO, 0, 448);
+                    m->cpu.r[0] = b;
+                    m->cpu.r[1] = a;
+                    m->cpu.r[2] = b;
+                    m->slice();
+                }
+                SCOPED_TRACE(testing::Message() << std::hex << "op " << setter << ", r1 " << a << ", r2 " << b);
+                EXPECT_EQ(compiled.cpu.r[9], interp.cpu.r[9]);
+                EXPECT_EQ(compiled.cpu.t, interp.cpu.t);
+                EXPECT_EQ(std::memcmp(&compiled.cpu, &interp.cpu, offsetof(sh4::Cpu, executed) + sizeof(uint64_t)), 0);
+            }
+        }
+        EXPECT_GT(compiled.rec->compiled_run, 0u);
+    }
+}
+
 }  // namespace
