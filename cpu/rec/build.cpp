@@ -31,7 +31,8 @@ public:
 
     void emit(uint32_t off, uint16_t op, bool next) {
         e_.begin_instruction(off);
-        emit_spin_check(off);
+        // A loop head in a run has its check in its variants.
+        if (!e_.enters_run(off)) e_.emit_spin_check(off);
         const sw::BuildSwitches& s = e_.switches;
         if (s.helpers || s.skips(op)) {
             e_.emit_fallback(off, op, next);
@@ -47,21 +48,6 @@ private:
     Compiler& c_;
     const std::map<uint32_t, SpinRecord*>& spins_;
 
-    void emit_spin_check(uint32_t off) {
-        auto it = spins_.find(off);
-        if (it == spins_.end()) return;
-        Label go = c_.new_label();
-        c_.mov(Mov::U8, reg(Reg::R0), abs(&it->second->disabled));
-        c_.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), go);
-        e_.save_timing();
-        c_.call(reinterpret_cast<const void*>(&spin_skip), {imm(reinterpret_cast<intptr_t>(&e_.rec)),
-                                                             imm(reinterpret_cast<intptr_t>(it->second))});
-        e_.load_timing();
-        c_.jump_if(Cond::EQ, Width::W32, reg(Reg::R0), imm(0), go);
-        c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
-        c_.jump(e_.dispatcher_label);
-        c_.bind(go);
-    }
 
     void emit_generic(uint32_t off, uint16_t op, bool next) {
         const sw::BuildSwitches& s = e_.switches;

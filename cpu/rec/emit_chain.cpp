@@ -60,10 +60,28 @@ static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
 // call out only in its slot (which needs no guard), and its paths store
 // the group before they leave or test it.
 static bool entry_calls_out(const Emitter& e, uint32_t at, uint16_t op, bool past_guard) {
+    // A loop head's spin check compares the group.
+    if (e.is_spin_head(at)) return true;
     // BT/S and BF/S look at the group when taken.
     if (branch_kind(op) == sh4::rec_info::BR_COND_DELAYED) return true;
     if (branch_kind(op) != sh4::rec_info::BR_NONE) return Emitter::delayed(op) && calls_out(e.lead_op(at, op), false, false);
     return calls_out(op, chained_fp(op, e.switches), !past_guard);
+}
+
+void Emitter::emit_spin_check(uint32_t off) {
+    if (!is_spin_head(off)) return;
+    SpinRecord* record = spin_heads->at(off);
+    Label go = c.new_label();
+    c.mov(Mov::U8, reg(Reg::R0), abs(&record->disabled));
+    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), go);
+    save_timing();
+    c.call(reinterpret_cast<const void*>(&spin_skip),
+           {imm(reinterpret_cast<intptr_t>(&rec)), imm(reinterpret_cast<intptr_t>(record))});
+    load_timing();
+    c.jump_if(Cond::EQ, Width::W32, reg(Reg::R0), imm(0), go);
+    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
+    c.jump(dispatcher_label);
+    c.bind(go);
 }
 
 // An instruction the build emits through emit_chained, whose spin check (if
@@ -72,7 +90,7 @@ bool Emitter::enters_run(uint32_t at, uint16_t& op) {
     if (!is_compiled(at)) return false;
     std::memcpy(&op, ram + at, 2);
     return ((qualifies(op, switches) && !switches.helpers && !switches.skips(op)) || run_branch(at, op)) &&
-           (spin_heads == nullptr || spin_heads->count(at) == 0);
+           (!is_spin_head(at) || !chained_fp(op, switches));
 }
 
 Emitter::Variant& Emitter::variant_slot(uint32_t at, bool paired) {
@@ -224,12 +242,13 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             const Label entry = variant(off, paired);
             variant_slot(off, paired).emitted = true;
             c.bind(entry);
+            emit_spin_check(off);
             emit_branch(off, op, paired ? 1 : 0);
             return;
         }
         const Issue me = issue_of(op);
         const bool fp = chained_fp(op, switches);
-        if (unstored >= 0 && calls_out(op, fp, guard_inline)) {
+        if (unstored >= 0 && (calls_out(op, fp, guard_inline) || is_spin_head(off))) {
             set_group(unstored);
             unstored = -1;
         }
@@ -259,6 +278,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             writes = writes_memory(op);
         } else {
             c.bind(entry);
+            emit_spin_check(off);
             writes = emit_instruction(off, op);
         }
         const int32_t after = paired ? sh4::ISSUE_CO : static_cast<int32_t>(me.group);
@@ -299,6 +319,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         if ((next_kind == sh4::rec_info::BR_COND || next_kind == sh4::rec_info::BR_COND_DELAYED) && !fp &&
             t_source(op, t_from)) {
             if (entry_calls_out(*this, next, next_op, false)) set_group(after);
+            variant_slot(next, next_paired).copied = true;
             emit_branch(next, next_op, next_paired ? 1 : 0, &t_from);
             return;
         }
@@ -313,7 +334,8 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     if (!qualifies(op, switches) && !run_branch(off, op)) return false;
     const size_t i = (off - start) / 2;
     if (!enters_run(off)) {
-        // A loop head: its label (with the spin check) is its only entry.
+        // A loop head outside the runs: its label (with the spin check) is
+        // its only entry.
         emit_group_entry(off);
     } else if (label_bound.size() > i && label_bound[i] != 0) {
         emit_group_entry(off);
@@ -321,8 +343,11 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     // The variants reached so far; an instruction nothing has reached yet
     // begins a run that is entered from elsewhere (a call's return, a
     // computed jump), so it gets both.
-    const bool any = variant_slot(off, true).requested || variant_slot(off, true).emitted ||
-                     variant_slot(off, false).requested || variant_slot(off, false).emitted;
+    auto reached = [&](bool paired) {
+        const Variant& v = variant_slot(off, paired);
+        return v.requested || v.emitted || v.copied;
+    };
+    const bool any = reached(true) || reached(false);
     const bool co = issue_of(lead_op(off, op)).group == sh4::ISSUE_CO;
     for (int paired = co ? 0 : 1; paired >= 0; --paired) {
         const Variant& v = variant_slot(off, paired != 0);

@@ -203,11 +203,20 @@ public:
     // is entered through its variants only.
     void begin_instruction(uint32_t off);
     // Loop heads with a spin check (set by the build): a chain never jumps
-    // past their check.
+    // past their check, which the head's variants begin with. A head that
+    // is a chained FPU instruction stays out of the runs: its check is at
+    // its label.
     const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
+    bool is_spin_head(uint32_t at) const { return spin_heads != nullptr && spin_heads->count(at) != 0; }
+    // The check at a loop head; nothing elsewhere. The group must be in the
+    // processor state.
+    void emit_spin_check(uint32_t off);
     struct Variant {
         cg::Label entry, past;
         bool requested = false, emitted = false;
+        // A run reached it and laid out its own copy (a conditional branch
+        // that compares again): it is emitted only when asked for.
+        bool copied = false;
     };
     std::vector<Variant> variants;  // per half-word: [2i] pairs, [2i + 1] alone
     std::vector<uint32_t> pending;  // variant indices reached but not emitted
