@@ -313,11 +313,11 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         // A conditional branch right after the instruction that set T
         // compares again: the host resolves it without waiting for T to
         // come back from the processor state. Its variant stays for the
-        // other ways in.
+        // other ways in (a loop head's check among them).
         TSource t_from;
         const sh4::rec_info::Branch next_kind = branch_kind(next_op);
         if ((next_kind == sh4::rec_info::BR_COND || next_kind == sh4::rec_info::BR_COND_DELAYED) && !fp &&
-            t_source(op, t_from)) {
+            !is_spin_head(next) && t_source(op, t_from)) {
             if (entry_calls_out(*this, next, next_op, false)) set_group(after);
             variant_slot(next, next_paired).copied = true;
             emit_branch(next, next_op, next_paired ? 1 : 0, &t_from);
