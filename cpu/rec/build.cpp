@@ -24,14 +24,6 @@ inline uint16_t opcode_at(const uint8_t* ram, uint32_t off) {
     return v;
 }
 
-inline uint32_t disp8_target(uint32_t off, uint16_t op) {
-    return off + 4 + 2 * static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(op & 0xFF)));
-}
-inline uint32_t disp12_target(uint32_t off, uint16_t op) {
-    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(op & 0xFFF) << 20) >> 20;
-    return off + 4 + 2 * static_cast<uint32_t>(d);
-}
-
 // The code of one instruction of the build.
 class InstructionBuilder {
 public:
@@ -39,13 +31,15 @@ public:
 
     void emit(uint32_t off, uint16_t op, bool next) {
         e_.begin_instruction(off);
-        emit_spin_check(off);
+        // A loop head in a run has its check in its variants.
+        if (!e_.enters_run(off)) e_.emit_spin_check(off);
         const sw::BuildSwitches& s = e_.switches;
         if (s.helpers || s.skips(op)) {
             e_.emit_fallback(off, op, next);
             return;
         }
-        if (!s.no_branch && emit_branch(off, op)) return;
+        if (e_.run_branch(off, op) && e_.emit_chained(off, op)) return;
+        if (!s.no_branch && e_.emit_branch(off, op)) return;
         emit_generic(off, op, next);
     }
 
@@ -54,103 +48,6 @@ private:
     Compiler& c_;
     const std::map<uint32_t, SpinRecord*>& spins_;
 
-    void emit_spin_check(uint32_t off) {
-        auto it = spins_.find(off);
-        if (it == spins_.end()) return;
-        Label go = c_.new_label();
-        c_.mov(Mov::U8, reg(Reg::R0), abs(&it->second->disabled));
-        c_.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), go);
-        e_.save_timing();
-        c_.call(reinterpret_cast<const void*>(&spin_skip), {imm(reinterpret_cast<intptr_t>(&e_.rec)),
-                                                             imm(reinterpret_cast<intptr_t>(it->second))});
-        e_.load_timing();
-        c_.jump_if(Cond::EQ, Width::W32, reg(Reg::R0), imm(0), go);
-        c_.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), e_.exit_label);
-        c_.jump(e_.dispatcher_label);
-        c_.bind(go);
-    }
-
-    bool slot_compilable(uint32_t off, uint16_t& slot) const {
-        const uint32_t s = off + 2;
-        if (!e_.is_compiled(s)) return false;
-        slot = opcode_at(e_.ram, s);
-        if (e_.switches.skips(slot)) return false;
-        return is_inline(slot) || (!e_.switches.no_fp && fp_class(slot) != 0);
-    }
-
-    // Compiles a delay slot; true when it writes memory.
-    bool compile_slot(uint32_t off, uint16_t slot) {
-        if (!e_.switches.no_fp && fp_class(slot) != 0) {
-            e_.emit_fp(off + 2, slot, 0);
-            return writes_memory(slot);
-        }
-        return e_.emit_instruction(off + 2, slot);
-    }
-
-    // The branch and its slot run in the interpreter when the guard fails.
-    void close_guard(Label guard, uint32_t off, uint16_t op) {
-        if (!guard.valid()) return;
-        c_.bind(guard);
-        e_.emit_fallback(off, op, false);
-    }
-
-    bool emit_branch(uint32_t off, uint16_t op) {
-        const sw::BuildSwitches& s = e_.switches;
-        const uint32_t pc = off | e_.base;
-        const sh4::rec_info::Branch kind = branch_kind(op);
-        if (kind == sh4::rec_info::BR_COND) {
-            if (!s.branch_kind('c')) return false;
-            const bool bt = (op & 0x0200) == 0;
-            Label taken = c_.new_label();
-            c_.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
-            e_.emit_timed_transfer(op, off + 2, false);
-            c_.bind(taken);
-            e_.emit_timed_transfer(op, disp8_target(off, op), false);
-            return true;
-        }
-        uint16_t slot = 0;
-        if (kind == sh4::rec_info::BR_COND_DELAYED) {
-            if (!s.branch_kind('s') || !slot_compilable(off, slot)) return false;
-            const bool bt = (op & 0x0200) == 0;
-            Label guard = e_.emit_fpu_guard(slot);
-            Label taken = c_.new_label();
-            c_.jump_if(bt ? Cond::NE : Cond::EQ, Width::W32, SH4REC_FIELD(t), imm(0), taken);
-            e_.emit_timed_transfer(op, off + 2, false);
-            c_.bind(taken);
-            const bool writes = compile_slot(off, slot);
-            e_.emit_timed_transfer(op, disp8_target(off, op), writes, slot);
-            close_guard(guard, off, op);
-            return true;
-        }
-        if (kind == sh4::rec_info::BR_DISP) {
-            if (!s.branch_kind('a') || !slot_compilable(off, slot)) return false;
-            Label guard = e_.emit_fpu_guard(slot);
-            const bool writes = compile_slot(off, slot);
-            if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
-            e_.emit_timed_transfer(op, disp12_target(off, op), writes, slot);
-            close_guard(guard, off, op);
-            return true;
-        }
-        if (kind == sh4::rec_info::BR_RET || kind == sh4::rec_info::BR_REG || kind == sh4::rec_info::BR_FAR) {
-            if (!s.branch_kind('i') || !slot_compilable(off, slot)) return false;
-            Label guard = e_.emit_fpu_guard(slot);
-            const Operand rn = e_.guest((op >> 8) & 15);
-            if (kind == sh4::rec_info::BR_RET) {
-                c_.mov(Mov::U32, TARGET, SH4REC_FIELD(pr));
-            } else if (kind == sh4::rec_info::BR_REG) {
-                c_.mov(Mov::U32, TARGET, rn);
-            } else {
-                c_.op(Op::ADD, Width::W32, TARGET, rn, imm(static_cast<int32_t>(pc + 4)));
-            }
-            const bool writes = compile_slot(off, slot);
-            if (is_call(op)) c_.mov(Mov::U32, SH4REC_FIELD(pr), imm(pc + 4));
-            c_.mov(Mov::U32, SH4REC_FIELD(pc), TARGET);
-            e_.emit_timed_dispatch(op, slot, writes);
-            close_guard(guard, off, op);
-            return true;
-        }
-        return false;
-    }
 
     void emit_generic(uint32_t off, uint16_t op, bool next) {
         const sw::BuildSwitches& s = e_.switches;

@@ -56,13 +56,48 @@ bool qualifies(uint16_t op, const sw::BuildSwitches& s) {
 
 }  // namespace
 
+// Whether the body of a run instruction may call out with the processor
+// state (the guard's fallback included).
+static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
+    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 || (sh4::decode_info[op] & 0x10000) != 0 ||
+           (op & 0xF0FF) == 0x0083 || (fp && guard_inline);
+}
+
+// The same for the entry of a run instruction at `at`: a branch's code may
+// call out only in its slot (which needs no guard), and its paths store
+// the group before they leave or test it.
+static bool entry_calls_out(const Emitter& e, uint32_t at, uint16_t op, bool past_guard) {
+    // A loop head's spin check compares the group.
+    if (e.is_spin_head(at)) return true;
+    // BT/S and BF/S look at the group when taken.
+    if (branch_kind(op) == sh4::rec_info::BR_COND_DELAYED) return true;
+    if (branch_kind(op) != sh4::rec_info::BR_NONE) return Emitter::delayed(op) && calls_out(e.lead_op(at, op), false, false);
+    return calls_out(op, chained_fp(op, e.switches), !past_guard);
+}
+
+void Emitter::emit_spin_check(uint32_t off) {
+    if (!is_spin_head(off)) return;
+    SpinRecord* record = spin_heads->at(off);
+    Label go = c.new_label();
+    c.mov(Mov::U8, reg(Reg::R0), abs(&record->disabled));
+    c.jump_if(Cond::NE, Width::W32, reg(Reg::R0), imm(0), go);
+    save_timing();
+    c.call(reinterpret_cast<const void*>(&spin_skip),
+           {imm(reinterpret_cast<intptr_t>(&rec)), imm(reinterpret_cast<intptr_t>(record))});
+    load_timing();
+    c.jump_if(Cond::EQ, Width::W32, reg(Reg::R0), imm(0), go);
+    c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
+    c.jump(dispatcher_label);
+    c.bind(go);
+}
+
 // An instruction the build emits through emit_chained, whose spin check (if
 // any) must not be jumped past.
 bool Emitter::enters_run(uint32_t at, uint16_t& op) {
     if (!is_compiled(at)) return false;
     std::memcpy(&op, ram + at, 2);
-    return qualifies(op, switches) && !switches.helpers && !switches.skips(op) &&
-           (spin_heads == nullptr || spin_heads->count(at) == 0);
+    return ((qualifies(op, switches) && !switches.helpers && !switches.skips(op)) || run_branch(at, op)) &&
+           (!is_spin_head(at) || !chained_fp(op, switches));
 }
 
 Emitter::Variant& Emitter::variant_slot(uint32_t at, bool paired) {
@@ -105,7 +140,7 @@ Outcome account(const Issue& lead, const Issue* branch, bool paired) {
 
 }  // namespace
 
-void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op) {
+void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op, int known_paired) {
     // The first instruction of the accounting (the delay slot when there is
     // one) tests the issue group; the branch after it pairs or not by
     // the slot's outcome, known on each path.
@@ -115,15 +150,21 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
     uint16_t target_op = 0;
     const bool into_run = enters_run(target, target_op);
     const int64_t counts = count_step(first) + (slot_op >= 0 ? count_step(op) : 0);
-    Label issues_alone = c.new_label();
-    if (lead.group != sh4::ISSUE_CO) {
+    // An instruction of the CO group never pairs.
+    if (lead.group == sh4::ISSUE_CO && known_paired > 0) known_paired = 0;
+    Label issues_alone;
+    if (lead.group != sh4::ISSUE_CO && known_paired < 0) {
+        issues_alone = c.new_label();
         jump_if_alone(lead.group, issues_alone);
     }
-    const Label out = exit_with_pc(target | base);
+    // A target variant needs the group in the processor state only where
+    // it calls out at once; the exits store it.
+    const bool store_group = !into_run || entry_calls_out(*this, target, target_op, false);
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
-        if (!paired) c.bind(issues_alone);
+        if (known_paired >= 0 && paired != known_paired) continue;
+        if (issues_alone.valid() && !paired) c.bind(issues_alone);
         const Outcome o = account(lead, slot_op >= 0 ? &branch : nullptr, paired != 0);
-        set_group(o.after);
+        if (store_group) set_group(o.after);
         // The subtraction after the counts leaves the flags the budget test needs.
         add_counts(counts);
         if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
@@ -131,28 +172,34 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
             emit_transfer(target, false, code_check, o.cost != 0);
             continue;
         }
+        const Label out = exit_with_pc(target | base, store_group ? -1 : static_cast<int32_t>(o.after));
         if (o.cost != 0) c.jump_if(Cond::LE_S, out);
         else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
-        c.jump(variant(target, !alone(o.after, issue_of(target_op).group)));
+        c.jump(variant(target, !alone(o.after, issue_of(lead_op(target, target_op)).group)));
     }
 }
 
-void Emitter::emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check) {
+void Emitter::emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check, int known_paired) {
     const Issue lead = issue_of(slot_op);
     const Issue branch = issue_of(op);
     const int64_t counts = count_step(slot_op) + count_step(op);
-    Label issues_alone = c.new_label();
-    if (lead.group != sh4::ISSUE_CO) jump_if_alone(lead.group, issues_alone);
+    if (lead.group == sh4::ISSUE_CO && known_paired > 0) known_paired = 0;
+    Label issues_alone;
+    if (lead.group != sh4::ISSUE_CO && known_paired < 0) {
+        issues_alone = c.new_label();
+        jump_if_alone(lead.group, issues_alone);
+    }
     for (int paired = lead.group == sh4::ISSUE_CO ? 0 : 1; paired >= 0; --paired) {
-        if (!paired) c.bind(issues_alone);
+        if (known_paired >= 0 && paired != known_paired) continue;
+        if (issues_alone.valid() && !paired) c.bind(issues_alone);
         const Outcome o = account(lead, &branch, paired != 0);
         set_group(o.after);
         add_counts(counts);
         if (o.cost != 0) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(o.cost));
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), exit_label);
         c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
-        emit_dispatch(static_cast<int32_t>(o.after));
+        emit_dispatch(static_cast<int32_t>(o.after), true);
     }
 }
 
@@ -175,19 +222,12 @@ void Emitter::begin_instruction(uint32_t off) {
 void Emitter::emit_group_entry(uint32_t off) {
     uint16_t op;
     std::memcpy(&op, ram + off, 2);
-    const Issue me = issue_of(op);
+    const Issue me = issue_of(lead_op(off, op));
     if (me.group != sh4::ISSUE_CO) jump_if_alone(me.group, variant(off, false));
     const bool paired = me.group != sh4::ISSUE_CO;
     const Variant& v = variant_slot(off, paired);
     if (v.emitted) c.jump(variant(off, paired));
     else emit_trace(off, paired, true);
-}
-
-// Whether the body of a run instruction may call out with the processor
-// state (the guard's fallback included).
-static bool calls_out(uint16_t op, bool fp, bool guard_inline) {
-    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 || (sh4::decode_info[op] & 0x10000) != 0 ||
-           (op & 0xF0FF) == 0x0083 || (fp && guard_inline);
 }
 
 void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
@@ -207,11 +247,21 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         const uint32_t next = off + 2;
         uint16_t next_op = 0;
         const bool next_in_run = enters_run(next, next_op);
+        if (branch_kind(op) != sh4::rec_info::BR_NONE) {
+            // A run branch ends the trace: its paths jump on.
+            if (unstored >= 0 && entry_calls_out(*this, off, op, false)) set_group(unstored);
+            const Label entry = variant(off, paired);
+            variant_slot(off, paired).emitted = true;
+            c.bind(entry);
+            emit_spin_check(off);
+            emit_branch(off, op, paired ? 1 : 0);
+            return;
+        }
         const Issue me = issue_of(op);
         const bool fp = chained_fp(op, switches);
         const int64_t needs = fp ? guard_needs(op) : 0;
         guard_inline = guard_inline || (needs & ~known) != 0;
-        if (unstored >= 0 && calls_out(op, fp, guard_inline)) {
+        if (unstored >= 0 && (calls_out(op, fp, guard_inline) || is_spin_head(off))) {
             set_group(unstored);
             unstored = -1;
         }
@@ -242,6 +292,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             writes = writes_memory(op);
         } else {
             c.bind(entry);
+            emit_spin_check(off);
             writes = emit_instruction(off, op);
         }
         const int32_t after = paired ? sh4::ISSUE_CO : static_cast<int32_t>(me.group);
@@ -266,14 +317,27 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
         }
         known = !fp ? 0 : fp_class(op) == 3 ? v.tested : v.tested & ~int64_t{sh4::FPSCR_SZ};
-        const bool next_paired = !alone(after, issue_of(next_op).group);
+        const bool next_paired = !alone(after, issue_of(lead_op(next, next_op)).group);
         const Variant& nv = variant_slot(next, next_paired);
         // Past the guard of an emitted variant only with all it tests known.
         const bool past_guard = chained_fp(next_op, switches) && (guard_needs(next_op) & ~known) == 0 &&
                                 (!nv.emitted || (nv.tested & ~known) == 0);
         if (nv.emitted) {
-            if (calls_out(next_op, chained_fp(next_op, switches), !past_guard)) set_group(after);
+            if (entry_calls_out(*this, next, next_op, past_guard)) set_group(after);
             c.jump(variant(next, next_paired, past_guard));
+            return;
+        }
+        // A conditional branch right after the instruction that set T
+        // compares again: the host resolves it without waiting for T to
+        // come back from the processor state. Its variant stays for the
+        // other ways in (a loop head's check among them).
+        TSource t_from;
+        const sh4::rec_info::Branch next_kind = branch_kind(next_op);
+        if ((next_kind == sh4::rec_info::BR_COND || next_kind == sh4::rec_info::BR_COND_DELAYED) && !fp &&
+            !is_spin_head(next) && t_source(op, t_from)) {
+            if (entry_calls_out(*this, next, next_op, false)) set_group(after);
+            variant_slot(next, next_paired).copied = true;
+            emit_branch(next, next_op, next_paired ? 1 : 0, &t_from);
             return;
         }
         unstored = after;
@@ -284,10 +348,11 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
 }
 
 bool Emitter::emit_chained(uint32_t off, uint16_t op) {
-    if (!qualifies(op, switches)) return false;
+    if (!qualifies(op, switches) && !run_branch(off, op)) return false;
     const size_t i = (off - start) / 2;
     if (!enters_run(off)) {
-        // A loop head: its label (with the spin check) is its only entry.
+        // A loop head outside the runs: its label (with the spin check) is
+        // its only entry.
         emit_group_entry(off);
     } else if (label_bound.size() > i && label_bound[i] != 0) {
         emit_group_entry(off);
@@ -295,9 +360,12 @@ bool Emitter::emit_chained(uint32_t off, uint16_t op) {
     // The variants reached so far; an instruction nothing has reached yet
     // begins a run that is entered from elsewhere (a call's return, a
     // computed jump), so it gets both.
-    const bool any = variant_slot(off, true).requested || variant_slot(off, true).emitted ||
-                     variant_slot(off, false).requested || variant_slot(off, false).emitted;
-    const bool co = issue_of(op).group == sh4::ISSUE_CO;
+    auto reached = [&](bool paired) {
+        const Variant& v = variant_slot(off, paired);
+        return v.requested || v.emitted || v.copied;
+    };
+    const bool any = reached(true) || reached(false);
+    const bool co = issue_of(lead_op(off, op)).group == sh4::ISSUE_CO;
     for (int paired = co ? 0 : 1; paired >= 0; --paired) {
         const Variant& v = variant_slot(off, paired != 0);
         if (v.emitted || (any && !v.requested)) continue;
@@ -358,8 +426,9 @@ void Emitter::fill_entry_table(void* code, const std::vector<uint32_t>& program,
         uint16_t op;
         std::memcpy(&op, ram + v, 2);
         uint8_t mask = 0;
+        const int64_t group = issue_of(lead_op(v, op)).group;
         for (int g = 0; g < 8; ++g)
-            if (alone(g, issue_of(op).group)) mask = static_cast<uint8_t>(mask | (1u << g));
+            if (alone(g, group)) mask = static_cast<uint8_t>(mask | (1u << g));
         alone_mask[i] = mask;
         for (int k = 0; k < 2; ++k) {
             const Variant& var = variants.empty() ? Variant{} : variants[2 * i + k];

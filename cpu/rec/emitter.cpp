@@ -245,26 +245,33 @@ Label Emitter::emit_fpu_guard_mask(int64_t mask, Label to) {
     return to;
 }
 
-void Emitter::emit_table_jump(int32_t group) {
+void Emitter::emit_table_jump(int32_t group, bool pc_loaded) {
     // The tables are sized before any instruction is emitted and filled in
     // place once the code exists.
-    c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
+    if (!pc_loaded) c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
     c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(start | base)));
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(static_cast<int64_t>(end - start)), exit_label);
     c.test(Width::W32, reg(Reg::R0), imm(1));
     c.jump_if(Cond::NE, exit_label);
-    // Entry 2i + 1 when the instruction issues alone after the group.
-    c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(1));
-    c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.alone_mask.data()))));
-    c.mov(Mov::U8, reg(Reg::R2), mem(Reg::R3, Reg::R2, 0));
-    if (group >= 0) {
-        c.add_bit(Reg::R0, Reg::R2, group);
+    // Entry 2i + 1 when the instruction issues alone after the group, as
+    // every instruction does after one of the CO group.
+    int32_t alone_entry = 0;
+    if (group == sh4::ISSUE_CO) {
+        alone_entry = 8;
     } else {
-        c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(last_group));
-        c.add_bit(Reg::R0, Reg::R2, Reg::R1);
+        c.op(Op::LSHR, Width::W32, reg(Reg::R2), reg(Reg::R0), imm(1));
+        c.mov(Mov::P, reg(Reg::R3),
+              imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.alone_mask.data()))));
+        c.mov(Mov::U8, reg(Reg::R2), mem(Reg::R3, Reg::R2, 0));
+        if (group >= 0) {
+            c.add_bit(Reg::R0, Reg::R2, group);
+        } else {
+            c.mov(Mov::U32, reg(Reg::R1), SH4REC_FIELD(last_group));
+            c.add_bit(Reg::R0, Reg::R2, Reg::R1);
+        }
     }
     c.mov(Mov::P, reg(Reg::R1), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(rec.current.entry_table.data()))));
-    c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 3));
+    c.mov(Mov::P, reg(Reg::R0), mem(Reg::R1, Reg::R0, 3, alone_entry));
     c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), exit_label);
     c.ijump(reg(Reg::R0));
 }

@@ -49,6 +49,15 @@ inline const cg::Operand ADDRESS = cg::mem(cg::Reg::SP, 8);
 inline constexpr cg::Reg CACHE_REGS[] = {cg::Reg::S4, cg::Reg::S5, cg::Reg::C0, cg::Reg::C1};
 inline constexpr bool is_call_clobbered(cg::Reg r) { return r == cg::Reg::C0 || r == cg::Reg::C1; }
 
+// Targets of the PC-relative branches at `off`.
+inline uint32_t disp8_target(uint32_t off, uint16_t op) {
+    return off + 4 + 2 * static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(op & 0xFF)));
+}
+inline uint32_t disp12_target(uint32_t off, uint16_t op) {
+    const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(op & 0xFFF) << 20) >> 20;
+    return off + 4 + 2 * static_cast<uint32_t>(d);
+}
+
 // A field of the processor state as a memory operand.
 #define SH4REC_FIELD(f) ::sh4rec::cg::mem(::sh4rec::CPU, static_cast<int32_t>(offsetof(::sh4::Cpu, f)))
 
@@ -177,10 +186,39 @@ public:
     // then emit_transfer(target, no fall-through, code_check), with the
     // pairing tested once and continuing into the target's variant when it
     // has them.
-    void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1);
-    // The same for a branch to the `pc` in the processor state, through
-    // the entry table.
-    void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check);
+    // `known_paired` (0 or 1) when the pairing of the first instruction is
+    // known at build time: then only that path is emitted.
+    void emit_timed_transfer(uint16_t op, uint32_t target, bool code_check, int slot_op = -1,
+                             int known_paired = -1);
+    // The same for a branch to the `pc` in the processor state (and in
+    // R0), through the entry table.
+    void emit_timed_dispatch(uint16_t op, uint16_t slot_op, bool code_check, int known_paired = -1);
+    // How an integer instruction sets T: T = cond of comparing (or, with
+    // `test`, of and-ing) a with b, operands it leaves as they are.
+    struct TSource {
+        cg::Cond cond;
+        bool test;
+        cg::Operand a, b;
+    };
+    bool t_source(uint16_t op, TSource& s) const;
+    // A branch with its slot (see emit_branch.cpp); false when the build
+    // does not compile it inline. A conditional branch right after the
+    // instruction that set T may take `fused` from it: it then compares
+    // again instead of reading T.
+    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1, const TSource* fused = nullptr);
+    bool slot_compilable(uint32_t off, uint16_t& slot) const;
+    // Compiles a delay slot; true when it writes memory.
+    bool compile_slot(uint32_t off, uint16_t slot);
+    // BRA, BSR, BRAF, BSRF, JMP, JSR, RTS.
+    static bool delayed(uint16_t op);
+    // Whether a compiled delay slot leaves general register n (PR when n
+    // is negative) as it was.
+    static bool slot_keeps(uint16_t slot, int n);
+    // A branch that is part of the straight runs.
+    bool run_branch(uint32_t at, uint16_t op) const;
+    // The instruction whose pairing picks the variant at `at`: the slot of
+    // a delayed branch, else the instruction itself.
+    uint16_t lead_op(uint32_t at, uint16_t op) const;
     bool enters_run(uint32_t at, uint16_t& op);
     bool enters_run(uint32_t at) {
         uint16_t op;
@@ -193,12 +231,21 @@ public:
     // is entered through its variants only.
     void begin_instruction(uint32_t off);
     // Loop heads with a spin check (set by the build): a chain never jumps
-    // past their check.
+    // past their check, which the head's variants begin with. A head that
+    // is a chained FPU instruction stays out of the runs: its check is at
+    // its label.
     const std::map<uint32_t, SpinRecord*>* spin_heads = nullptr;
+    bool is_spin_head(uint32_t at) const { return spin_heads != nullptr && spin_heads->count(at) != 0; }
+    // The check at a loop head; nothing elsewhere. The group must be in the
+    // processor state.
+    void emit_spin_check(uint32_t off);
     struct Variant {
         cg::Label entry, past;
         bool requested = false, emitted = false;
         int64_t tested = 0;  // what an FPU variant's guard makes sure of (see emit_trace)
+        // A run reached it and laid out its own copy (a conditional branch
+        // that compares again): it is emitted only when asked for.
+        bool copied = false;
     };
     std::vector<Variant> variants;  // per half-word: [2i] pairs, [2i + 1] alone
     std::vector<uint32_t> pending;  // variant indices reached but not emitted
@@ -226,12 +273,13 @@ public:
     void fill_entry_table(void* code, const std::vector<uint32_t>& program, uint64_t* table, uint8_t* alone_mask);
     // A jump to the entry of `pc` that the issue group picks (the one in
     // the processor state when negative), or to the exit. R0-R3 are clobbered.
-    void emit_table_jump(int32_t group = -1);
+    // `pc_loaded`: R0 holds the pc already.
+    void emit_table_jump(int32_t group = -1, bool pc_loaded = false);
 
     // The dispatcher's table lookup inline, for an indirect branch that has
     // stored `pc` (and the group when `group` is negative): its own host
     // jump predicts better than the shared one.
-    void emit_dispatch(int32_t group = -1);
+    void emit_dispatch(int32_t group = -1, bool pc_loaded = false);
 
     // The shared code before the first instruction: exit, dispatcher, the
     // timing and memory subroutines.

@@ -73,6 +73,40 @@ const Program kLoop{"loop",
                     },
                     7, false};
 
+// Every branch kind that the runs fall into, taken and not, with slots of
+// several groups, calls and returns, and slots that leave the target's
+// register alone or change it. What lies beyond the self-loop at 0x620 is
+// undecodable up to the two routines at 0x640 and 0x650. Entered after
+// its start, r12 and PR hold what the start would have left.
+const Program kBranches{"branches",
+                        {
+                            0xE001,  // mov #1,r0           EX
+                            0xC801,  // tst #1,r0           MT, T = 0
+                            0x8901,  // bt 0x60A            BR, not taken
+                            0x8F00,  // bf/s 0x60A          BR, taken
+                            0x7201,  // add #1,r2           EX, slot
+                            0xB019,  // bsr 0x640           BR
+                            0x6523,  // mov r2,r5           MT, slot
+                            0x0C2A,  // sts pr,r12          r12 = 0x0C00060E
+                            0x7C42,  // add #0x42,r12       r12 = 0x0C000650
+                            0x0018,  // sett                MT
+                            0x8D01,  // bt/s 0x61A          BR, taken
+                            0x6632,  // mov.l @r3,r6        LS, slot
+                            0x8BFF,  // bf 0x61A            BR, taken when entered here
+                            0x4C0B,  // jsr @r12            CO
+                            0x2352,  // mov.l r5,@r3        LS, slot
+                            0x8B17,  // bf 0x650            BR, reaches the second routine
+                            0xAFFE, 0x0009,  // the self-loop
+                            0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                            0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                            0x000B,  // 0x640: rts          CO
+                            0x1321,  // mov.l r2,@(4,r3)    LS, slot
+                            0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                            0x000B,  // 0x650: rts          CO
+                            0x452A,  // lds r5,pr           slot: the target is the old PR
+                        },
+                        16, false};
+
 struct Machine {
     qv::FakeBus bus;
     sh4::Cpu cpu;
@@ -98,6 +132,8 @@ struct Machine {
         cpu.pc = 0x0C000000 | at;
         cpu.r[3] = kDataAddress;
         cpu.r[2] = 0x1234;
+        cpu.r[12] = 0x0C000650;
+        cpu.pr = 0x0C000620;
         cpu.last_group = group;
         cpu.mem_count = mem_count;
         cpu.budget = budget;
@@ -169,9 +205,67 @@ TEST_P(RecEntry, AnyInstructionGroupAndBudgetMatchesTheInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RecEntry,
                          ::testing::Values(EntryCase{&kStraight, true}, EntryCase{&kLoop, true},
-                                           EntryCase{&kLoop, false}),
+                                           EntryCase{&kLoop, false}, EntryCase{&kBranches, true}),
                          [](const auto& info) {
                              return std::string(info.param.program->name) + (info.param.spin ? "" : "_nospin");
                          });
+
+// A conditional branch right after the instruction that set T compares
+// again instead of reading T: every such instruction, with operands on
+// both sides of each condition, before BT, BF and BT/S.
+TEST(RecEntry, BranchesRightAfterTheirCompareMatchTheInterpreter) {
+    const uint16_t setters[] = {
+        0x3210,  // cmp/eq r1,r2
+        0x3212,  // cmp/hs r1,r2
+        0x3213,  // cmp/ge r1,r2
+        0x3216,  // cmp/hi r1,r2
+        0x3217,  // cmp/gt r1,r2
+        0x2218,  // tst r1,r2
+        0x4210,  // dt r2
+        0x4211,  // cmp/pz r2
+        0x4215,  // cmp/pl r2
+        0x88FF,  // cmp/eq #-1,r0
+        0x8801,  // cmp/eq #1,r0
+        0xC881,  // tst #0x81,r0
+    };
+    const uint32_t values[] = {0, 1, 2, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x81};
+    for (uint16_t setter : setters) {
+        const Program p{"compare",
+                        {
+                            setter,
+                            0x8901,  // bt 0x608
+                            0x7901,  // add #1,r9
+                            0x0009,  // nop
+                            setter,
+                            0x8B01,  // bf 0x610
+                            0x7902,  // add #2,r9
+                            0x0009,  // nop
+                            setter,
+                            0x8D01,  // bt/s 0x618
+                            0x7904,  // add #4,r9 (slot)
+                            0x7908,  // add #8,r9
+                            0x0009, 0x0009, 0x0009, 0x0009,
+                        },
+                        0, false};
+        Machine interp(p, false);
+        Machine compiled(p, true);
+        for (uint32_t a : values) {
+            for (uint32_t b : values) {
+                for (Machine* m : {&interp, &compiled}) {
+                    m->start(kRun, sh4::ISSUE_CO, 0, 448);
+                    m->cpu.r[0] = b;
+                    m->cpu.r[1] = a;
+                    m->cpu.r[2] = b;
+                    m->slice();
+                }
+                SCOPED_TRACE(testing::Message() << std::hex << "op " << setter << ", r1 " << a << ", r2 " << b);
+                EXPECT_EQ(compiled.cpu.r[9], interp.cpu.r[9]);
+                EXPECT_EQ(compiled.cpu.t, interp.cpu.t);
+                EXPECT_EQ(std::memcmp(&compiled.cpu, &interp.cpu, offsetof(sh4::Cpu, executed) + sizeof(uint64_t)), 0);
+            }
+        }
+        EXPECT_GT(compiled.rec->compiled_run, 0u);
+    }
+}
 
 }  // namespace

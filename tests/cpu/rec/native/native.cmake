@@ -10,7 +10,7 @@ if(COMMAND qv_sh4_kernels)
   list(APPEND QV_REC_NATIVE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/native_kernels_test.cpp)
 endif()
 qv_test(rec_native_tests LABEL rec SOURCES ${QV_REC_NATIVE_SOURCES} LIBS qv_rec qv_board qv_test_support)
-foreach(p native_alu native_mem native_branch native_fpu native_fpu_kept)
+foreach(p native_alu native_mem native_branch native_fpu native_fpu_kept native_calls)
   qv_guest_program(TARGET rec_native_tests ARCH sh4 NAME ${p}
     SOURCE ${CMAKE_CURRENT_LIST_DIR}/programs/${p}.s LINK_ADDR 0x0C000000)
 endforeach()

@@ -22,6 +22,7 @@ QV_PROGRAM(native_mem);
 QV_PROGRAM(native_branch);
 QV_PROGRAM(native_fpu);
 QV_PROGRAM(native_fpu_kept);
+QV_PROGRAM(native_calls);
 
 namespace {
 
@@ -35,6 +36,7 @@ const uint32_t kBranchSeeds[] = {0x0C000600, 0x0C000620, 0x0C000880, 0x0C000884,
                                  0x0C00088C, 0x0C000A00, 0x0C000A20, 0x0C000A40};
 const uint32_t kFpuSeeds[] = {0x0C000100, 0x0C000600, 0x0C000620};
 const uint32_t kFpuKeptSeeds[] = {0x0C000600, 0x0C000620};
+const uint32_t kCallsSeeds[] = {0x0C000600, 0x0C000620, 0x0C000A00, 0x0C000A20, 0x0C000A40, 0x0C000A60};
 
 template <size_t N>
 sh4rec::Config config_of(const uint32_t (&seeds)[N]) {
@@ -45,6 +47,7 @@ const sh4rec::Config kMemConfig = config_of(kMemSeeds);
 const sh4rec::Config kBranchConfig = config_of(kBranchSeeds);
 const sh4rec::Config kFpuConfig = config_of(kFpuSeeds);
 const sh4rec::Config kFpuKeptConfig = config_of(kFpuKeptSeeds);
+const sh4rec::Config kCallsConfig = config_of(kCallsSeeds);
 
 struct Pair {
     std::unique_ptr<naomi2::Board> interp;
@@ -92,6 +95,8 @@ const ProgramCase kPrograms[] = {
     {"fpu", &qv_prog_native_fpu, &kFpuConfig},
     {"fpu_unseeded", &qv_prog_native_fpu, nullptr},
     {"fpu_kept", &qv_prog_native_fpu_kept, &kFpuKeptConfig},
+    {"calls", &qv_prog_native_calls, &kCallsConfig},
+    {"calls_unseeded", &qv_prog_native_calls, nullptr},
 };
 
 struct SwitchCase {
@@ -161,6 +166,17 @@ TEST(NativeDiff, CrossPageStoreIntoCompiledCodeIsNoticed) {
     uint16_t patched;
     std::memcpy(&patched, p.compiled->system_ram.data() + 0x2000, 2);
     EXPECT_EQ(patched & 0xFFF0, 0xEA00);
+}
+
+// The calls program rewrites the routine it calls next on every pass, so
+// the build goes off and comes back each time; compiled code still runs
+// much of the program, the routines through the table included.
+TEST(NativeDiff, CallsRunCompiledBetweenRewrites) {
+    Pair p(qv_prog_native_calls, kCallsConfig);
+    ASSERT_TRUE(p.rec->build(p.compiled->cpu));
+    ASSERT_TRUE(p.run(2));
+    EXPECT_GT(p.compiled->cpu.r[10], 1000u);
+    EXPECT_GT(p.rec->compiled_run * 4, p.compiled->cpu.executed);
 }
 
 // The FPU program takes each exception it provokes in every field.
