@@ -620,15 +620,41 @@ struct OfferWhileInRuns {
         const uint32_t n = e.n;
         if (n != 0) {
             const int32_t b0 = c.budget;
-            // The loop would stop after any instruction that leaves less
-            // than 1 (taking the dearer pairing leaves a rare fit to it).
-            if (b0 - e.fit < 1) return RUN_NO_FIT | chained;
             const int32_t g0 = c.last_group;
             const int32_t h = e.group0;
             v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
             uint32_t i = 0;
             try {
                 uint16_t op;
+                // The loop would stop after any instruction that leaves less
+                // than 1 (the test with the dearer pairing leaves the exact
+                // one off the common path). Where the slice ends inside the
+                // body, the part before goes one by one.
+                if (b0 - e.fit < 1) [[unlikely]] {
+                    uint32_t k = 1;
+                    while (k < n && b0 - e.cost[v][k] >= 1) ++k;
+                    if (k < n) {
+                        for (; i < k; ++i) {
+                            std::memcpy(&op, e.code + 2 * i, 2);
+                            const uint32_t mem = e.mem[i];
+                            if (mem == 0) {
+                                dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                                continue;
+                            }
+                            c.pc = pc + 2 * i + 2;
+                            const int32_t b = b0 - e.cost[v][i];
+                            c.budget = b;
+                            dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                            if (c.budget != b || (mem == RUN_STORE && !same_code(e, code))) [[unlikely]]
+                                goto moved;
+                        }
+                        c.pc = pc + 2 * k;
+                        c.budget = b0 - e.cost[v][k];
+                        charge_run(c, e, v, k, g0);
+                        t_run_instructions += k;
+                        return RUN_DONE | RUN_CHAINED;
+                    }
+                }
 #define NEXT_IN_RUN()                            \
     do {                                         \
         std::memcpy(&op, e.code + 2 * i, 2);     \
