@@ -471,63 +471,71 @@ template <bool Live>
     if constexpr (Live) charge(c, e.slot_info);
 }
 
+// A taken branch to a fixed target from a run; `tell`: the recompiler's
+// maps are set, so the target is told as the branch's handler would.
+// Without them nothing reads `transfer` before the run loop clears it.
+[[gnu::always_inline]] inline void note_run_loop(Cpu& c, uint32_t from, uint32_t target, bool tell) {
+    if (tell) ops::tell_transfer<TRANSFER_DIRECT>(c, target);
+    if (from - target <= 0x82) c.loop_head = target;
+}
+
 // The decoded branch at `at`, executed as its handler would and, Live,
 // charged as the loop would: the slot first, then the branch.
 template <bool Live>
-[[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at) {
+[[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at, bool tell) {
     const uint32_t from = at + 2;
     c.pc = from;
     switch (e.branch) {
     case BRANCH_BT:
         if (c.t != 0) {
             c.pc = e.target;
-            ops::note_loop(c, from, e.target);
+            note_run_loop(c, from, e.target, tell);
         }
         break;
     case BRANCH_BF:
         if (c.t == 0) {
             c.pc = e.target;
-            ops::note_loop(c, from, e.target);
+            note_run_loop(c, from, e.target, tell);
         }
         break;
     case BRANCH_BT_S:
         if (c.t != 0) {
             run_slot<Live>(c, e, from);
             c.pc = e.target;
-            ops::note_loop(c, from, e.target);
+            note_run_loop(c, from, e.target, tell);
         }
         break;
     case BRANCH_BF_S:
         if (c.t == 0) {
             run_slot<Live>(c, e, from);
             c.pc = e.target;
-            ops::note_loop(c, from, e.target);
+            note_run_loop(c, from, e.target, tell);
         }
         break;
     case BRANCH_BRA:
         run_slot<Live>(c, e, from);
         c.pc = e.target;
-        ops::note_loop(c, from, e.target);
+        note_run_loop(c, from, e.target, tell);
         break;
     case BRANCH_BSR:
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = e.target;
-        ops::tell_transfer<TRANSFER_DIRECT>(c, e.target);
+        if (tell) ops::tell_transfer<TRANSFER_DIRECT>(c, e.target);
         break;
     // Register targets are read before the slot runs; PR is written after.
     case BRANCH_RTS: {
         const uint32_t target = c.pr;
         run_slot<Live>(c, e, from);
         c.pc = target;
-        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     case BRANCH_JMP: {
         const uint32_t target = c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     case BRANCH_JSR: {
@@ -535,14 +543,14 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     case BRANCH_BRAF: {
         const uint32_t target = from + 2 + c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     case BRANCH_BSRF: {
@@ -550,7 +558,7 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
         break;
     }
     default:
@@ -620,15 +628,41 @@ struct OfferWhileInRuns {
         const uint32_t n = e.n;
         if (n != 0) {
             const int32_t b0 = c.budget;
-            // The loop would stop after any instruction that leaves less
-            // than 1 (taking the dearer pairing leaves a rare fit to it).
-            if (b0 - e.fit < 1) return RUN_NO_FIT | chained;
             const int32_t g0 = c.last_group;
             const int32_t h = e.group0;
             v = (g0 != ISSUE_CO && h != ISSUE_CO && (g0 == ISSUE_MT || g0 != h)) ? 0 : 1;
             uint32_t i = 0;
             try {
                 uint16_t op;
+                // The loop would stop after any instruction that leaves less
+                // than 1 (the test with the dearer pairing leaves the exact
+                // one off the common path). Where the slice ends inside the
+                // body, the part before goes one by one.
+                if (b0 - e.fit < 1) [[unlikely]] {
+                    uint32_t k = 1;
+                    while (k < n && b0 - e.cost[v][k] >= 1) ++k;
+                    if (k < n) {
+                        for (; i < k; ++i) {
+                            std::memcpy(&op, e.code + 2 * i, 2);
+                            const uint32_t mem = e.mem[i];
+                            if (mem == 0) {
+                                dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                                continue;
+                            }
+                            c.pc = pc + 2 * i + 2;
+                            const int32_t b = b0 - e.cost[v][i];
+                            c.budget = b;
+                            dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                            if (c.budget != b || (mem == RUN_STORE && !same_code(e, code))) [[unlikely]]
+                                goto moved;
+                        }
+                        c.pc = pc + 2 * k;
+                        c.budget = b0 - e.cost[v][k];
+                        charge_run(c, e, v, k, g0);
+                        t_run_instructions += k;
+                        return RUN_DONE | RUN_CHAINED;
+                    }
+                }
 #define NEXT_IN_RUN()                            \
     do {                                         \
         std::memcpy(&op, e.code + 2 * i, 2);     \
@@ -701,14 +735,14 @@ struct OfferWhileInRuns {
             // The pairing of the first instruction charged is not known
             // when the run is built.
             const uint64_t before = c.executed;
-            run_branch<true>(c, e, at);
+            run_branch<true>(c, e, at, in_runs.set);
             t_run_instructions += c.executed - before;
         } else {
             const uint32_t b = e.branch;
             const uint32_t taken = b == BRANCH_BT || b == BRANCH_BT_S   ? c.t
                                    : b == BRANCH_BF || b == BRANCH_BF_S ? c.t ^ 1
                                                                         : 1;
-            run_branch<false>(c, e, at);
+            run_branch<false>(c, e, at, in_runs.set);
             c.budget -= e.end_cost[v][taken];
             c.last_group = e.end_group[v][taken];
             c.executed += e.end_count[taken];
@@ -719,12 +753,8 @@ struct OfferWhileInRuns {
         chained = RUN_CHAINED;
         if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
         // The branch told of a target the recompiler wants (the others it
-        // recorded); without one every transfer is told and goes on here.
-        if (in_runs.set) {
-            if (c.transfer != 0) return RUN_AGAIN | RUN_CHAINED;
-        } else {
-            c.transfer = 0;
-        }
+        // recorded).
+        if (in_runs.set && c.transfer != 0) return RUN_AGAIN | RUN_CHAINED;
         // A loop of one run goes round without the checks: nothing it runs
         // writes SR or lowers mem_count, and every store in its body was
         // compared with its code.
