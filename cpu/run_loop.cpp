@@ -605,6 +605,7 @@ struct OfferWhileInRuns {
     };
     uint32_t chained = 0;
     OfferWhileInRuns in_runs(c, offer);
+    bool tell = in_runs.set;   // branches tell the recompiler of their targets
     for (;;) {
         RunEntry& e = *ep;
         const uint32_t pc = c.pc;
@@ -735,14 +736,14 @@ struct OfferWhileInRuns {
             // The pairing of the first instruction charged is not known
             // when the run is built.
             const uint64_t before = c.executed;
-            run_branch<true>(c, e, at, in_runs.set);
+            run_branch<true>(c, e, at, tell);
             t_run_instructions += c.executed - before;
         } else {
             const uint32_t b = e.branch;
             const uint32_t taken = b == BRANCH_BT || b == BRANCH_BT_S   ? c.t
                                    : b == BRANCH_BF || b == BRANCH_BF_S ? c.t ^ 1
                                                                         : 1;
-            run_branch<false>(c, e, at, in_runs.set);
+            run_branch<false>(c, e, at, tell);
             c.budget -= e.end_cost[v][taken];
             c.last_group = e.end_group[v][taken];
             c.executed += e.end_count[taken];
@@ -758,7 +759,13 @@ struct OfferWhileInRuns {
         // A loop of one run goes round without the checks: nothing it runs
         // writes SR or lowers mem_count, and every store in its body was
         // compared with its code.
-        if (c.pc == pc && e.slot_store == 0) goto again;
+        if (c.pc == pc && e.slot_store == 0) {
+            // The maps change only when the recompiler runs: the target
+            // it did not want once it does not want while the loop goes.
+            tell = false;
+            goto again;
+        }
+        tell = in_runs.set;
         ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
     }
 }
