@@ -758,8 +758,8 @@ struct OfferWhileInRuns {
         if (in_runs.set && c.transfer != 0) return RUN_AGAIN | RUN_CHAINED;
         // A loop of one run goes round without the checks: nothing it runs
         // writes SR or lowers mem_count, and every store in its body was
-        // compared with its code.
-        if (c.pc == pc && e.slot_store == 0) {
+        // compared with its code (a store in the slot is compared here).
+        if (c.pc == pc && (e.slot_store == 0 || same_code(e, code))) {
             // The maps change only when the recompiler runs: the target
             // it did not want once it does not want while the loop goes.
             tell = false;
