@@ -230,6 +230,26 @@ void Emitter::emit_group_entry(uint32_t off) {
     else emit_trace(off, paired, true);
 }
 
+bool Emitter::is_jumped_to(uint32_t off) {
+    if (jumped_to.empty()) {
+        jumped_to.resize((end - start) / 2 + 1);
+        const auto mark = [&](uint32_t t) {
+            if (t >= start && t < end) jumped_to[(t - start) / 2] = 1;
+        };
+        for (uint32_t at = start; at + 2 <= end; at += 2) {
+            uint16_t op;
+            std::memcpy(&op, ram + at, 2);
+            const uint16_t top = op & 0xFF00;
+            if (top == 0x8900 || top == 0x8B00 || top == 0x8D00 || top == 0x8F00) mark(disp8_target(at, op));
+            if ((op & 0xE000) == 0xA000) mark(disp12_target(at, op));
+            // Calls return after their slot.
+            if ((op & 0xF000) == 0xB000 || (op & 0xF0FF) == 0x400B || (op & 0xF0FF) == 0x0003) mark(at + 4);
+        }
+        jumped_to.back() = 0;
+    }
+    return jumped_to[(off - start) / 2] != 0;
+}
+
 void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
     // Along a trace the group is known at build time: it goes into the
     // processor state only where something may look at it (an exit, a
@@ -282,7 +302,8 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
                                    (sh4::decode_info[op] & 0x10000) == 0;
         const bool defer = register_only && count_step(op) == 1 && !calls_out(op, false, guard_inline) &&
                            !is_spin_head(off);
-        if (!defer) pay();
+        // Entries that code jumps to often settle nothing on the way in.
+        if (!defer || is_jumped_to(off)) pay();
         if (fp) {
             // Both variants leave for the same fallback: nothing is charged yet.
             Label& fail = guard_fails[(off - start) / 2];

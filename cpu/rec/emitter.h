@@ -264,6 +264,9 @@ public:
         int64_t counts;
     };
     std::vector<CountStub> count_stubs;
+    // Per half-word: a branch in the build jumps there or a call returns there.
+    std::vector<uint8_t> jumped_to;
+    bool is_jumped_to(uint32_t off);
     std::vector<uint8_t> label_bound;   // per half-word
     std::vector<uint32_t> late_labels;  // labels of run instructions asked for after their place
     uint32_t falls_into = UINT32_MAX;   // the instruction the code emitted last falls into
