@@ -230,6 +230,26 @@ void Emitter::emit_group_entry(uint32_t off) {
     else emit_trace(off, paired, true);
 }
 
+bool Emitter::is_jumped_to(uint32_t off) {
+    if (jumped_to.empty()) {
+        jumped_to.resize((end - start) / 2 + 1);
+        const auto mark = [&](uint32_t t) {
+            if (t >= start && t < end) jumped_to[(t - start) / 2] = 1;
+        };
+        for (uint32_t at = start; at + 2 <= end; at += 2) {
+            uint16_t op;
+            std::memcpy(&op, ram + at, 2);
+            const uint16_t top = op & 0xFF00;
+            if (top == 0x8900 || top == 0x8B00 || top == 0x8D00 || top == 0x8F00) mark(disp8_target(at, op));
+            if ((op & 0xE000) == 0xA000) mark(disp12_target(at, op));
+            // Calls return after their slot.
+            if ((op & 0xF000) == 0xB000 || (op & 0xF0FF) == 0x400B || (op & 0xF0FF) == 0x0003) mark(at + 4);
+        }
+        jumped_to.back() = 0;
+    }
+    return jumped_to[(off - start) / 2] != 0;
+}
+
 void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
     // Along a trace the group is known at build time: it goes into the
     // processor state only where something may look at it (an exit, a
@@ -239,6 +259,14 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
     // have made sure of (none of them changes FD or PR; FSCHG changes SZ,
     // which is only carried from one FMOV to the next).
     int64_t known = 0;
+    // Count adds of register-only instructions owed since the last one
+    // made: exits add them on the way out, and the rest of the trace once
+    // something may look at the count register.
+    int64_t owed = 0;
+    const auto pay = [&] {
+        if (owed != 0) c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(owed));
+        owed = 0;
+    };
     for (;;) {
         uint16_t op;
         std::memcpy(&op, ram + off, 2);
@@ -250,6 +278,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         if (branch_kind(op) != sh4::rec_info::BR_NONE) {
             // A run branch ends the trace: its paths jump on.
             if (unstored >= 0 && entry_calls_out(*this, off, op, false)) set_group(unstored);
+            pay();
             const Label entry = variant(off, paired);
             variant_slot(off, paired).emitted = true;
             c.bind(entry);
@@ -269,6 +298,12 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         Variant& v = variant_slot(off, paired);
         v.emitted = true;
         bool writes = false;
+        const bool register_only = !fp && (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 &&
+                                   (sh4::decode_info[op] & 0x10000) == 0;
+        const bool defer = register_only && count_step(op) == 1 && !calls_out(op, false, guard_inline) &&
+                           !is_spin_head(off);
+        // Entries that code jumps to often settle nothing on the way in.
+        if (!defer || is_jumped_to(off)) pay();
         if (fp) {
             // Both variants leave for the same fallback: nothing is charged yet.
             Label& fail = guard_fails[(off - start) / 2];
@@ -291,27 +326,33 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             emit_fp(off, op, 0);
             writes = writes_memory(op);
         } else {
-            c.bind(entry);
+            if (owed != 0) {
+                const Label here = c.new_label();
+                count_stubs.push_back({entry, here, owed});
+                c.bind(here);
+            } else {
+                c.bind(entry);
+            }
             emit_spin_check(off);
             writes = emit_instruction(off, op);
         }
         const int32_t after = paired ? sh4::ISSUE_CO : static_cast<int32_t>(me.group);
-        add_counts(count_step(op));
+        if (defer) owed += count_step(op);
+        else add_counts(count_step(op));
         // The subtraction leaves the flags the budget test needs.
         const bool charged = !paired && me.cycles != 0;
         if (charged) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
         if (!next_in_run) {
             set_group(after);
+            pay();
             emit_transfer(next, false, writes);
             return;
         }
         // Every way into a variant has a budget above zero, so a
         // register-only instruction that pairs leaves it so.
-        const bool register_only = !fp && (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 &&
-                                   (sh4::decode_info[op] & 0x10000) == 0;
         const bool budget_test = charged || !register_only || !paired;
         if (budget_test || writes) {
-            const Label out = exit_with_pc(next | base, after);
+            const Label out = exit_with_pc(next | base, after, owed);
             if (charged) c.jump_if(Cond::LE_S, out);
             else if (budget_test) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
@@ -324,6 +365,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
                                 (!nv.emitted || (nv.tested & ~known) == 0);
         if (nv.emitted) {
             if (entry_calls_out(*this, next, next_op, past_guard)) set_group(after);
+            pay();
             c.jump(variant(next, next_paired, past_guard));
             return;
         }
@@ -337,6 +379,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             !is_spin_head(next) && t_source(op, t_from)) {
             if (entry_calls_out(*this, next, next_op, false)) set_group(after);
             variant_slot(next, next_paired).copied = true;
+            pay();
             emit_branch(next, next_op, next_paired ? 1 : 0, &t_from);
             return;
         }
@@ -390,6 +433,14 @@ void Emitter::emit_pending() {
             const uint32_t k = pending.back();
             pending.pop_back();
             if (!variants[k].emitted) emit_trace(start + (k & ~1u), (k & 1) == 0, true);
+            continue;
+        }
+        if (!count_stubs.empty()) {
+            const CountStub s = count_stubs.back();
+            count_stubs.pop_back();
+            c.bind(s.entry);
+            c.op(Op::SUB, Width::W64, reg(COUNTS), reg(COUNTS), imm(s.counts));
+            c.jump(s.past);
             continue;
         }
         if (!guard_stubs.empty()) {

@@ -87,9 +87,9 @@ Label Emitter::label_at(uint32_t off) {
     return l;
 }
 
-Label Emitter::exit_with_pc(uint32_t pc, int32_t group) {
+Label Emitter::exit_with_pc(uint32_t pc, int32_t group, int64_t counts) {
     Label l = c.new_label();
-    pc_exits.push_back({l, pc, group});
+    pc_exits.push_back({l, pc, group, counts});
     return l;
 }
 
@@ -327,10 +327,16 @@ void Emitter::flush_exits() {
         const Label store = c.new_label();
         const int32_t group = pc_exits[first].group;
         size_t i = first;
-        for (; i < std::min(first + kGroup, pc_exits.size()) && pc_exits[i].group == group; ++i) {
-            c.bind(pc_exits[i].label);
-            c.mov(Mov::U32, reg(Reg::R0), imm(pc_exits[i].pc));
-            c.jump_near(store);
+        for (; i < std::min(first + kGroup, pc_exits.size()) && pc_exits[i].group == group; ++i) {}
+        // Owed count adds make the stubs too long for short jumps.
+        bool owing = false;
+        for (size_t k = first; k < i; ++k) owing = owing || pc_exits[k].counts != 0;
+        for (size_t k = first; k < i; ++k) {
+            c.bind(pc_exits[k].label);
+            if (pc_exits[k].counts != 0) c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(pc_exits[k].counts));
+            c.mov(Mov::U32, reg(Reg::R0), imm(pc_exits[k].pc));
+            if (owing) c.jump(store);
+            else c.jump_near(store);
         }
         c.bind(store);
         if (group >= 0) set_group(group);

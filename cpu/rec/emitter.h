@@ -83,6 +83,7 @@ public:
         cg::Label label;
         uint32_t pc;
         int32_t group;  // stored with the pc unless negative
+        int64_t counts;  // added to the count register on the way out
     };
     std::vector<PcExit> pc_exits;
     cg::Label exit_label;
@@ -95,7 +96,7 @@ public:
     cg::Label label_at(uint32_t off);
     // A label that sets pc to `pc` (and the issue group to `group` unless
     // negative) and exits; bound in the common code.
-    cg::Label exit_with_pc(uint32_t pc, int32_t group = -1);
+    cg::Label exit_with_pc(uint32_t pc, int32_t group = -1, int64_t counts = 0);
 
     // Guest register n's host register for this build, or -1 (in memory).
     std::array<int8_t, 16> cached{};
@@ -256,6 +257,16 @@ public:
         int64_t fpscr_mask;
     };
     std::vector<GuardStub> guard_stubs;
+    // Entries from elsewhere into a trace whose count adds are still
+    // owed: they take the owed counts off first.
+    struct CountStub {
+        cg::Label entry, past;
+        int64_t counts;
+    };
+    std::vector<CountStub> count_stubs;
+    // Per half-word: a branch in the build jumps there or a call returns there.
+    std::vector<uint8_t> jumped_to;
+    bool is_jumped_to(uint32_t off);
     std::vector<uint8_t> label_bound;   // per half-word
     std::vector<uint32_t> late_labels;  // labels of run instructions asked for after their place
     uint32_t falls_into = UINT32_MAX;   // the instruction the code emitted last falls into

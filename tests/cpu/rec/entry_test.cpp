@@ -73,6 +73,32 @@ const Program kLoop{"loop",
                     },
                     7, false};
 
+// A loop whose body is register arithmetic only, so counts are owed along
+// it: exits and entries after its head must settle them.
+const Program kAlu{"alu",
+                   {
+                       0xE004,  // mov #4,r0        EX
+                       0x321C,  // loop: add r1,r2  EX
+                       0x232A,  // xor r2,r3        EX
+                       0x4308,  // shll2 r3         EX
+                       0x3348,  // sub r4,r3        EX
+                       0x6533,  // mov r3,r5        MT
+                       0x2529,  // and r2,r5        EX
+                       0x245B,  // or r5,r4         EX
+                       0x4401,  // shlr r4          EX
+                       0x3417,  // cmp/gt r1,r4     MT
+                       0x361E,  // addc r1,r6       EX
+                       0x672D,  // extu.w r2,r7     EX
+                       0x6877,  // not r7,r8        EX
+                       0x7101,  // add #1,r1        EX
+                       0x698B,  // neg r8,r9        EX
+                       0x2198,  // tst r9,r1        MT
+                       0x4010,  // dt r0            EX
+                       0x8BEF,  // bf loop          BR
+                       0x6543,  // mov r4,r5        MT
+                   },
+                   19, false};
+
 // Every branch kind that the runs fall into, taken and not, with slots of
 // several groups, calls and returns, and slots that leave the target's
 // register alone or change it. What lies beyond the self-loop at 0x620 is
@@ -205,7 +231,8 @@ TEST_P(RecEntry, AnyInstructionGroupAndBudgetMatchesTheInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RecEntry,
                          ::testing::Values(EntryCase{&kStraight, true}, EntryCase{&kLoop, true},
-                                           EntryCase{&kLoop, false}, EntryCase{&kBranches, true}),
+                                           EntryCase{&kLoop, false}, EntryCase{&kAlu, true},
+                                           EntryCase{&kAlu, false}, EntryCase{&kBranches, true}),
                          [](const auto& info) {
                              return std::string(info.param.program->name) + (info.param.spin ? "" : "_nospin");
                          });
