@@ -8,8 +8,14 @@
 // one (the entry table, or a group test where code jumps to the label).
 // Every variant charges the budget before its transfer, and the group is
 // in the processor state wherever exits, calls and other entries look at
-// it, so they see the interpreter's state.
+// it, so they see the interpreter's state. A stretch of register-only
+// instructions is charged and tested once at its start; when the budget
+// does not cover it, a copy that tests each instruction stops where the
+// interpreter would.
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cpu/rec/emit_groups.h"
@@ -89,6 +95,72 @@ void Emitter::emit_spin_check(uint32_t off) {
     c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), exit_label);
     c.jump(dispatcher_label);
     c.bind(go);
+}
+
+// A register-only instruction of the runs that neither calls out nor
+// heads a spin loop: its count add can wait, and its budget test too.
+bool Emitter::block_member(uint32_t off, uint16_t& op) {
+    if (!enters_run(off, op) || branch_kind(op) != sh4::rec_info::BR_NONE || chained_fp(op, switches)) return false;
+    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 && (sh4::decode_info[op] & 0x10000) == 0 &&
+           count_step(op) == 1 && !calls_out(op, false, false) && !is_spin_head(off);
+}
+
+// Follows the trace as emit_trace lays it out: on to the next instruction
+// while it falls through into a variant not yet emitted, and stops before
+// an instruction that something jumps to (that one begins its own).
+int64_t Emitter::plan_block(uint32_t off, bool paired, std::vector<BlockStep>& steps) {
+    steps.clear();
+    int64_t total = 0;
+    int charged = 0;
+    for (;;) {
+        uint16_t op;
+        if (!block_member(off, op)) break;
+        if (!steps.empty() && (is_jumped_to(off) || variant_slot(off, paired).emitted)) break;
+        const Issue me = issue_of(op);
+        const int64_t cost = paired ? 0 : me.cycles;
+        BlockStep step{};
+        step.off = off;
+        step.op = op;
+        step.paired = paired;
+        step.cost = cost;
+        steps.push_back(step);
+        total += cost;
+        charged += cost != 0 ? 1 : 0;
+        const int64_t after = paired ? sh4::ISSUE_CO : me.group;
+        const uint32_t next = off + 2;
+        uint16_t next_op;
+        if (!enters_run(next, next_op)) break;
+        paired = !alone(after, issue_of(lead_op(next, next_op)).group);
+        off = next;
+    }
+    if (charged < 2) {
+        steps.clear();
+        return 0;
+    }
+    return total;
+}
+
+void Emitter::emit_checked_block(CheckedBlock& b) {
+    c.bind(b.slow);
+    c.op(Op::ADD, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge));
+    for (size_t i = 0; i < b.steps.size(); ++i) {
+        BlockStep& s = b.steps[i];
+        if (i != 0) {
+            if (s.entry_owed != 0) {
+                const Label here = c.new_label();
+                count_stubs.push_back({s.entry, here, s.entry_owed});
+                c.bind(here);
+            } else {
+                c.bind(s.entry);
+            }
+        }
+        emit_instruction(s.off, s.op);
+        if (s.cost != 0) {
+            c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(s.cost));
+            c.jump_if(Cond::LE_S, exit_with_pc((s.off + 2) | base, s.after, s.owed));
+        }
+    }
+    c.jump(b.join);
 }
 
 // An instruction the build emits through emit_chained, whose spin check (if
@@ -267,6 +339,11 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         if (owed != 0) c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(owed));
         owed = 0;
     };
+    // The stretch being laid out whose budget is charged at its first step
+    // (an index into checked_blocks), and the step reached.
+    size_t block = SIZE_MAX;
+    size_t step = 0;
+    std::vector<BlockStep> plan;
     for (;;) {
         uint16_t op;
         std::memcpy(&op, ram + off, 2);
@@ -326,7 +403,26 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             emit_fp(off, op, 0);
             writes = writes_memory(op);
         } else {
-            if (owed != 0) {
+            if (block == SIZE_MAX && defer) {
+                const int64_t charge = plan_block(off, paired, plan);
+                if (charge != 0) {
+                    block = checked_blocks.size();
+                    step = 0;
+                    checked_blocks.push_back({c.new_label(), c.new_label(), charge, plan});
+                }
+            }
+            if (block != SIZE_MAX) {
+                BlockStep& s = checked_blocks[block].steps[step];
+                if (s.off != off || s.paired != paired) {
+                    std::fprintf(stderr, "rec: a stretch planned at %08X is laid out otherwise\n", off);
+                    std::abort();
+                }
+                s.entry_owed = owed;
+            }
+            if (block != SIZE_MAX && step != 0) {
+                // Entered in the middle: the copy that tests each step.
+                checked_blocks[block].steps[step].entry = entry;
+            } else if (owed != 0) {
                 const Label here = c.new_label();
                 count_stubs.push_back({entry, here, owed});
                 c.bind(here);
@@ -334,13 +430,29 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
                 c.bind(entry);
             }
             emit_spin_check(off);
+            if (block != SIZE_MAX && step == 0) {
+                const CheckedBlock& b = checked_blocks[block];
+                c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge));
+                c.jump_if(Cond::LE_S, b.slow);
+            }
             writes = emit_instruction(off, op);
         }
         const int32_t after = paired ? sh4::ISSUE_CO : static_cast<int32_t>(me.group);
         if (defer) owed += count_step(op);
         else add_counts(count_step(op));
         // The subtraction leaves the flags the budget test needs.
-        const bool charged = !paired && me.cycles != 0;
+        bool charged = !paired && me.cycles != 0;
+        const bool in_block = block != SIZE_MAX;
+        if (in_block) {
+            BlockStep& s = checked_blocks[block].steps[step];
+            s.after = after;
+            s.owed = owed;
+            charged = false;
+            if (++step == checked_blocks[block].steps.size()) {
+                c.bind(checked_blocks[block].join);
+                block = SIZE_MAX;
+            }
+        }
         if (charged) c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(me.cycles));
         if (!next_in_run) {
             set_group(after);
@@ -350,7 +462,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         }
         // Every way into a variant has a budget above zero, so a
         // register-only instruction that pairs leaves it so.
-        const bool budget_test = charged || !register_only || !paired;
+        const bool budget_test = !in_block && (charged || !register_only || !paired);
         if (budget_test || writes) {
             const Label out = exit_with_pc(next | base, after, owed);
             if (charged) c.jump_if(Cond::LE_S, out);
@@ -433,6 +545,10 @@ void Emitter::emit_pending() {
             const uint32_t k = pending.back();
             pending.pop_back();
             if (!variants[k].emitted) emit_trace(start + (k & ~1u), (k & 1) == 0, true);
+            continue;
+        }
+        if (checked_emitted < checked_blocks.size()) {
+            emit_checked_block(checked_blocks[checked_emitted++]);
             continue;
         }
         if (!count_stubs.empty()) {

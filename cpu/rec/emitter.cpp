@@ -4,6 +4,7 @@
 #include "cpu/rec/emitter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -41,22 +42,89 @@ Operand Emitter::guest(uint32_t n) const {
     return mem(CPU, static_cast<int32_t>(offsetof(sh4::Cpu, r) + 4 * (n & 15)));
 }
 
-// Counts the register fields of the natively compiled instructions; with
-// no knowledge of loops, the static count is the best guess.
+namespace {
+
+// Which general registers an opcode names, from its pattern's mnemonic: bit
+// 0 the n field, bit 1 the m field, bit 2 R0 (an implicit or fixed operand).
+// FRn, DRn and XDn operands are not general registers.
+struct GeneralUses {
+    uint8_t bits[65536] = {};
+    GeneralUses() {
+        for (const sh4::OpcodePattern& p : sh4::opcode_patterns) {
+            uint8_t b = 0;
+            const char* m = p.mnemonic;
+            for (const char* q = m; (q = std::strchr(q, 'r')) != nullptr; ++q) {
+                if (q != m && std::isalpha(static_cast<unsigned char>(q[-1]))) continue;
+                if (q[1] == 'n') b |= 1;
+                if (q[1] == 'm') b |= 2;
+                if (q[1] == '0') b |= 4;
+            }
+            uint16_t fixed = 0, mask = 0;
+            for (int i = 0; i < 16; ++i) {
+                const char ch = p.pattern[i];
+                if (ch != '0' && ch != '1') continue;
+                mask |= static_cast<uint16_t>(0x8000u >> i);
+                if (ch == '1') fixed |= static_cast<uint16_t>(0x8000u >> i);
+            }
+            // Every opcode of the pattern: each subset of its free bits.
+            const uint16_t free = static_cast<uint16_t>(~mask);
+            uint16_t v = 0;
+            do {
+                bits[fixed | v] = b;
+                v = static_cast<uint16_t>((v - free) & free);
+            } while (v != 0);
+        }
+    }
+};
+
+const GeneralUses& general_uses() {
+    static const GeneralUses table;
+    return table;
+}
+
+}  // namespace
+
+// Counts the general registers the natively compiled instructions name,
+// an instruction inside a backward branch's range counting more for each
+// such loop it lies in.
 void Emitter::choose_cached(const std::vector<uint32_t>& program) {
     cached.fill(-1);
     fcached.fill(-1);
     if (switches.helpers) return;
     choose_fcached(program);
+    std::vector<int32_t> depth(program.size() + 1, 0);
+    for (size_t i = 0; i < program.size(); ++i) {
+        const uint32_t off = program[i];
+        uint16_t op;
+        std::memcpy(&op, ram + off, 2);
+        const uint32_t kind = (sh4::decode_rec[op] & sh4::rec_info::BRANCH_MASK) >> sh4::rec_info::BRANCH_SHIFT;
+        uint32_t target;
+        if (kind == sh4::rec_info::BR_COND || kind == sh4::rec_info::BR_COND_DELAYED)
+            target = disp8_target(off, op);
+        else if (kind == sh4::rec_info::BR_DISP && (op & 0xF000) == 0xA000)
+            target = disp12_target(off, op);
+        else
+            continue;
+        if (target > off) continue;
+        const size_t first = static_cast<size_t>(std::lower_bound(program.begin(), program.end(), target) -
+                                                 program.begin());
+        ++depth[first];
+        --depth[i + 1];
+    }
+    const GeneralUses& table = general_uses();
     uint64_t uses[16] = {};
-    for (uint32_t off : program) {
+    int32_t loops = 0;
+    for (size_t i = 0; i < program.size(); ++i) {
+        loops += depth[i];
+        const uint32_t off = program[i];
         uint16_t op;
         std::memcpy(&op, ram + off, 2);
         if (!is_inline(op) && fp_class(op) == 0) continue;
-        ++uses[(op >> 8) & 15];
-        ++uses[(op >> 4) & 15];
-        // R0 is the implicit operand of the indexed and immediate forms.
-        if ((op & 0xF000) == 0x0000 || (op & 0xF000) == 0x8000 || (op & 0xF000) == 0xC000) ++uses[0];
+        const uint64_t weight = uint64_t{1} << (3 * std::min(loops, 4));
+        const uint8_t b = table.bits[op];
+        if (b & 1) uses[(op >> 8) & 15] += weight;
+        if (b & 2) uses[(op >> 4) & 15] += weight;
+        if (b & 4) uses[0] += weight;
     }
     int order[16];
     for (int i = 0; i < 16; ++i) order[i] = i;

@@ -100,7 +100,8 @@ public:
 
     // Guest register n's host register for this build, or -1 (in memory).
     std::array<int8_t, 16> cached{};
-    // Picks the most used general registers of `program` for the cache.
+    // Picks the general registers that `program`'s native instructions name
+    // most for the cache, those inside loops counting more.
     void choose_cached(const std::vector<uint32_t>& program);
     cg::Operand guest(uint32_t n) const;
 
@@ -264,6 +265,34 @@ public:
         int64_t counts;
     };
     std::vector<CountStub> count_stubs;
+    // A stretch of register-only instructions along a trace that nothing
+    // jumps into past its first: the budget is charged and tested once
+    // for all of them, and a copy out of line that charges and tests each
+    // one (as the interpreter stops) runs when the budget does not cover
+    // the stretch, and for entries into its middle.
+    struct BlockStep {
+        uint32_t off;
+        uint16_t op;
+        bool paired;
+        int64_t cost;           // what it charges on its pairing path
+        int32_t after = 0;      // the group it leaves
+        int64_t owed = 0;       // count adds owed after it (its exit adds them)
+        int64_t entry_owed = 0;  // and before it (an entry takes them off)
+        cg::Label entry;        // its variant's entry (the steps after the first)
+    };
+    struct CheckedBlock {
+        cg::Label slow;  // from the test at the first step: the charge given back
+        cg::Label join;  // in the trace after the last step
+        int64_t charge;
+        std::vector<BlockStep> steps;
+    };
+    std::vector<CheckedBlock> checked_blocks;
+    size_t checked_emitted = 0;
+    // The stretch the trace lays out from `off` (with `paired`), and its
+    // charge; 0 (and no steps) where one test per instruction costs no more.
+    int64_t plan_block(uint32_t off, bool paired, std::vector<BlockStep>& steps);
+    bool block_member(uint32_t off, uint16_t& op);
+    void emit_checked_block(CheckedBlock& b);
     // Per half-word: a branch in the build jumps there or a call returns there.
     std::vector<uint8_t> jumped_to;
     bool is_jumped_to(uint32_t off);
