@@ -240,8 +240,10 @@ struct RunEntry {
     uint32_t words;                  // the words of `mask` not 0
     uint8_t code[kRunWindow];
     uint8_t kind[kRunMax];
-    // The threaded body's handlers in run_straight, then its end.
-    const void* go[kRunMax + 1];
+    // What the threaded body goes to: the kind, 0 for memory accesses and
+    // pc reads, KIND_END after the body.
+    uint8_t label[kRunMax + 1];
+    const void* go[kRunMax + 1];   // the labels' addresses in run_straight
     uint8_t mem[kRunMax];   // RUN_LOAD, RUN_STORE, RUN_PC or 0
     // By whether the first instruction pairs with the one before (0) or
     // not (1): cycles charged before instruction k and the issue group left
@@ -301,7 +303,7 @@ bool ends_run(uint32_t kind) {
     return kind == KIND_CALL || (kind >= KIND_op_bt && kind <= KIND_op_jsr);
 }
 
-RunBranch branch_of(uint32_t kind) {
+RunBranch run_branch(uint32_t kind) {
     switch (kind) {
     case KIND_op_bt: return BRANCH_BT;
     case KIND_op_bf: return BRANCH_BF;
@@ -339,12 +341,14 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
         if ((o.info >> 24) != 0) e.fpu = 1;
     }
     e.n = static_cast<uint8_t>(n);
+    for (uint32_t k = 0; k < n; ++k) e.label[k] = e.mem[k] != 0 ? careful_label(e.kind[k]) : e.kind[k];
+    e.label[n] = KIND_END;
     uint16_t end_op;
     std::memcpy(&end_op, code + 2 * n, 2);
     e.end = &op_table[end_op];
     // A fixed-target branch ends the run in place when its slot, if it has
     // one, is an instruction runs hold.
-    RunBranch branch = branch_of(e.end->kind);
+    RunBranch branch = run_branch(e.end->kind);
     uint32_t covered = n + 1;
     if (branch != BRANCH_NONE) {
         const uint32_t from = pc + 2 * n + 2;
@@ -420,7 +424,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
 // RUN_DONE: the run ran, its ending instruction did not (the slice ended or
 // the code changed); RUN_AGAIN: both ran, a run may start at pc.
 // RUN_NEXT: the instruction at pc ends runs; one may start after it.
-enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_AGAIN, RUN_NEXT };
+enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_NO_FIT, RUN_AGAIN, RUN_NEXT };
 
 // The instruction that ends a run: a branch in place, anything else called.
 [[gnu::always_inline]] inline void dispatch_end(Cpu& c, const OpEntry& o, uint32_t op) {
@@ -448,14 +452,6 @@ enum RunResult : uint32_t { RUN_NONE, RUN_DONE, RUN_AGAIN, RUN_NEXT };
     c.executed += k;
 }
 
-// An exception in a delay slot is reported against the branch, with the
-// slot variants of the codes.
-void to_slot_exception(Raise& r) {
-    r.pc -= 2;
-    if (r.code == EXC_FPU_DISABLED) r.code = EXC_SLOT_FPU_DISABLED;
-    if (r.code == EXC_ILLEGAL) r.code = EXC_SLOT_ILLEGAL;
-}
-
 // The decoded branch's slot, as Cpu::delay_slot runs it: `at` is the
 // slot's address.
 template <bool Live>
@@ -466,7 +462,10 @@ template <bool Live>
     try {
         dispatch_kind<true>(c, e.slot_kind, nullptr, op);
     } catch (Raise& r) {
-        to_slot_exception(r);
+        // Reported against the branch, with the slot variants of the codes.
+        r.pc -= 2;
+        if (r.code == EXC_FPU_DISABLED) r.code = EXC_SLOT_FPU_DISABLED;
+        if (r.code == EXC_ILLEGAL) r.code = EXC_SLOT_ILLEGAL;
         throw;
     }
     if constexpr (Live) charge(c, e.slot_info);
@@ -592,9 +591,8 @@ struct OfferWhileInRuns {
 // one. One copy serves both loops: an entry keeps addresses inside it.
 [[gnu::noinline]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry* runs, RunEntry* ep,
                                         const uint8_t* offer) {
-    // Threaded: each handler jumps to the next one's; by kind, KIND_END for
-    // the body's end, then the careful copies. An entry keeps the addresses
-    // (`go`).
+    // Threaded: each handler jumps to the next one's; the slot after the
+    // body holds KIND_END. An entry keeps the addresses (`go`).
     static const void* const next[] = {
         &&careful,
 #define X(f) &&plain_##f,
@@ -620,8 +618,7 @@ struct OfferWhileInRuns {
         const uint8_t* const code = ram + (pc & RAM_MASK);
         if (e.pc != pc || e.outside != 0 || !same_code(e, code)) {
             build_run(e, pc, code);
-            for (uint32_t k = 0; k < e.n; ++k) e.go[k] = next[e.mem[k] != 0 ? careful_label(e.kind[k]) : e.kind[k]];
-            e.go[e.n] = next[KIND_END];
+            for (uint32_t k = 0; k <= e.n; ++k) e.go[k] = next[e.label[k]];
         }
         if (e.use == 0) return (e.next != 0 ? RUN_NEXT : RUN_NONE) | chained;
         // FPU instructions with FD set raise, and the first memory accesses
@@ -646,14 +643,18 @@ struct OfferWhileInRuns {
                     uint32_t k = 1;
                     while (k < n && b0 - e.cost[v][k] >= 1) ++k;
                     if (k < n) {
-                        // Each as the careful copies run it.
                         for (; i < k; ++i) {
                             std::memcpy(&op, e.code + 2 * i, 2);
+                            const uint32_t mem = e.mem[i];
+                            if (mem == 0) {
+                                dispatch_kind<true>(c, e.kind[i], nullptr, op);
+                                continue;
+                            }
                             c.pc = pc + 2 * i + 2;
                             const int32_t b = b0 - e.cost[v][i];
                             c.budget = b;
                             dispatch_kind<true>(c, e.kind[i], nullptr, op);
-                            if (c.budget != b || (e.mem[i] == RUN_STORE && !same_code(e, code))) [[unlikely]]
+                            if (c.budget != b || (mem == RUN_STORE && !same_code(e, code))) [[unlikely]]
                                 goto moved;
                         }
                         c.pc = pc + 2 * k;
@@ -1045,7 +1046,10 @@ void Cpu::delay_slot() {
     try {
         timed(*this, fetch(*this, a));
     } catch (Raise& e) {
-        to_slot_exception(e);
+        // Reported against the branch, with the slot variants of the codes.
+        e.pc -= 2;
+        if (e.code == EXC_FPU_DISABLED) e.code = EXC_SLOT_FPU_DISABLED;
+        if (e.code == EXC_ILLEGAL) e.code = EXC_SLOT_ILLEGAL;
         throw;
     }
 }
