@@ -589,8 +589,10 @@ struct OfferWhileInRuns {
 // or the recompiler wants a target (`transfer` is then left set for the
 // caller). `ep` is pc's entry; `offer` is the recompiler's map, null without
 // one. One copy serves both loops: an entry keeps addresses inside it.
-[[gnu::noinline]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry* runs, RunEntry* ep,
-                                        const uint8_t* offer) {
+// Aligned to a cache line: its handlers run measurably faster or slower
+// by where they fall in lines, which unrelated code would otherwise move.
+[[gnu::noinline, gnu::aligned(64)]] uint32_t run_straight(Cpu& c, const uint8_t* ram, RunEntry* runs,
+                                                          RunEntry* ep, const uint8_t* offer) {
     // Threaded: each handler jumps to the next one's; the slot after the
     // body holds KIND_END. An entry keeps the addresses (`go`).
     static const void* const next[] = {
