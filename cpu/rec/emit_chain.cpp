@@ -97,12 +97,30 @@ void Emitter::emit_spin_check(uint32_t off) {
     c.bind(go);
 }
 
-// A register-only instruction of the runs that neither calls out nor
-// heads a spin loop: its count add can wait, and its budget test too.
+// Neither a memory access nor a pc read (the integer forms only).
+static bool register_only(uint16_t op) {
+    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 && (sh4::decode_info[op] & 0x10000) == 0;
+}
+
+// An integer instruction of the runs that touches no memory, neither calls
+// out nor heads a spin loop: its count add can wait, and its budget test too.
+bool Emitter::defers(uint32_t off, uint16_t op) const {
+    return register_only(op) && count_step(op) == 1 && !calls_out(op, false, false) && !is_spin_head(off);
+}
+
 bool Emitter::block_member(uint32_t off, uint16_t& op) {
-    if (!enters_run(off, op) || branch_kind(op) != sh4::rec_info::BR_NONE || chained_fp(op, switches)) return false;
-    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 && (sh4::decode_info[op] & 0x10000) == 0 &&
-           count_step(op) == 1 && !calls_out(op, false, false) && !is_spin_head(off);
+    return enters_run(off, op) && branch_kind(op) == sh4::rec_info::BR_NONE && !chained_fp(op, switches) &&
+           defers(off, op);
+}
+
+void Emitter::bind_entry(Label entry, int64_t owed) {
+    if (owed == 0) {
+        c.bind(entry);
+        return;
+    }
+    const Label here = c.new_label();
+    count_stubs.push_back({entry, here, owed});
+    c.bind(here);
 }
 
 // Follows the trace as emit_trace lays it out: on to the next instruction
@@ -145,15 +163,7 @@ void Emitter::emit_checked_block(CheckedBlock& b) {
     c.op(Op::ADD, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge));
     for (size_t i = 0; i < b.steps.size(); ++i) {
         BlockStep& s = b.steps[i];
-        if (i != 0) {
-            if (s.entry_owed != 0) {
-                const Label here = c.new_label();
-                count_stubs.push_back({s.entry, here, s.entry_owed});
-                c.bind(here);
-            } else {
-                c.bind(s.entry);
-            }
-        }
+        if (i != 0) bind_entry(s.entry, s.entry_owed);
         emit_instruction(s.off, s.op);
         if (s.cost != 0) {
             c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(s.cost));
@@ -375,10 +385,8 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         Variant& v = variant_slot(off, paired);
         v.emitted = true;
         bool writes = false;
-        const bool register_only = !fp && (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) == 0 &&
-                                   (sh4::decode_info[op] & 0x10000) == 0;
-        const bool defer = register_only && count_step(op) == 1 && !calls_out(op, false, guard_inline) &&
-                           !is_spin_head(off);
+        const bool integer_only = !fp && register_only(op);
+        const bool defer = !fp && defers(off, op);
         // Entries that code jumps to often settle nothing on the way in.
         if (!defer || is_jumped_to(off)) pay();
         if (fp) {
@@ -422,12 +430,8 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             if (block != SIZE_MAX && step != 0) {
                 // Entered in the middle: the copy that tests each step.
                 checked_blocks[block].steps[step].entry = entry;
-            } else if (owed != 0) {
-                const Label here = c.new_label();
-                count_stubs.push_back({entry, here, owed});
-                c.bind(here);
             } else {
-                c.bind(entry);
+                bind_entry(entry, owed);
             }
             emit_spin_check(off);
             if (block != SIZE_MAX && step == 0) {
@@ -462,7 +466,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         }
         // Every way into a variant has a budget above zero, so a
         // register-only instruction that pairs leaves it so.
-        const bool budget_test = !in_block && (charged || !register_only || !paired);
+        const bool budget_test = !in_block && (charged || !integer_only || !paired);
         if (budget_test || writes) {
             const Label out = exit_with_pc(next | base, after, owed);
             if (charged) c.jump_if(Cond::LE_S, out);

@@ -292,6 +292,10 @@ public:
     // charge; 0 (and no steps) where one test per instruction costs no more.
     int64_t plan_block(uint32_t off, bool paired, std::vector<BlockStep>& steps);
     bool block_member(uint32_t off, uint16_t& op);
+    bool defers(uint32_t off, uint16_t op) const;
+    // Binds a variant's entry, through a stub that takes `owed` counts off
+    // when some are owed there.
+    void bind_entry(cg::Label entry, int64_t owed);
     void emit_checked_block(CheckedBlock& b);
     // Per half-word: a branch in the build jumps there or a call returns there.
     std::vector<uint8_t> jumped_to;
