@@ -22,20 +22,29 @@ std::string reason(int err) { return std::strerror(err != 0 ? err : EIO); }
 }  // namespace
 
 bool ReplacingFile::fail(std::string& error, int err) {
-    error = "cannot write " + final_path_ + ": " + reason(err);
+    why_ = reason(err);
+    error = "cannot write " + final_path_ + ": " + why_;
     discard();
+    return false;
+}
+
+bool ReplacingFile::refuse(std::string& error, const char* why) {
+    why_ = why;
+    error = "cannot write " + final_path_ + ": " + why_;
     return false;
 }
 
 bool ReplacingFile::open(const std::string& final_path, std::string& error) {
     discard();
     final_path_ = final_path;
-    // A device or FIFO would be swapped for a plain file by the rename.
+    why_.clear();
+    // A device or FIFO would be swapped for a plain file by the rename, and a
+    // read-only file for a writable one.
     struct stat st {};
-    if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = "cannot write " + final_path + ": it is not a regular file";
-        return false;
-    }
+    const bool exists = ::stat(final_path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return refuse(error, "it is not a regular file");
+    if (exists && (st.st_mode & 0222) == 0) return refuse(error, "it is read-only");
+    const mode_t mode = exists ? st.st_mode & 07777 : created_mode();
     // Through a symbolic link the file it names is replaced, not the link.
     target_path_ = final_path;
     if (char* real = ::realpath(final_path.c_str(), nullptr)) {
@@ -53,7 +62,7 @@ bool ReplacingFile::open(const std::string& final_path, std::string& error) {
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return fail(error, errno);
     temp_path_ = name;
-    ::fchmod(fd, created_mode());
+    ::fchmod(fd, mode);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         const int err = errno;

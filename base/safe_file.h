@@ -40,8 +40,9 @@ bool save_file_whole(const std::string& final_path, const void* data, std::size_
 // created beside the final path under a fresh name; until commit() succeeds
 // the final path is untouched, and a file destroyed or discarded before that
 // leaves no temporary behind. An existing final path that is no regular
-// file (a device, a FIFO) is refused; one that is a symbolic link has the
-// file it names replaced.
+// file (a device, a FIFO) or is read-only (no write permission bit) is
+// refused; one that is a symbolic link has the file it names replaced. The
+// new file keeps the old one's permissions.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const SaveFileOps& ops = {}) : ops_(ops) {}
@@ -58,15 +59,19 @@ public:
     // Closes and removes the temporary; the final path stays as it was.
     void discard();
     bool is_open() const { return file_ != nullptr; }
+    // The reason of the last failure alone, without the path.
+    const std::string& why() const { return why_; }
 
 private:
     bool fail(std::string& error, int err);
+    bool refuse(std::string& error, const char* why);
 
     SaveFileOps ops_;
     std::FILE* file_ = nullptr;
     std::string final_path_;   // as given, for messages
     std::string target_path_;  // the file replaced: final_path_ through any symbolic link
     std::string temp_path_;
+    std::string why_;
 };
 
 // The whole content of final_path, replaced as above.
