@@ -24,6 +24,7 @@
 #include "app/frontend_game.h"
 #include "app/frontend_input.h"
 #include "app/frontend_options.h"
+#include "app/frontend_signals.h"
 #include "app/frontend_start.h"
 #include "app/frontend_window.h"
 #include "app/free_camera.h"
@@ -292,6 +293,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
     bool menu_was_open = false;
     while (running) {
+        if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
@@ -429,10 +431,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     frames.stop();
     if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
     write_arcade_values(board, arcade, "Arcade: the game's settings changed, saved for its next start");
-    save_backup(board, st);
-    save_rec_lists(game.recompiler(), st);
+    bool saved = save_backup(board, st);
+    saved &= save_rec_lists(game.recompiler(), st);
     window.remember_placement(s);
-    write_settings(s, settings_path(st.data_folder, "settings.ini"));
+    saved &= write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();
     menus.quit();
     window.overlay = nullptr;
@@ -440,7 +442,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",
                  static_cast<unsigned long long>(last_key), static_cast<unsigned long long>(audio.pushed_pairs()));
     if (st.relaunch_requested && !env_set("OMBREL_NO_RELAUNCH")) relaunch(args, s.game);
-    return 0;
+    // A save that failed ends with an error status, so a caller (a script,
+    // a launcher) sees it even when the log could not be written.
+    if (!saved) std::fprintf(stderr, "quitting: a save failed (see above); ending with status 1\n");
+    return saved ? 0 : 1;
 }
 
 }  // namespace frontend
