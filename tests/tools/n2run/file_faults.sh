@@ -91,6 +91,13 @@ tidy "$tmp/frames" ""
 mkdir "$tmp/roms" && "$make_claim_zip" "$tmp/roms" || bad "make_claim_zip"
 fails "4 GiB claim" "BIOS has the wrong size: epr-23608c.ic27 is 4294967295 bytes, expected 2097152" \
   "$n2run" --roms "$tmp/roms" --game vf4cart --fields 1
+# EEPROM files named with a set are used in its place, so they are read
+# (and refused) before the set is.
+fails "--roms with a missing --main-eeprom" "cannot open $tmp/none.eeprom: No such file or directory" \
+  "$n2run" --roms "$tmp/roms" --game vf4cart --fields 1 --main-eeprom "$tmp/none.eeprom"
+head -c 100 /dev/zero > "$tmp/short.eeprom"
+fails "--roms with a short --serial-eeprom" "short.eeprom is 100 bytes; a serial EEPROM image is 132" \
+  "$n2run" --roms "$tmp/roms" --game vf4cart --fields 1 --serial-eeprom "$tmp/short.eeprom"
 
 # Non-regular inputs are refused at once instead of blocking or reading
 # without end.
