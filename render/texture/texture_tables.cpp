@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "game/looks.h"
+#include "render/texture/recolour.h"
 #include "render/texture/texture_decode.h"
 
 namespace naomi2::rend {
