@@ -40,11 +40,6 @@ struct FrontKeys {
     int tab = 43, pause = 72, f2 = 59, f3 = 60, f12 = 69, nine = 38, escape = 41;
 };
 
-// The pads present, in SDL's order.
-struct PadInfo {
-    std::string guid;
-    std::string name;
-};
 // Which pad (index into pads, or -1) each player gets. A player naming a
 // pad's GUID text gets it first, then "auto" players in player order, then
 // any player whose choice is not "none" takes a pad left over. With keep,

@@ -62,3 +62,11 @@ std::int32_t pad_button_from_name(std::string_view name);
 void write_controls(const Controls& c, std::FILE* f, int player);
 // Fills the record from the key map; absent keys leave fields as they are.
 void read_controls(const SettingsMap& map, Controls& c, int player);
+
+namespace frontend {
+// A pad present, as the controls name it: by its GUID text, shown by name.
+struct PadInfo {
+    std::string guid;
+    std::string name;
+};
+}  // namespace frontend

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend/frontend_rules.h"
+#include "app/settings/controls.h"
 #include "ui/menus/game_menus.h"
 
 typedef struct _SDL_Joystick SDL_Joystick;
