@@ -212,4 +212,14 @@ TEST_F(Start, HelpAndUsageErrorsLeaveTheLogAlone) {
     EXPECT_FALSE(fs::exists(root / "data" / "log.1.txt"));
 }
 
+TEST_F(Start, ASavedWindowSizeTheSystemRefusesFallsBack) {
+    write_text(root / "data" / "settings.ini", "update_check = 0\nwindow_w = 16385\nwindow_h = 600\n");
+    EXPECT_EQ(run({"--interp", "--no-sound", "--window", "--fields", "3", (demo / "vf4cart.zip").string()}), 0)
+        << log();
+    const std::string l = log();
+    EXPECT_TRUE(has(l, "window: the saved size 16385 x 600 could not be opened")) << l;
+    EXPECT_TRUE(has(l, "the default size instead")) << l;
+    EXPECT_FALSE(has(read_text(root / "data" / "settings.ini"), "window_w = 16385"));
+}
+
 }  // namespace
