@@ -233,10 +233,10 @@ const Case kCases[] = {
          saved(f.set / "eeprom.bin", 128);
      },
      .measure = true},
-    {.name = "sram_of_256_mb",
-     .make = [](const Folder& f) { sparse(f.set / "sram.bin", uint64_t(256) << 20); },
+    {.name = "sram_of_512_mb",
+     .make = [](const Folder& f) { sparse(f.set / "sram.bin", uint64_t(512) << 20); },
      .status = 0,
-     .lines = {"game: sram.bin is 268435456 bytes, not 32768; kept as sram.bin.bad"},
+     .lines = {"game: sram.bin is 536870912 bytes, not 32768; kept as sram.bin.bad"},
      .check = [](const Folder& f) { saved(f.set / "sram.bin", 32768); },
      .measure = true},
     {.name = "eeprom_a_fifo",
