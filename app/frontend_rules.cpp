@@ -48,7 +48,7 @@ uint32_t input_word(const Controls& c, const std::vector<bool>& keys, const PadS
 }
 
 std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, const std::vector<PadInfo>& pads,
-                                   const std::array<int, 2>& before, bool keep, bool swapped) {
+                                   const std::array<int32_t, 2>& before, bool keep, bool swapped) {
     std::array<int, 2> out = {-1, -1};
     std::vector<bool> taken(pads.size(), false);
     auto give = [&](int player, int pad) {
@@ -58,9 +58,13 @@ std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, co
     // The swap exchanges who gets what; choices are read in the players' order.
     if (keep)
         for (int p = 0; p < 2; ++p) {
-            const int was = before[size_t(swapped ? 1 - p : p)];
-            if (was >= 0 && size_t(was) < pads.size() && !taken[size_t(was)] && choices[size_t(p)] != "none")
-                give(p, was);
+            const int32_t was = before[size_t(swapped ? 1 - p : p)];
+            if (was < 0 || choices[size_t(p)] == "none") continue;
+            for (size_t i = 0; i < pads.size(); ++i)
+                if (pads[i].id == was && !taken[i]) {
+                    give(p, int(i));
+                    break;
+                }
         }
     for (int p = 0; p < 2; ++p) {
         if (out[size_t(p)] >= 0 || choices[size_t(p)] == "auto" || choices[size_t(p)] == "none") continue;

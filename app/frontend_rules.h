@@ -44,14 +44,16 @@ struct FrontKeys {
 struct PadInfo {
     std::string guid;
     std::string name;
+    int32_t id = -1;  // SDL's instance id: the same pad while it stays plugged in
 };
 // Which pad (index into pads, or -1) each player gets. A player naming a
 // pad's GUID text gets it first, then "auto" players in player order, then
 // any player whose choice is not "none" takes a pad left over. With keep,
-// a player's earlier pad stays while it is still present. swapped exchanges
-// the two results.
+// a player's earlier pad (before: its instance id, -1 none) stays while it
+// is still present, wherever it now is in the list. swapped exchanges the
+// two results.
 std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, const std::vector<PadInfo>& pads,
-                                   const std::array<int, 2>& before, bool keep, bool swapped);
+                                   const std::array<int32_t, 2>& before, bool keep, bool swapped);
 
 // Window sizes: 480 x n pixels high; 640 x n wide for Fit and 4:3, else the
 // shape's ratio made even. Shapes as in Settings (0 Fit ... 4 21:9).
