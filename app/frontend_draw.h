@@ -90,7 +90,10 @@ public:
     // limit_ms; false when it did not end.
     bool stop(int limit_ms);
     uint64_t drawn() const { return drawn_.load(); }
-    int busy_level() const { return governor_level_.load(); }
+    // The governor's level and whether it turned the in-betweens off; 0 and
+    // false while lower_busy is off.
+    int busy_level() const { return settings_.lower_busy.load() ? governor_level_.load() : 0; }
+    bool inbetweens_off() const { return !governed_quality(busy_level(), 1, 1).inbetweens; }
     // The GPU raster was asked for but could not be made.
     bool gpu_fell_back() const { return gpu_fell_back_.load(); }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace frontend {
 
@@ -195,7 +196,32 @@ Quality governed_quality(int level, int scale, int antialiasing) {
     return q;
 }
 
+double Governor::mean_ms(int level) const {
+    return level >= 0 && level < kLevels && fields_[size_t(level)] > 0 ? mean_[size_t(level)] : -1.0;
+}
+
+std::string governor_line(const Governor& g, int before, const Quality& now) {
+    const std::string what = std::string(now.inbetweens ? "in-betweens on" : "in-betweens off") + ", " +
+                             (now.antialiasing > 1 ? "antialiasing on" : "antialiasing off") + ", scale " +
+                             std::to_string(now.scale) + "x";
+    char head[128];
+    const double was = std::max(g.mean_ms(before), 0.0), lifted = g.mean_ms(g.level());
+    if (g.level() > before)
+        std::snprintf(head, sizeof head, "drawing busy (%.1f ms a field): ", was);
+    else if (lifted >= 0)
+        std::snprintf(head, sizeof head, "drawing calm (%.1f ms a field, %.1f with the cut lifted): ", was, lifted);
+    else
+        std::snprintf(head, sizeof head, "drawing calm (%.1f ms a field): ", was);
+    return head + what;
+}
+
 bool Governor::add(double draw_ms, double field_ms) {
+    // A mean over the first 30 fields at a level, then a running one of
+    // about as many.
+    const size_t at = size_t(std::clamp(level_, 0, kLevels - 1));
+    const int n = std::min(fields_[at] + 1, 30);
+    mean_[at] += (draw_ms - mean_[at]) / n;
+    fields_[at] = std::min(fields_[at] + 1, 1 << 30);
     // Thirty busy fields in a row (drawing over 90 % of a field) step up;
     // 300 calm ones (under 50 %) step down.
     if (draw_ms > field_ms * 0.9) {

@@ -231,6 +231,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.board_music = &board.aica.music_volume;
     front.board_effects = &board.aica.effects_volume;
     front.busy_level = [&drawing] { return drawing->busy_level(); };
+    front.inbetweens_off = [&drawing] { return drawing->inbetweens_off(); };
     front.refresh_hz = [&window] { return window.refresh_known() ? window.refresh_hz() : 0.0; };
 
     // The Game, Version and Arcade settings pages, and the free camera.

@@ -268,3 +268,29 @@ TEST(ColourPass, NeutralProfilesAndWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GovernorLine, TheCalmLineGivesTheTimeWithTheCutLifted) {
+    using frontend::Governor;
+    Governor g;
+    const double field = 1000.0 / 59.94;
+    int changed = 0;
+    for (int i = 0; i < 30; ++i) changed += g.add(20.0, field);  // busy at level 0
+    ASSERT_EQ(changed, 1);
+    EXPECT_EQ(frontend::governor_line(g, 0, frontend::governed_quality(g.level(), 2, 1)),
+              "drawing busy (20.0 ms a field): in-betweens off, antialiasing off, scale 2x");
+    for (int i = 0; i < 300; ++i) changed += g.add(5.0, field);  // calm at level 1
+    ASSERT_EQ(changed, 2);
+    EXPECT_EQ(g.level(), 0);
+    EXPECT_EQ(frontend::governor_line(g, 1, frontend::governed_quality(0, 2, 1)),
+              "drawing calm (5.0 ms a field, 20.0 with the cut lifted): in-betweens on, antialiasing off, scale 2x");
+    // Forced up at the start it never drew below: the clause is left out.
+    Governor forced;
+    forced.force(1);
+    for (int i = 0; i < 300; ++i) forced.add(4.0, field);
+    EXPECT_EQ(frontend::governor_line(forced, 1, frontend::governed_quality(0, 1, 1)),
+              "drawing calm (4.0 ms a field): in-betweens on, antialiasing off, scale 1x");
+}
+
+}  // namespace
