@@ -155,8 +155,7 @@ void DrawingThread::draw(DrawRecord& r) {
         p->width = rd.width;
         p->height = rd.height;
         p->pixels = rd.pixels;
-        apply_colour_pass(colour_pass_for(settings_.crt_colours, settings_.brightness, settings_.gamma),
-                          p->pixels.data(), p->pixels.size());
+        recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()});
         pictures_.finish(key, std::move(p));
         drawn_.fetch_add(1);
     }

@@ -21,6 +21,7 @@
 #include "app/data_folder.h"
 #include "app/frontend_audio.h"
 #include "app/frontend_draw.h"
+#include "app/frontend_fps.h"
 #include "app/frontend_game.h"
 #include "app/frontend_input.h"
 #include "app/frontend_options.h"
@@ -292,6 +293,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
     bool menu_was_open = false;
+    FpsCounter fps;
+    uint64_t shown_pictures = 0;
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -327,7 +330,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const int k = e.key.keysym.scancode;
                 if (k == fk.f12) {
-                    const std::string path = window.screenshot(st.data_folder + "/Screenshots");
+                    const std::string path = window.screenshot(st.data_folder + "/Screenshots", s);
                     if (!path.empty()) std::fprintf(stderr, "screenshot: %s\n", path.c_str());
                 } else if (k == fk.pause) {
                     user_paused = !user_paused;
@@ -388,19 +391,27 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         // Wait up to half a refresh for a new picture; else show the last again.
         std::unique_ptr<Picture> p = pictures.take(last_key, int(500.0 / window.refresh_hz()));
-        if (p) last_key = p->key;
+        if (p) {
+            last_key = p->key;
+            ++shown_pictures;
+        }
         if (p && hooks && hooks->each_picture) hooks->each_picture(game.field_count(), p->width, p->height);
         if (const auto [clock_paced, present_ns] = pacing(); clock_paced) {
             const int64_t now = plat::current_time_ns();
             if (next_present > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_present - now));
             next_present = std::max(next_present + present_ns, now);
         }
-        // The colours and smooth motion as the menu leaves them, for the next picture.
+        // The colours and smooth motion as the menu leaves them, for the next
+        // picture; the window brings the picture it has to the same colours.
         draw.crt_colours = s.crt_colours;
         draw.brightness = s.brightness;
         draw.gamma = s.gamma;
         draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
-        window.present(p.get(), s);
+        if (s.show_fps) {
+            fps.add(plat::current_time_ns(), shown_pictures, game.field_count());
+            window.corner_text = fps.text();
+        }
+        window.present(std::move(p), s);
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
         if (hooks && hooks->each_menu_pass &&
             !hooks->each_menu_pass(game.field_count(), window.centre_pixel(), window.toast_pixel(), menus.menu))
