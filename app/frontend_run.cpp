@@ -299,6 +299,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+                // Our textures are made again from what they showed.
+                window.textures_lost();
+                menus.menu.textures_lost();
+                front.emblems_lost = true;
+                std::fprintf(stderr, "display: the renderer's %s were reset; made again\n",
+                             e.type == SDL_RENDER_DEVICE_RESET ? "device and textures" : "targets");
+            }
             // An open menu takes the input; the game gets none of it.
             if (menus.menu.is_open()) {
                 if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEMOTION) {

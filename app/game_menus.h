@@ -48,6 +48,8 @@ struct MenuFront {
     std::function<int()> busy_level;
     std::function<bool()> inbetweens_off, gpu_fell_back, colour_pass_unavailable;
     std::function<double()> refresh_hz;  // 0 when unknown
+    // Raised when the renderer lost its textures: emblem pictures are made again.
+    bool emblems_lost = false;
 
     // ---- The Game, Version and Arcade settings pages, and the free camera ----
     bool* running = nullptr;             // lowered to quit
