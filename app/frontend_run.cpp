@@ -144,9 +144,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     drawing->start();
 
     GameThread game(board, frames);
-    const uint32_t cheat_dural = uint32_t(s.cheat_dural);
-    game.before_field = [&board, &hook_state, cheat_dural] {
-        naomi2::vf4_dural_select(board, cheat_dural);
+    // The Dural cheat as the settings have it now, read by every field.
+    std::atomic<int32_t> dural_live{s.cheat_dural};
+    game.before_field = [&board, &hook_state, &dural_live] {
+        naomi2::vf4_dural_select(board, uint32_t(dural_live.load()));
         hook_state.field_done = 0;
     };
     game.wants_restart = [&hook_state] {
@@ -245,6 +246,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.relaunch_requested = &st.relaunch_requested;
     front.restart_game = [&] { restart_game(game, board, st, &arcade); };
     front.red_face_live = &hook_state.red_face;
+    front.dural_live = &dural_live;
     front.menu_card_language = &hook_state.card_text_language;
     init_game_list();
     front.current_set = find_game_set(st.set);

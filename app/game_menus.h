@@ -60,6 +60,7 @@ struct MenuFront {
     // Builds the menu again on the Game page, on the same row.
     std::function<void()> reopen_at_game_page;
     std::atomic<std::uint8_t>* red_face_live = nullptr;        // the game thread's
+    std::atomic<std::int32_t>* dural_live = nullptr;           // cheat_dural, the game thread's
     std::atomic<std::int32_t>* menu_card_language = nullptr;   // the game thread's
     const GameSet* current_set = nullptr;
     std::string user_roms;  // the data folder choice's extra ROM folder
