@@ -42,8 +42,8 @@ struct MenuFront {
     std::atomic<std::uint8_t>* detail_low = nullptr;  // the game thread's
     std::atomic<bool>* soft_highlights = nullptr;     // the renderer's
     std::atomic<std::int32_t>* audio_gain = nullptr;  // percent; null without sound
-    std::int32_t* board_music = nullptr;               // 0..256, stored atomically
-    std::int32_t* board_effects = nullptr;
+    std::atomic<std::int32_t>* board_music = nullptr;  // 0..256, the sound chip's
+    std::atomic<std::int32_t>* board_effects = nullptr;
     // What the drawing thread reports.
     std::function<int()> busy_level;
     std::function<bool()> inbetweens_off, gpu_fell_back, colour_pass_unavailable;
