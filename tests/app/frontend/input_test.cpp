@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend_input.h"
+#include "app/frontend/frontend_input.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend_fps.h"
-#include "app/frontend_window.h"
+#include "app/frontend/frontend_fps.h"
+#include "app/frontend/frontend_window.h"
 
 namespace {
 
