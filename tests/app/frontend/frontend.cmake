@@ -7,6 +7,7 @@ qv_test(frontend_tests LABEL frontend
     ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/handoff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
   LIBS qv_app qv_test_support)
 
 # The demo set under build/tests/demo-set/: the demo BIOS (with the sound
