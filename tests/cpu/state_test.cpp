@@ -90,13 +90,33 @@ TEST_F(CpuTest, HostControlFollowsFpscr) {
         cpu.set_fpscr(c.fpscr);
         EXPECT_EQ(_mm_getcsr() & 0xFFC0, c.mxcsr) << std::hex << c.fpscr;
     }
-    // run() loads it again on entry.
+    // run() loads it again on entry and gives the caller's back on the way out.
     cpu.set_fpscr(0);
     _mm_setcsr(0x1F80 | 0x6000);
-    bus->on_tick = [&] { cpu.running = 0; };
+    uint32_t inside = 0;
+    bus->on_tick = [&] {
+        inside = _mm_getcsr() & 0xFFC0;
+        cpu.running = 0;
+    };
     cpu.pc = CODE;  // NOPs
     cpu.run();
+    EXPECT_EQ(inside, 0x1F80u);
+    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x7F80u);
+    _mm_setcsr(0x1F80);
+}
+
+TEST(CpuFloatMode, OnlyARunSetsTheHostsFloatMode) {
+    // Reset, FPSCR writes and snapshot loads outside a run leave the thread's
+    // own mode alone: threads started later would inherit the guest's.
+    _mm_setcsr(0x1F80);
+    sh4::Cpu cpu;
+    cpu.reset();
     EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x1F80u);
+    cpu.set_fpscr(0x00040001);
+    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x1F80u);
+    cpu.apply_host_fp_control();
+    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x1F80u);
+    _mm_setcsr(0x1F80);
 }
 
 }  // namespace
