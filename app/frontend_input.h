@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frontend_rules.h"
+#include "app/pad_mappings.h"
 #include "app/settings.h"
 
 typedef struct _SDL_GameController SDL_GameController;
@@ -40,7 +41,10 @@ public:
 
 private:
     void refresh_pads();
+    // The held mappings that fit SDL's device `device`; true when any was new.
+    bool give_mappings(int device);
 
+    PadMappings mappings_;
     std::vector<bool> keys_ = std::vector<bool>(512, false);
     std::vector<SDL_GameController*> pads_;
     std::vector<PadInfo> info_;
