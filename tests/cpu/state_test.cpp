@@ -27,8 +27,9 @@ TEST(CpuState, PowerOnReset) {
     EXPECT_EQ(cpu.accept, 0u);  // BL set: nothing can be taken
     EXPECT_EQ(cpu.running, 1);  // survives a reset
     EXPECT_EQ(cpu.bus, &bus);
-    // Toward zero, flush-to-zero, denormals-are-zero, all masked.
-    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0xFFC0u);
+    // Toward zero, flush-to-zero, denormals-are-zero, all masked: for the
+    // runs only, the thread's own mode stays (CpuFloatMode).
+    EXPECT_EQ(cpu.fpscr, 0x00040001u);
 }
 
 TEST_F(CpuTest, BankIsSelectedByRbAndMdTogether) {
