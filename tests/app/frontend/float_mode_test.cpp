@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "app/frontend_run.h"
+#include "app/frontend/frontend_run.h"
 #include "tests/support/demo_run.h"
 
 namespace {
