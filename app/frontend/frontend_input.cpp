@@ -16,14 +16,10 @@ Input::~Input() {
 
 void Input::start(const Settings& s, const std::string& data_folder) {
     // SDL_GAMECONTROLLERCONFIG is read by SDL itself; the file and the
-    // settings' lines come on top.
+    // settings' lines come on top, each pad's as it appears.
     const std::string db = data_folder + "/gamecontrollerdb.txt";
-    if (plat::is_file(db) && SDL_GameControllerAddMappingsFromFile(db.c_str()) < 0)
-        std::fprintf(stderr, "pads: %s wasn't read (%s)\n", db.c_str(), SDL_GetError());
-    for (const std::string& m : s.pad_mapping)
-        if (SDL_GameControllerAddMapping(m.c_str()) < 0)
-            std::fprintf(stderr, "pads: a pad_mapping in settings.ini wasn't taken (%s): %s\n", SDL_GetError(),
-                         m.c_str());
+    if (plat::is_file(db)) mappings_.add_file(db);
+    mappings_.add_settings_lines(s.pad_mapping);
     refresh_pads();
     assign(s, false);
 }
@@ -35,6 +31,7 @@ void Input::refresh_pads() {
     info_.clear();
     devices_.clear();
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        give_mappings(i);
         if (!SDL_IsGameController(i)) continue;
         SDL_GameController* c = SDL_GameControllerOpen(i);
         if (!c) continue;
@@ -45,6 +42,11 @@ void Input::refresh_pads() {
         info_.push_back({guid, name ? name : "", SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))});
         devices_.push_back(i);
     }
+}
+
+bool Input::give_mappings(int device) {
+    const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(device);
+    return mappings_.give(guid.data) > 0;
 }
 
 void Input::assign(const Settings& s, bool keep) {
@@ -110,6 +112,13 @@ bool Input::handle(const SDL_Event& e, const Settings& s) {
             if (k == SDL_SCANCODE_ESCAPE) menu_requested = true;
             for (const Controls& c : s.controls)
                 if (k == c.keys[control_menu] || k == c.keys2[control_menu]) menu_requested = true;
+        }
+        return true;
+    case SDL_JOYDEVICEADDED:
+        // A pad SDL has no mapping for becomes a controller with ours.
+        if (give_mappings(e.jdevice.which)) {
+            refresh_pads();
+            assign(s, true);
         }
         return true;
     case SDL_CONTROLLERDEVICEADDED:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frontend/frontend_rules.h"
+#include "app/frontend/pad_mappings.h"
 #include "app/settings/settings.h"
 
 typedef struct _SDL_GameController SDL_GameController;
@@ -42,7 +43,10 @@ public:
 
 private:
     void refresh_pads();
+    // The held mappings that fit SDL's device `device`; true when any was new.
+    bool give_mappings(int device);
 
+    PadMappings mappings_;
     std::vector<bool> keys_ = std::vector<bool>(512, false);
     std::vector<SDL_GameController*> pads_;
     std::vector<PadInfo> info_;

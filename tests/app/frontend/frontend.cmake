@@ -38,7 +38,7 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   add_custom_target(qv_demo_set ALL DEPENDS ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip)
 
   qv_test(frontend_e2e_tests LABEL frontend
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/float_mode_test.cpp
     LIBS qv_app)
   if(TARGET frontend_e2e_tests)
     target_compile_definitions(frontend_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
