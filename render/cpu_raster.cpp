@@ -11,6 +11,7 @@
 #include "render/depth_sort.h"
 #include "render/picture_steps.h"
 #include "render/raster_context.h"
+#include "render/raster_edges.h"
 #include "render/texture_cache.h"
 #include "render/worker_pool.h"
 
@@ -40,7 +41,8 @@ bool left_out(const Scene& s, const Triangle& t, int32_t width, int32_t height) 
     for (uint32_t i : t.v) {
         const Vertex& v = s.vertices[i];
         if (!(v.z > 0)) return true;
-        if (!(std::fabs(v.x) < 1e25f) || !(std::fabs(v.y) < 1e25f)) return true;
+        // As the GPU rasters: x as far as 1e25, y anywhere finite.
+        if (!(std::fabs(v.x) < 1e25f) || !std::isfinite(v.y)) return true;
         x_lo = std::min(x_lo, v.x);
         x_hi = std::max(x_hi, v.x);
         y_lo = std::min(y_lo, v.y);
@@ -59,8 +61,8 @@ void bin_list(RasterContext& c, int list, const std::vector<Triangle>& triangles
             y_lo = std::min(y_lo, c.scene->vertices[k].y);
             y_hi = std::max(y_hi, c.scene->vertices[k].y);
         }
-        const int32_t first = std::max(0, static_cast<int32_t>(std::floor(y_lo)) / kBandRows);
-        const int32_t last = std::min(bands - 1, static_cast<int32_t>(std::ceil(y_hi)) / kBandRows);
+        const int32_t first = std::max(0, floor_pixel(y_lo) / kBandRows);
+        const int32_t last = std::min(bands - 1, ceil_pixel(y_hi) / kBandRows);
         for (int32_t b = first; b <= last; ++b) c.bins[list][static_cast<size_t>(b)].push_back(i);
     }
 }

@@ -178,6 +178,36 @@ TEST(RasterClip, WholePictureRectangleIsNoClip) {
     }
 }
 
+TEST(RasterFar, VerticesFarOffThePictureKeepTheirTrianglesAndVolumes) {
+    for (const qvtest::FarCase& k : qvtest::kFarCases) {
+        SCOPED_TRACE(k.name);
+        RasterScene s;
+        qvtest::far_scene(s, k);
+        const auto px = s.draw(64, 64);
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 12)], k.polygon_kept ? 0xFF00FF00u : 0xFFFFFFFFu);
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 44)], 0xFF7F7F7Fu);  // under the volume
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 28)], 0xFFFFFFFFu);
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 60)], 0xFFFFFFFFu);
+    }
+}
+
+TEST(RasterFar, AnInfiniteCornerLeavesItsTriangleAndItsVolumeTriangleOut) {
+    // Nothing is drawn or darkened. The volume triangle's edges through the
+    // infinite corner are NaN: they cover no pixel, and none of their
+    // bounds goes through an integer conversion of a NaN (which the
+    // undefined-behaviour build stops at, by the signed overflow after it).
+    for (float apex : {INFINITY, -INFINITY}) {
+        for (bool along_x : {false, true}) {
+            SCOPED_TRACE(std::to_string(apex) + (along_x ? " along x" : " along y"));
+            const qvtest::FarCase k{"infinite", along_x, apex, false};
+            RasterScene s;
+            qvtest::far_scene(s, k);
+            const auto px = s.draw(64, 64);
+            for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], 0xFFFFFFFFu) << i % 64 << "," << i / 64;
+        }
+    }
+}
+
 TEST(RasterFog, TableEnds) {
     naomi2::rend::RasterContext c;
     for (int i = 0; i < 128; ++i) {
