@@ -127,8 +127,9 @@ RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, in
     int32_t y0 = static_cast<int32_t>(clip >> 12 & 31) * 32, y1 = static_cast<int32_t>(clip >> 17 & 31) * 32 + 32;
     const uint32_t mode = clip >> 28 & 3;
     r.clip_mode = mode < 2 ? 0 : static_cast<uint8_t>(mode);
-    // A rectangle round the whole 640-column picture is no clip.
-    if (r.clip_mode != 0 && x0 == 0 && y0 == 0 && x1 >= width / scale - 2 * x_offset && y1 >= height / scale)
+    // Drawing inside a rectangle round the whole 640-column picture is no
+    // clip; drawing outside it stays as it is (nothing inside the picture).
+    if (r.clip_mode == 2 && x0 == 0 && y0 == 0 && x1 >= width / scale - 2 * x_offset && y1 >= height / scale)
         r.clip_mode = 0;
     r.clip_x0 = scale * (x0 + x_offset);
     r.clip_x1 = scale * (x1 + x_offset);

@@ -157,14 +157,21 @@ TEST(RasterPunchThrough, AlphaReference) {
     }
 }
 
-TEST(RasterClip, WholePictureRectangleIsNoClip) {
+TEST(RasterClip, WholePictureRectangleIsNoClipInsideAndNothingOutside) {
+    // Tiles 0..19 by 0..14: the whole 640 x 480 picture. Drawing inside it
+    // is no clip; drawing outside it leaves nothing.
     for (uint32_t mode : {2u, 3u}) {
         RasterScene s;
         const int32_t p = s.polygon(kOpaque, isp::depth(7));
-        // Tiles 0..19 by 0..14: the whole 640 x 480 picture.
         s.last().clip = mode << 28 | 19u << 6 | 14u << 17;
         s.triangle(p, vertex(0, 0, 1), vertex(64, 0, 1), vertex(0, 64, 1));
-        EXPECT_EQ(s.draw(640, 480)[5 * 640 + 5], 0xFFFFFFFFu) << "mode " << mode;
+        const auto px = s.draw(640, 480);
+        size_t drawn = 0;
+        for (uint32_t c : px) drawn += c != 0;
+        EXPECT_EQ(px[5 * 640 + 5], mode == 2 ? 0xFFFFFFFFu : 0u) << "mode " << mode;
+        // Inside: the centres with x + y < 63 (those on the long edge are
+        // its neighbour's).
+        EXPECT_EQ(drawn, mode == 2 ? 2016u : 0u) << "mode " << mode;
     }
     // A smaller rectangle (tiles 0..0) keeps only its inside, or its outside.
     for (uint32_t mode : {2u, 3u}) {
