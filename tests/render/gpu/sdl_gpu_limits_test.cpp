@@ -1,5 +1,6 @@
 // The Vulkan raster at its limits, against the CPU raster: vertices far off
-// the picture. Skipped without a Vulkan device.
+// the picture, and a supersampled picture whose downsampling image cannot be
+// made (through a device that refuses it). Skipped without a Vulkan device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "render/sdl_gpu_raster.h"
+#include "tests/render/gpu/failing_device.h"
 #include "tests/render/gpu/gpu_test_kit.h"
 #include "tests/render/raster_scene.h"
 
@@ -23,26 +25,30 @@ public:
     void SetUp() override {
         inner = gpu_test::open_device(naomi2::gpu::debug_switch());
         if (!inner) GTEST_SKIP() << "no Vulkan device: " << naomi2::gpu::get_error();
-        raster = SdlGpuRaster::create(inner.get());
+        dev = std::make_unique<gpu_test::FailingDevice>(*inner);
+        raster = SdlGpuRaster::create(dev.get());
         ASSERT_NE(raster, nullptr);
     }
     void TearDown() override {
         raster.reset();
+        dev.reset();
         if (inner) {
             EXPECT_EQ(inner->validation_messages(), 0u) << "validation layer spoke";
         }
     }
 
-    std::vector<uint32_t> gpu(RasterScene& s, int32_t w, int32_t h) {
+    std::vector<uint32_t> gpu(RasterScene& s, int32_t w, int32_t h, int32_t antialias = 1) {
         if (s.vram.empty()) s.vram.assign(0x1000000, 0);
         std::vector<uint32_t> px(size_t(w) * size_t(h), 0x5A5A5A5A);
         RasterParams p = s.params;
+        p.antialias = antialias;
         raster->draw(s.scene, s.regs.data(), s.vram.data(), s.cache, px.data(), w, h, p);
         raster->drain();
         return px;
     }
 
     std::unique_ptr<naomi2::gpu::Device> inner;
+    std::unique_ptr<gpu_test::FailingDevice> dev;
     std::unique_ptr<SdlGpuRaster> raster;
 };
 
@@ -68,6 +74,38 @@ TEST_F(SdlGpuLimits, VerticesFarOffThePictureDrawAsOnTheCpuRaster) {
             }
         EXPECT_EQ(got[qvtest::far_pixel(k, 32, 12)], k.polygon_kept ? 0xFF00FF00u : 0xFFFFFFFFu);
     }
+}
+
+TEST_F(SdlGpuLimits, ASupersampledPictureWithoutItsDownsamplingImageIsDrawnWithout) {
+    // Few large triangles, smooth and translucent.
+    RasterScene s;
+    using naomi2::rend::kOpaque;
+    using naomi2::rend::kTranslucent;
+    using qvtest::vertex;
+    namespace isp = qvtest::isp;
+    namespace tsp = qvtest::tsp;
+    const int32_t a = s.polygon(kOpaque, isp::depth(7));
+    s.triangle(a, vertex(2, 3, 0.5f, 0xFF0000FF), vertex(120, 10, 0.5f, 0xFF00FF00), vertex(20, 90, 0.5f, 0xFFFF0000));
+    const int32_t b = s.polygon(kTranslucent, isp::depth(7), tsp::blend(4, 5) | tsp::fog(2) | tsp::kUseAlpha);
+    s.triangle(b, vertex(0, 50, 3, 0x80FFFF00), vertex(128, 40, 3, 0x40FF00FF), vertex(64, 96, 3, 0xC000FFFF));
+    const auto plain = gpu(s, 128, 96, 1);
+    ASSERT_EQ(raster->last_factor(), 1);
+
+    // The downsampling image has the output's size; the supersampled
+    // target is twice as large and is still made.
+    dev->refuse_colour_targets(128, 96);
+    testing::internal::CaptureStderr();
+    const auto got = gpu(s, 128, 96, 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_GE(dev->refused(), 1u);
+    EXPECT_NE(err.find("sdl gpu: antialiasing: "), std::string::npos) << err;
+    EXPECT_EQ(raster->last_factor(), 1);
+    EXPECT_EQ(got, plain);  // the whole picture, not the top-left part of a larger one
+
+    // Once the image can be made, the next picture is supersampled again.
+    dev->refuse_colour_targets(0, 0);
+    gpu(s, 128, 96, 2);
+    EXPECT_EQ(raster->last_factor(), 2);
 }
 
 }  // namespace
