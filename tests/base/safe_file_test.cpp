@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/app/test_dir.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "render/sdl_gpu_raster.h"
-#include "tests/render/gpu/failing_device.h"
-#include "tests/render/gpu/gpu_test_kit.h"
-#include "tests/render/raster_scene.h"
+#include "render/gpu/sdl_gpu_raster.h"
+#include "tests/plat/gpu/failing_device.h"
+#include "tests/plat/gpu/gpu_test_kit.h"
+#include "tests/render/raster/raster_scene.h"
 
 namespace {
 
