@@ -1,5 +1,6 @@
 #include "app/data/rom_folders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,6 +58,44 @@ std::string explain_game_not_loaded(const RomCheck& check) {
     }
 }
 
+std::string explain_load_failure(const std::string& zip, const std::string& error) {
+    // The readers' messages start with the member or the path they concern.
+    auto has = [&error](const char* part) { return error.find(part) != std::string::npos; };
+    auto member = [&error](const char* end) { return error.substr(0, error.find(end)); };
+    std::string reason;
+    if (has(" is not a zip"))
+        reason = "it isn't a whole zip file (it is cut short or damaged)";
+    else if (has(": bad deflate data") || has(": crc mismatch") || has(": truncated"))
+        reason = "its file " + member(": ") + " is damaged";
+    else if (has(": unknown compression"))
+        reason = "its file " + member(": ") + " is packed in a way this program can't read";
+    else if (has(" not found in "))
+        reason = "it lacks the file " + member(" not found in ");
+    else if (has("has the wrong size"))
+        reason = "a file in it has the wrong size (" + error + ")";
+    else if (has(" is not a regular file"))
+        reason = "it isn't a regular file";
+    else if (error.rfind("can't open ", 0) == 0 || error.rfind("can't read ", 0) == 0)
+        reason = "it can't be read";
+    else
+        reason = error;
+    const size_t slash = zip.find_last_of("/\\");
+    return (slash == std::string::npos ? zip : zip.substr(slash + 1)) + " can't be used: " + reason + ".";
+}
+
+std::string sets_and_folders(const std::vector<std::string>& folders) {
+    std::string out = "This game plays the sets vf4evoct, vf4evo, vf4tuned, vf4cart and vf4 (MAME's names), each "
+                      "with naomi2.zip beside it.\nLooked in: ";
+    std::vector<std::string> seen;
+    for (std::string f : folders) {
+        if (f.size() > 1 && (f.back() == '/' || f.back() == '\\')) f.pop_back();
+        if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;
+        out += (seen.empty() ? "" : ", ") + f;
+        seen.push_back(f);
+    }
+    return out + ".";
+}
+
 void on_file_chosen(FileChoice& record, const char* const* paths) {
     if (paths)
         for (; *paths; ++paths)
@@ -81,8 +120,8 @@ bool show_rom_dialog(FileChoice& record, const std::string& filter_name) {
 }
 
 std::string where_to_put_roms(const std::vector<std::string>& folders) {
-    std::string out = "roms: no file chooser here (zenity or kdialog); put a set's zip (vf4evoct, vf4evo, "
-                      "vf4tuned, vf4cart or vf4) with naomi2.zip beside it in one of: ";
+    std::string out = "put a set's zip (vf4evoct, vf4evo, vf4tuned, vf4cart or vf4) with naomi2.zip beside it in "
+                      "one of: ";
     for (std::size_t i = 0; i < folders.size(); ++i)
         out += (i ? ", " : "") + folders[i];
     return out + " (or name the zip on the command line)";

@@ -22,6 +22,14 @@ std::string find_assets_folder(const std::string& base);
 // Why a set cannot be played, in the user's words; "" when it can.
 std::string explain_game_not_loaded(const RomCheck& check);
 
+// Why a set that was found cannot be loaded, in the user's words, naming the
+// zip: `error` is the zip reader's or disc loader's message about `zip`.
+std::string explain_load_failure(const std::string& zip, const std::string& error);
+
+// The sets this game plays and the folders looked in (duplicates once), for
+// the box that asks for a zip.
+std::string sets_and_folders(const std::vector<std::string>& folders);
+
 // The dialog's shared record: the main thread reads chosen only once done is set.
 struct FileChoice {
     std::atomic<std::uint8_t> done{0};
@@ -37,5 +45,5 @@ void on_file_chosen(FileChoice& record, const char* const* paths);
 // on_file_chosen; false when this system has no dialog to show.
 bool show_rom_dialog(FileChoice& record, const std::string& filter_name = "zip");
 
-// The log line that says where to put the ROM sets when no dialog can be shown.
+// Where to put the ROM sets, for the log when no set was found.
 std::string where_to_put_roms(const std::vector<std::string>& folders);

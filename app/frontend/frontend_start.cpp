@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_rules.h"
@@ -32,6 +33,15 @@ bool env_set(const char* name) {
     return v && *v;
 }
 
+// A path as typed, made absolute against the folder the program was
+// started in, so that settings.ini's copy holds from any folder.
+std::string absolute_path(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
 // The set's file: the command line's zip, else the remembered zip and the
 // ROM folders. On failure the reason is in `why`.
 bool identify(Startup& st, const std::string& zip, RomCheck& check, std::string& why) {
@@ -47,7 +57,7 @@ bool identify(Startup& st, const std::string& zip, RomCheck& check, std::string&
     }
     if (check.status == RomStatus::ok && set) {
         st.set = set->set;
-        st.zip = check.path;
+        st.zip = absolute_path(check.path);
         return true;
     }
     why = explain_game_not_loaded(check);
@@ -55,35 +65,62 @@ bool identify(Startup& st, const std::string& zip, RomCheck& check, std::string&
     return false;
 }
 
-// No usable set: a message box and the file chooser on a desktop; with
-// OMBREL_NO_DIALOGS (or no way to ask) the reason goes to the log and the
-// program ends. Returns the chosen zip, or empty to end.
-std::string ask_for_zip(const std::string& why, const Startup& st) {
+// The BIOS, the EEPROMs and the game's ROMs of the identified set into a
+// new board; false with the reason in `why` and no board.
+bool load_set(Startup& st, BiosImages& images, std::string& why) {
+    images = BiosImages{};
+    if (!naomi2::load_bios_and_eeproms(images, st.zip)) {
+        std::fprintf(stderr, "roms: %s\n", images.error.c_str());
+        why = explain_load_failure(images.bios_zip, images.error);
+        return false;
+    }
+    st.board = std::make_unique<naomi2::Board>(images.bios, images.serial_eeprom, images.main_eeprom);
+    if (!naomi2::load_game_roms(st.board->media, st.zip)) {
+        std::fprintf(stderr, "roms: %s\n", st.board->media.error.c_str());
+        why = explain_load_failure(st.zip, st.board->media.error);
+        st.board.reset();
+        return false;
+    }
+    return true;
+}
+
+// Where a failed search looked: the named zip's folder, else the ROM folders.
+std::vector<std::string> looked_in(const Startup& st, const std::string& zip) {
+    if (!zip.empty()) return {path_directory(zip, "./")};
+    return find_roms_folders(st.settings, st.data_folder, st.choice.user_roms);
+}
+
+// No usable set, for whatever reason: the reason and where to put a set go
+// to the log; on a desktop a message box says them and offers the file
+// chooser. With OMBREL_NO_DIALOGS the program ends after the log lines.
+// Returns the chosen zip, or empty to end.
+std::string ask_for_zip(const std::string& why, const std::vector<std::string>& folders) {
     std::fprintf(stderr, "roms: %s\n", why.c_str());
+    std::fprintf(stderr, "roms: %s\n", where_to_put_roms(folders).c_str());
     if (env_set("OMBREL_NO_DIALOGS")) return {};
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Choose..."},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
     };
-    const std::string text = why + "\n\nChoose the game's zip file?";
+    const std::string text = why + "\n\n" + sets_and_folders(folders) + "\n\nChoose the game's zip file?";
     const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, "Quorvane", text.c_str(), 2, buttons, nullptr};
-    int pressed = 0;
-    // A box that cannot be shown counts as Quit.
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed != 1) {
-        std::fprintf(stderr, "%s\n",
-                     where_to_put_roms(find_roms_folders(st.settings, st.data_folder, st.choice.user_roms)).c_str());
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        std::fprintf(stderr, "roms: no message box here (%s)\n", SDL_GetError());
         return {};
     }
+    // Quit, or a box closed without an answer.
+    if (pressed != 1) return {};
     FileChoice choice;
     if (!show_rom_dialog(choice)) {
-        std::fprintf(stderr, "%s\n",
-                     where_to_put_roms(find_roms_folders(st.settings, st.data_folder, st.choice.user_roms)).c_str());
+        std::fprintf(stderr, "roms: no file chooser here (zenity or kdialog)\n");
         return {};
     }
     while (!choice.done.load()) {
         SDL_PumpEvents();
         SDL_Delay(10);
     }
+    if (choice.failed.load()) std::fprintf(stderr, "roms: the file chooser failed\n");
     return choice.chosen.empty() ? std::string() : choice.chosen.front();
 }
 
@@ -138,21 +175,33 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     Settings& s = st.settings;
     apply_device_defaults(s);
     const bool had_ini = read_settings(st.data_folder, s);
+    std::string error;
+    // Help and a usage error are answered before the log is opened, so
+    // they never push a real log out.
+    {
+        Settings scratch = s;
+        LaunchOptions o;
+        if (!parse_command_line(args, scratch, o, error)) {
+            std::fprintf(stderr, "quorvane: %s\n%s", error.c_str(), usage_text());
+            return 2;
+        }
+        if (o.help) {
+            std::fputs(usage_text(), stdout);
+            return 0;
+        }
+    }
     redirect_log(st.data_folder, s.log);
     std::fprintf(stderr, "quorvane %s: data folder %s\n", std::string(build_version()).c_str(),
                  st.data_folder.c_str());
     if (!had_ini && read_legacy_settings(st.data_folder, s))
         std::fprintf(stderr, "settings: read the older settings.txt\n");
     for (const std::string& line : st.choice.notes) std::fprintf(stderr, "%s\n", line.c_str());
-    std::string error;
-    if (!parse_command_line(args, s, st.launch, error)) {
-        std::fprintf(stderr, "quorvane: %s\n%s", error.c_str(), usage_text());
-        return 2;
-    }
-    if (st.launch.help) {
-        std::fputs(usage_text(), stdout);
-        return 0;
-    }
+    // Now for real, over the older settings when they were read; the
+    // arguments passed the check above.
+    const std::string roms_before = s.roms;
+    parse_command_line(args, s, st.launch, error);
+    // A ROM folder typed on the command line is kept as an absolute path.
+    if (s.roms != roms_before) s.roms = absolute_path(s.roms);
     apply_unchosen_scale(s);
     // --cpu-render is for this run only (never saved); the CPU raster is
     // the only one this build has.
@@ -167,13 +216,15 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     }
     st.sdl_started = true;
 
-    // The ROM identification loop.
+    // The ROM identification loop: a set that is missing, incomplete or
+    // damaged is asked for again the same way.
     init_game_list();
     RomCheck check;
-    std::string zip = st.launch.zip;
+    BiosImages images;
+    std::string zip = absolute_path(st.launch.zip);
     std::string why;
-    while (!identify(st, zip, check, why)) {
-        zip = ask_for_zip(why, st);
+    while (!identify(st, zip, check, why) || !load_set(st, images, why)) {
+        zip = absolute_path(ask_for_zip(why, looked_in(st, zip)));
         if (zip.empty()) {
             std::fprintf(stderr, "quorvane: no game to play; ending\n");
             return 1;
@@ -182,19 +233,7 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     s.game = st.set;
     s.zips[st.set] = st.zip;
     st.set_folder = st.data_folder + "/" + st.set;
-
-    // BIOS and EEPROMs, the board, the game's ROMs.
-    BiosImages images;
-    if (!naomi2::load_bios_and_eeproms(images, st.zip)) {
-        std::fprintf(stderr, "roms: %s\n", images.error.c_str());
-        return 1;
-    }
-    st.board = std::make_unique<naomi2::Board>(images.bios, images.serial_eeprom, images.main_eeprom);
     naomi2::Board& b = *st.board;
-    if (!naomi2::load_game_roms(b.media, st.zip)) {
-        std::fprintf(stderr, "roms: %s\n", b.media.error.c_str());
-        return 1;
-    }
     if (naomi2::choose_bios_member(images, b.media.rom)) b.bios = images.bios;
     const std::vector<uint8_t>& rom = b.media.rom;
     b.aica.music_threshold = naomi2::vf4_music_address(rom.data(), rom.data() + rom.size());

@@ -120,6 +120,16 @@ bool Window::open(Settings& s, std::string& error) {
         if (s.window_maximised) flags |= SDL_WINDOW_MAXIMIZED;
     }
     window_ = SDL_CreateWindow("Quorvane", x, y, w, h, flags);
+    if (!window_ && s.window_w > 0) {
+        // A remembered size the window system refuses (another screen, a
+        // hand-edited file) must not stop every later start.
+        std::fprintf(stderr, "window: the saved size %d x %d could not be opened (%s); the default size instead\n",
+                     w, h, SDL_GetError());
+        s.window_w = s.window_h = 0;
+        s.window_maximised = false;
+        flags &= ~Uint32(SDL_WINDOW_MAXIMIZED);
+        window_ = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    }
     if (!window_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return false;

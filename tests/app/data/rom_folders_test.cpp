@@ -98,6 +98,41 @@ TEST(GameNotLoaded, Reasons) {
     }
 }
 
+TEST(GameNotLoaded, LoadFailuresInWords) {
+    struct Case {
+        const char* zip;
+        const char* error;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/r/vf4cart.zip", "mpr-23918.ic23s: bad deflate data",
+         "vf4cart.zip can't be used: its file mpr-23918.ic23s is damaged."},
+        {"/r/vf4cart.zip", "mpr-23918.ic23s: crc mismatch",
+         "vf4cart.zip can't be used: its file mpr-23918.ic23s is damaged."},
+        {"/r/vf4cart.zip", "epr-23934.ic11: truncated", "vf4cart.zip can't be used: its file epr-23934.ic11 is damaged."},
+        {"/r/vf4cart.zip", "/r/vf4cart.zip is not a zip",
+         "vf4cart.zip can't be used: it isn't a whole zip file (it is cut short or damaged)."},
+        {"/r/naomi2.zip", "main_eeprom.bin not found in /r/naomi2.zip",
+         "naomi2.zip can't be used: it lacks the file main_eeprom.bin."},
+        {"/r/naomi2.zip", "x76f100_eeprom.bin: unknown compression",
+         "naomi2.zip can't be used: its file x76f100_eeprom.bin is packed in a way this program can't read."},
+        {"/r/vf4cart.zip", "mpr-23912.ic17s has the wrong size: 4 bytes, expected 8388608",
+         "vf4cart.zip can't be used: a file in it has the wrong size (mpr-23912.ic17s has the wrong size: 4 bytes, "
+         "expected 8388608)."},
+        {"/r/vf4cart.zip", "/r/vf4cart.zip is not a regular file", "vf4cart.zip can't be used: it isn't a regular file."},
+        {"/r/vf4cart.zip", "can't open /r/vf4cart.zip", "vf4cart.zip can't be used: it can't be read."},
+        {"vf4evo.zip", "cannot open /r/gds-0024c.chd: bad header",
+         "vf4evo.zip can't be used: cannot open /r/gds-0024c.chd: bad header."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(explain_load_failure(c.zip, c.error), c.text) << c.error;
+}
+
+TEST(GameNotLoaded, SetsAndFoldersLookedIn) {
+    EXPECT_EQ(sets_and_folders({"/a/roms", "/b/", "/a/roms/", "/b"}),
+              "This game plays the sets vf4evoct, vf4evo, vf4tuned, vf4cart and vf4 (MAME's names), each with "
+              "naomi2.zip beside it.\nLooked in: /a/roms, /b.");
+}
+
 TEST(FileDialog, CallbackRecord) {
     FileChoice cancelled;
     const char* none[] = {nullptr};
@@ -119,6 +154,8 @@ TEST(FileDialog, CallbackRecord) {
 TEST(FileDialog, WhereToPutThemWithoutOne) {
     std::string line = where_to_put_roms({"/a/roms", "/b"});
     EXPECT_NE(line.find("in one of: /a/roms, /b"), std::string::npos);
+    // Said whether or not a chooser was there: the front end says which.
+    EXPECT_EQ(line.find("no file chooser"), std::string::npos);
 }
 
 }  // namespace

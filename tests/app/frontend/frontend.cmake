@@ -43,6 +43,20 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
     target_compile_definitions(frontend_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(frontend_e2e_tests qv_demo_set)
   endif()
+  # Start-up as a child process: the box and chooser through a stand-in
+  # zenity, the log, settings.ini and the window's fallback.
+  qv_test(frontend_start_tests LABEL frontend
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/start_test.cpp)
+  if(TARGET frontend_start_tests)
+    target_compile_definitions(frontend_start_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip"
+      QV_QUORVANE="$<TARGET_FILE:quorvane>")
+    add_dependencies(frontend_start_tests qv_demo_set quorvane)
+  endif()
+  # tools/run starts the program in the folder it was typed in.
+  add_test(NAME frontend_tools_run
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tools_run_test.sh ${CMAKE_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/frontend-tools-run)
+  set_tests_properties(frontend_tools_run PROPERTIES LABELS frontend)
   add_test(NAME frontend_end_to_end
     COMMAND ${CMAKE_COMMAND} -DQUORVANE=$<TARGET_FILE:quorvane> -DSET=${QV_DEMO_DIR}/vf4cart.zip
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/frontend-e2e -P ${CMAKE_CURRENT_LIST_DIR}/end_to_end.cmake-script)
