@@ -284,7 +284,7 @@ std::string Window::screenshot(const std::string& folder) {
     for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + name + "-" + std::to_string(i) + ".png";
     std::string error;
     if (!write_png(path, last_.pixels.data(), last_.width, last_.height, error)) {
-        std::fprintf(stderr, "couldn't save %s\n", path.c_str());
+        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
         return {};
     }
     return path;
