@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/doc.h"
+#include "ui/doc/doc.h"
 
 namespace ui {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "tests/app/test_dir.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 

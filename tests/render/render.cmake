@@ -1,14 +1,14 @@
 # The renderer: scene builder, worker pool, picture flow and its steps.
 qv_test(render_tests LABEL render
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/scene_builder_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/scene_commands_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scene/scene_builder_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scene/scene_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/worker_pool_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/picture_steps_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scene/picture_steps_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/geometry_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lighting_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tween_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometry/geometry_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometry/lighting_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometry/tween_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gpu/driver_suppressions.cpp
   LIBS qv_render qv_test_support)
 

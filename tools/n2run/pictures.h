@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/png_file.h"
+#include "plat/png_file.h"
 #include "board/ta/ta.h"
 #include "render/renderer.h"
 

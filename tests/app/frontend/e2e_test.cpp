@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend_run.h"
+#include "app/frontend/frontend_run.h"
 #include "tests/support/demo_run.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "app/frontend_draw.h"
-#include "app/frontend_game.h"
+#include "app/frontend/frontend_draw.h"
+#include "app/frontend/frontend_game.h"
 #include "board/board.h"
 #include "tests/support/ta_builder.h"
 

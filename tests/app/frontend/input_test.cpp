@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "app/frontend_input.h"
+#include "app/frontend/frontend_input.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/frontend_rules.h"
-#include "app/frontend_window.h"
+#include "app/frontend/frontend_rules.h"
+#include "app/frontend/frontend_window.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "render/gpu/gpu.h"
-#include "render/lighting.h"
-#include "render/sdl_gpu_raster.h"
-#include "tests/render/gpu/gpu_test_kit.h"
-#include "render/scene_builder.h"
-#include "tests/render/raster_scene.h"
+#include "plat/gpu/gpu.h"
+#include "render/geometry/lighting.h"
+#include "render/gpu/sdl_gpu_raster.h"
+#include "tests/plat/gpu/gpu_test_kit.h"
+#include "render/scene/scene_builder.h"
+#include "tests/render/raster/raster_scene.h"
 #include "tests/support/geometry_builder.h"
 
 namespace {

@@ -1,0 +1,88 @@
+#pragma once
+#include <functional>
+// The main window: resizable or full screen, the picture drawn at its
+// aspect with the screen filter, F12 screenshots; and the colour pass the
+// drawing thread runs on each picture.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/frontend/frontend_draw.h"
+#include "app/settings/settings.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace frontend {
+
+// The colour pass: a 3x3 matrix in linear light (CRT colours 1 to 5),
+// brightness and gamma; neutral settings leave the picture alone.
+struct ColourPass {
+    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float brightness = 1.0f;
+    float gamma = 1.0f;
+    bool neutral = true;
+};
+ColourPass colour_pass_for(int crt_colours, int brightness_percent, int gamma_percent);
+// Applies the pass in place to RGBA pixels (R in the low byte).
+void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count);
+// The name of a CRT colour profile, for the log.
+const char* crt_profile_name(int crt_colours);
+
+// The picture's place in a window of w x h pixels at the given aspect.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+Rect fit_rect(int window_w, int window_h, double aspect);
+
+class Window {
+public:
+    ~Window();
+    bool open(Settings& s, std::string& error);
+    // Fullscreen or windowed from the settings; windowed then sizes the window.
+    void apply_window_mode(Settings& s);
+    void apply_window_size(Settings& s);
+    // The largest window multiple that fits the window's display now.
+    int most_window_scale(const Settings& s, double* density = nullptr) const;
+    // The window's pixel ratio, kept within 4/3 .. 3.6 for the Fit shape.
+    double fit_aspect() const;
+    // Draws the picture (or the last one again when null) and presents.
+    void present(const Picture* p, const Settings& s);
+    // The last presented picture as a PNG under folder; the path, or empty.
+    std::string screenshot(const std::string& folder);
+    // Saves the placement into the settings.
+    void remember_placement(Settings& s) const;
+    double refresh_hz() const { return refresh_hz_; }
+    bool refresh_known() const { return refresh_known_; }
+    void set_vsync(bool on);
+    SDL_Window* sdl() const { return window_; }
+    // With read-back on, each present first reads the window's centre
+    // pixel back from the renderer (bytes R, G, B, A in memory order).
+    void set_read_back(bool on) { read_back_ = on; }
+    uint32_t centre_pixel() const { return centre_; }
+    // The pixel where a toast shows (the middle, 45/720 of the height down).
+    uint32_t toast_pixel() const { return toast_; }
+    // Drawn over the picture before each present (the menus).
+    std::function<void(SDL_Renderer*, int w, int h)> overlay;
+
+private:
+    void upload(const Picture& p, const Settings& s);
+    void make_filter(int filter, int h);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* filter_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0, filter_kind_ = -1, filter_h_ = 0;
+    Picture last_;
+    double refresh_hz_ = 60.0;
+    bool vsync_ = true;
+    bool refresh_known_ = false;
+    bool read_back_ = false;
+    uint32_t centre_ = 0;
+    uint32_t toast_ = 0;
+};
+
+}  // namespace frontend
