@@ -12,7 +12,7 @@ qv_test(frontend_tests LABEL frontend
 # A run without its menus: the test program sits where no assets folder is
 # found beside it.
 qv_test(frontend_menuless_tests LABEL frontend
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/frontend/menuless_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menuless_test.cpp
   LIBS qv_app)
 if(TARGET frontend_menuless_tests)
   set_target_properties(frontend_menuless_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/menuless/bin)

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/data_folder.h"
-#include "app/frontend_menu.h"
-#include "app/settings.h"
-#include "tests/app/test_dir.h"
+#include "app/data/data_folder.h"
+#include "app/frontend/frontend_menu.h"
+#include "app/settings/settings.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 
