@@ -357,7 +357,7 @@ std::string Window::screenshot(const std::string& folder, const Settings& s) {
     for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + name + "-" + std::to_string(i) + ".png";
     std::string error;
     if (!write_png(path, px.data(), uint32_t(w), uint32_t(h), error)) {
-        std::fprintf(stderr, "couldn't save %s\n", path.c_str());
+        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
         return {};
     }
     return path;

@@ -17,8 +17,9 @@ namespace n2run {
 bool make_folder(const std::string& dir, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir, ec)) {
-        error = "cannot create the folder " + dir;
+    if (!ec && !std::filesystem::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        error = "cannot create the folder " + dir + ": " + ec.message();
         return false;
     }
     return true;

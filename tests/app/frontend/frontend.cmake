@@ -10,6 +10,15 @@ qv_test(frontend_tests LABEL frontend
     ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
   LIBS qv_app qv_test_support)
 
+# A run without its menus: the test program sits where no assets folder is
+# found beside it.
+qv_test(frontend_menuless_tests LABEL frontend
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menuless_test.cpp
+  LIBS qv_app)
+if(TARGET frontend_menuless_tests)
+  set_target_properties(frontend_menuless_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/menuless/bin)
+endif()
+
 # The demo set under build/tests/demo-set/: the demo BIOS (with the sound
 # tests' ARM driver inside) in naomi2.zip, and a made-up vf4cart.zip.
 if(NOT QV_FUZZ AND NOT QV_SANITIZE)
