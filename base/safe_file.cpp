@@ -9,11 +9,15 @@
 
 namespace {
 
-void log_failure(const std::string& final_path, const std::string& why) {
+void log_refusal(const std::string& final_path, const std::string& why) {
     std::fprintf(stderr, "couldn't save %s: %s\n", final_path.c_str(), why.c_str());
 }
 
-std::string reason(int err) { return std::strerror(err != 0 ? err : EIO); }
+// The step that failed and the system's reason for it, in words.
+void log_failure(const std::string& final_path, const char* step, const std::string& temp_path, int err) {
+    std::fprintf(stderr, "couldn't save %s: %s %s: %s\n", final_path.c_str(), step, temp_path.c_str(),
+                 err != 0 ? std::strerror(err) : "the system gave no reason");
+}
 
 std::FILE* do_open(const SaveFileOps& ops, const char* path, const char* mode) {
     return ops.open ? ops.open(path, mode) : std::fopen(path, mode);
@@ -55,35 +59,45 @@ std::FILE* open_saved_file(const std::string& temp_path, const std::string& fina
                            const char* mode, const SaveFileOps& ops) {
     std::string why;
     if (rename_target(final_path, why).empty()) {
-        log_failure(final_path, why);
+        log_refusal(final_path, why);
         return nullptr;
     }
     errno = 0;
     std::FILE* f = do_open(ops, temp_path.c_str(), mode);
     if (!f)
-        log_failure(final_path, reason(errno));
+        log_failure(final_path, "cannot create", temp_path, errno);
     return f;
 }
 
 bool finish_saved_file(std::FILE* f, const std::string& temp_path, const std::string& final_path,
                        const SaveFileOps& ops) {
     errno = 0;
-    bool ok = do_flush(ops, f) == 0 && do_error(ops, f) == 0 && do_sync(ops, ::fileno(f)) == 0;
-    int err = errno;
-    bool closed = do_close(ops, f) == 0;
-    if (ok && !closed)
+    const char* step = nullptr;
+    int err = 0;
+    if (do_flush(ops, f) != 0 || do_error(ops, f) != 0 || do_sync(ops, ::fileno(f)) != 0) {
+        step = "cannot write";
         err = errno;
-    std::string why;
-    if (ok && closed) {
-        const std::string target = rename_target(final_path, why);
-        errno = 0;
-        if (!target.empty() && do_rename(ops, temp_path.c_str(), target.c_str()) == 0)
-            return true;
-        if (!target.empty())
-            err = errno;
     }
+    errno = 0;
+    if (do_close(ops, f) != 0 && !step) {
+        step = "cannot write";
+        err = errno;
+    }
+    std::string why;
+    const std::string target = step ? std::string() : rename_target(final_path, why);
+    errno = 0;
+    if (!step && !target.empty() && do_rename(ops, temp_path.c_str(), target.c_str()) == 0)
+        return true;
     std::remove(temp_path.c_str());
-    log_failure(final_path, why.empty() ? reason(err) : why);
+    if (!step && target.empty()) {
+        log_refusal(final_path, why);
+        return false;
+    }
+    if (!step) {
+        step = "cannot rename";
+        err = errno;
+    }
+    log_failure(final_path, step, temp_path, err);
     return false;
 }
 
@@ -93,6 +107,6 @@ bool save_file_whole(const std::string& final_path, const void* data, std::size_
     std::string error;
     if (f.open(final_path, error) && f.write(data, count, error) && f.commit(error))
         return true;
-    log_failure(final_path, f.why());
+    log_refusal(final_path, f.why());
     return false;
 }

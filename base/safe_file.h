@@ -19,19 +19,26 @@ struct SaveFileOps {
 };
 
 // Opens the temporary for writing. When it cannot be opened the save is
-// dropped: "couldn't save <final path>" is logged and the old file stays.
+// dropped: "couldn't save <final path>: cannot create <temporary>: <reason>"
+// is logged and the old file stays. A final path that must not be replaced
+// (no regular file, or read-only) is refused the same way, "couldn't save
+// <final path>: it is read-only"; one that is a symbolic link has the file
+// it names replaced at the finish.
 std::FILE* open_saved_file(const std::string& temp_path, const std::string& final_path,
                            const char* mode, const SaveFileOps& ops = {});
 
 // Ends a save of a temporary the caller has written: flush, sync, close, then
 // rename over the final path. The file is closed in every case; on any
-// failure the temporary is removed and "couldn't save <final path>" logged.
+// failure the temporary is removed and "couldn't save <final path>: cannot
+// write (or rename) <temporary>: <reason>" logged.
 // True when the final path now holds the new content.
 bool finish_saved_file(std::FILE* f, const std::string& temp_path, const std::string& final_path,
                        const SaveFileOps& ops = {});
 
-// Writes count bytes as the whole new content of final_path (through
-// final_path + ".tmp").
+// Writes count bytes as the whole new content of final_path, through a
+// ReplacingFile (below): a temporary of a fresh name, links followed,
+// read-only files and non-files refused, every failure logged as
+// "couldn't save <final path>: <step> <temporary>: <reason>".
 bool save_file_whole(const std::string& final_path, const void* data, std::size_t count,
                      const SaveFileOps& ops = {});
 
@@ -59,11 +66,13 @@ public:
     // Closes and removes the temporary; the final path stays as it was.
     void discard();
     bool is_open() const { return file_ != nullptr; }
-    // The reason of the last failure alone, without the path.
+    // The last failure for the log: the step, the temporary and the
+    // system's reason ("cannot write <temporary>: <reason>"), or why the
+    // final path is refused.
     const std::string& why() const { return why_; }
 
 private:
-    bool fail(std::string& error, int err);
+    bool fail(std::string& error, int err, const char* step, const std::string& temp = {});
     bool refuse(std::string& error, const char* why);
 
     SaveFileOps ops_;

@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <regex>
 
 #include "tests/support/test_dir.h"
 
@@ -13,11 +15,25 @@ namespace {
 
 int closes = 0;
 
-std::FILE* fail_open(const char*, const char*) { return nullptr; }
-std::size_t fail_write(const void*, std::size_t, std::size_t, std::FILE*) { return 0; }
-int fail_flush(std::FILE*) { return EOF; }
+// Each failing step sets errno as the C library does; the error flag alone
+// carries no reason.
+std::FILE* fail_open(const char*, const char*) {
+    errno = EACCES;
+    return nullptr;
+}
+std::size_t fail_write(const void*, std::size_t, std::size_t, std::FILE*) {
+    errno = ENOSPC;
+    return 0;
+}
+int fail_flush(std::FILE*) {
+    errno = EDQUOT;
+    return EOF;
+}
 int fail_error(std::FILE*) { return 1; }
-int fail_sync(int) { return -1; }
+int fail_sync(int) {
+    errno = EIO;
+    return -1;
+}
 int counted_close(std::FILE* f) {
     ++closes;
     return std::fclose(f);
@@ -25,13 +41,18 @@ int counted_close(std::FILE* f) {
 int fail_close(std::FILE* f) {
     ++closes;
     std::fclose(f);
+    errno = EIO;
     return EOF;
 }
-int fail_rename(const char*, const char*) { return -1; }
+int fail_rename(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
 
 struct FailCase {
     const char* name;
     SaveFileOps ops;
+    const char* why;  // after "couldn't save <path>: "; %s is the temporary
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -47,8 +68,8 @@ SaveFileOps with(void (*set)(SaveFileOps&)) {
 class SafeFileFailure : public testing::TestWithParam<FailCase> {};
 
 // Whichever step fails, the old file stays whole, no temporary is left,
-// the file was closed once, and the log names the final path and why (an
-// input/output error for these stand-ins, which set no reason).
+// the file was closed once, and the log names the final path, the step
+// that failed and the system's reason.
 TEST_P(SafeFileFailure, KeepsTheOldFile) {
     TestDir dir;
     std::string path = dir.file("eeprom.bin");
@@ -59,19 +80,27 @@ TEST_P(SafeFileFailure, KeepsTheOldFile) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(TestDir::read(path), "old content");
     EXPECT_EQ(dir.listing(), "eeprom.bin ");
-    EXPECT_EQ(log, "couldn't save " + path + ": Input/output error\n");
+    std::string why = GetParam().why;
+    why.replace(why.find("%s"), 2, path + ".tmp");
+    // The temporary's fresh suffix (none when the open is a stand-in) aside.
+    EXPECT_EQ(std::regex_replace(log, std::regex("\\.tmp-\\w{6}"), ".tmp"),
+              "couldn't save " + path + ": " + why + "\n");
     EXPECT_EQ(closes, GetParam().ops.open ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SafeFileFailure,
-    testing::Values(FailCase{"open", with([](SaveFileOps& o) { o.open = fail_open; })},
-                    FailCase{"write", with([](SaveFileOps& o) { o.write = fail_write; })},
-                    FailCase{"flush", with([](SaveFileOps& o) { o.flush = fail_flush; })},
-                    FailCase{"error", with([](SaveFileOps& o) { o.error = fail_error; })},
-                    FailCase{"sync", with([](SaveFileOps& o) { o.sync = fail_sync; })},
-                    FailCase{"close", with([](SaveFileOps& o) { o.close = fail_close; })},
-                    FailCase{"rename", with([](SaveFileOps& o) { o.rename = fail_rename; })}),
+    testing::Values(
+        FailCase{"open", with([](SaveFileOps& o) { o.open = fail_open; }), "cannot create %s: Permission denied"},
+        FailCase{"write", with([](SaveFileOps& o) { o.write = fail_write; }),
+                 "cannot write %s: No space left on device"},
+        FailCase{"flush", with([](SaveFileOps& o) { o.flush = fail_flush; }), "cannot write %s: Disk quota exceeded"},
+        FailCase{"error", with([](SaveFileOps& o) { o.error = fail_error; }),
+                 "cannot write %s: the system gave no reason"},
+        FailCase{"sync", with([](SaveFileOps& o) { o.sync = fail_sync; }), "cannot write %s: Input/output error"},
+        FailCase{"close", with([](SaveFileOps& o) { o.close = fail_close; }), "cannot write %s: Input/output error"},
+        FailCase{"rename", with([](SaveFileOps& o) { o.rename = fail_rename; }),
+                 "cannot rename %s: Invalid cross-device link"}),
     [](const testing::TestParamInfo<FailCase>& i) { return i.param.name; });
 
 TEST(SafeFile, ReplacesTheOldFileWhole) {
@@ -195,7 +224,11 @@ TEST(SafeFile, DiskFullDuringTheWrite) {
     EXPECT_FALSE(finished);
     EXPECT_FALSE(replaced);
     EXPECT_EQ(error, "cannot write " + path + ": File too large");
-    EXPECT_EQ(log, "couldn't save " + path + ": File too large\ncouldn't save " + path + ": File too large\n");
+    EXPECT_TRUE(std::regex_match(log, std::regex("couldn't save " + path + ": cannot write " + path +
+                                                 "\\.tmp-\\w+: File too large\n"
+                                                 "couldn't save " + path + ": cannot write " + temp +
+                                                 ": File too large\n")))
+        << log;
     EXPECT_EQ(TestDir::read(path), "old");
     EXPECT_EQ(dir.listing(), "eeprom.bin ");
 }

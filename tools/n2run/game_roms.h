@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+struct RomCheck;
 namespace naomi2 {
 class Board;
 }
@@ -17,5 +18,8 @@ namespace n2run {
 // of naomi2.zip's. On failure prints the loader's message and returns false.
 bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board,
                       const std::vector<uint8_t>& main_eeprom = {}, const std::vector<uint8_t>& serial_eeprom = {});
+
+// What a failed identification found missing or unusable, in words.
+std::string rom_check_words(const RomCheck& check);
 
 }  // namespace n2run

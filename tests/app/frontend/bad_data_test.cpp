@@ -363,7 +363,8 @@ const Case kCases[] = {
      .limits = {.file_size = 0},
      .status = 1,
      .lines = {"log: cannot write .*/log.txt: File too large",
-               "couldn't save .*/eeprom.bin: File too large", "couldn't save .*/settings.ini: File too large",
+               "couldn't save .*/eeprom.bin: cannot write .*/eeprom.bin.tmp-\\w+: File too large",
+               "couldn't save .*/settings.ini: cannot write .*/settings.ini.tmp-\\w+: File too large",
                "ending with status 1"},
      .check = [](const Folder& f) {
          EXPECT_FALSE(fs::exists(f.data / "log.txt")) << "no empty log left";
