@@ -2,21 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "base/regular_file.h"
 
 namespace ui {
 
 namespace {
 
 bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
+    std::string error;
+    return read_regular_file(path, out, error) == FileRead::ok;
 }
 
 // The layout is made for a picture 720 dp high.

@@ -25,6 +25,7 @@
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_input.h"
 #include "app/frontend/frontend_options.h"
+#include "app/frontend/frontend_signals.h"
 #include "app/frontend/frontend_start.h"
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/free_camera.h"
@@ -298,6 +299,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     FpsCounter fps;
     uint64_t shown_pictures = 0;
     while (running) {
+        if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
@@ -451,10 +453,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     frames.stop();
     if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
     write_arcade_values(board, arcade, "Arcade: the game's settings changed, saved for its next start");
-    save_backup(board, st);
-    save_rec_lists(game.recompiler(), st);
+    bool saved = save_backup(board, st);
+    saved &= save_rec_lists(game.recompiler(), st);
     window.remember_placement(s);
-    write_settings(s, settings_path(st.data_folder, "settings.ini"));
+    saved &= write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();
     menus.quit();
     window.overlay = nullptr;
@@ -462,7 +464,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",
                  static_cast<unsigned long long>(last_key), static_cast<unsigned long long>(audio.pushed_pairs()));
     if (st.relaunch_requested && !env_set("OMBREL_NO_RELAUNCH")) relaunch(args, s.game);
-    return 0;
+    // A save that failed ends with an error status, so a caller (a script,
+    // a launcher) sees it even when the log could not be written.
+    if (!saved) std::fprintf(stderr, "quitting: a save failed (see above); ending with status 1\n");
+    return saved ? 0 : 1;
 }
 
 }  // namespace frontend
