@@ -7,6 +7,7 @@ qv_test(frontend_tests LABEL frontend
     ${CMAKE_CURRENT_LIST_DIR}/frontend/options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frontend/handoff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frontend/input_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frontend/window_test.cpp
   LIBS qv_app qv_test_support)
 
 # The demo set under build/tests/demo-set/: the demo BIOS (with the sound
