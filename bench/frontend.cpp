@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/frontend_rules.h"
-#include "app/frontend_window.h"
+#include "app/frontend/frontend_rules.h"
+#include "app/frontend/frontend_window.h"
 
 int main() {
     using clock = std::chrono::steady_clock;

@@ -13,7 +13,7 @@
 
 #include "render/renderer.h"
 #include "bench/best_time.h"
-#include "render/scene_builder.h"
+#include "render/scene/scene_builder.h"
 #include "tests/support/ta_builder.h"
 
 namespace {

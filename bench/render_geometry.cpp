@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "render/lighting.h"
+#include "render/geometry/lighting.h"
 #include "bench/best_time.h"
-#include "render/scene_builder.h"
+#include "render/scene/scene_builder.h"
 #include "tests/support/geometry_builder.h"
 
 namespace {

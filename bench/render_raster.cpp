@@ -14,11 +14,11 @@
 #include <random>
 #include <vector>
 
-#include "render/cpu_raster.h"
-#include "render/gpu_raster.h"
+#include "render/raster/cpu_raster.h"
+#include "render/gpu/gpu_raster.h"
 #include "render/renderer.h"
-#include "render/scene.h"
-#include "render/texture_cache.h"
+#include "render/scene/scene.h"
+#include "render/texture/texture_cache.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "tests/render/wide_scene.h"
+#include "tests/render/widescreen/wide_scene.h"
 
 namespace {
 

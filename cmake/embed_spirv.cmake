@@ -6,7 +6,7 @@ math(EXPR size "${n} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
 file(WRITE ${OUT} "// Generated at build time from a GLSL shader; do not edit.\n"
-  "#include \"render/gpu/shader_code.h\"\n"
+  "#include \"plat/gpu/shader_code.h\"\n"
   "alignas(4) static const unsigned char bytes_${NAME}[] = {\n${bytes}\n};\n"
   "extern const naomi2::gpu::ShaderCode qv_shader_${NAME};\n"
   "const naomi2::gpu::ShaderCode qv_shader_${NAME} = {bytes_${NAME}, ${size}u};\n")

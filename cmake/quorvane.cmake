@@ -154,7 +154,7 @@ function(qv_link_asmjit target)
 endfunction()
 
 # Compile a GLSL 4.50 shader to SPIR-V and embed it in TARGET as
-#   extern const naomi2::gpu::ShaderCode qv_shader_<NAME>;   (render/gpu/shader_code.h)
+#   extern const naomi2::gpu::ShaderCode qv_shader_<NAME>;   (plat/gpu/shader_code.h)
 # qv_spirv_shader(TARGET target NAME name SOURCE file.vert|file.frag)
 function(qv_spirv_shader)
   cmake_parse_arguments(S "" "TARGET;NAME;SOURCE" "" ${ARGN})

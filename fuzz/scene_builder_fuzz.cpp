@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "render/scene_builder.h"
+#include "render/scene/scene_builder.h"
 
 namespace {
 

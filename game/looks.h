@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "render/texture/recolour.h"
+
 namespace naomi2 {
 
 class Board;
@@ -51,19 +53,6 @@ struct Vf4Look {
 static_assert(sizeof(Vf4LookCostume) == 36);
 static_assert(sizeof(Vf4Look) == 76);
 static_assert(sizeof(Vf4Look) * 32 == 2432);
-
-// A texel mask of one texture: non-zero bytes mark the texels of a slot.
-struct TexMask {
-    uint64_t hash = 0;  // the texture's content hash
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> mask;  // width x height, in rows
-};
-
-struct TexRecolour {
-    std::shared_ptr<const TexMask> mask;
-    uint32_t colour = 0;  // 0xRRGGBB
-};
 
 // Swatch tables: the game's base colour per fighter, swatch costume and
 // colour slot (-1 while unknown), and texel masks per mask slot (0 hair,
@@ -118,17 +107,5 @@ struct ColourChanges {
     int32_t luma = 0, saturation = 0, hue = 0;
 };
 ColourChanges colour_changes(int32_t base, uint32_t old_word, bool masks_exist, uint32_t own);
-
-// One decoded texture as the recolouring sees it: all levels, texels with
-// red in bits 0-7.
-struct RecolourTexture {
-    uint32_t* texels = nullptr;
-    uint32_t level_count = 0;
-    const uint32_t* level_offset = nullptr;
-    const uint32_t* level_width = nullptr;
-    const uint32_t* level_height = nullptr;
-    uint64_t content_hash = 0;
-};
-void apply_tex_recolours(const RecolourTexture& texture, const std::vector<TexRecolour>& list);
 
 }  // namespace naomi2

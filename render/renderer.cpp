@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "render/cpu_raster.h"
-#include "render/lighting.h"
-#include "render/picture_steps.h"
+#include "render/raster/cpu_raster.h"
+#include "render/geometry/lighting.h"
+#include "render/scene/picture_steps.h"
 #include "render/renderer_impl.h"
-#include "render/scene_builder.h"
-#include "render/widescreen.h"
+#include "render/scene/scene_builder.h"
+#include "render/widescreen/widescreen.h"
 
 namespace naomi2::rend {
 

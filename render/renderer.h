@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/ta/ta.h"
-#include "render/recolour_set.h"
+#include "render/texture/recolour_set.h"
 
 namespace naomi2::rend {
 

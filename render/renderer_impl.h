@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "render/gpu_raster.h"
+#include "render/gpu/gpu_raster.h"
 #include "render/renderer.h"
-#include "render/rtt.h"
-#include "render/scene.h"
-#include "render/texture_cache.h"
-#include "render/tween.h"
-#include "render/widescreen.h"
+#include "render/rtt/rtt.h"
+#include "render/scene/scene.h"
+#include "render/texture/texture_cache.h"
+#include "render/geometry/tween.h"
+#include "render/widescreen/widescreen.h"
 
 namespace naomi2::rend {
 

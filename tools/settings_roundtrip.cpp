@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -1,4 +1,4 @@
-# settings_sdl_names: regenerates app/controls_sdl_names.cpp from SDL2.
+# settings_sdl_names: regenerates app/settings/controls_sdl_names.cpp from SDL2.
 find_package(SDL2 QUIET)
 if(SDL2_FOUND)
   add_executable(settings_sdl_names ${CMAKE_CURRENT_LIST_DIR}/settings_sdl_names.cpp)

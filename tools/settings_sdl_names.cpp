@@ -1,6 +1,6 @@
-// Writes app/controls_sdl_names.cpp: SDL's scancode and gamepad-button names,
+// Writes app/settings/controls_sdl_names.cpp: SDL's scancode and gamepad-button names,
 // asked from the SDL library itself.
-//   build/tools/settings_sdl_names > app/controls_sdl_names.cpp
+//   build/tools/settings_sdl_names > app/settings/controls_sdl_names.cpp
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/doc.h"
+#include "ui/doc/doc.h"
 
 namespace ui {
 
@@ -86,6 +86,8 @@ public:
     void set_output_size(int w, int h);
     // compose() onto the renderer, with the page's picture callback first.
     void draw(SDL_Renderer* r, int w, int h);
+    // The renderer lost its textures: the next draw makes its own again.
+    void textures_lost();
     void apply_language();
 
     bool is_open() const { return !stack_.empty(); }

@@ -7,7 +7,7 @@
 
 #include "base/regular_file.h"
 #include "base/safe_file.h"
-#include "tests/app/test_dir.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "game/looks.h"
-#include "render/texture_cache.h"
+#include "render/texture/texture_cache.h"
 #include "tests/support/texture_builder.h"
 
 namespace {

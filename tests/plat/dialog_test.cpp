@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "tests/app/test_dir.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tests/app/test_dir.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 find_package(PNG REQUIRED)
 qv_test(render_raster_tests LABEL render
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/raster_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/raster_simd_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/raster_golden_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/depth_sort_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/geometry_golden_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/raster/raster_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/raster/raster_simd_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/raster/raster_golden_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/raster/depth_sort_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometry/geometry_golden_test.cpp
   LIBS qv_render qv_test_support PNG::PNG)
 
 # n2run draws the rendering BIOS's strips. Needs n2run and the BIOS image,

@@ -7,7 +7,7 @@
 
 #include "render/renderer.h"
 #include "render/renderer_impl.h"
-#include "tests/render/gpu/gpu_test_kit.h"
+#include "tests/plat/gpu/gpu_test_kit.h"
 #include "tests/support/ta_builder.h"
 
 namespace {

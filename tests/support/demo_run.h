@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend_run.h"
+#include "app/frontend/frontend_run.h"
 
 namespace qv {
 

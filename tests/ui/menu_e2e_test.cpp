@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend_run.h"
+#include "app/frontend/frontend_run.h"
 #include "tests/support/demo_run.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"

@@ -344,7 +344,7 @@ TEST_F(host, RowsShowLabelsValuesHelpAndTheHeading) {
 
 }  // namespace
 
-#include "ui/pause_menu.h"
+#include "ui/menus/pause_menu.h"
 #include "ui/tr.h"
 
 namespace {

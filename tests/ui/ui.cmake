@@ -2,9 +2,9 @@
 qv_test(menu_tests LABEL menu
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tr_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/doc_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/doc/doc_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp
-  LIBS qv_ui)
+  LIBS qv_ui qv_menus)
 
 # The pause menu and toasts over the demo set's picture, in this process
 # under SDL's dummy video driver (the demo set comes from the front end's

@@ -2,7 +2,7 @@
 // record, and the messages for bad ones.
 #include <gtest/gtest.h>
 
-#include "app/frontend_options.h"
+#include "app/frontend/frontend_options.h"
 
 namespace {
 

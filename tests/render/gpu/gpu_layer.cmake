@@ -1,19 +1,17 @@
-# The GPU layer on whatever Vulkan device there is (lavapipe in CI); the
-# tests skip when there is none.
-qv_test(render_gpu_layer_tests LABEL render
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gpu_layer_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_shaders_test.cpp
+# The raster's shader programs and their keys, on whatever Vulkan device
+# there is; again with the validation layer on.
+qv_test(render_gpu_shader_tests LABEL render
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_shaders_test.cpp
   LIBS qv_render qv_gpu)
-if(TARGET render_gpu_layer_tests)
-  qv_spirv_shader(TARGET render_gpu_layer_tests NAME test_quad_vert SOURCE ${CMAKE_CURRENT_LIST_DIR}/test_quad.vert)
-  qv_spirv_shader(TARGET render_gpu_layer_tests NAME test_texel_frag SOURCE ${CMAKE_CURRENT_LIST_DIR}/test_texel.frag)
-  # Once more with the validation layer on: any message fails the test.
-  add_test(NAME render_gpu_layer_validation COMMAND render_gpu_layer_tests)
-  set_tests_properties(render_gpu_layer_validation PROPERTIES LABELS "render" ENVIRONMENT "VF4_GPU_DEBUG=1")
+if(TARGET render_gpu_shader_tests)
+  add_test(NAME render_gpu_shader_validation COMMAND render_gpu_shader_tests)
+  set_tests_properties(render_gpu_shader_validation PROPERTIES LABELS "render" ENVIRONMENT "VF4_GPU_DEBUG=1")
 endif()
 
 # The Vulkan raster against the CPU raster; again with the validation layer.
 qv_test(render_sdl_gpu_raster_tests LABEL render
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_raster_test.cpp ${CMAKE_CURRENT_LIST_DIR}/driver_suppressions.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_raster_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_limits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/driver_suppressions.cpp
   LIBS qv_render qv_gpu qv_test_support)
 if(TARGET render_sdl_gpu_raster_tests)
   add_test(NAME render_sdl_gpu_raster_validation COMMAND render_sdl_gpu_raster_tests)
@@ -24,8 +22,8 @@ endif()
 # itself is not instrumented; its locks still order what it hands over).
 if(NOT QV_SANITIZE AND NOT QV_FUZZ)
   qv_test(render_sdl_gpu_tsan_tests LABEL render
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_raster_test.cpp ${CMAKE_SOURCE_DIR}/render/sdl_gpu_raster.cpp
-      ${CMAKE_SOURCE_DIR}/render/gpu_slots.cpp ${CMAKE_CURRENT_LIST_DIR}/driver_suppressions.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_raster_test.cpp ${CMAKE_SOURCE_DIR}/render/gpu/sdl_gpu_raster.cpp
+      ${CMAKE_SOURCE_DIR}/render/gpu/gpu_slots.cpp ${CMAKE_CURRENT_LIST_DIR}/driver_suppressions.cpp
     LIBS qv_render qv_gpu qv_test_support)
   if(TARGET render_sdl_gpu_tsan_tests)
     target_compile_options(render_sdl_gpu_tsan_tests PRIVATE -fsanitize=thread)

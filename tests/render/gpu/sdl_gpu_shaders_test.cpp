@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "render/sdl_gpu_key.h"
-#include "tests/render/gpu/gpu_test_kit.h"
+#include "render/gpu/sdl_gpu_key.h"
+#include "tests/plat/gpu/gpu_test_kit.h"
 
 extern const naomi2::gpu::ShaderCode qv_shader_fullscreen_vert;
 extern const naomi2::gpu::ShaderCode qv_shader_zero_frag;

@@ -1,0 +1,186 @@
+// The drawing thread and the pictures in key order (see frontend_draw.h).
+#include "app/frontend/frontend_draw.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/frontend/frontend_window.h"
+#include "plat/files.h"
+#include "render/renderer.h"
+
+namespace frontend {
+
+void PictureBox::open(uint64_t key) {
+    std::lock_guard<std::mutex> lock(m_);
+    pending_[key] = nullptr;
+    finished_[key] = false;
+}
+
+void PictureBox::finish(uint64_t key, std::unique_ptr<Picture> p) {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!finished_.count(key)) return;
+        pending_[key] = std::move(p);
+        finished_[key] = true;
+        // Hand on the finished run at the front, keeping the newest picture.
+        while (!finished_.empty() && finished_.begin()->second) {
+            const uint64_t k = finished_.begin()->first;
+            if (pending_[k]) {
+                ready_ = std::move(pending_[k]);
+                handed_ = k;
+            }
+            pending_.erase(k);
+            finished_.erase(finished_.begin());
+        }
+    }
+    cv_.notify_all();
+}
+
+std::unique_ptr<Picture> PictureBox::take(uint64_t after, int wait_ms) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return ready_ && ready_->key > after; });
+    if (ready_ && ready_->key > after) return std::move(ready_);
+    return nullptr;
+}
+
+DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSettings& settings)
+    : frames_(frames), pictures_(pictures), settings_(settings) {
+    make_renderer();
+    if (const char* g = std::getenv("OMBREL_GOVERNOR"); g && *g && *g != '0') {
+        settings_.lower_busy = 1;
+        governor_.force(1);
+        governor_level_ = 1;
+    }
+}
+
+// A renderer for the 3D choice now; the old one, if any, finishes first.
+void DrawingThread::make_renderer() {
+    if (renderer_) renderer_->finish_rtt();
+    renderer_.reset();
+    renderer_ = std::make_unique<naomi2::rend::Renderer>();
+    renderer_->raster_threads = 4;
+    renderer_->defer_rtt = 1;
+    renderer_->use_hook = 1;
+    // The CPU raster hands pictures back at once; a GPU raster would call this
+    // from its read-back thread.
+    renderer_->picture_done = [](unsigned long long) {};
+    renderer_->gpu_allowed = settings_.gpu.load();
+    renderer_->prefer_sdl_gpu = 1;
+    renderer_->graphics_card_only = settings_.graphics_card_only.load();
+    gpu_fell_back_ = false;
+}
+
+DrawingThread::~DrawingThread() {
+    stop(4000);
+    if (thread_.joinable()) thread_.detach();
+}
+
+void DrawingThread::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+bool DrawingThread::stop(int limit_ms) { return join_within(thread_, ended_, limit_ms); }
+
+void DrawingThread::run() {
+    while (std::unique_ptr<DrawRecord> r = frames_.pop()) {
+        draw(*r);
+        frames_.give_back(std::move(r));
+    }
+    renderer_->finish_rtt();
+    std::fprintf(stderr, "quitting: the drawing thread drew %llu pictures\n",
+                 static_cast<unsigned long long>(drawn_.load()));
+    ended_ = true;
+}
+
+void DrawSettings::set_camera(bool on, const float* matrix) {
+    std::lock_guard<std::mutex> lock(camera_mutex);
+    has_camera = on;
+    if (on) std::memcpy(camera_matrix, matrix, sizeof camera_matrix);
+}
+
+bool DrawSettings::camera(float* matrix) {
+    std::lock_guard<std::mutex> lock(camera_mutex);
+    if (has_camera) std::memcpy(matrix, camera_matrix, sizeof camera_matrix);
+    return has_camera;
+}
+
+void DrawingThread::draw(DrawRecord& r) {
+    // The menu's 3D renderer row: the raster is made again for the new choice.
+    if (renderer_->gpu_allowed != settings_.gpu.load() ||
+        renderer_->graphics_card_only != settings_.graphics_card_only.load()) {
+        make_renderer();
+        ++rasters_made_;
+        std::fprintf(stderr, "3D renderer: %s, the raster made again\n",
+                     !settings_.gpu ? "CPU" : settings_.graphics_card_only ? "Auto" : "GPU");
+    }
+    naomi2::rend::Renderer& rd = *renderer_;
+    if (r.generation != generation_) {
+        rd.finish_rtt();
+        rd.clear_caches();
+        generation_ = r.generation;
+    }
+    if (!settings_.lower_busy && governor_.level() != 0) {
+        // Turned off: the cuts end, and it starts afresh when turned on again.
+        governor_ = Governor();
+        governor_level_ = 0;
+    }
+    const int level = settings_.lower_busy ? governor_.level() : 0;
+    const Quality q = governed_quality(level, settings_.scale.load(), settings_.antialiasing.load());
+    rd.aspect = settings_.aspect.load();
+    rd.scale = q.scale;
+    rd.antialiasing = q.antialiasing;
+    rd.game_wide = r.game_wide;
+    rd.game_aspect = r.game_aspect;
+    rd.hide_hud = settings_.hide_hud.load();
+    rd.gpu_lighting = settings_.gpu_lighting.load();
+    rd.has_camera = settings_.camera(rd.camera) ? 1 : 0;
+    // Pictures are taken from the renderer as soon as it returns, so a GPU
+    // raster hands each back at once: no picture left in flight, none
+    // delivered later through the hook.
+    const bool gpu = rd.gpu_allowed && !rd.fell_back_to_cpu;
+    if (r.boot && !settings_.show_boot) {
+        // The boot frame warms the caches and is never shown.
+        rd.defer_rtt = 0;
+        rd.use_hook = 0;
+        for (int i = 0; i < 6; ++i) rd.draw_picture(&r.frame, r.vram.data(), 0);
+        rd.defer_rtt = !gpu;
+        rd.use_hook = !gpu;
+        rd.clear_caches();
+        return;
+    }
+    naomi2::rend::InBetweenAsk ask;
+    ask.count = q.inbetweens ? settings_.inbetweens.load() : 0;
+    ask.field_hz = 59.94;
+    ask.refresh_hz = q.inbetweens ? settings_.refresh_hz.load() : 0;
+    const std::vector<float> weights = naomi2::rend::inbetween_weights(ask);
+    const int64_t t0 = plat::current_time_ns();
+    for (float w : weights) {
+        const uint64_t key = ++next_key_;
+        pictures_.open(key);
+        rd.blend = w;
+        rd.picture_key = key;
+        rd.defer_rtt = !gpu;
+        rd.use_hook = !gpu;
+        rd.draw_picture(&r.frame, r.vram.data(), 0);
+        gpu_fell_back_ = rd.gpu_allowed && rd.fell_back_to_cpu;
+        auto p = std::make_unique<Picture>();
+        p->key = key;
+        p->width = rd.width;
+        p->height = rd.height;
+        p->pixels = rd.pixels;
+        recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()});
+        pictures_.finish(key, std::move(p));
+        drawn_.fetch_add(1);
+    }
+    const double ms = double(plat::current_time_ns() - t0) / 1e6;
+    if (settings_.lower_busy && governor_.add(ms, 1000.0 / 59.94)) {
+        governor_level_ = governor_.level();
+        const Quality now = governed_quality(governor_.level(), settings_.scale.load(), settings_.antialiasing.load());
+        std::fprintf(stderr, "quorvane: %s\n", governor_line(governor_, level, now).c_str());
+    }
+}
+
+}  // namespace frontend

@@ -1,0 +1,131 @@
+#pragma once
+// The drawing thread: owns the game's renderer, draws each drawing record
+// the frame sink hands on and files the pictures by key; the main thread
+// takes the newest finished one, in key order.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/frontend/frontend_game.h"
+#include "app/frontend/frontend_rules.h"
+
+namespace naomi2::rend {
+class Renderer;
+}
+
+namespace frontend {
+
+// CRT colours, brightness and gamma, as the settings hold them.
+using ColourSet = std::array<int32_t, 3>;
+inline constexpr ColourSet kNeutralColours{0, 100, 100};
+
+struct Picture {
+    uint64_t key = 0;
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // bytes R, G, B, A in memory order
+    // The colour pass the pixels went through, and the pixels as drawn
+    // when it changed them (else empty), so that a change of colours made
+    // while the game stands shows on the picture already there.
+    ColourSet colours = kNeutralColours;
+    std::vector<uint32_t> drawn;
+};
+
+// Finished pictures handed on in key order: a picture is passed on only
+// when every earlier key has finished, so a slow one never shows after a
+// newer one.
+class PictureBox {
+public:
+    // A key is opened before its picture is drawn.
+    void open(uint64_t key);
+    // Marks a key finished with its picture (null when it was never drawn).
+    void finish(uint64_t key, std::unique_ptr<Picture> p);
+    // Waits up to `wait_ms` for a picture newer than `after`; the newest
+    // ready one, else null.
+    std::unique_ptr<Picture> take(uint64_t after, int wait_ms);
+    uint64_t handed() const { return handed_; }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::map<uint64_t, std::unique_ptr<Picture>> pending_;  // opened keys; null until finished
+    std::map<uint64_t, bool> finished_;
+    std::unique_ptr<Picture> ready_;
+    uint64_t handed_ = 0;
+};
+
+// What the drawing thread reads for every record (main thread writes).
+struct DrawSettings {
+    std::atomic<int32_t> aspect{2};
+    std::atomic<int32_t> scale{2};
+    std::atomic<int32_t> antialiasing{1};
+    std::atomic<int32_t> inbetweens{0};  // fixed count; 0 off
+    std::atomic<double> refresh_hz{0};    // the display's, when known and smooth motion is on
+    std::atomic<uint8_t> lower_busy{0};
+    std::atomic<uint8_t> gpu_lighting{1};  // lighting on the GPU raster when it can
+    std::atomic<uint8_t> hide_hud{0};
+    std::atomic<uint8_t> show_boot{0};
+    // renderer3d GPU or Auto: the Vulkan raster (chosen at the first picture;
+    // the CPU raster when there is no device).
+    std::atomic<uint8_t> gpu{0};
+    // Auto: the Vulkan raster only on a graphics card, never on a software
+    // device, which draws slower than the CPU raster.
+    std::atomic<uint8_t> graphics_card_only{0};
+    // The colour pass, run here so that the main loop never waits for it.
+    std::atomic<int32_t> crt_colours{0};
+    std::atomic<int32_t> brightness{100};
+    std::atomic<int32_t> gamma{100};
+    // The free camera's view, under its own lock (sixteen floats).
+    void set_camera(bool on, const float* matrix);
+    bool camera(float* matrix);  // false, matrix untouched, when it is off
+    std::mutex camera_mutex;
+    bool has_camera = false;
+    float camera_matrix[16] = {};
+};
+
+class DrawingThread {
+public:
+    DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSettings& settings);
+    ~DrawingThread();
+    DrawingThread(const DrawingThread&) = delete;
+    DrawingThread& operator=(const DrawingThread&) = delete;
+
+    void start();
+    // Ends the thread (the frame queue must be stopped first); waits up to
+    // limit_ms; false when it did not end.
+    bool stop(int limit_ms);
+    uint64_t drawn() const { return drawn_.load(); }
+    // The governor's level and whether it turned the in-betweens off; 0 and
+    // false while lower_busy is off.
+    int busy_level() const { return settings_.lower_busy.load() ? governor_level_.load() : 0; }
+    bool inbetweens_off() const { return !governed_quality(busy_level(), 1, 1).inbetweens; }
+    // The GPU raster was asked for but could not be made.
+    bool gpu_fell_back() const { return gpu_fell_back_.load(); }
+    // How often a change of the 3D choice made the raster again.
+    int rasters_remade() const { return rasters_made_.load(); }
+
+private:
+    void run();
+    void draw(DrawRecord& r);
+    void make_renderer();
+
+    FrameQueue& frames_;
+    PictureBox& pictures_;
+    DrawSettings& settings_;
+    std::unique_ptr<naomi2::rend::Renderer> renderer_;
+    Governor governor_;
+    uint64_t generation_ = 0, next_key_ = 0;
+    std::atomic<uint64_t> drawn_{0};
+    std::atomic<int> governor_level_{0};
+    std::atomic<bool> gpu_fell_back_{false};
+    std::atomic<int> rasters_made_{0};
+    std::atomic<bool> ended_{false};
+    std::thread thread_;
+};
+
+}  // namespace frontend

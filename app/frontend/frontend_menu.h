@@ -1,0 +1,43 @@
+#pragma once
+// The menus over the game: the pause menu, the data-folder notice and the
+// release check's toast, in the chosen language. Main thread only.
+#include <cstdint>
+#include <functional>
+
+#include "ui/menus/game_menus.h"
+#include "app/update/update_check.h"
+#include "ui/menu.h"
+#include "ui/menus/pause_menu.h"
+
+struct Settings;
+namespace data_folder {
+struct Choice;
+}
+
+namespace frontend {
+
+class MenuLayer {
+public:
+    // The language, the documents and the release check's start.
+    void start(Settings& s, bool fixed_fields, bool& settings_changed);
+    // Opens the pause menu (the game and its sound stop through sync).
+    void open_pause(Settings& s, bool& running, bool& settings_changed);
+    // The whole menu built again (a new language), back on the Game page's row.
+    void reopen_at_game_page(Settings& s, bool& running, bool& settings_changed);
+    // Once a pass: the notice, the release check's answer and its toast.
+    void each_pass(Settings& s, data_folder::Choice& choice, bool& settings_changed);
+    void quit();
+    ui::game_menu menu;
+    // What the Display and Sound pages reach; the run fills it (menu is set here).
+    MenuFront front;
+    // Stops or lets go the game and its sound by the menu's state.
+    std::function<void()> sync_pause_audio;
+
+private:
+    ui::pause_inputs inputs(Settings& s, bool& running, bool& settings_changed);
+    update_check::checker checker_;
+    std::uint64_t start_ms_ = 0;
+    bool menus_loaded_ = false;
+};
+
+}  // namespace frontend

@@ -1,0 +1,409 @@
+// The main window and presentation (see frontend_window.h).
+#include "app/frontend/frontend_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "app/frontend/frontend_fps.h"
+#include "app/frontend/frontend_rules.h"
+#include "plat/png_file.h"
+#include "plat/files.h"
+
+namespace frontend {
+
+namespace {
+
+// CRT colour profiles: each monitor's primaries and white mapped to sRGB
+// (ITU-R BT.709 primaries, D65) in linear light, computed from the CIE 1931
+// chromaticities below with the Bradford adaptation to D65, each matrix
+// scaled so that no row sums past 1.
+//   1 SMPTE C (SMPTE RP 145 / SMPTE 170M): R .630 .340, G .310 .595, B .155 .070, D65
+//   2 EBU Tech. 3213 (PAL): R .640 .330, G .290 .600, B .150 .060, D65
+//   3 NTSC 1953 (FCC, ITU-R BT.470 System M): R .67 .33, G .21 .71, B .14 .08, illuminant C
+//   4 Japanese monitors: SMPTE C primaries, white 9300 K + 27 MPCD (.2831 .2971), adapted
+//   5 the same white as it is shown (no adaptation: the blue cast of an arcade monitor)
+struct Profile {
+    const char* name;
+    std::array<float, 9> m;
+};
+constexpr Profile kProfiles[] = {
+    {"none", {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+    {"SMPTE C", {0.9395f, 0.0502f, 0.0103f, 0.0178f, 0.9658f, 0.0164f, -0.0016f, -0.0044f, 1.0060f}},
+    {"EBU", {1.0440f, -0.0440f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0118f, 0.9882f}},
+    {"NTSC 1953", {1.4862f, -0.4036f, -0.0826f, -0.0251f, 0.9540f, 0.0711f, -0.0272f, -0.0441f, 1.0713f}},
+    {"Japan 9300 K", {0.8310f, 0.1344f, 0.0346f, 0.0115f, 0.9606f, 0.0279f, -0.0061f, -0.0246f, 1.0308f}},
+    {"9300 K as shown", {0.5824f, 0.0377f, 0.0103f, 0.0110f, 0.7257f, 0.0164f, -0.0010f, -0.0033f, 1.0043f}},
+};
+
+// The game's pictures are taken as gamma 2.2 (the sRGB curve's usual
+// approximation): decode to 12-bit linear light, matrix in fixed point,
+// encode through a 4096-entry table.
+const std::array<int32_t, 256>& to_linear() {
+    static const std::array<int32_t, 256> t = [] {
+        std::array<int32_t, 256> a{};
+        for (int i = 0; i < 256; ++i) a[size_t(i)] = int32_t(std::lround(4095.0 * std::pow(i / 255.0, 2.2)));
+        return a;
+    }();
+    return t;
+}
+
+}  // namespace
+
+const char* crt_profile_name(int crt_colours) {
+    return crt_colours >= 0 && crt_colours <= 5 ? kProfiles[crt_colours].name : "none";
+}
+
+ColourPass colour_pass_for(int crt_colours, int brightness_percent, int gamma_percent) {
+    ColourPass c;
+    const int k = crt_colours >= 0 && crt_colours <= 5 ? crt_colours : 0;
+    std::copy(kProfiles[k].m.begin(), kProfiles[k].m.end(), c.m);
+    c.brightness = float(std::clamp(brightness_percent, 50, 150)) / 100.0f;
+    c.gamma = float(std::clamp(gamma_percent, 50, 200)) / 100.0f;
+    c.neutral = k == 0 && brightness_percent == 100 && gamma_percent == 100;
+    return c;
+}
+
+void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count) {
+    if (c.neutral) return;
+    const std::array<int32_t, 256>& lin = to_linear();
+    // Output curve: 1/2.2 with the gamma setting on top.
+    static thread_local std::array<uint8_t, 4096> enc{};
+    static thread_local float enc_gamma = -1;
+    if (enc_gamma != c.gamma) {
+        for (int i = 0; i < 4096; ++i)
+            enc[size_t(i)] = uint8_t(std::lround(255.0 * std::pow(i / 4095.0, 1.0 / (2.2 * c.gamma))));
+        enc_gamma = c.gamma;
+    }
+    // The matrix with the brightness folded in, in 14-bit fixed point.
+    int32_t m[9];
+    for (int i = 0; i < 9; ++i) m[i] = int32_t(std::lround(c.m[i] * c.brightness * 16384.0f));
+    auto out = [&](int32_t v) { return uint32_t(enc[size_t(std::clamp(v >> 14, 0, 4095))]); };
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        const int32_t r = lin[p & 0xFF], g = lin[(p >> 8) & 0xFF], b = lin[(p >> 16) & 0xFF];
+        const uint32_t R = out(m[0] * r + m[1] * g + m[2] * b);
+        const uint32_t G = out(m[3] * r + m[4] * g + m[5] * b);
+        const uint32_t B = out(m[6] * r + m[7] * g + m[8] * b);
+        pixels[i] = (p & 0xFF000000u) | (B << 16) | (G << 8) | R;
+    }
+}
+
+void recolour(Picture& p, const ColourSet& want) {
+    if (p.colours == want) return;
+    const ColourPass pass = colour_pass_for(want[0], want[1], want[2]);
+    if (!p.drawn.empty()) p.pixels = p.drawn;
+    else if (!pass.neutral) p.drawn = p.pixels;
+    if (pass.neutral) p.drawn.clear();
+    apply_colour_pass(pass, p.pixels.data(), p.pixels.size());
+    p.colours = want;
+}
+
+Rect fit_rect(int window_w, int window_h, double aspect) {
+    if (window_w <= 0 || window_h <= 0 || !(aspect > 0)) return {};
+    int w = window_w, h = int(std::lround(window_w / aspect));
+    if (h > window_h) {
+        h = window_h;
+        w = int(std::lround(window_h * aspect));
+    }
+    return {(window_w - w) / 2, (window_h - h) / 2, w, h};
+}
+
+Window::~Window() {
+    if (filter_) SDL_DestroyTexture(filter_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::open(Settings& s, std::string& error) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = 1280, h = 720, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (s.window_w > 0 && s.window_h > 0) {
+        w = s.window_w;
+        h = s.window_h;
+        x = s.window_x;
+        y = s.window_y;
+        if (s.window_maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    }
+    window_ = SDL_CreateWindow("Quorvane", x, y, w, h, flags);
+    if (!window_ && s.window_w > 0) {
+        // A remembered size the window system refuses (another screen, a
+        // hand-edited file) must not stop every later start.
+        std::fprintf(stderr, "window: the saved size %d x %d could not be opened (%s); the default size instead\n",
+                     w, h, SDL_GetError());
+        s.window_w = s.window_h = 0;
+        s.window_maximised = false;
+        flags &= ~Uint32(SDL_WINDOW_MAXIMIZED);
+        window_ = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    }
+    if (!window_) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    // Virtual displays report 0 Hz: 60 is taken then.
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+        refresh_hz_ = mode.refresh_rate;
+        refresh_known_ = true;
+    }
+    vsync_ = s.vsync;
+    set_vsync(s.vsync);
+    std::fprintf(stderr, "display %.2f Hz, vsync %s; the game runs by the clock at its own rate\n", refresh_hz_,
+                 s.vsync ? "on" : "off");
+    if (s.fullscreen) apply_window_mode(s);
+    else if (s.window_w <= 0) apply_window_size(s);  // nothing for Free
+    return true;
+}
+
+void Window::set_vsync(bool on) {
+    vsync_ = on;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+#endif
+}
+
+void Window::apply_window_mode(Settings& s) {
+    if (!window_) return;
+    const Uint32 before = SDL_GetWindowFlags(window_);
+    const bool was_full = (before & SDL_WINDOW_FULLSCREEN) != 0;
+    if (s.fullscreen && !was_full) {
+        // Kept here, not in the settings: the window goes back to this
+        // place whatever size settings.ini remembers.
+        windowed_.maximised = (before & SDL_WINDOW_MAXIMIZED) != 0;
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
+    const Uint32 mode = !s.fullscreen ? 0 : s.fullscreen_exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, mode);
+    if (s.fullscreen) return;
+    if (was_full && windowed_.w > 0 && windowed_.h > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        if (windowed_.maximised) SDL_MaximizeWindow(window_);
+        std::fprintf(stderr, "window: back to %d x %d points at %d, %d%s\n", windowed_.w, windowed_.h, windowed_.x,
+                     windowed_.y, windowed_.maximised ? ", maximised" : "");
+    }
+    apply_window_size(s);
+}
+
+int Window::most_window_scale(const Settings& s, double* density_out) const {
+    if (density_out) *density_out = 1.0;
+    if (!window_) return 1;
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const double density = ww > 0 && pw > 0 ? double(pw) / ww : 1.0;
+    if (density_out) *density_out = density;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    return max_window_scale(s.shape, density, {usable.w, usable.h}, {left + right, top + bottom});
+}
+
+bool Window::apply_window_size(Settings& s) {
+    // Free leaves the window as the player made it.
+    if (!window_ || s.window_scale <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return false;
+    double density = 1.0;
+    const int most = most_window_scale(s, &density);
+    bool changed = false;
+    if (s.window_scale > most) {
+        std::fprintf(stderr, "window size %dx: larger than the screen, %s\n", s.window_scale,
+                     most > 0 ? "the largest that fits" : "Free");
+        s.window_scale = most;
+        changed = true;
+        if (most == 0) return true;
+    }
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+    const PixelSize px = window_pixels(s.shape, s.window_scale);
+    PixelSize pt = window_points(px, density);
+    int ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ow, &oh);
+    SDL_SetWindowSize(window_, pt.w, pt.h);
+    // Rounding to points may miss the pixels by one.
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    if (pw != px.w || ph != px.h) {
+        pt.w += pw < px.w ? 1 : pw > px.w ? -1 : 0;
+        pt.h += ph < px.h ? 1 : ph > px.h ? -1 : 0;
+        SDL_SetWindowSize(window_, pt.w, pt.h);
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    }
+    // A window that grew may no longer fit where it was.
+    if (ow != pt.w || oh != pt.h) {
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    std::fprintf(stderr, "window size %dx: %d x %d pixels (%d x %d points, density %.2f)\n", s.window_scale, pw, ph,
+                 pt.w, pt.h, density);
+    return changed;
+}
+
+double Window::fit_aspect() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h);
+    return clamp_fit_aspect(h > 0 ? double(w) / h : 0);
+}
+
+void Window::remember_placement(Settings& s) const {
+    if (!window_) return;
+    const Uint32 f = SDL_GetWindowFlags(window_);
+    if (f & SDL_WINDOW_FULLSCREEN) return;
+    s.window_maximised = (f & SDL_WINDOW_MAXIMIZED) != 0;
+    if (s.window_maximised) return;
+    SDL_GetWindowSize(window_, &s.window_w, &s.window_h);
+    SDL_GetWindowPosition(window_, &s.window_x, &s.window_y);
+}
+
+FilterOverlay filter_overlay(int filter, int w, int h) {
+    FilterOverlay o;
+    if ((filter != 1 && filter != 2) || w <= 0 || h <= 0) return o;
+    // Scanlines: the lines of the 480-line picture darkened at 45 %, laid on
+    // whole screen lines so that they are even at any height: a period of
+    // the picture's lines rounded (at least two screen lines), its lower
+    // half dark. CRT: the same lines at 30 % and an aperture grille, one
+    // screen column in three dimmed by 15 % more.
+    const int period = std::max(2, int(std::lround(h / 480.0))), dark = period / 2;
+    const uint32_t line_alpha = filter == 2 ? 77 : 115;
+    o.width = filter == 2 ? w : 1;
+    o.height = h;
+    o.pixels.resize(size_t(o.width) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t line = y % period >= period - dark ? line_alpha : 0;
+        for (int x = 0; x < o.width; ++x) {
+            uint32_t a = line;
+            if (filter == 2 && x % 3 == 2) a = std::min<uint32_t>(255, a + 38);
+            o.pixels[size_t(y) * size_t(o.width) + size_t(x)] = a << 24;
+        }
+    }
+    return o;
+}
+
+void Window::make_filter(int filter, int w, int h) {
+    if (filter_) SDL_DestroyTexture(filter_);
+    filter_ = nullptr;
+    filter_kind_ = filter;
+    filter_w_ = w;
+    filter_h_ = h;
+    // Built for the picture's size on the screen, one texel a pixel: a
+    // small pattern stretched would band.
+    const FilterOverlay o = filter_overlay(filter, w, h);
+    if (o.pixels.empty()) return;
+    filter_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, o.width, o.height);
+    if (!filter_) return;
+    SDL_UpdateTexture(filter_, nullptr, o.pixels.data(), o.width * 4);
+    SDL_SetTextureBlendMode(filter_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(filter_, SDL_ScaleModeNearest);
+}
+
+void Window::upload(const Picture& p) {
+    if (!texture_ || tex_w_ != int(p.width) || tex_h_ != int(p.height)) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, int(p.width),
+                                     int(p.height));
+        tex_w_ = int(p.width);
+        tex_h_ = int(p.height);
+    }
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), int(p.width) * 4);
+}
+
+void Window::textures_lost() {
+    if (filter_) SDL_DestroyTexture(filter_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    filter_ = texture_ = nullptr;
+    filter_kind_ = -1;
+}
+
+Rect Window::draw_picture(const Settings& s, int w, int h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    // The colours as the settings are now, also on the picture already
+    // shown: the menu stands the game, so no new picture would carry them.
+    const ColourSet want{s.crt_colours, s.brightness, s.gamma};
+    if (!last_.pixels.empty() && (last_.colours != want || !texture_)) {
+        recolour(last_, want);
+        upload(last_);
+    }
+    if (!texture_) return {};
+    SDL_SetTextureScaleMode(texture_, s.upscale_sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const Rect r = fit_rect(w, h, shape_aspect(s.shape, h > 0 ? double(w) / h : 0));
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (s.screen_filter != filter_kind_ || filter_w_ != r.w || filter_h_ != r.h) make_filter(s.screen_filter, r.w, r.h);
+    if (filter_) SDL_RenderCopy(renderer_, filter_, nullptr, &dst);
+    return r;
+}
+
+void Window::present(std::unique_ptr<Picture> p, const Settings& s) {
+    if (!renderer_) return;
+    if (p && p->width > 0 && p->height > 0) {
+        last_ = std::move(*p);
+        upload(last_);
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const Rect r = draw_picture(s, w, h);
+    if (s.show_fps && r.h > 0) {
+        const int dot = std::max(1, r.h / 320);
+        draw_corner_text(renderer_, corner_text, r.x + 4 * dot, r.y + 4 * dot, dot);
+    }
+    if (overlay) overlay(renderer_, w, h);
+    if (read_back_) {
+        const SDL_Rect c{w / 2, h / 2, 1, 1};
+        if (SDL_RenderReadPixels(renderer_, &c, SDL_PIXELFORMAT_ABGR8888, &centre_, 4) != 0) centre_ = 0;
+        const SDL_Rect t{w / 2, h * 45 / 720, 1, 1};
+        if (SDL_RenderReadPixels(renderer_, &t, SDL_PIXELFORMAT_ABGR8888, &toast_, 4) != 0) toast_ = 0;
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+bool Window::presented_picture(const Settings& s, std::vector<uint32_t>& pixels, int& w, int& h) {
+    if (!renderer_ || last_.pixels.empty()) return false;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    // Drawn again as the next present will show it; that present clears first.
+    const Rect r = draw_picture(s, ow, oh);
+    if (r.w <= 0 || r.h <= 0) return false;
+    pixels.assign(size_t(r.w) * size_t(r.h), 0);
+    const SDL_Rect box{r.x, r.y, r.w, r.h};
+    if (SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_ABGR8888, pixels.data(), r.w * 4) != 0) return false;
+    w = r.w;
+    h = r.h;
+    return true;
+}
+
+std::string Window::screenshot(const std::string& folder, const Settings& s) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!presented_picture(s, px, w, h)) return {};
+    plat::create_directory(folder);
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char name[64];
+    std::strftime(name, sizeof name, "quorvane-%Y%m%d-%H%M%S", &tm);
+    std::string path = folder + "/" + name + ".png";
+    for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + name + "-" + std::to_string(i) + ".png";
+    std::string error;
+    if (!write_png(path, px.data(), uint32_t(w), uint32_t(h), error)) {
+        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
+        return {};
+    }
+    return path;
+}
+
+}  // namespace frontend

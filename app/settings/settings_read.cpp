@@ -1,0 +1,61 @@
+#include <cstdio>
+
+#include "app/settings/settings.h"
+#include "app/settings/settings_line.h"
+
+namespace {
+
+// Longer lines keep their first bytes and lose the rest, so that the tail of
+// a long value can never be read as a setting of its own.
+constexpr std::size_t max_line = 1023;
+
+}  // namespace
+
+std::string settings_path(const std::string& data_folder, std::string_view name) {
+    std::string path = data_folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapping) {
+    SettingsMap map;
+    std::string line;
+    bool cut = false;
+    while (read_settings_line(f, line, max_line, &cut)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line[0] == '#')
+            continue;
+        std::string key = trim_value(std::string_view(line).substr(0, eq));
+        std::string value = trim_value(std::string_view(line).substr(eq + 1));
+        if (key == "pad_mapping") {
+            // A mapping's cut tail would bind the pad's buttons wrongly.
+            if (cut)
+                std::fprintf(stderr, "settings.ini: a pad_mapping line longer than %zu bytes skipped\n", max_line);
+            else if (!value.empty())
+                pad_mapping.push_back(std::move(value));
+            continue;
+        }
+        map[std::move(key)] = std::move(value);
+    }
+    return map;
+}
+
+bool read_settings_file(const std::string& path, Settings& s) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    SettingsMap map = read_settings_lines(f, s.pad_mapping);
+    std::fclose(f);
+    s.online.first_start = false;
+    s.online.first_start_online = false;
+    fill_settings(map, s);
+    return true;
+}
+
+bool read_settings(const std::string& data_folder, Settings& s) {
+    return read_settings_file(settings_path(data_folder, "settings.ini"), s);
+}

@@ -1,0 +1,227 @@
+// The CPU raster's picture: set-up from the register block, one polygon
+// record per scene polygon with its texture, the depth sort of the
+// translucent list, binning into 16-row bands and the band threads.
+#include "render/raster/cpu_raster.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "render/raster/depth_sort.h"
+#include "render/scene/picture_steps.h"
+#include "render/raster/raster_context.h"
+#include "render/raster/raster_edges.h"
+#include "render/texture/texture_cache.h"
+#include "render/worker_pool.h"
+
+namespace naomi2::rend {
+
+namespace {
+
+void rgb_of(uint32_t word, float* out) {
+    out[0] = static_cast<float>(word >> 16 & 255) / 255.0f;
+    out[1] = static_cast<float>(word >> 8 & 255) / 255.0f;
+    out[2] = static_cast<float>(word & 255) / 255.0f;
+}
+
+// The picture's buffers, kept by the thread that calls the raster.
+struct RasterBuffers {
+    std::vector<float> depth;
+    std::vector<uint8_t> stencil;
+    RasterContext context;
+};
+
+// Left out of every band: off the picture, behind the eye or not finite.
+bool left_out(const Scene& s, const Triangle& t, int32_t width, int32_t height) {
+    if (t.polygon < 0 || static_cast<size_t>(t.polygon) >= s.polygons.size()) return true;
+    for (uint32_t i : t.v)
+        if (i >= s.vertices.size()) return true;
+    float x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
+    for (uint32_t i : t.v) {
+        const Vertex& v = s.vertices[i];
+        if (!(v.z > 0)) return true;
+        // As the GPU rasters: x as far as 1e25, y anywhere finite.
+        if (!(std::fabs(v.x) < 1e25f) || !std::isfinite(v.y)) return true;
+        x_lo = std::min(x_lo, v.x);
+        x_hi = std::max(x_hi, v.x);
+        y_lo = std::min(y_lo, v.y);
+        y_hi = std::max(y_hi, v.y);
+    }
+    return y_hi < 0 || y_lo >= static_cast<float>(height) || x_hi < 0 || x_lo >= static_cast<float>(width);
+}
+
+void bin_list(RasterContext& c, int list, const std::vector<Triangle>& triangles) {
+    const int32_t bands = static_cast<int32_t>(c.bins[list].size());
+    for (uint32_t i = 0; i < triangles.size(); ++i) {
+        const Triangle& t = triangles[i];
+        if (left_out(*c.scene, t, c.width, c.height)) continue;
+        float y_lo = INFINITY, y_hi = -INFINITY;
+        for (uint32_t k : t.v) {
+            y_lo = std::min(y_lo, c.scene->vertices[k].y);
+            y_hi = std::max(y_hi, c.scene->vertices[k].y);
+        }
+        const int32_t first = std::max(0, floor_pixel(y_lo) / kBandRows);
+        const int32_t last = std::min(bands - 1, ceil_pixel(y_hi) / kBandRows);
+        for (int32_t b = first; b <= last; ++b) c.bins[list][static_cast<size_t>(b)].push_back(i);
+    }
+}
+
+}  // namespace
+
+void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale) {
+    c.regs = regs;
+    c.shadow_scale = static_cast<float>(reg32(regs, 0x74) & 0xFF) / 256.0f;
+    float area;
+    std::memcpy(&area, regs + 0x78, 4);
+    c.min_area = std::isnan(area) ? 0.0f : std::fabs(area) * static_cast<float>(scale) * static_cast<float>(scale);
+    rgb_of(reg32(regs, 0xB0), c.table_fog);
+    rgb_of(reg32(regs, 0xB4), c.vertex_fog);
+    const uint32_t density = reg32(regs, 0xB8);
+    c.fog_density = static_cast<float>(density >> 8 & 255) / 128.0f *
+                    std::ldexp(1.0f, static_cast<int8_t>(density & 255));
+    const uint32_t hi = reg32(regs, 0xBC), lo = reg32(regs, 0xC0);
+    rgb_of(hi, c.clamp_max);
+    rgb_of(lo, c.clamp_min);
+    c.clamp_max[3] = static_cast<float>(hi >> 24) / 255.0f;
+    c.clamp_min[3] = static_cast<float>(lo >> 24) / 255.0f;
+    c.clamp_on = !(hi == 0xFFFFFFFFu && lo == 0);
+    c.punch_reference = reg32(regs, 0x11C) & 0xFF;
+    for (int i = 0; i < 128; ++i) {
+        const uint32_t e = reg32(regs, 0x200 + 4 * i);
+        c.fog_table[i][0] = static_cast<float>(e >> 8 & 255) / 255.0f;
+        c.fog_table[i][1] = static_cast<float>(e & 255) / 255.0f;
+    }
+}
+
+RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, int32_t scale, int32_t x_offset) {
+    static constexpr int8_t kBias[16] = {0, -4, -2, -1};
+    RasterPolygon r;
+    const uint32_t tsp = p.tsp, isp = p.isp;
+    r.textured = p.tex != 0;
+    r.offset = p.off != 0;
+    r.gouraud = p.gouraud != 0;
+    r.use_alpha = tsp >> 20 & 1;
+    r.ignore_texture_alpha = tsp >> 19 & 1;
+    r.filtered = (tsp >> 13 & 3) != 0;
+    r.clamp_u = tsp >> 16 & 1;
+    r.clamp_v = tsp >> 15 & 1;
+    r.flip_u = tsp >> 18 & 1;
+    r.flip_v = tsp >> 17 & 1;
+    r.colour_clamp = tsp >> 21 & 1;
+    r.shading = tsp >> 6 & 3;
+    r.fog = tsp >> 22 & 3;
+    r.src_factor = tsp >> 29 & 7;
+    r.dst_factor = tsp >> 26 & 7;
+    r.level_bias = kBias[tsp >> 8 & 15];
+    r.depth_mode = isp >> 29 & 7;
+    r.cull = isp >> 27 & 3;
+    r.depth_write = !(isp >> 26 & 1);
+    r.shadow = p.shadow != 0;
+    r.punch_through = p.list == kPunchThrough;
+    r.translucent = p.list == kTranslucent;
+    r.replace = r.src_factor == 1 && r.dst_factor == 0;
+
+    const uint32_t clip = p.clip;
+    int32_t x0 = static_cast<int32_t>(clip & 63) * 32, x1 = static_cast<int32_t>(clip >> 6 & 63) * 32 + 32;
+    int32_t y0 = static_cast<int32_t>(clip >> 12 & 31) * 32, y1 = static_cast<int32_t>(clip >> 17 & 31) * 32 + 32;
+    const uint32_t mode = clip >> 28 & 3;
+    r.clip_mode = mode < 2 ? 0 : static_cast<uint8_t>(mode);
+    // Drawing inside a rectangle round the whole 640-column picture is no
+    // clip; drawing outside it stays as it is (nothing inside the picture).
+    if (r.clip_mode == 2 && x0 == 0 && y0 == 0 && x1 >= width / scale - 2 * x_offset && y1 >= height / scale)
+        r.clip_mode = 0;
+    r.clip_x0 = scale * (x0 + x_offset);
+    r.clip_x1 = scale * (x1 + x_offset);
+    r.clip_y0 = scale * y0;
+    r.clip_y1 = scale * y1;
+    return r;
+}
+
+void raster_band(const RasterContext& c, int band) {
+    const int r0 = band * kBandRows, r1 = std::min(r0 + kBandRows, c.height);
+    // Depth and stencil start every picture cleared, as the GPU rasters
+    // clear theirs: a picture's depths never depend on the one before it.
+    const size_t from = static_cast<size_t>(r0) * static_cast<size_t>(c.width);
+    const size_t count = static_cast<size_t>(r1 - r0) * static_cast<size_t>(c.width);
+    std::fill_n(c.depth + from, count, 0.0f);
+    std::fill_n(c.stencil + from, count, uint8_t{0});
+    const Scene& s = *c.scene;
+    const size_t b = static_cast<size_t>(band);
+    for (uint32_t i : c.bins[kListOpaque][b]) raster_triangle(c, s.triangles[kOpaque][i], kListOpaque, r0, r1);
+    for (uint32_t i : c.bins[kListPunchThrough][b])
+        raster_triangle(c, s.triangles[kPunchThrough][i], kListPunchThrough, r0, r1);
+    if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, r0, r1);
+    for (uint32_t i : c.bins[kListTranslucent][b]) raster_triangle(c, c.sorted[i], kListTranslucent, r0, r1);
+}
+
+void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,
+                        uint32_t* pixels, uint32_t width, uint32_t height, const RasterParams& params) {
+    thread_local RasterBuffers buffers;
+    const size_t size = size_t{width} * height;
+    // Each band clears its own rows of both (raster_band).
+    buffers.depth.resize(size);
+    buffers.stencil.resize(size);
+
+    RasterContext& c = buffers.context;
+    const int32_t scale = std::max(params.scale, 1);
+    c.scene = &scene;
+    c.frame = pixels;
+    c.depth = buffers.depth.data();
+    c.stencil = buffers.stencil.data();
+    c.width = static_cast<int32_t>(width);
+    c.height = static_cast<int32_t>(height);
+    c.volumes = params.volumes != 0;
+    read_raster_registers(c, regs, scale);
+
+    textures.begin_picture();
+    c.polygons.clear();
+    c.polygons.reserve(scene.polygons.size());
+    for (const Polygon& p : scene.polygons) {
+        RasterPolygon r = raster_polygon(p, c.width, c.height, scale, params.x_offset);
+        if (r.textured) r.texture = textures.decode(p.tcw, p.tsp, vram, regs);
+        c.polygons.push_back(r);
+    }
+
+    c.sorted = scene.triangles[kTranslucent];
+    sort_by_depth(c.sorted, c.sort_scratch);
+
+    const int bands = (c.height + kBandRows - 1) / kBandRows;
+    for (auto& list : c.bins) {
+        list.resize(static_cast<size_t>(bands));
+        for (auto& bin : list) bin.clear();
+    }
+    bin_list(c, kListOpaque, scene.triangles[kOpaque]);
+    bin_list(c, kListPunchThrough, scene.triangles[kPunchThrough]);
+    bin_list(c, kListTranslucent, c.sorted);
+
+    if (params.threads > 1) {
+        // The busiest bands first, so that no thread is left with a heavy
+        // band at the end while the others wait; the pool's threads live
+        // from picture to picture and the calling thread draws too.
+        c.band_order.resize(static_cast<size_t>(bands));
+        c.band_load.resize(static_cast<size_t>(bands));
+        for (int b = 0; b < bands; ++b) {
+            const size_t i = static_cast<size_t>(b);
+            c.band_order[i] = b;
+            c.band_load[i] = c.bins[0][i].size() + c.bins[1][i].size() + c.bins[2][i].size();
+        }
+        std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
+            return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
+        });
+        // One piece per asked thread, each taking bands until none is
+        // left: never more than `threads` draw, however big the pool.
+        std::atomic<int> next{0};
+        WorkerPool::current().run(
+            params.threads, static_cast<uint64_t>(params.threads),
+            [&](uint64_t, uint64_t) {
+                for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
+                    raster_band(c, c.band_order[static_cast<size_t>(i)]);
+            },
+            params.threads);
+    } else {
+        for (int b = 0; b < bands; ++b) raster_band(c, b);
+    }
+}
+
+}  // namespace naomi2::rend

@@ -1,0 +1,71 @@
+#pragma once
+// Internal to the CPU raster: the per-picture context that the band
+// threads share read-only, and the steps that draw into one band.
+#include <cstdint>
+#include <vector>
+
+#include "render/scene/scene.h"
+#include "render/texture/texture_cache.h"
+
+namespace naomi2::rend {
+
+inline constexpr int kBandRows = 16;
+
+enum RasterList : int { kListOpaque = 0, kListPunchThrough = 1, kListTranslucent = 2 };
+
+// One scene polygon as the pixel pipeline needs it.
+struct RasterPolygon {
+    const DecodedTexture* texture = nullptr;
+    bool textured = false, offset = false, gouraud = false;
+    bool use_alpha = false, ignore_texture_alpha = false, filtered = false;
+    bool clamp_u = false, clamp_v = false, flip_u = false, flip_v = false;
+    bool colour_clamp = false;
+    uint8_t shading = 0;   // 0 decal, 1 modulate, 2 decal alpha, 3 modulate alpha
+    uint8_t fog = 0;       // 0 table, 1 vertex, 2 none, 3 table colour
+    uint8_t src_factor = 0, dst_factor = 0;
+    int8_t level_bias = 0;
+    uint8_t depth_mode = 0, cull = 0;
+    bool depth_write = false, shadow = false, punch_through = false, translucent = false;
+    bool replace = false;  // one / zero: the colour is written as it is
+    uint8_t clip_mode = 0;  // 0 off, 2 draw inside, 3 draw outside
+    int32_t clip_x0 = 0, clip_x1 = 0, clip_y0 = 0, clip_y1 = 0;  // pixels, ends exclusive
+};
+
+struct RasterContext {
+    const Scene* scene = nullptr;
+    const uint8_t* regs = nullptr;
+    uint32_t* frame = nullptr;
+    float* depth = nullptr;
+    uint8_t* stencil = nullptr;
+    int32_t width = 0, height = 0;
+    bool volumes = true;
+    float min_area = 0;
+    float fog_density = 0;
+    float fog_table[128][2] = {};
+    float table_fog[3] = {}, vertex_fog[3] = {};
+    float clamp_max[4] = {}, clamp_min[4] = {};
+    bool clamp_on = false;
+    uint32_t punch_reference = 0;
+    float shadow_scale = 0;
+    std::vector<RasterPolygon> polygons;
+    std::vector<Triangle> sorted;  // the translucent list, farthest first
+    std::vector<Triangle> sort_scratch;
+    std::vector<std::vector<uint32_t>> bins[3];  // per list, per band: triangle indices
+    std::vector<int> band_order;                 // bands in the order the threads take them
+    std::vector<size_t> band_load;               // triangles binned into each band
+};
+
+// Fills the register-block values of the context.
+void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale);
+// The polygon record of one scene polygon (its texture decoded elsewhere).
+RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, int32_t scale,
+                             int32_t x_offset);
+
+void raster_band(const RasterContext& c, int band);
+void raster_triangle(const RasterContext& c, const Triangle& t, int list, int r0, int r1);
+void raster_volume_triangle(const RasterContext& c, const VolumeTriangle& t, bool set_not_toggle, int cull,
+                            int r0, int r1, bool closing, int closing_mode);
+// Volumes and shadow of rows r0 to r1 - 1.
+void raster_volumes(const RasterContext& c, int r0, int r1);
+
+}  // namespace naomi2::rend

@@ -1,0 +1,255 @@
+// One triangle of a drawn list into one band: culling, bounds, spans from
+// the edge functions, perspective-correct attributes and the pixel
+// pipeline from the depth test to the write.
+#include <algorithm>
+#include <cmath>
+
+#include "render/raster/raster_context.h"
+#include "render/raster/raster_edges.h"
+#include "render/raster/raster_pixel.h"
+#include "render/raster/raster_simd.h"
+
+namespace naomi2::rend {
+
+namespace {
+
+// A plane through the three corners, set up in double precision and
+// evaluated in single precision relative to corner 0.
+struct Plane {
+    float dx = 0, dy = 0, v0 = 0;
+
+    void set_up(const double x[3], const double y[3], double a0, double a1, double a2, double inv_area) {
+        const double d1 = a1 - a0, d2 = a2 - a0;
+        dx = static_cast<float>((d1 * (y[2] - y[0]) - d2 * (y[1] - y[0])) * inv_area);
+        dy = static_cast<float>((d2 * (x[1] - x[0]) - d1 * (x[2] - x[0])) * inv_area);
+        v0 = static_cast<float>(a0);
+    }
+    float row(float ry) const { return v0 + dy * ry; }  // ry = centre y - corner 0's y
+};
+
+// What a triangle's pixels read, made once it has a pixel in the band.
+struct Setup {
+    float x0 = 0, y0 = 0;
+    Plane z, base[4], offset[4], u, v;
+    float flat_base[4] = {}, flat_offset[4] = {};
+    float base_dx[4] = {}, offset_dx[4] = {};  // the planes' dx, for the lanes
+    const DecodedTexture* texture = nullptr;
+    bool want_offset = false;
+    uint32_t levels = 0;
+    float tex_w = 0, tex_h = 0;
+    uint8_t depth_mask = 0;
+    TextureLevels levels_of;
+};
+
+bool skipped_by_cull(int cull, double area, float min_area) {
+    if (cull == 0) return false;
+    if (std::fabs(area) < min_area) return true;
+    return (cull == 2 && area < 0) || (cull == 3 && area > 0);
+}
+
+// Depth compare modes as masks of the outcomes less (1), equal (2),
+// greater (4) and unordered (8): a NaN passes only "not equal" and "always".
+constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15};
+
+[[gnu::always_inline]] inline bool depth_passes(uint8_t mask, float z, float d) {
+    const uint32_t lt = z < d, eq = z == d, gt = z > d;
+    const uint32_t outcome = lt | eq << 1 | gt << 2 | (1 - (lt | eq | gt)) << 3;
+    return (mask & outcome) != 0;
+}
+[[gnu::always_inline]] inline void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double area, int list) {
+    const double xd[3] = {v[0]->x, v[1]->x, v[2]->x}, yd[3] = {v[0]->y, v[1]->y, v[2]->y};
+    const double zd[3] = {v[0]->z, v[1]->z, v[2]->z};
+    const double inv = 1.0 / area;
+    s.x0 = v[0]->x;
+    s.y0 = v[0]->y;
+    s.z.set_up(xd, yd, zd[0], zd[1], zd[2], inv);
+    auto perspective = [&](Plane& plane, float a0, float a1, float a2) {
+        plane.set_up(xd, yd, a0 * zd[0], a1 * zd[1], a2 * zd[2], inv);
+    };
+    s.texture = p.textured ? p.texture : nullptr;
+    s.want_offset = (s.texture && p.offset) || p.fog == 1;
+    for (int i = 0; i < 4; ++i) {
+        s.flat_base[i] = v[2]->col[i];
+        s.flat_offset[i] = v[2]->spc[i];
+        if (p.gouraud) {
+            perspective(s.base[i], v[0]->col[i], v[1]->col[i], v[2]->col[i]);
+            if (s.want_offset) perspective(s.offset[i], v[0]->spc[i], v[1]->spc[i], v[2]->spc[i]);
+        }
+        s.base_dx[i] = s.base[i].dx;
+        s.offset_dx[i] = s.offset[i].dx;
+    }
+    if (s.texture) {
+        perspective(s.u, v[0]->u, v[1]->u, v[2]->u);
+        perspective(s.v, v[0]->v, v[1]->v, v[2]->v);
+        s.levels = p.filtered ? s.texture->level_count : 1;
+        s.tex_w = static_cast<float>(s.texture->width);
+        s.tex_h = static_cast<float>(s.texture->height);
+        s.levels_of.set_up(*s.texture, s.levels);
+    }
+    s.depth_mask = kDepthPasses[list == kListOpaque ? p.depth_mode : 6];
+}
+
+// The mip level of a pixel from the screen derivatives of u and v.
+[[gnu::always_inline]] inline uint32_t mip_level(const RasterPolygon& p, const Setup& s, float z, float w, float uz, float vz) {
+    // d(U/Z) = (dU Z - U dZ) / Z^2, in texels of level 0.
+    const float w2 = w * w;
+    const float dudx = (s.u.dx * z - uz * s.z.dx) * w2 * s.tex_w;
+    const float dvdx = (s.v.dx * z - vz * s.z.dx) * w2 * s.tex_h;
+    const float dudy = (s.u.dy * z - uz * s.z.dy) * w2 * s.tex_w;
+    const float dvdy = (s.v.dy * z - vz * s.z.dy) * w2 * s.tex_h;
+    const float q = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    if (!(q > 0)) return 0;
+    const float lod = 0.5f * approx_log2(q) + static_cast<float>(p.level_bias);
+    if (!(lod > 0.5f)) return 0;
+    return std::min(s.levels - 1, static_cast<uint32_t>(std::min(lod + 0.5f, 16.0f)));
+}
+
+// The shading instruction and offset colour, the four channels in the
+// four lanes; `off`'s alpha (the vertex fog factor) is not added.
+[[gnu::always_inline]] inline __m128 shade(const RasterPolygon& p, uint32_t texel, __m128 colour, __m128 off) {
+    __m128 tc = unpack_unorm(texel);
+    if (p.ignore_texture_alpha) tc = rgb_with_alpha(tc, _mm_set1_ps(1.0f));
+    switch (p.shading) {
+        case 0: colour = tc; break;
+        case 1: colour = rgb_with_alpha(_mm_mul_ps(tc, colour), tc); break;
+        case 2:
+            colour = rgb_with_alpha(_mm_add_ps(_mm_mul_ps(splat(tc, 3), _mm_sub_ps(tc, colour)), colour), colour);
+            break;
+        default: colour = _mm_mul_ps(tc, colour); break;
+    }
+    if (p.offset) colour = rgb_with_alpha(_mm_add_ps(colour, off), colour);
+    return colour;
+}
+
+// One row's span, lo to hi; kTextured and kGouraud take the two biggest
+// choices out of the pixel loop.
+template <bool kTextured, bool kGouraud>
+[[gnu::always_inline]] inline void draw_span(const RasterContext& c, const RasterPolygon& p, const Setup& s, int list, int32_t row, int32_t lo,
+               int32_t hi) {
+    const float ry = (static_cast<float>(row) + 0.5f) - s.y0;
+    const float z_row = s.z.row(ry);
+    __m128 base_row = _mm_setzero_ps(), offset_row = _mm_setzero_ps();
+    if (kGouraud) {
+        base_row = _mm_set_ps(s.base[3].row(ry), s.base[2].row(ry), s.base[1].row(ry), s.base[0].row(ry));
+        if (s.want_offset)
+            offset_row = _mm_set_ps(s.offset[3].row(ry), s.offset[2].row(ry), s.offset[1].row(ry), s.offset[0].row(ry));
+    }
+    const __m128 base_dx = _mm_loadu_ps(s.base_dx), offset_dx = _mm_loadu_ps(s.offset_dx);
+    const __m128 flat_base = _mm_loadu_ps(s.flat_base);
+    const __m128 flat_offset = s.want_offset ? _mm_loadu_ps(s.flat_offset) : _mm_setzero_ps();
+    const __m128 table_fog = _mm_set_ps(0.0f, c.table_fog[2], c.table_fog[1], c.table_fog[0]);
+    const __m128 vertex_fog = _mm_set_ps(0.0f, c.vertex_fog[2], c.vertex_fog[1], c.vertex_fog[0]);
+    const __m128 clamp_min = _mm_loadu_ps(c.clamp_min), clamp_max = _mm_loadu_ps(c.clamp_max);
+    const bool clamp = p.colour_clamp && c.clamp_on;
+    const float u_row = kTextured ? s.u.row(ry) : 0, v_row = kTextured ? s.v.row(ry) : 0;
+    const bool in_clip_rows = row >= p.clip_y0 && row < p.clip_y1;
+    const size_t at = static_cast<size_t>(row) * static_cast<size_t>(c.width);
+    uint32_t* frame = c.frame + at;
+    float* depth = c.depth + at;
+    uint8_t* stencil = c.stencil + at;
+
+    for (int32_t col = lo; col <= hi; ++col) {
+        if (p.clip_mode == 3 && in_clip_rows && col >= p.clip_x0 && col < p.clip_x1) continue;
+        const float rx = (static_cast<float>(col) + 0.5f) - s.x0;
+        const float z = z_row + s.z.dx * rx;
+        if (s.depth_mask != 15 && !depth_passes(s.depth_mask, z, depth[col])) continue;
+        const float w = 1.0f / z;
+
+        __m128 colour = flat_base, off = flat_offset;
+        if (kGouraud) {
+            const __m128 vrx = _mm_set1_ps(rx), vw = _mm_set1_ps(w);
+            colour = _mm_mul_ps(_mm_add_ps(base_row, _mm_mul_ps(base_dx, vrx)), vw);
+            if (s.want_offset) off = _mm_mul_ps(_mm_add_ps(offset_row, _mm_mul_ps(offset_dx, vrx)), vw);
+        }
+        if (!p.use_alpha) colour = rgb_with_alpha(colour, _mm_set1_ps(1.0f));
+        if (p.fog == 3) colour = rgb_with_alpha(table_fog, _mm_set1_ps(fog_factor(c, z)));
+        if (kTextured) {
+            const float uz = u_row + s.u.dx * rx, vz = v_row + s.v.dx * rx;
+            const uint32_t level = s.levels >= 2 ? mip_level(p, s, z, w, uz, vz) : 0;
+            colour = shade(p, sample_texture(p, s.levels_of, level, uz * w, vz * w), colour, off);
+        }
+        if (clamp) colour = _mm_min_ps(clamp_max, _mm_max_ps(clamp_min, colour));
+        if (p.fog == 0) {
+            const __m128 f = _mm_set1_ps(fog_factor(c, z));
+            colour = rgb_with_alpha(_mm_add_ps(colour, _mm_mul_ps(f, _mm_sub_ps(table_fog, colour))), colour);
+        } else if (p.fog == 1 && p.offset) {
+            colour = rgb_with_alpha(_mm_add_ps(colour, _mm_mul_ps(splat(off, 3), _mm_sub_ps(vertex_fog, colour))),
+                                    colour);
+        }
+        if (list == kListPunchThrough) {
+            const float a = clamp01(_mm_cvtss_f32(splat(colour, 3)));
+            if (c.punch_reference > static_cast<uint32_t>(std::floor(a * 255.0f + 0.5f))) continue;
+            colour = rgb_with_alpha(colour, _mm_set1_ps(1.0f));
+        }
+        frame[col] = write_colour_sse(p, colour, frame[col]);
+        if (list == kListTranslucent) continue;
+        if (list == kListPunchThrough || p.depth_write) depth[col] = z;
+        stencil[col] = static_cast<uint8_t>((stencil[col] & 0x7F) | (p.shadow ? 0x80 : 0));
+    }
+}
+
+// A triangle's rows from the first that covers a centre. The polygon and
+// set-up are copied into locals first: the stencil writes are bytes, which
+// may alias anything, and would otherwise make every pixel reload them
+// (the set-up is inlined, so its address never leaves this function).
+template <bool kTextured, bool kGouraud>
+void draw_rows(const RasterContext& c, const RasterPolygon& polygon, const Vertex* const v[3], double area, int list,
+               const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0, int32_t cx1,
+               int32_t ry1) {
+    const RasterPolygon p = polygon;
+    Setup s;
+    set_up(s, p, v, area, list);
+    for (;;) {
+        draw_span<kTextured, kGouraud>(c, p, s, list, row, lo, hi);
+        for (++row; row <= ry1; ++row) {
+            lo = cx0;
+            hi = cx1;
+            if (edges.span(row, lo, hi)) break;
+        }
+        if (row > ry1) return;
+    }
+}
+
+using RowsFunction = void (*)(const RasterContext&, const RasterPolygon&, const Vertex* const[3], double, int,
+                              const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+
+}  // namespace
+
+void raster_triangle(const RasterContext& c, const Triangle& t, int list, int r0, int r1) {
+    const Scene& scene = *c.scene;
+    const RasterPolygon& p = c.polygons[static_cast<size_t>(t.polygon)];
+    const Vertex* const v[3] = {&scene.vertices[t.v[0]], &scene.vertices[t.v[1]], &scene.vertices[t.v[2]]};
+    const float x[3] = {v[0]->x, v[1]->x, v[2]->x};
+    const float y[3] = {v[0]->y, v[1]->y, v[2]->y};
+    const double area = triangle_area(x, y);
+    if (!(area != 0) || std::isnan(area)) return;
+    if (skipped_by_cull(p.cull, area, c.min_area)) return;
+
+    int32_t cx0 = std::max(0, first_centre(std::min({x[0], x[1], x[2]})));
+    int32_t cx1 = std::min(c.width - 1, last_centre(std::max({x[0], x[1], x[2]})));
+    int32_t ry0 = std::max(r0, first_centre(std::min({y[0], y[1], y[2]})));
+    int32_t ry1 = std::min(r1 - 1, last_centre(std::max({y[0], y[1], y[2]})));
+    if (p.clip_mode == 2) {
+        cx0 = std::max(cx0, p.clip_x0);
+        cx1 = std::min(cx1, p.clip_x1 - 1);
+        ry0 = std::max(ry0, p.clip_y0);
+        ry1 = std::min(ry1, p.clip_y1 - 1);
+    }
+    if (cx0 > cx1 || ry0 > ry1) return;
+
+    TriangleEdges edges;
+    edges.set_up(x, y, area);
+    const bool textured = p.textured && p.texture;
+    // Many small triangles cover no centre of a band at all: set up only
+    // from the first row that has a span.
+    for (int32_t row = ry0; row <= ry1; ++row) {
+        int32_t lo = cx0, hi = cx1;
+        if (!edges.span(row, lo, hi)) continue;
+        const RowsFunction rows = textured ? (p.gouraud ? draw_rows<true, true> : draw_rows<true, false>)
+                                           : (p.gouraud ? draw_rows<false, true> : draw_rows<false, false>);
+        rows(c, p, v, area, list, edges, row, lo, hi, cx0, cx1, ry1);
+        return;
+    }
+}
+
+}  // namespace naomi2::rend

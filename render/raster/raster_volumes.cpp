@@ -1,0 +1,97 @@
+// Modifier volumes and their shadow in one band: parity of the volume
+// surfaces in front of the stored depth in stencil bit 1, closed into bit 0
+// by inclusion or exclusion volumes, then the darkening of every shadowed
+// pixel that a volume encloses.
+#include <algorithm>
+#include <cmath>
+
+#include "render/raster/raster_context.h"
+#include "render/raster/raster_edges.h"
+
+namespace naomi2::rend {
+
+void raster_volume_triangle(const RasterContext& c, const VolumeTriangle& t, bool set_not_toggle, int cull,
+                            int r0, int r1, bool closing, int closing_mode) {
+    const double area = triangle_area(t.x, t.y);
+    if (!(area != 0) || std::isnan(area)) return;
+    if (!closing && cull != 0) {
+        if (std::fabs(area) < c.min_area) return;
+        if ((cull == 2 && area < 0) || (cull == 3 && area > 0)) return;
+    }
+    const int32_t cx0 = std::max(0, first_centre(std::min({t.x[0], t.x[1], t.x[2]})));
+    const int32_t cx1 = std::min(c.width - 1, last_centre(std::max({t.x[0], t.x[1], t.x[2]})));
+    const int32_t ry0 = std::max(r0, first_centre(std::min({t.y[0], t.y[1], t.y[2]})));
+    const int32_t ry1 = std::min(r1 - 1, last_centre(std::max({t.y[0], t.y[1], t.y[2]})));
+    if (cx0 > cx1 || ry0 > ry1) return;
+    TriangleEdges edges;
+    edges.set_up(t.x, t.y, area);
+
+    // Depth linear in screen space, relative to corner 0.
+    const double d1 = double(t.z[1]) - t.z[0], d2 = double(t.z[2]) - t.z[0];
+    const float zdx = static_cast<float>((d1 * (double(t.y[2]) - t.y[0]) - d2 * (double(t.y[1]) - t.y[0])) / area);
+    const float zdy = static_cast<float>((d2 * (double(t.x[1]) - t.x[0]) - d1 * (double(t.x[2]) - t.x[0])) / area);
+
+    for (int32_t row = ry0; row <= ry1; ++row) {
+        int32_t lo = cx0, hi = cx1;
+        if (!edges.span(row, lo, hi)) continue;
+        const size_t at = static_cast<size_t>(row) * static_cast<size_t>(c.width);
+        uint8_t* stencil = c.stencil + at;
+        if (closing) {
+            for (int32_t col = lo; col <= hi; ++col) {
+                const uint8_t b = stencil[col];
+                const uint8_t b0 = b & 1, b1 = (b >> 1) & 1;
+                const uint8_t bit = closing_mode == 1 ? (b0 | b1) : (b0 & (b1 ^ 1));
+                stencil[col] = static_cast<uint8_t>((b & ~3) | bit);
+            }
+            continue;
+        }
+        const float* depth = c.depth + at;
+        const float z_row = t.z[0] + zdy * ((static_cast<float>(row) + 0.5f) - t.y[0]);
+        for (int32_t col = lo; col <= hi; ++col) {
+            const float z = z_row + zdx * ((static_cast<float>(col) + 0.5f) - t.x[0]);
+            if (!(depth[col] < z)) continue;
+            stencil[col] = set_not_toggle ? (stencil[col] | 2) : (stencil[col] ^ 2);
+        }
+    }
+}
+
+void raster_volumes(const RasterContext& c, int r0, int r1) {
+    const Scene& s = *c.scene;
+    const size_t total = s.volume_triangles.size();
+    size_t group_first = 0;
+    bool group_open = false;
+    for (const Volume& vol : s.opaque_volumes) {
+        if (vol.count == 0 || vol.first >= total) continue;
+        const size_t end = std::min<size_t>(total, size_t{vol.first} + vol.count);
+        if (!group_open) {
+            group_first = vol.first;
+            group_open = true;
+        }
+        const int mode = static_cast<int>(vol.isp >> 29);
+        const int cull = static_cast<int>((vol.isp >> 27) & 3);
+        const bool set = mode != 0 && vol.toggle == 0;
+        for (size_t i = vol.first; i < end; ++i)
+            raster_volume_triangle(c, s.volume_triangles[i], set, cull, r0, r1, false, 0);
+        if (mode == 1 || mode == 2) {
+            for (size_t i = group_first; i < end; ++i)
+                raster_volume_triangle(c, s.volume_triangles[i], false, 0, r0, r1, true, mode);
+            group_open = false;
+        }
+    }
+
+    const size_t from = static_cast<size_t>(r0) * static_cast<size_t>(c.width);
+    const size_t to = static_cast<size_t>(r1) * static_cast<size_t>(c.width);
+    for (size_t i = from; i < to; ++i) {
+        uint8_t& st = c.stencil[i];
+        if ((st & 0x81) == 0x81) {
+            uint32_t& px = c.frame[i];
+            uint32_t out = px & 0xFF000000u;
+            for (int k = 0; k < 24; k += 8)
+                out |= static_cast<uint32_t>(static_cast<float>(px >> k & 255) * c.shadow_scale) << k;
+            px = out;
+        }
+        st &= 0x80;
+    }
+}
+
+}  // namespace naomi2::rend

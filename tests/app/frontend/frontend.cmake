@@ -1,0 +1,75 @@
+# The front end: its pure rules as tables, the frame hand-off through the
+# drawing thread and the CPU raster, and whole runs of build/quorvane on the
+# demo set under SDL's dummy video and disk audio drivers.
+qv_test(frontend_tests LABEL frontend
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/rules_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/handoff_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_size_test.cpp
+  LIBS qv_app qv_test_support)
+
+# A run without its menus: the test program sits where no assets folder is
+# found beside it.
+qv_test(frontend_menuless_tests LABEL frontend
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menuless_test.cpp
+  LIBS qv_app)
+if(TARGET frontend_menuless_tests)
+  set_target_properties(frontend_menuless_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/menuless/bin)
+endif()
+
+# The demo set under build/tests/demo-set/: the demo BIOS (with the sound
+# tests' ARM driver inside) in naomi2.zip, and a made-up vf4cart.zip.
+if(NOT QV_FUZZ AND NOT QV_SANITIZE)
+  set(QV_DEMO_DIR ${CMAKE_BINARY_DIR}/tests/demo-set)
+  set(QV_DEMO_WORK ${CMAKE_BINARY_DIR}/tests/demo-bios)
+  add_custom_command(OUTPUT ${QV_DEMO_WORK}/demo_bios.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_DEMO_WORK}
+    COMMAND ${ARM_AS} -mcpu=arm7di -EL -o ${QV_DEMO_WORK}/aica_square_driver.o
+            ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
+    COMMAND ${ARM_LD} -EL -Ttext=0 -e 0 -o ${QV_DEMO_WORK}/aica_square_driver.elf ${QV_DEMO_WORK}/aica_square_driver.o
+    COMMAND ${ARM_OBJCOPY} -O binary ${QV_DEMO_WORK}/aica_square_driver.elf ${QV_DEMO_WORK}/aica_square_driver.bin
+    COMMAND ${SH4_AS} --little -I ${QV_DEMO_WORK} -o ${QV_DEMO_WORK}/demo_bios.o
+            ${CMAKE_CURRENT_LIST_DIR}/demo_bios.s
+    COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${QV_DEMO_WORK}/demo_bios.elf ${QV_DEMO_WORK}/demo_bios.o
+    COMMAND ${SH4_OBJCOPY} -O binary ${QV_DEMO_WORK}/demo_bios.elf ${QV_DEMO_WORK}/demo_bios.bin
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/demo_bios.s ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
+    COMMENT "assembling the front end's demo BIOS"
+    VERBATIM)
+  add_executable(make_demo_set ${CMAKE_CURRENT_LIST_DIR}/make_demo_set.cpp)
+  target_link_libraries(make_demo_set PRIVATE qv_test_support)
+  add_custom_command(OUTPUT ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip
+    COMMAND make_demo_set ${QV_DEMO_DIR} ${QV_DEMO_WORK}/demo_bios.bin
+    DEPENDS make_demo_set ${QV_DEMO_WORK}/demo_bios.bin
+    COMMENT "writing the front end's demo set"
+    VERBATIM)
+  add_custom_target(qv_demo_set ALL DEPENDS ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip)
+
+  qv_test(frontend_e2e_tests LABEL frontend
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/float_mode_test.cpp
+    LIBS qv_app)
+  if(TARGET frontend_e2e_tests)
+    target_compile_definitions(frontend_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(frontend_e2e_tests qv_demo_set)
+  endif()
+  # Start-up as a child process: the box and chooser through a stand-in
+  # zenity, the log, settings.ini and the window's fallback.
+  qv_test(frontend_start_tests LABEL frontend
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/start_test.cpp)
+  if(TARGET frontend_start_tests)
+    target_compile_definitions(frontend_start_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip"
+      QV_QUORVANE="$<TARGET_FILE:quorvane>")
+    add_dependencies(frontend_start_tests qv_demo_set quorvane)
+  endif()
+  # tools/run starts the program in the folder it was typed in.
+  add_test(NAME frontend_tools_run
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tools_run_test.sh ${CMAKE_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/frontend-tools-run)
+  set_tests_properties(frontend_tools_run PROPERTIES LABELS frontend)
+  add_test(NAME frontend_end_to_end
+    COMMAND ${CMAKE_COMMAND} -DQUORVANE=$<TARGET_FILE:quorvane> -DSET=${QV_DEMO_DIR}/vf4cart.zip
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/frontend-e2e -P ${CMAKE_CURRENT_LIST_DIR}/end_to_end.cmake-script)
+  set_tests_properties(frontend_end_to_end PROPERTIES LABELS "frontend;nosan" TIMEOUT 600)
+endif()

@@ -1,0 +1,75 @@
+// The CPU raster's SSE2 pixel steps against the scalar steps they stand
+// in for: every result must be the same to the bit, or pictures would
+// move a pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "render/raster/raster_pixel.h"
+#include "render/raster/raster_simd.h"
+
+namespace {
+
+using namespace naomi2::rend;
+
+TEST(RasterSimd, BilinearMatchesTheScalarBlend) {
+    std::mt19937 rng(7);
+    // Weights 0 and 256 (a fraction that rounds up to 1) are the edges.
+    const uint32_t edge_weights[] = {0, 1, 127, 128, 255, 256};
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t t[4] = {uint32_t(rng()), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())};
+        const uint32_t fx = i < 36 ? edge_weights[i % 6] : rng() % 257;
+        const uint32_t fy = i < 36 ? edge_weights[i / 6] : rng() % 257;
+        ASSERT_EQ(bilinear_sse2(t[0], t[1], t[2], t[3], fx, fy), bilinear_scalar(t[0], t[1], t[2], t[3], fx, fy))
+            << "texels " << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << " weights " << fx << " " << fy;
+    }
+    // Saturated texels with every weight pair.
+    for (uint32_t fx = 0; fx <= 256; ++fx)
+        for (uint32_t fy = 0; fy <= 256; ++fy)
+            ASSERT_EQ(bilinear_sse2(~0u, ~0u, ~0u, 0, fx, fy), bilinear_scalar(~0u, ~0u, ~0u, 0, fx, fy));
+}
+
+TEST(RasterSimd, UnpackMatchesTheByteTable) {
+    for (uint32_t b = 0; b < 256; ++b) {
+        float lanes[4];
+        _mm_storeu_ps(lanes, unpack_unorm(b | (255 - b) << 8 | (b ^ 0x5A) << 16 | b << 24));
+        EXPECT_EQ(lanes[0], kByteToFloat[b]);
+        EXPECT_EQ(lanes[1], kByteToFloat[255 - b]);
+        EXPECT_EQ(lanes[2], kByteToFloat[b ^ 0x5A]);
+        EXPECT_EQ(lanes[3], kByteToFloat[b]);
+    }
+}
+
+// Colours out of range, NaN, signed zeros and exact byte values.
+float random_colour(std::mt19937& rng) {
+    static const float kEdges[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(),
+                                   std::numeric_limits<float>::infinity(), 0.5f / 255.0f, 127.5f / 255.0f};
+    const uint32_t pick = rng() % 16;
+    if (pick < 9) return kEdges[pick];
+    if (pick < 12) return static_cast<float>(rng() % 256) / 255.0f;
+    return std::uniform_real_distribution<float>(-0.5f, 1.5f)(rng);
+}
+
+TEST(RasterSimd, WriteMatchesTheScalarBlendForEveryFactorPair) {
+    std::mt19937 rng(11);
+    for (uint32_t src_factor = 0; src_factor < 8; ++src_factor)
+        for (uint32_t dst_factor = 0; dst_factor < 8; ++dst_factor) {
+            RasterPolygon p;
+            p.src_factor = static_cast<uint8_t>(src_factor);
+            p.dst_factor = static_cast<uint8_t>(dst_factor);
+            p.replace = src_factor == 1 && dst_factor == 0;
+            for (int i = 0; i < 5000; ++i) {
+                float colour[4];
+                for (float& c : colour) c = random_colour(rng);
+                const auto dst = static_cast<uint32_t>(rng());
+                ASSERT_EQ(write_colour_sse(p, _mm_loadu_ps(colour), dst), write_colour(p, colour, dst))
+                    << "factors " << src_factor << " " << dst_factor << " colour " << colour[0] << " " << colour[1]
+                    << " " << colour[2] << " " << colour[3] << " over " << dst;
+            }
+        }
+}
+
+}  // namespace

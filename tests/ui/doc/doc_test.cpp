@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "ui/doc/doc.h"
+
+namespace {
+
+std::shared_ptr<ui::fonts> faces() {
+    static std::shared_ptr<ui::fonts> f = ui::load_fonts("");
+    return f;
+}
+
+// Pixels with any cover inside a box.
+int lit(const ui::rgba_image& img, const ui::box& b) {
+    int n = 0;
+    for (int y = std::max(0, b.y); y < std::min(img.h, b.y + b.h); ++y)
+        for (int x = std::max(0, b.x); x < std::min(img.w, b.x + b.w); ++x)
+            n += img.alpha(x, y) != 0;
+    return n;
+}
+
+const char* sheet =
+    "body{font-size:16dp;color:#ffffffff}"
+    "#panel{position:absolute;left:10dp;top:20dp;width:200dp;background-color:#20304080}"
+    ".row{height:20dp}.row.selected{background-color:#ff0000ff}"
+    ".hidden{display:none}";
+
+const char* page =
+    "<rml><body><div id=\"panel\"><div id=\"title\">T</div>"
+    "<div class=\"row\" id=\"r0\">One</div><div class=\"row\" id=\"r1\">Two</div>"
+    "<div class=\"row\" id=\"r2\">Three</div></div></body></rml>";
+
+TEST(Markup, Helpers) {
+    struct Case {
+        double v;
+        const char* px;
+    };
+    for (Case c : {Case{14.25, "14px"}, Case{15.675, "16px"}, Case{-0.5, "-1px"}, Case{0.5, "1px"},
+                   Case{1e12, "2147483647px"}, Case{-1e12, "-2147483648px"}})
+        EXPECT_EQ(ui::css_px(c.v), c.px) << c.v;
+    EXPECT_EQ(ui::html_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;\"c'");
+    EXPECT_EQ(ui::menu_row_html(3, 3, ""), "class=\"row selected\" id=\"r3\"");
+    EXPECT_EQ(ui::menu_row_html(2, 3, "info wide"), "class=\"row info wide\" id=\"r2\"");
+}
+
+TEST(Markup, RewritesDpColoursAndTheRoot) {
+    EXPECT_EQ(ui::rewrite_markup("border: 2dp #ffffff40; left:-1.5dp", 2.0),
+              "border: 4px rgba(255,255,255,0.251); left:-3px");
+    EXPECT_EQ(ui::rewrite_markup("<rml><p id=\"r10dp\">5dpx #abc</p></rml>", 1.5),
+              "<html><p id=\"r10dp\">5dpx #abc</p></html>");
+    EXPECT_EQ(ui::rewrite_markup("width:10.5dp", 1.0), "width:11px");
+}
+
+TEST(Document, BoxesClassesInnerAndRows) {
+    ASSERT_TRUE(faces());
+    ui::document d(faces());
+    d.set_size(640, 360, 1.0);
+    ASSERT_TRUE(d.load(page, sheet));
+    auto panel = d.element_box("panel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->x, 10);
+    EXPECT_EQ(panel->y, 20);
+    EXPECT_EQ(panel->w, 200);
+    auto r1 = d.element_box("r1");
+    ASSERT_TRUE(r1);
+    EXPECT_EQ(r1->h, 20);
+    EXPECT_EQ(d.row_at(r1->x + 5, r1->y + 5), 1);
+    EXPECT_EQ(d.row_at(5, 5), -1);
+
+    // Twice the scale doubles the dp sizes.
+    d.set_size(1280, 720, 2.0);
+    EXPECT_EQ(d.element_box("panel")->w, 400);
+    EXPECT_EQ(d.element_box("r1")->h, 40);
+    d.set_size(640, 360, 1.0);
+
+    d.set_class("r2", "hidden", true);
+    EXPECT_TRUE(d.has_class("r2", "hidden"));
+    EXPECT_TRUE(d.has_class("r2", "row"));
+    EXPECT_EQ(d.element_box("r2")->h, 0);
+    d.set_class("r2", "hidden", false);
+    EXPECT_FALSE(d.has_class("r2", "hidden"));
+    EXPECT_EQ(d.element_box("r2")->h, 20);
+
+    d.set_inner("panel", "<div class=\"row\" id=\"r7\">x</div>");
+    EXPECT_FALSE(d.exists("r1"));
+    EXPECT_TRUE(d.element_box("r7"));
+    EXPECT_EQ(d.row_at(15, 25), 7);
+    ui::set_title_text(d, "<no>");
+    EXPECT_FALSE(d.exists("title"));
+
+    d.set_property("panel", "left", "100dp");
+    EXPECT_EQ(d.element_box("panel")->x, 100);
+    d.set_property("panel", "left", "");
+    EXPECT_EQ(d.element_box("panel")->x, 10);
+    EXPECT_FALSE(d.set_inner("nothing", "x"));
+}
+
+TEST(Document, DrawsColoursTextAndOpacity) {
+    ui::document d(faces());
+    d.set_size(320, 200, 1.0);
+    ASSERT_TRUE(d.load(page, sheet));
+    d.set_class("r1", "selected", true);
+    ui::rgba_image img;
+    img.resize(320, 200);
+    d.draw(img);
+    ui::box r1 = *d.element_box("r1"), r0 = *d.element_box("r0");
+    // The selected row's red shows; the panel's half-see-through colour elsewhere.
+    auto at = [&](int x, int y) { return &img.px[(static_cast<std::size_t>(y) * img.w + x) * 4]; };
+    EXPECT_EQ(at(r1.x + r1.w - 2, r1.y + 2)[0], 255);
+    EXPECT_EQ(at(r1.x + r1.w - 2, r1.y + 2)[3], 255);
+    EXPECT_EQ(at(r0.x + r0.w - 2, r0.y + 2)[3], 128);
+    EXPECT_EQ(img.alpha(5, 5), 0);
+    // Text draws white glyphs over the row.
+    int white = 0;
+    for (int y = r0.y; y < r0.y + r0.h; ++y)
+        for (int x = r0.x; x < r0.x + 60; ++x)
+            white += at(x, y)[0] > 200 && at(x, y)[1] > 200;
+    EXPECT_GT(white, 10);
+
+    d.set_opacity("panel", 0.5f);
+    img.clear();
+    d.draw(img);
+    EXPECT_NEAR(at(r1.x + r1.w - 2, r1.y + 2)[3], 128, 1);
+    EXPECT_EQ(at(r0.x + r0.w - 2, r0.y + 2)[3], 64);
+}
+
+TEST(Document, CjkTextDrawsThroughTheFallbackFace) {
+    ui::document d(faces());
+    d.set_size(400, 100, 1.0);
+    ASSERT_TRUE(d.load("<rml><body><div id=\"t\" style=\"color:#ffffffff\">日本語 한국어 简体</div></body></rml>",
+                       "body{font-size:20dp}"));
+    ui::rgba_image img;
+    img.resize(400, 100);
+    d.draw(img);
+    auto b = d.element_box("t");
+    ASSERT_TRUE(b);
+    EXPECT_GT(lit(img, *b), 200);
+}
+
+}  // namespace

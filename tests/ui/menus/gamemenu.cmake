@@ -1,0 +1,42 @@
+# The pause menu's root, Display and Sound pages against a fake front end.
+qv_test(gamemenu_tests LABEL gamemenu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_menus_game_test.cpp
+  LIBS qv_app)
+
+# The Display and Sound pages reached with keys in the running front end
+# under SDL's dummy video driver, on the front end's demo set.
+if(TARGET qv_demo_set)
+  qv_test(gamemenu_e2e_tests LABEL gamemenu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_e2e_test.cpp
+    LIBS qv_app qv_test_support)
+  if(TARGET gamemenu_e2e_tests)
+    target_compile_definitions(gamemenu_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(gamemenu_e2e_tests qv_demo_set)
+  endif()
+endif()
+
+# The Controls and binding pages against a fake front end.
+qv_test(gamemenu_controls_tests LABEL gamemenu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_controls_test.cpp
+  LIBS qv_app)
+
+# The button set-up on SDL's virtual joystick.
+qv_test(gamemenu_setup_tests LABEL gamemenu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/button_setup_test.cpp
+  LIBS qv_app)
+
+# Bindings made in the running front end's Controls pages.
+if(TARGET qv_demo_set)
+  qv_test(gamemenu_controls_e2e_tests LABEL gamemenu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/controls_e2e_test.cpp
+    LIBS qv_app)
+  if(TARGET gamemenu_controls_e2e_tests)
+    target_compile_definitions(gamemenu_controls_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(gamemenu_controls_e2e_tests qv_demo_set)
+  endif()
+endif()
+
+# Every page of the pause menu laid out at 4:3, 16:9, 21:9 and a narrow window.
+qv_test(menu_walk_tests LABEL menu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_page_walk_test.cpp
+  LIBS qv_app)

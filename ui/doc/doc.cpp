@@ -1,0 +1,355 @@
+#include "ui/doc/doc.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ui/doc/doc_fonts.h"
+#include "ui/doc/doc_paint.h"
+
+#include <litehtml/el_text.h>
+
+namespace ui {
+
+namespace {
+
+// The few defaults the menus rely on; litehtml ships no master sheet here.
+constexpr const char* master_css =
+    "html,body,div,p,h1,h2,h3,ul,li,table,tr,td,form,header,footer,section{display:block}"
+    "head,style,script,title,link,meta{display:none}"
+    "span,b,i,em,strong,img,a{display:inline}"
+    "b,strong,h1,h2,h3{font-weight:bold}"
+    "table{display:table}tr{display:table-row}td{display:table-cell}"
+    "body{margin:0}";
+
+litehtml::context& shared_context() {
+    static litehtml::context ctx = [] {
+        litehtml::context c;
+        c.load_master_stylesheet(master_css);
+        return c;
+    }();
+    return ctx;
+}
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
+
+struct tag_at {
+    std::size_t open = 0, open_end = 0;  // '<' and the '>' after it
+    std::string name;
+};
+
+// The open tag holding id="<id>".
+std::optional<tag_at> find_id(const std::string& s, std::string_view id) {
+    std::string needle = "id=\"" + std::string(id) + "\"";
+    for (std::size_t at = s.find(needle); at != std::string::npos; at = s.find(needle, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(s[at - 1])))
+            continue;
+        std::size_t lt = s.rfind('<', at), gt = s.find('>', at);
+        if (lt == std::string::npos || gt == std::string::npos || s.find('>', lt) < at)
+            continue;
+        std::size_t n = lt + 1;
+        while (n < s.size() && word_char(s[n]))
+            ++n;
+        return tag_at{lt, gt, s.substr(lt + 1, n - lt - 1)};
+    }
+    return std::nullopt;
+}
+
+// Where the element's matching close tag starts, or npos.
+std::size_t find_close(const std::string& s, const tag_at& t) {
+    if (t.open_end > 0 && s[t.open_end - 1] == '/')
+        return std::string::npos;
+    int depth = 1;
+    std::size_t i = t.open_end + 1;
+    while ((i = s.find('<', i)) != std::string::npos) {
+        bool closing = i + 1 < s.size() && s[i + 1] == '/';
+        std::size_t n = i + (closing ? 2 : 1);
+        if (s.compare(n, t.name.size(), t.name) == 0 && !word_char(s[n + t.name.size()])) {
+            std::size_t gt = s.find('>', n);
+            if (closing && --depth == 0)
+                return i;
+            if (!closing && gt != std::string::npos && s[gt - 1] != '/')
+                ++depth;
+        }
+        ++i;
+    }
+    return std::string::npos;
+}
+
+// The value range of attribute `name` inside the open tag, if present.
+std::optional<std::pair<std::size_t, std::size_t>> attr_range(const std::string& s, const tag_at& t,
+                                                              std::string_view name) {
+    std::string needle = " " + std::string(name) + "=\"";
+    std::size_t at = s.find(needle, t.open);
+    if (at == std::string::npos || at > t.open_end)
+        return std::nullopt;
+    std::size_t start = at + needle.size(), end = s.find('"', start);
+    if (end == std::string::npos || end > t.open_end)
+        return std::nullopt;
+    return std::make_pair(start, end);
+}
+
+std::vector<std::string> split_words(std::string_view v) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < v.size()) {
+        while (i < v.size() && v[i] == ' ')
+            ++i;
+        std::size_t j = v.find(' ', i);
+        if (j == std::string_view::npos)
+            j = v.size();
+        if (j > i)
+            out.emplace_back(v.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+void rgba_image::resize(int width, int height) {
+    w = std::max(0, width);
+    h = std::max(0, height);
+    px.assign(static_cast<std::size_t>(w) * h * 4, 0);
+}
+
+void rgba_image::clear() { std::fill(px.begin(), px.end(), 0); }
+
+struct document::impl {
+    explicit impl(fonts& f) : paint(f) {}
+    painter paint;
+    litehtml::document::ptr doc;
+    std::vector<int> rows;  // the n of every "r<n>" id
+};
+
+document::document(std::shared_ptr<fonts> f) : p_(std::make_unique<impl>(*f)), fonts_(std::move(f)) {}
+document::~document() = default;
+
+bool document::load(std::string_view rml, std::string_view rcss) {
+    rml_ = rml;
+    rcss_ = rcss;
+    opacity_.clear();
+    dirty_ = true;
+    layout();
+    return p_->doc != nullptr;
+}
+
+void document::set_size(int w, int h, double scale) {
+    if (w != w_ || h != h_ || scale != scale_)
+        dirty_ = true;
+    w_ = w;
+    h_ = h;
+    scale_ = scale > 0 ? scale : 1;
+}
+
+bool document::exists(std::string_view id) const { return find_id(rml_, id).has_value(); }
+
+bool document::set_inner(std::string_view id, std::string_view markup) {
+    auto t = find_id(rml_, id);
+    if (!t)
+        return false;
+    std::size_t close = find_close(rml_, *t);
+    if (close == std::string::npos)
+        return false;
+    if (rml_.compare(t->open_end + 1, close - t->open_end - 1, markup) != 0) {
+        rml_.replace(t->open_end + 1, close - t->open_end - 1, markup);
+        dirty_ = true;
+    }
+    return true;
+}
+
+bool document::has_class(std::string_view id, std::string_view cls) const {
+    auto t = find_id(rml_, id);
+    if (!t)
+        return false;
+    auto r = attr_range(rml_, *t, "class");
+    if (!r)
+        return false;
+    auto words = split_words(std::string_view(rml_).substr(r->first, r->second - r->first));
+    return std::find(words.begin(), words.end(), cls) != words.end();
+}
+
+bool document::set_class(std::string_view id, std::string_view cls, bool on) {
+    auto t = find_id(rml_, id);
+    if (!t)
+        return false;
+    auto r = attr_range(rml_, *t, "class");
+    if (!r) {
+        if (on) {
+            std::size_t at = t->open + 1 + t->name.size();
+            rml_.insert(at, " class=\"" + std::string(cls) + "\"");
+            dirty_ = true;
+        }
+        return true;
+    }
+    auto words = split_words(std::string_view(rml_).substr(r->first, r->second - r->first));
+    auto it = std::find(words.begin(), words.end(), cls);
+    if ((it != words.end()) == on)
+        return true;
+    if (on)
+        words.emplace_back(cls);
+    else
+        words.erase(it);
+    std::string joined;
+    for (const std::string& w : words)
+        joined += (joined.empty() ? "" : " ") + w;
+    rml_.replace(r->first, r->second - r->first, joined);
+    dirty_ = true;
+    return true;
+}
+
+bool document::set_property(std::string_view id, std::string_view name, std::string_view value) {
+    auto t = find_id(rml_, id);
+    if (!t)
+        return false;
+    std::string style;
+    auto r = attr_range(rml_, *t, "style");
+    if (r)
+        style = rml_.substr(r->first, r->second - r->first);
+    std::string kept;
+    for (std::size_t i = 0; i < style.size();) {
+        std::size_t j = style.find(';', i);
+        if (j == std::string::npos)
+            j = style.size();
+        std::string decl = style.substr(i, j - i);
+        std::size_t colon = decl.find(':');
+        std::string key = decl.substr(0, colon);
+        key.erase(0, key.find_first_not_of(' '));
+        key.erase(key.find_last_not_of(' ') + 1);
+        if (!key.empty() && key != name)
+            kept += decl + ";";
+        i = j + 1;
+    }
+    if (!value.empty())
+        kept += std::string(name) + ":" + std::string(value) + ";";
+    if (r)
+        rml_.replace(r->first, r->second - r->first, kept);
+    else
+        rml_.insert(t->open + 1 + t->name.size(), " style=\"" + kept + "\"");
+    dirty_ = true;
+    return true;
+}
+
+void document::set_opacity(std::string_view id, float opacity) {
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    auto it = opacity_.find(id);
+    if (it == opacity_.end())
+        opacity_.emplace(std::string(id), opacity);
+    else
+        it->second = opacity;
+    ++revision_;
+}
+
+void document::layout() {
+    if (!dirty_ && p_->doc)
+        return;
+    dirty_ = false;
+    ++revision_;
+    html_ = "<style>" + rewrite_markup(rcss_, scale_) + "</style>" + rewrite_markup(rml_, scale_);
+    p_->paint.width = w_;
+    p_->paint.height = h_;
+    p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, &shared_context());
+    p_->rows.clear();
+    if (!p_->doc)
+        return;
+    p_->doc->render(std::max(w_, 1));
+    for (std::size_t at = rml_.find(" id=\"r"); at != std::string::npos; at = rml_.find(" id=\"r", at + 1)) {
+        std::size_t i = at + 6, j = i;
+        while (j < rml_.size() && std::isdigit(static_cast<unsigned char>(rml_[j])))
+            ++j;
+        if (j > i && j < rml_.size() && rml_[j] == '"' && j - i < 6)
+            p_->rows.push_back(std::stoi(rml_.substr(i, j - i)));
+    }
+}
+
+std::optional<box> document::element_box(std::string_view id) {
+    layout();
+    if (!p_->doc || id.empty())
+        return std::nullopt;
+    litehtml::element::ptr el = p_->doc->root()->select_one("#" + std::string(id));
+    if (!el)
+        return std::nullopt;
+    // Borders and padding belong to the box: a click on a row's padding is
+    // on the row, and a panel's frame must fit the window too.
+    litehtml::position p = el->get_placement();
+    const litehtml::margins pad = el->get_paddings(), bor = el->get_borders();
+    return box{p.x - pad.left - bor.left, p.y - pad.top - bor.top, p.width + pad.width() + bor.width(),
+               p.height + pad.height() + bor.height()};
+}
+
+namespace {
+
+void collect_words(const litehtml::element::ptr& el, std::vector<box>& out) {
+    std::size_t n = el->get_children_count();
+    if (n == 0) {
+        if (!el->is_white_space() && dynamic_cast<litehtml::el_text*>(el.get()) && el->is_visible()) {
+            litehtml::position p = el->get_placement();
+            out.push_back(box{p.x, p.y, p.width, p.height});
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        collect_words(el->get_child(static_cast<int>(i)), out);
+}
+
+}  // namespace
+
+std::vector<box> document::text_boxes(std::string_view id) {
+    std::vector<box> out;
+    layout();
+    if (!p_->doc || id.empty())
+        return out;
+    if (litehtml::element::ptr el = p_->doc->root()->select_one("#" + std::string(id)))
+        collect_words(el, out);
+    return out;
+}
+
+int document::row_at(int x, int y) {
+    layout();
+    for (int n : p_->rows) {
+        auto b = element_box("r" + std::to_string(n));
+        if (b && b->contains(x, y))
+            return n;
+    }
+    return -1;
+}
+
+void document::draw(rgba_image& out) {
+    layout();
+    if (!p_->doc)
+        return;
+    p_->paint.target = &out;
+    litehtml::position clip(0, 0, out.w, out.h);
+    p_->doc->draw(0, 0, 0, &clip);
+    p_->paint.target = nullptr;
+    for (const auto& [id, a] : opacity_) {
+        if (a >= 1.0f)
+            continue;
+        auto b = element_box(id);
+        if (!b)
+            continue;
+        unsigned k = static_cast<unsigned>(a * 256.0f + 0.5f);
+        for (int y = std::max(0, b->y); y < std::min(out.h, b->y + b->h); ++y)
+            for (int x = std::max(0, b->x); x < std::min(out.w, b->x + b->w); ++x) {
+                std::uint8_t& al = out.px[(static_cast<std::size_t>(y) * out.w + x) * 4 + 3];
+                al = static_cast<std::uint8_t>(al * k >> 8);
+            }
+    }
+}
+
+std::shared_ptr<fonts> load_fonts(const std::string& assets_dir) {
+    auto f = std::make_shared<fonts>();
+    std::string own = assets_dir.empty() ? "" : assets_dir + "/fonts/";
+    const std::string deb = "/usr/share/fonts/truetype/";
+    std::vector<std::string> regular{deb + "dejavu/DejaVuSans.ttf"}, bold{deb + "dejavu/DejaVuSans-Bold.ttf"},
+        cjk{deb + "wqy/wqy-microhei.ttc"};
+    if (!own.empty()) {
+        regular.insert(regular.begin(), own + "ui.ttf");
+        bold.insert(bold.begin(), own + "ui-bold.ttf");
+        cjk.insert(cjk.begin(), own + "cjk.ttf");
+    }
+    if (!f->open(regular, bold, cjk))
+        return nullptr;
+    return f;
+}
+
+}  // namespace ui
