@@ -209,16 +209,31 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
+    // The window's shape reaches the renderer's Fit at once, also while the
+    // menu takes the window's events.
+    auto publish_fit = [&] {
+        naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
+        naomi2::set_fit_aspect(float(window.fit_aspect()));
+    };
+    // --cpu-render holds until the player picks a renderer in the menu.
+    int32_t renderer_at_start = s.renderer3d;
     front.apply_window_mode = [&] {
         window.apply_window_mode(s);
         draw.aspect = renderer_aspect(s.shape);
         draw.scale = s.scale;
         draw.antialiasing = s.antialiasing;
-        naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
-        naomi2::set_fit_aspect(float(window.fit_aspect()));
+        if (s.renderer3d != renderer_at_start) {
+            renderer_at_start = -1;
+            draw.gpu = s.renderer3d != 0;
+            draw.graphics_card_only = s.renderer3d == 2;
+        }
+        publish_fit();
         settings_changed = true;
     };
-    front.apply_window_size = [&] { window.apply_window_size(s); };
+    front.apply_window_size = [&] {
+        if (window.apply_window_size(s)) settings_changed = true;
+        publish_fit();
+    };
     front.max_window_scale = [&] { return window.most_window_scale(s); };
     front.set_presentation_pacing = [&](bool on) {
         if (!own_pace) window.set_vsync(on);
@@ -303,6 +318,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
+            // The window's events count with the menu open too (its size
+            // rows change the window).
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) publish_fit();
+            // A moved or resized window is a change settings.ini keeps.
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
+                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED))
+                settings_changed = true;
             if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
                 // Our textures are made again from what they showed.
                 window.textures_lost();
@@ -330,15 +353,6 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 continue;
             }
             if (camera.on && e.type == SDL_MOUSEMOTION) camera.turn(float(e.motion.xrel), float(e.motion.yrel));
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
-                naomi2::set_fit_aspect(float(window.fit_aspect()));
-            }
-            // A moved or resized window is a change settings.ini keeps.
-            if (e.type == SDL_WINDOWEVENT &&
-                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
-                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED))
-                settings_changed = true;
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const int k = e.key.keysym.scancode;
                 if (k == fk.f12) {

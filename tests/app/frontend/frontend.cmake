@@ -8,6 +8,7 @@ qv_test(frontend_tests LABEL frontend
     ${CMAKE_CURRENT_LIST_DIR}/handoff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_size_test.cpp
   LIBS qv_app qv_test_support)
 
 # A run without its menus: the test program sits where no assets folder is
