@@ -90,18 +90,6 @@ std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, co
     return out;
 }
 
-namespace {
-// 21:9 is the renderer's 1138 columns over 480 lines, not 21/9.
-constexpr double kShapeRatio[] = {4.0 / 3.0, 4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0, 64.0 / 27.0};
-}
-
-PixelSize window_pixels(int shape, int n) {
-    n = std::max(n, 1);
-    const int h = 480 * n;
-    if (shape <= 1 || shape > 4) return {640 * n, h};
-    return {int(std::lround(h * kShapeRatio[shape])) & ~1, h};
-}
-
 PixelSize window_points(PixelSize pixels, double density) {
     density = std::max(density, 0.25);
     return {int(std::lround(pixels.w / density)), int(std::lround(pixels.h / density))};
@@ -124,7 +112,7 @@ double clamp_fit_aspect(double window_ratio) {
 
 double shape_aspect(int shape, double window_ratio) {
     if (shape <= 0 || shape > 4) return clamp_fit_aspect(window_ratio);
-    return kShapeRatio[shape];
+    return shape_ratio(shape);
 }
 
 void apply_gain(int16_t* samples, size_t count, int volume_percent) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/settings/controls.h"
+#include "app/settings/window_size.h"
 
 namespace frontend {
 
@@ -49,14 +50,6 @@ struct FrontKeys {
 std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, const std::vector<PadInfo>& pads,
                                    const std::array<int32_t, 2>& before, bool keep, bool swapped);
 
-// Window sizes: 480 x n pixels high; 640 x n wide for Fit and 4:3, else the
-// shape's ratio times the height, rounded, with bit 0 cleared. Shapes as in
-// Settings (0 Fit ... 4 21:9).
-struct PixelSize {
-    int w = 0, h = 0;
-    bool operator==(const PixelSize&) const = default;
-};
-PixelSize window_pixels(int shape, int n);
 // The size in window points for a pixel density (floored at 0.25).
 PixelSize window_points(PixelSize pixels, double density);
 // The largest n from 1 to 16 whose window with its borders fits the usable
