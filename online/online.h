@@ -100,13 +100,9 @@ public:
     // Must stay first: a pointer to the object serves as the session's game.
     vf4net::Adapter adapter;
 
-    struct PeerIdentity {
-        std::string game;
-        std::string protocol;
-        std::uint64_t content = 0;
-        std::string name;
-        std::string identity;
-    };
+    // game, version (the protocol tag), rom (the game files' hash), name and
+    // identity; the session takes it as it stands.
+    using PeerIdentity = vfnet::PeerIdentity;
     // How the last match ended; filled when a match ends.
     struct LastMatch {
         bool ended = false;

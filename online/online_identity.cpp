@@ -62,8 +62,8 @@ void make_online_identity(OnlineIdentitySources& src) {
 
     if (!src.identity_done) {
         o.local.game = src.game_set;
-        o.local.protocol = online_protocol_tag;
-        o.local.content = src.content;
+        o.local.version = online_protocol_tag;
+        o.local.rom = src.content;
         o.local.name.clear();
         o.local.identity.clear();
         o.game_title = src.game_title;

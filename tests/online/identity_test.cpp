@@ -119,8 +119,8 @@ TEST(OnlineIdentity, TheIdentityPartOnce) {
     make_online_identity(src);
     EXPECT_TRUE(m.done);
     EXPECT_EQ(o.local.game, "vf4tuned");
-    EXPECT_EQ(o.local.protocol, "vf4-online-27");
-    EXPECT_EQ(o.local.content, 0x1234u);
+    EXPECT_EQ(o.local.version, "vf4-online-27");
+    EXPECT_EQ(o.local.rom, 0x1234u);
     EXPECT_EQ(o.game_title, "Virtua Fighter 4 Final Tuned");
     o.local.name = "ANN";
     src.game_set = "vf4";
@@ -128,7 +128,7 @@ TEST(OnlineIdentity, TheIdentityPartOnce) {
     s.shape = 1;
     make_online_identity(src);
     EXPECT_EQ(o.local.game, "vf4tuned");
-    EXPECT_EQ(o.local.content, 0x1234u);
+    EXPECT_EQ(o.local.rom, 0x1234u);
     EXPECT_EQ(o.local.name, "ANN");
     EXPECT_EQ(o.adapter.screen_shape, 0);  // the rest is refreshed every call
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "online/online.h"
 #include "tests/online/wait.h"
 
 namespace {
+
+static_assert(std::is_same_v<Online::PeerIdentity, vfnet::PeerIdentity>);
 
 TEST(OnlineObject, BuiltIdle) {
     Online o(nullptr, "/data/room2.txt");
