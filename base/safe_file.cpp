@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
-void log_failure(const std::string& final_path) {
-    std::fprintf(stderr, "couldn't save %s\n", final_path.c_str());
+// The step that failed and the system's reason for it, in words.
+void log_failure(const std::string& final_path, const char* step, const std::string& temp_path, int err) {
+    std::fprintf(stderr, "couldn't save %s: %s %s: %s\n", final_path.c_str(), step, temp_path.c_str(),
+                 err != 0 ? std::strerror(err) : "the system gave no reason");
 }
 
 std::FILE* do_open(const SaveFileOps& ops, const char* path, const char* mode) {
@@ -26,20 +31,36 @@ int do_rename(const SaveFileOps& ops, const char* from, const char* to) {
 
 std::FILE* open_saved_file(const std::string& temp_path, const std::string& final_path,
                            const char* mode, const SaveFileOps& ops) {
+    errno = 0;
     std::FILE* f = do_open(ops, temp_path.c_str(), mode);
     if (!f)
-        log_failure(final_path);
+        log_failure(final_path, "cannot create", temp_path, errno);
     return f;
 }
 
 bool finish_saved_file(std::FILE* f, const std::string& temp_path, const std::string& final_path,
                        const SaveFileOps& ops) {
-    bool ok = do_flush(ops, f) == 0 && do_error(ops, f) == 0 && do_sync(ops, ::fileno(f)) == 0;
-    bool closed = do_close(ops, f) == 0;
-    if (ok && closed && do_rename(ops, temp_path.c_str(), final_path.c_str()) == 0)
+    errno = 0;
+    const char* step = nullptr;
+    int err = 0;
+    if (do_flush(ops, f) != 0 || do_error(ops, f) != 0 || do_sync(ops, ::fileno(f)) != 0) {
+        step = "cannot write";
+        err = errno;
+    }
+    errno = 0;
+    if (do_close(ops, f) != 0 && !step) {
+        step = "cannot write";
+        err = errno;
+    }
+    errno = 0;
+    if (!step && do_rename(ops, temp_path.c_str(), final_path.c_str()) == 0)
         return true;
+    if (!step) {
+        step = "cannot rename";
+        err = errno;
+    }
     std::remove(temp_path.c_str());
-    log_failure(final_path);
+    log_failure(final_path, step, temp_path, err);
     return false;
 }
 
@@ -49,10 +70,12 @@ bool save_file_whole(const std::string& final_path, const void* data, std::size_
     std::FILE* f = open_saved_file(temp_path, final_path, "wb", ops);
     if (!f)
         return false;
+    errno = 0;
     if (count > 0 && do_write(ops, data, count, f) < count) {
+        const int err = errno;
         do_close(ops, f);
         std::remove(temp_path.c_str());
-        log_failure(final_path);
+        log_failure(final_path, "cannot write", temp_path, err);
         return false;
     }
     return finish_saved_file(f, temp_path, final_path, ops);

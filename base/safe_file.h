@@ -19,13 +19,15 @@ struct SaveFileOps {
 };
 
 // Opens the temporary for writing. When it cannot be opened the save is
-// dropped: "couldn't save <final path>" is logged and the old file stays.
+// dropped: "couldn't save <final path>: cannot create <temporary>: <reason>"
+// is logged and the old file stays.
 std::FILE* open_saved_file(const std::string& temp_path, const std::string& final_path,
                            const char* mode, const SaveFileOps& ops = {});
 
 // Ends a save of a temporary the caller has written: flush, sync, close, then
 // rename over the final path. The file is closed in every case; on any
-// failure the temporary is removed and "couldn't save <final path>" logged.
+// failure the temporary is removed and "couldn't save <final path>: cannot
+// write (or rename) <temporary>: <reason>" logged.
 // True when the final path now holds the new content.
 bool finish_saved_file(std::FILE* f, const std::string& temp_path, const std::string& final_path,
                        const SaveFileOps& ops = {});

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <xmmintrin.h>
+
 #include "cpu/idle.h"
 #include "cpu/interp.h"
 #include "cpu/ops_alu.h"
@@ -1012,9 +1014,33 @@ void Cpu::execute_timed(uint16_t opcode) { timed(*this, opcode); }
 
 void Cpu::execute(uint16_t opcode) { op_table[opcode].fn(*this, opcode); }
 
+namespace {
+
+// The guest's float mode for the length of a run, then the thread's own.
+class GuestFloatMode {
+public:
+    explicit GuestFloatMode(Cpu& c) : c_(c), saved_(_mm_getcsr()), was_live_(c.fp_live) {
+        c_.fp_live = 1;
+        c_.apply_host_fp_control();
+    }
+    ~GuestFloatMode() {
+        c_.fp_live = was_live_;
+        _mm_setcsr(saved_);
+    }
+    GuestFloatMode(const GuestFloatMode&) = delete;
+    GuestFloatMode& operator=(const GuestFloatMode&) = delete;
+
+private:
+    Cpu& c_;
+    unsigned saved_;
+    uint8_t was_live_;
+};
+
+}  // namespace
+
 void Cpu::run() {
     running = 1;
-    apply_host_fp_control();
+    GuestFloatMode mode(*this);
     for (;;) {
         try {
             for (;;) {

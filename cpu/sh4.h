@@ -128,7 +128,11 @@ struct Cpu {
     void* mem_observer_ctx = nullptr;
     Recompiler* rec = nullptr;           // not owned
     uint8_t running = 0;
-    uint8_t pad1[3]{};
+    // 1 while guest code runs on this thread (run() raises it): only then do
+    // FPSCR writes reach the host's MXCSR, so no other thread, nor this one
+    // outside the guest, works in the guest's rounding and denormal modes.
+    uint8_t fp_live = 0;
+    uint8_t pad1[2]{};
     int32_t bank_rb = 0;      // 1 when r[0..7] hold bank 1 (RB & MD)
     int32_t bank_fr = 0;      // FPSCR.FR of the bank in fr
     uint32_t pad2 = 0;
@@ -160,14 +164,15 @@ struct Cpu {
     // FPSCR write: cause bits read back 0, FR flip exchanges fr/xf, host
     // floating-point control follows.
     void set_fpscr(uint32_t value);
-    // Loads the host SSE control word (MXCSR) from fpscr.
+    // Loads the host SSE control word (MXCSR) from fpscr while fp_live.
     void apply_host_fp_control() const;
 
     // Power-on state of the processor (keeps bus, ram, the area-10 pointers,
     // mem_observer, rec and running). Runs update_interrupt_priorities.
     void reset();
 
-    // Runs until `running` is 0 at a slice boundary.
+    // Runs until `running` is 0 at a slice boundary, in the guest's float
+    // mode; the caller's MXCSR comes back on the way out.
     void run();
     // Interprets exactly one instruction (for compiled code): no tick, no
     // slice check, no recompiler call.

@@ -33,6 +33,7 @@ void Cpu::set_fpscr(uint32_t value) {
 void Cpu::apply_host_fp_control() const {
     // All exceptions masked; RM = 1 rounds toward zero, else to nearest;
     // DN adds flush-to-zero and denormals-are-zero.
+    if (fp_live == 0) return;
     uint32_t m = 0x1F80;
     if ((fpscr & 3) == 1) m |= 0x6000;
     if ((fpscr & FPSCR_DN) != 0) m |= 0x8040;

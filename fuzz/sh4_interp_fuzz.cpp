@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "cpu/sh4.h"
 
 namespace {
@@ -81,11 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cpu.iprc = cpu.r[11] & 0xFFFF;
     cpu.update_interrupt_priorities();
     cpu.run();
-    // Compiled code's entry point as well.
+    // Compiled code's entry point as well, which runs inside a run.
+    const unsigned saved = _mm_getcsr();
+    cpu.fp_live = 1;
+    cpu.apply_host_fp_control();
     cpu.step_at(cpu.pc, bus.fetch16(cpu.pc));
     // Leave the host's control word as the fuzzer found it.
-    sh4::Cpu plain;
-    plain.fpscr = 0;
-    plain.apply_host_fp_control();
+    _mm_setcsr(saved);
     return 0;
 }

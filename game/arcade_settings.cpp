@@ -3,6 +3,7 @@
 // a saved game's card and network switches off.
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/board.h"
 #include "game/vf4.h"
 
@@ -21,14 +22,6 @@ constexpr SettingRange kRanges[kSettingCount] = {{0, 4}, {0, 3}, {0, 3}, {1, 5},
 constexpr uint8_t kLaterOffsets[kSettingCount] = {0x0B, 0x0A, 0x09, 0x06, 0x05, 0x08, 0x0C, 0x0E, 0x0F};
 constexpr uint8_t kFirstOffsets[kSettingCount] = {0x08, 0x07, 0x06, 0x03, 0x02, 0x05, 0x09, 0x0B, 0x0C};
 
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 // The settings' offsets for the image's serial, or null.
 const uint8_t* setting_offsets(const uint8_t* begin, const uint8_t* end) {
@@ -42,15 +35,15 @@ const uint8_t* setting_offsets(const uint8_t* begin, const uint8_t* end) {
 
 // The valid block length, or 0.
 uint32_t valid_length(const uint8_t* backup) {
-    const uint32_t l = le32(backup + kLength);
+    const uint32_t l = load_le32(backup + kLength);
     if (l < 1 || l > kMaxLength) return 0;
-    return le16(backup + kCrc1) == backup_crc16(backup + kCopy1, int32_t(l)) ? l : 0;
+    return load_le16(backup + kCrc1) == backup_crc16(backup + kCopy1, int32_t(l)) ? l : 0;
 }
 
 void store_crcs(uint8_t* backup, uint32_t length) {
     const uint16_t crc = backup_crc16(backup + kCopy1, int32_t(length));
-    put16(backup + kCrc1, crc);
-    put16(backup + kCrc2, crc);
+    store_le16(backup + kCrc1, crc);
+    store_le16(backup + kCrc2, crc);
 }
 
 struct RepairRow {
@@ -146,7 +139,7 @@ bool game_settings_defaults(uint8_t* system_block, const uint8_t* image_begin, c
     else if (d[7] == kFreePlay)
         d[7] = 0;
     uint8_t copy[kBlockCopy];
-    put16(copy, backup_crc16(d, kBlockData));
+    store_le16(copy, backup_crc16(d, kBlockData));
     std::memcpy(copy + 2, d, kBlockData);
     if (std::memcmp(system_block, copy, kBlockCopy) == 0 &&
         std::memcmp(system_block + kBlockCopy, copy, kBlockCopy) == 0)
@@ -167,12 +160,12 @@ bool game_settings_defaults(Board& board, bool home_style, int32_t cabinet_playe
 bool vf4_fix_backup_data(Board& board) {
     const Vf4Version v = vf4_version(board);
     uint8_t* backup = board.sram;
-    const uint32_t length = le32(backup + kRepairLength);
+    const uint32_t length = load_le32(backup + kRepairLength);
     for (const RepairRow& row : kRepairRows) {
         if (row.version != v || row.length != length) continue;
         bool any = false;
         for (uint32_t f : row.flags) any = any || backup[f] != 0;
-        if (!any || le16(backup + kCrc1) != backup_crc16(backup + kCopy1, int32_t(length))) return false;
+        if (!any || load_le16(backup + kCrc1) != backup_crc16(backup + kCopy1, int32_t(length))) return false;
         for (uint32_t f : row.flags) {
             backup[f] = 0;
             backup[f + length] = 0;

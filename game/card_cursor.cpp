@@ -3,8 +3,7 @@
 // shows the fighter the cursor is about to land on.
 //
 // Choices where the game's layout is not known: directions are input bits
-// 0x2000 up, 0x1000 down, 0x0800 left, 0x0400 right; a select row offers a
-// fighter when its fighter byte (byte 1) is not 0xFF; the 8 bytes at +2
+// 0x2000 up, 0x1000 down, 0x0800 left, 0x0400 right; the 8 bytes at +2
 // keep bytes +2 and +5 and take the fighter at +3, the rank at +4 and the
 // two counters at +6 and +8.
 #include <algorithm>
@@ -75,7 +74,7 @@ void vf4_card_follow_cursor(Board& b, const Vf4CardTable& t, Vf4CardRecord& card
         if (cell < cells) {
             for (uint32_t n = 0; n < cells; ++n) {
                 cell = step(cell, move, t.grid_columns, t.grid_rows);
-                if (ram::u8(b, table + 12 * cell + 1) != 0xFF) break;
+                if (ram::u8(b, table + 12 * cell) == 1) break;  // the row offers a fighter
             }
             fighter = ram::u8(b, table + 12 * cell + 1) & 0x0F;
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/board.h"
 #include "game/card_text.h"
 
@@ -57,7 +58,7 @@ using Grid = uint8_t[16];  // rows of 8 alpha bits, bit 7 = column 0
 uint8_t entry_pattern(const uint8_t* font, uint32_t entry) {
     uint8_t p = 0;
     for (uint32_t t = 0; t < 4; ++t) {
-        const uint16_t texel = uint16_t(font[entry * 8 + 2 * t] | font[entry * 8 + 2 * t + 1] << 8);
+        const uint16_t texel = load_le16(font + entry * 8 + 2 * t);
         p |= uint8_t((texel >> 15) << t);
     }
     return p;
@@ -209,8 +210,7 @@ void vf4_build_stats(const std::vector<uint8_t>& stats, const std::vector<uint8_
     // Rows are stored from the bottom: heading row y is texture row 127 - y.
     auto put = [&](int x, int y, uint16_t v) {
         const uint32_t i = twiddle(uint32_t(x), uint32_t(kTexSize - 1 - y)) * 2;
-        out[i] = uint8_t(v);
-        out[i + 1] = uint8_t(v >> 8);
+        store_le16(&out[i], v);
     };
     for (const Heading& h : kHeadings) {
         for (int y = h.y0; y <= h.y1; ++y)

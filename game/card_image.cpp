@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/board.h"
 #include "game/card_table.h"
 #include "game/cards.h"
@@ -18,10 +19,8 @@ uint16_t crc16(const uint8_t* data, size_t length, uint16_t poly) {
     }
     return crc;
 }
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+// Card fields are 16-bit little-endian; callers pass values that fit.
+void put16(uint8_t* p, uint32_t v) { store_le16(p, uint16_t(v)); }
 }  // namespace
 
 uint16_t crc16_umts(const uint8_t* data, size_t length) { return crc16(data, length, 0x8005); }

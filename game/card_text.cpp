@@ -147,21 +147,24 @@ std::vector<uint8_t> find_in_vram(const Board& b, const Vf4BlockKey& k) {
 void video_shown(Board& b, Vf4CardText& s, bool tuned, const std::vector<LetterSlot>& slots) {
     const bool want_font = !slots.empty() && s.font_made.empty();
     const bool want_stats = tuned && s.stats_made.empty();
-    if (!want_font && !want_stats) return;
-    std::vector<uint8_t> font = s.font_game.empty() ? find_in_vram(b, s.font_key) : s.font_game;
-    if (font.empty()) return;
-    if (s.font_game.empty()) dump_font(font.data(), font.size());
-    if (want_font) {
-        s.font_game = font;
-        if (!vf4_build_font(s.font_game, slots, s.font_made)) {
-            s.font_game.clear();
-            s.font_made.clear();
+    if (want_font || want_stats) {
+        std::vector<uint8_t> font = s.font_game.empty() ? find_in_vram(b, s.font_key) : s.font_game;
+        if (font.empty()) return;
+        if (s.font_game.empty()) dump_font(font.data(), font.size());
+        if (want_font) {
+            s.font_game = font;
+            if (!vf4_build_font(s.font_game, slots, s.font_made)) {
+                s.font_game.clear();
+                s.font_made.clear();
+            }
+        }
+        if (want_stats) {
+            s.stats_game = find_in_vram(b, s.stats_key);
+            if (!s.stats_game.empty()) vf4_build_stats(s.stats_game, font, s.stats_made);
         }
     }
-    if (want_stats) {
-        s.stats_game = find_in_vram(b, s.stats_key);
-        if (!s.stats_game.empty()) vf4_build_stats(s.stats_game, font, s.stats_made);
-    }
+    // Written again on every scan: the game copies its own textures back
+    // into video memory when it reloads them.
     if (!s.font_made.empty()) write_over_copies(b, s.font_game, s.font_made);
     if (!s.stats_made.empty()) write_over_copies(b, s.stats_game, s.stats_made);
 }

@@ -63,7 +63,9 @@ void colour_records(const Board& b, const Vf4ColourTable& t, uint32_t f, uint32_
     for (uint32_t k = 0; k < t.count; ++k) {
         uint32_t object = 0;
         if (t.indirect) {
-            object = pointer_offset(ram::u32(b, entry + 4 + 16 * k));
+            // The entry points at the fighter's objects, 16 bytes each.
+            const uint32_t objects = pointer_offset(ram::u32(b, entry + 4));
+            if (objects != 0) object = objects + 16 * k;
         } else {
             const uint32_t array = pointer_offset(ram::u32(b, entry + 8));
             if (array != 0) object = pointer_offset(ram::u32(b, array + 4 * k));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/board.h"
 #include "game/vf4.h"
 
@@ -17,21 +18,11 @@ inline bool inside(uint32_t offset, uint32_t length) {
 }
 
 inline uint8_t u8(const Board& b, uint32_t o) { return inside(o, 1) ? b.system_ram[o] : 0; }
-inline uint16_t u16(const Board& b, uint32_t o) {
-    if (!inside(o, 2)) return 0;
-    const uint8_t* p = b.system_ram.data() + o;
-    return uint16_t(p[0] | p[1] << 8);
-}
-inline uint32_t u32(const Board& b, uint32_t o) {
-    if (!inside(o, 4)) return 0;
-    const uint8_t* p = b.system_ram.data() + o;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint64_t u64(const Board& b, uint32_t o) {
-    return inside(o, 8) ? uint64_t(u32(b, o)) | uint64_t(u32(b, o + 4)) << 32 : 0;
-}
+inline uint16_t u16(const Board& b, uint32_t o) { return inside(o, 2) ? load_le16(b.system_ram.data() + o) : 0; }
+inline uint32_t u32(const Board& b, uint32_t o) { return inside(o, 4) ? load_le32(b.system_ram.data() + o) : 0; }
+inline uint64_t u64(const Board& b, uint32_t o) { return inside(o, 8) ? load_le64(b.system_ram.data() + o) : 0; }
 inline float f32(const Board& b, uint32_t o) {
-    uint32_t v = u32(b, o);
+    const uint32_t v = u32(b, o);
     float f;
     std::memcpy(&f, &v, 4);
     return f;
@@ -53,16 +44,18 @@ inline void notice_covering(Board& b, uint32_t offset, uint32_t length) {
 // notice of the aligned span; true when it wrote.
 inline bool put8(Board& b, uint32_t o, uint8_t v) { return vf4_poke(b, o, &v, 1) != 0; }
 inline bool put16(Board& b, uint32_t o, uint16_t v) {
-    uint8_t s[2] = {uint8_t(v), uint8_t(v >> 8)};
+    uint8_t s[2];
+    store_le16(s, v);
     return vf4_poke(b, o, s, 2) != 0;
 }
 inline bool put32(Board& b, uint32_t o, uint32_t v) {
-    uint8_t s[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    uint8_t s[4];
+    store_le32(s, v);
     return vf4_poke(b, o, s, 4) != 0;
 }
 inline bool put64(Board& b, uint32_t o, uint64_t v) {
     uint8_t s[8];
-    for (int i = 0; i < 8; ++i) s[i] = uint8_t(v >> (8 * i));
+    store_le64(s, v);
     return vf4_poke(b, o, s, 8) != 0;
 }
 

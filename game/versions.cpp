@@ -1,5 +1,6 @@
 // The five versions of the game, told from the serial at image offset 0x134
 // and the medium, and each version's offsets record.
+#include "base/byte_order.h"
 #include "board/board.h"
 #include "game/vf4.h"
 
@@ -7,8 +8,7 @@ namespace naomi2 {
 
 uint32_t vf4_serial(const uint8_t* begin, const uint8_t* end) {
     if (!begin || !end || end < begin || end - begin < 312) return 0;
-    const uint8_t* p = begin + 0x134;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return load_le32(begin + 0x134);
 }
 
 namespace {

@@ -19,13 +19,15 @@ Bytes packet_header(int type, uint64_t session_id) {
 void put_u8(Bytes& b, uint8_t v) { b.push_back(v); }
 
 void put_u16(Bytes& b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
+  uint8_t t[2];
+  naomi2::store_le16(t, v);
+  b.insert(b.end(), t, t + 2);
 }
 
 void put_u32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.push_back(uint8_t(v >> (8 * i)));
+  uint8_t t[4];
+  naomi2::store_le32(t, v);
+  b.insert(b.end(), t, t + 4);
 }
 
 void put_u64(Bytes& b, uint64_t v) {
@@ -51,7 +53,7 @@ void put_long_text(Bytes& b, const std::string& text) {
 uint32_t Reader::read_u32() {
   if (!need(4))
     return 0;
-  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  const uint32_t v = naomi2::load_le32(p);
   p += 4;
   return v;
 }

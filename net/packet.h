@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
+
 namespace vfnet {
 
 using Bytes = std::vector<unsigned char>;
@@ -54,7 +56,7 @@ struct Reader {
   uint16_t read_u16() {
     if (!need(2))
       return 0;
-    uint16_t v = uint16_t(p[0] | p[1] << 8);
+    const uint16_t v = naomi2::load_le16(p);
     p += 2;
     return v;
   }

@@ -53,10 +53,7 @@ bool write_png(const std::string& path, const uint32_t* pixels, uint32_t width, 
         error = "cannot encode the picture for " + path;
         return false;
     }
-    if (!save_file_whole(path, bytes.data(), bytes.size())) {
-        error = "cannot write " + path;
-        return false;
-    }
+    if (!replace_file(path, bytes.data(), bytes.size(), error)) return false;
     return true;
 }
 

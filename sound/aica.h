@@ -9,6 +9,7 @@
 // update_interrupts). init() installs the clock (slot 4) and sample (slot 5)
 // callbacks; reset() arms them. The front end sets sample_output and the
 // two volumes; the game adaptation sets music_threshold.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -216,8 +217,9 @@ public:
     int16_t last_left = 0;
     int16_t last_right = 0;
     std::vector<int16_t>* sample_output = nullptr;  // interleaved L, R; or null
-    int32_t music_volume = 256;
-    int32_t effects_volume = 256;
+    // Written by the front end's thread while the chip runs.
+    std::atomic<int32_t> music_volume{256};
+    std::atomic<int32_t> effects_volume{256};
     // The sound interrupt towards the SH-4: set istext bit 1 to the level
     // and update the system block's interrupts; and read that bit back.
     std::function<void(bool level)> irq;

@@ -94,13 +94,15 @@ void Aica::generate_sample() {
     sample_count += 1;
 
     if (!sample_output) return;
-    if (music_threshold == 0 || (music_volume == 256 && effects_volume == 256)) {
+    const int32_t music_gain = music_volume.load(std::memory_order_relaxed);
+    const int32_t effects_gain = effects_volume.load(std::memory_order_relaxed);
+    if (music_threshold == 0 || (music_gain == 256 && effects_gain == 256)) {
         sample_output->push_back(left);
         sample_output->push_back(right);
         return;
     }
     auto split = [&](int32_t out, int32_t music) {
-        return clamp16((static_cast<int64_t>(out - music) * effects_volume + static_cast<int64_t>(music) * music_volume) >> 8);
+        return clamp16((static_cast<int64_t>(out - music) * effects_gain + static_cast<int64_t>(music) * music_gain) >> 8);
     };
     sample_output->push_back(split(left, music_left));
     sample_output->push_back(split(right, music_right));

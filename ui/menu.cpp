@@ -308,6 +308,12 @@ bool game_menu::compose(rgba_image& out) {
     return true;
 }
 
+void game_menu::textures_lost() {
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+}
+
 void game_menu::draw(SDL_Renderer* r, int w, int h) {
     if (!r || w <= 0 || h <= 0)
         return;

@@ -83,6 +83,8 @@ public:
     bool compose(rgba_image& out);
     // compose() onto the renderer, with the page's picture callback first.
     void draw(SDL_Renderer* r, int w, int h);
+    // The renderer lost its textures: the next draw makes its own again.
+    void textures_lost();
     void apply_language();
 
     bool is_open() const { return !stack_.empty(); }

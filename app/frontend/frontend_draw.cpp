@@ -61,6 +61,7 @@ DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSetti
     if (const char* g = std::getenv("OMBREL_GOVERNOR"); g && *g && *g != '0') {
         settings_.lower_busy = 1;
         governor_.force(1);
+        governor_level_ = 1;
     }
 }
 
@@ -104,6 +105,11 @@ void DrawingThread::draw(DrawRecord& r) {
         rd.finish_rtt();
         rd.clear_caches();
         generation_ = r.generation;
+    }
+    if (!settings_.lower_busy && governor_.level() != 0) {
+        // Turned off: the cuts end, and it starts afresh when turned on again.
+        governor_ = Governor();
+        governor_level_ = 0;
     }
     const int level = settings_.lower_busy ? governor_.level() : 0;
     const Quality q = governed_quality(level, settings_.scale.load(), settings_.antialiasing.load());
@@ -149,8 +155,7 @@ void DrawingThread::draw(DrawRecord& r) {
         p->width = rd.width;
         p->height = rd.height;
         p->pixels = rd.pixels;
-        apply_colour_pass(colour_pass_for(settings_.crt_colours, settings_.brightness, settings_.gamma),
-                          p->pixels.data(), p->pixels.size());
+        recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()});
         pictures_.finish(key, std::move(p));
         drawn_.fetch_add(1);
     }
@@ -158,14 +163,7 @@ void DrawingThread::draw(DrawRecord& r) {
     if (settings_.lower_busy && governor_.add(ms, 1000.0 / 59.94)) {
         governor_level_ = governor_.level();
         const Quality now = governed_quality(governor_.level(), settings_.scale.load(), settings_.antialiasing.load());
-        const std::string what = std::string(now.inbetweens ? "in-betweens on" : "in-betweens off") + ", " +
-                                 (now.antialiasing > 1 ? "antialiasing on" : "antialiasing off") + ", scale " +
-                                 std::to_string(now.scale) + "x";
-        if (governor_.level() > level)
-            std::fprintf(stderr, "quorvane: drawing busy (%.1f ms a field): %s\n", ms, what.c_str());
-        else  // the last field's time stands for the time with the cut lifted
-            std::fprintf(stderr, "quorvane: drawing calm (%.1f ms a field, %.1f with the cut lifted): %s\n", ms, ms,
-                         what.c_str());
+        std::fprintf(stderr, "quorvane: %s\n", governor_line(governor_, level, now).c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 // The drawing thread: owns the game's renderer, draws each drawing record
 // the frame sink hands on and files the pictures by key; the main thread
 // takes the newest finished one, in key order.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -20,10 +21,19 @@ class Renderer;
 
 namespace frontend {
 
+// CRT colours, brightness and gamma, as the settings hold them.
+using ColourSet = std::array<int32_t, 3>;
+inline constexpr ColourSet kNeutralColours{0, 100, 100};
+
 struct Picture {
     uint64_t key = 0;
     uint32_t width = 0, height = 0;
     std::vector<uint32_t> pixels;  // bytes R, G, B, A in memory order
+    // The colour pass the pixels went through, and the pixels as drawn
+    // when it changed them (else empty), so that a change of colours made
+    // while the game stands shows on the picture already there.
+    ColourSet colours = kNeutralColours;
+    std::vector<uint32_t> drawn;
 };
 
 // Finished pictures handed on in key order: a picture is passed on only
@@ -90,7 +100,10 @@ public:
     // limit_ms; false when it did not end.
     bool stop(int limit_ms);
     uint64_t drawn() const { return drawn_.load(); }
-    int busy_level() const { return governor_level_.load(); }
+    // The governor's level and whether it turned the in-betweens off; 0 and
+    // false while lower_busy is off.
+    int busy_level() const { return settings_.lower_busy.load() ? governor_level_.load() : 0; }
+    bool inbetweens_off() const { return !governed_quality(busy_level(), 1, 1).inbetweens; }
     // The GPU raster was asked for but could not be made.
     bool gpu_fell_back() const { return gpu_fell_back_.load(); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frontend/frontend_rules.h"
+#include "app/frontend/pad_mappings.h"
 #include "app/settings/settings.h"
 
 typedef struct _SDL_GameController SDL_GameController;
@@ -25,7 +26,9 @@ public:
     // Both players' words for this pass.
     std::array<uint32_t, 2> words(const Settings& s) const;
     const std::vector<bool>& keys() const { return keys_; }
-    // Raised by Esc, the menu control, or L3 and R3 together; the caller lowers it.
+    // Raised by Esc, either binding of the menu control, or L3 and R3
+    // together or the touchpad when they are bound to nothing else; the
+    // caller lowers it.
     bool menu_requested = false;
     bool pads_swapped = false;  // never saved
     std::array<int, 2> player_pads{-1, -1};
@@ -40,11 +43,15 @@ public:
 
 private:
     void refresh_pads();
+    // The held mappings that fit SDL's device `device`; true when any was new.
+    bool give_mappings(int device);
 
+    PadMappings mappings_;
     std::vector<bool> keys_ = std::vector<bool>(512, false);
     std::vector<SDL_GameController*> pads_;
     std::vector<PadInfo> info_;
     std::vector<int> devices_;  // SDL's device index of each pad
+    std::array<int32_t, 2> player_ids_{-1, -1};  // each player's pad by instance id
 };
 
 }  // namespace frontend

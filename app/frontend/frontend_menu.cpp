@@ -83,12 +83,18 @@ void MenuLayer::reopen_at_game_page(Settings& s, bool& running, bool& settings_c
 }
 
 void MenuLayer::each_pass(Settings& s, data_folder::Choice& choice, bool& settings_changed) {
-    if (!menus_loaded_)
-        return;
-    if (choice.say && !menu.is_open() && !std::getenv("OMBREL_HIDDEN"))
-        data_folder::say_notice(choice, [this](const std::string& text, double seconds) { menu.toast(text, seconds); });
+    // Without menus the notice still goes to the log and its note is written,
+    // and the release check's answer still reaches the settings.
+    if (choice.say && !(menus_loaded_ && menu.is_open()) && !std::getenv("OMBREL_HIDDEN")) {
+        std::function<void(const std::string&, double)> toast;
+        if (menus_loaded_)
+            toast = [this](const std::string& text, double seconds) { menu.toast(text, seconds); };
+        data_folder::say_notice(choice, toast);
+    }
     if (update_check::collect(checker_, s))
         settings_changed = true;
+    if (!menus_loaded_)
+        return;
     update_check::ToastMoment m;
     m.seconds_since_start = (SDL_GetTicks64() - start_ms_) / 1000.0;
     m.menu_open = menu.is_open();

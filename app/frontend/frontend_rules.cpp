@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace frontend {
 
@@ -48,7 +49,7 @@ uint32_t input_word(const Controls& c, const std::vector<bool>& keys, const PadS
 }
 
 std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, const std::vector<PadInfo>& pads,
-                                   const std::array<int, 2>& before, bool keep, bool swapped) {
+                                   const std::array<int32_t, 2>& before, bool keep, bool swapped) {
     std::array<int, 2> out = {-1, -1};
     std::vector<bool> taken(pads.size(), false);
     auto give = [&](int player, int pad) {
@@ -58,9 +59,13 @@ std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, co
     // The swap exchanges who gets what; choices are read in the players' order.
     if (keep)
         for (int p = 0; p < 2; ++p) {
-            const int was = before[size_t(swapped ? 1 - p : p)];
-            if (was >= 0 && size_t(was) < pads.size() && !taken[size_t(was)] && choices[size_t(p)] != "none")
-                give(p, was);
+            const int32_t was = before[size_t(swapped ? 1 - p : p)];
+            if (was < 0 || choices[size_t(p)] == "none") continue;
+            for (size_t i = 0; i < pads.size(); ++i)
+                if (pads[i].id == was && !taken[i]) {
+                    give(p, int(i));
+                    break;
+                }
         }
     for (int p = 0; p < 2; ++p) {
         if (out[size_t(p)] >= 0 || choices[size_t(p)] == "auto" || choices[size_t(p)] == "none") continue;
@@ -191,7 +196,32 @@ Quality governed_quality(int level, int scale, int antialiasing) {
     return q;
 }
 
+double Governor::mean_ms(int level) const {
+    return level >= 0 && level < kLevels && fields_[size_t(level)] > 0 ? mean_[size_t(level)] : -1.0;
+}
+
+std::string governor_line(const Governor& g, int before, const Quality& now) {
+    const std::string what = std::string(now.inbetweens ? "in-betweens on" : "in-betweens off") + ", " +
+                             (now.antialiasing > 1 ? "antialiasing on" : "antialiasing off") + ", scale " +
+                             std::to_string(now.scale) + "x";
+    char head[128];
+    const double was = std::max(g.mean_ms(before), 0.0), lifted = g.mean_ms(g.level());
+    if (g.level() > before)
+        std::snprintf(head, sizeof head, "drawing busy (%.1f ms a field): ", was);
+    else if (lifted >= 0)
+        std::snprintf(head, sizeof head, "drawing calm (%.1f ms a field, %.1f with the cut lifted): ", was, lifted);
+    else
+        std::snprintf(head, sizeof head, "drawing calm (%.1f ms a field): ", was);
+    return head + what;
+}
+
 bool Governor::add(double draw_ms, double field_ms) {
+    // A mean over the first 30 fields at a level, then a running one of
+    // about as many.
+    const size_t at = size_t(std::clamp(level_, 0, kLevels - 1));
+    const int n = std::min(fields_[at] + 1, 30);
+    mean_[at] += (draw_ms - mean_[at]) / n;
+    fields_[at] = std::min(fields_[at] + 1, 1 << 30);
     // Thirty busy fields in a row (drawing over 90 % of a field) step up;
     // 300 calm ones (under 50 %) step down.
     if (draw_ms > field_ms * 0.9) {

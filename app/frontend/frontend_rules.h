@@ -43,10 +43,11 @@ struct FrontKeys {
 // Which pad (index into pads, or -1) each player gets. A player naming a
 // pad's GUID text gets it first, then "auto" players in player order, then
 // any player whose choice is not "none" takes a pad left over. With keep,
-// a player's earlier pad stays while it is still present. swapped exchanges
-// the two results.
+// a player's earlier pad (before: its instance id, -1 none) stays while it
+// is still present, wherever it now is in the list. swapped exchanges the
+// two results.
 std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, const std::vector<PadInfo>& pads,
-                                   const std::array<int, 2>& before, bool keep, bool swapped);
+                                   const std::array<int32_t, 2>& before, bool keep, bool swapped);
 
 // Window sizes: 480 x n pixels high; 640 x n wide for Fit and 4:3, else the
 // shape's ratio made even. Shapes as in Settings (0 Fit ... 4 21:9).
@@ -110,16 +111,28 @@ struct Quality {
 Quality governed_quality(int level, int scale, int antialiasing);
 class Governor {
 public:
+    static constexpr int kLevels = 9;
     // One field's drawing time against the field's own time; returns true
     // when the level changed.
     bool add(double draw_ms, double field_ms);
     int level() const { return level_; }
     void force(int level) { level_ = level; }
+    // The drawing time of a field at a level, over about its last 30 fields
+    // drawn there; below 0 when none was.
+    double mean_ms(int level) const;
 
 private:
     int level_ = 0;
     int busy_ = 0, calm_ = 0;
+    std::array<double, kLevels> mean_{};
+    std::array<int, kLevels> fields_{};
 };
+// The log line of a step from `before` to the governor's level now, without
+// the program's name: "drawing busy (%.1f ms a field): ..." going up,
+// "drawing calm (%.1f ms a field, %.1f with the cut lifted): ..." going
+// down (the second figure as last measured at the level now taken; the
+// clause left out when it never drew there).
+std::string governor_line(const Governor& g, int before, const Quality& now);
 
 // The arguments of a start again: the same less "--game" and its value and
 // "--game=...". argv[0] stays first.

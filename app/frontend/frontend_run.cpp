@@ -21,6 +21,7 @@
 #include "app/data/data_folder.h"
 #include "app/frontend/frontend_audio.h"
 #include "app/frontend/frontend_draw.h"
+#include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_input.h"
 #include "app/frontend/frontend_options.h"
@@ -143,9 +144,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     drawing->start();
 
     GameThread game(board, frames);
-    const uint32_t cheat_dural = uint32_t(s.cheat_dural);
-    game.before_field = [&board, &hook_state, cheat_dural] {
-        naomi2::vf4_dural_select(board, cheat_dural);
+    // The Dural cheat as the settings have it now, read by every field.
+    std::atomic<int32_t> dural_live{s.cheat_dural};
+    game.before_field = [&board, &hook_state, &dural_live] {
+        naomi2::vf4_dural_select(board, uint32_t(dural_live.load()));
         hook_state.field_done = 0;
     };
     game.wants_restart = [&hook_state] {
@@ -231,6 +233,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.board_music = &board.aica.music_volume;
     front.board_effects = &board.aica.effects_volume;
     front.busy_level = [&drawing] { return drawing->busy_level(); };
+    front.inbetweens_off = [&drawing] { return drawing->inbetweens_off(); };
     front.refresh_hz = [&window] { return window.refresh_known() ? window.refresh_hz() : 0.0; };
 
     // The Game, Version and Arcade settings pages, and the free camera.
@@ -243,6 +246,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.relaunch_requested = &st.relaunch_requested;
     front.restart_game = [&] { restart_game(game, board, st, &arcade); };
     front.red_face_live = &hook_state.red_face;
+    front.dural_live = &dural_live;
     front.menu_card_language = &hook_state.card_text_language;
     init_game_list();
     front.current_set = find_game_set(st.set);
@@ -291,10 +295,20 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
     bool menu_was_open = false;
+    FpsCounter fps;
+    uint64_t shown_pictures = 0;
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+                // Our textures are made again from what they showed.
+                window.textures_lost();
+                menus.menu.textures_lost();
+                front.emblems_lost = true;
+                std::fprintf(stderr, "display: the renderer's %s were reset; made again\n",
+                             e.type == SDL_RENDER_DEVICE_RESET ? "device and textures" : "targets");
+            }
             // An open menu takes the input; the game gets none of it.
             if (menus.menu.is_open()) {
                 if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEMOTION) {
@@ -326,7 +340,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const int k = e.key.keysym.scancode;
                 if (k == fk.f12) {
-                    const std::string path = window.screenshot(st.data_folder + "/Screenshots");
+                    const std::string path = window.screenshot(st.data_folder + "/Screenshots", s);
                     if (!path.empty()) std::fprintf(stderr, "screenshot: %s\n", path.c_str());
                 } else if (k == fk.pause) {
                     user_paused = !user_paused;
@@ -387,19 +401,27 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         // Wait up to half a refresh for a new picture; else show the last again.
         std::unique_ptr<Picture> p = pictures.take(last_key, int(500.0 / window.refresh_hz()));
-        if (p) last_key = p->key;
+        if (p) {
+            last_key = p->key;
+            ++shown_pictures;
+        }
         if (p && hooks && hooks->each_picture) hooks->each_picture(game.field_count(), p->width, p->height);
         if (const auto [clock_paced, present_ns] = pacing(); clock_paced) {
             const int64_t now = plat::current_time_ns();
             if (next_present > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_present - now));
             next_present = std::max(next_present + present_ns, now);
         }
-        // The colours and smooth motion as the menu leaves them, for the next picture.
+        // The colours and smooth motion as the menu leaves them, for the next
+        // picture; the window brings the picture it has to the same colours.
         draw.crt_colours = s.crt_colours;
         draw.brightness = s.brightness;
         draw.gamma = s.gamma;
         draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
-        window.present(p.get(), s);
+        if (s.show_fps) {
+            fps.add(plat::current_time_ns(), shown_pictures, game.field_count());
+            window.corner_text = fps.text();
+        }
+        window.present(std::move(p), s);
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
         if (hooks && hooks->each_menu_pass &&
             !hooks->each_menu_pass(game.field_count(), window.centre_pixel(), window.toast_pixel(), menus.menu))

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_rules.h"
 #include "plat/png_file.h"
 #include "plat/files.h"
@@ -90,6 +91,16 @@ void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count) {
         const uint32_t B = out(m[6] * r + m[7] * g + m[8] * b);
         pixels[i] = (p & 0xFF000000u) | (B << 16) | (G << 8) | R;
     }
+}
+
+void recolour(Picture& p, const ColourSet& want) {
+    if (p.colours == want) return;
+    const ColourPass pass = colour_pass_for(want[0], want[1], want[2]);
+    if (!p.drawn.empty()) p.pixels = p.drawn;
+    else if (!pass.neutral) p.drawn = p.pixels;
+    if (pass.neutral) p.drawn.clear();
+    apply_colour_pass(pass, p.pixels.data(), p.pixels.size());
+    p.colours = want;
 }
 
 Rect fit_rect(int window_w, int window_h, double aspect) {
@@ -214,32 +225,48 @@ void Window::remember_placement(Settings& s) const {
     SDL_GetWindowPosition(window_, &s.window_x, &s.window_y);
 }
 
-void Window::make_filter(int filter, int h) {
+FilterOverlay filter_overlay(int filter, int w, int h) {
+    FilterOverlay o;
+    if ((filter != 1 && filter != 2) || w <= 0 || h <= 0) return o;
+    // Scanlines: the lines of the 480-line picture darkened at 45 %, laid on
+    // whole screen lines so that they are even at any height: a period of
+    // the picture's lines rounded (at least two screen lines), its lower
+    // half dark. CRT: the same lines at 30 % and an aperture grille, one
+    // screen column in three dimmed by 15 % more.
+    const int period = std::max(2, int(std::lround(h / 480.0))), dark = period / 2;
+    const uint32_t line_alpha = filter == 2 ? 77 : 115;
+    o.width = filter == 2 ? w : 1;
+    o.height = h;
+    o.pixels.resize(size_t(o.width) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t line = y % period >= period - dark ? line_alpha : 0;
+        for (int x = 0; x < o.width; ++x) {
+            uint32_t a = line;
+            if (filter == 2 && x % 3 == 2) a = std::min<uint32_t>(255, a + 38);
+            o.pixels[size_t(y) * size_t(o.width) + size_t(x)] = a << 24;
+        }
+    }
+    return o;
+}
+
+void Window::make_filter(int filter, int w, int h) {
     if (filter_) SDL_DestroyTexture(filter_);
     filter_ = nullptr;
     filter_kind_ = filter;
+    filter_w_ = w;
     filter_h_ = h;
-    if (filter == 0 || h <= 0) return;
-    // Scanlines: every other output line of the 480-line picture at 45 %
-    // black. CRT: the same lines at 30 % and an aperture-grille column
-    // pattern (one column in three dimmed by 15 %), drawn over the picture.
-    const int w = filter == 2 ? 3 : 1, lines = 480 * 2;
-    filter_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, lines);
+    // Built for the picture's size on the screen, one texel a pixel: a
+    // small pattern stretched would band.
+    const FilterOverlay o = filter_overlay(filter, w, h);
+    if (o.pixels.empty()) return;
+    filter_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, o.width, o.height);
     if (!filter_) return;
-    std::vector<uint32_t> px(size_t(w) * lines);
-    const uint32_t line_alpha = filter == 2 ? 77 : 115;
-    for (int y = 0; y < lines; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t a = (y & 1) ? line_alpha : 0;
-            if (filter == 2 && x == 2) a = std::min<uint32_t>(255, a + 38);
-            px[size_t(y) * w + x] = a << 24;
-        }
-    SDL_UpdateTexture(filter_, nullptr, px.data(), w * 4);
+    SDL_UpdateTexture(filter_, nullptr, o.pixels.data(), o.width * 4);
     SDL_SetTextureBlendMode(filter_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(filter_, SDL_ScaleModeNearest);
 }
 
-void Window::upload(const Picture& p, const Settings& s) {
+void Window::upload(const Picture& p) {
     if (!texture_ || tex_w_ != int(p.width) || tex_h_ != int(p.height)) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, int(p.width),
@@ -248,29 +275,48 @@ void Window::upload(const Picture& p, const Settings& s) {
         tex_h_ = int(p.height);
     }
     if (!texture_) return;
-    SDL_SetTextureScaleMode(texture_, s.upscale_sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), int(p.width) * 4);
 }
 
-void Window::present(const Picture* p, const Settings& s) {
+void Window::textures_lost() {
+    if (filter_) SDL_DestroyTexture(filter_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    filter_ = texture_ = nullptr;
+    filter_kind_ = -1;
+}
+
+Rect Window::draw_picture(const Settings& s, int w, int h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    // The colours as the settings are now, also on the picture already
+    // shown: the menu stands the game, so no new picture would carry them.
+    const ColourSet want{s.crt_colours, s.brightness, s.gamma};
+    if (!last_.pixels.empty() && (last_.colours != want || !texture_)) {
+        recolour(last_, want);
+        upload(last_);
+    }
+    if (!texture_) return {};
+    SDL_SetTextureScaleMode(texture_, s.upscale_sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const Rect r = fit_rect(w, h, shape_aspect(s.shape, h > 0 ? double(w) / h : 0));
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (s.screen_filter != filter_kind_ || filter_w_ != r.w || filter_h_ != r.h) make_filter(s.screen_filter, r.w, r.h);
+    if (filter_) SDL_RenderCopy(renderer_, filter_, nullptr, &dst);
+    return r;
+}
+
+void Window::present(std::unique_ptr<Picture> p, const Settings& s) {
     if (!renderer_) return;
     if (p && p->width > 0 && p->height > 0) {
-        last_.key = p->key;
-        last_.width = p->width;
-        last_.height = p->height;
-        last_.pixels = p->pixels;
-        upload(last_, s);
+        last_ = std::move(*p);
+        upload(last_);
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) {
-        const Rect r = fit_rect(w, h, shape_aspect(s.shape, h > 0 ? double(w) / h : 0));
-        const SDL_Rect dst{r.x, r.y, r.w, r.h};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-        if (s.screen_filter != filter_kind_ || filter_h_ != r.h) make_filter(s.screen_filter, r.h);
-        if (filter_) SDL_RenderCopy(renderer_, filter_, nullptr, &dst);
+    const Rect r = draw_picture(s, w, h);
+    if (s.show_fps && r.h > 0) {
+        const int dot = std::max(1, r.h / 320);
+        draw_corner_text(renderer_, corner_text, r.x + 4 * dot, r.y + 4 * dot, dot);
     }
     if (overlay) overlay(renderer_, w, h);
     if (read_back_) {
@@ -282,8 +328,25 @@ void Window::present(const Picture* p, const Settings& s) {
     SDL_RenderPresent(renderer_);
 }
 
-std::string Window::screenshot(const std::string& folder) {
-    if (last_.pixels.empty()) return {};
+bool Window::presented_picture(const Settings& s, std::vector<uint32_t>& pixels, int& w, int& h) {
+    if (!renderer_ || last_.pixels.empty()) return false;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    // Drawn again as the next present will show it; that present clears first.
+    const Rect r = draw_picture(s, ow, oh);
+    if (r.w <= 0 || r.h <= 0) return false;
+    pixels.assign(size_t(r.w) * size_t(r.h), 0);
+    const SDL_Rect box{r.x, r.y, r.w, r.h};
+    if (SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_ABGR8888, pixels.data(), r.w * 4) != 0) return false;
+    w = r.w;
+    h = r.h;
+    return true;
+}
+
+std::string Window::screenshot(const std::string& folder, const Settings& s) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!presented_picture(s, px, w, h)) return {};
     plat::create_directory(folder);
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -293,8 +356,8 @@ std::string Window::screenshot(const std::string& folder) {
     std::string path = folder + "/" + name + ".png";
     for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + name + "-" + std::to_string(i) + ".png";
     std::string error;
-    if (!write_png(path, last_.pixels.data(), last_.width, last_.height, error)) {
-        std::fprintf(stderr, "couldn't save %s\n", path.c_str());
+    if (!write_png(path, px.data(), uint32_t(w), uint32_t(h), error)) {
+        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
         return {};
     }
     return path;

@@ -1,9 +1,10 @@
 #pragma once
-#include <functional>
 // The main window: resizable or full screen, the picture drawn at its
 // aspect with the screen filter, F12 screenshots; and the colour pass the
 // drawing thread runs on each picture.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ColourPass {
 ColourPass colour_pass_for(int crt_colours, int brightness_percent, int gamma_percent);
 // Applies the pass in place to RGBA pixels (R in the low byte).
 void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count);
+// Brings a picture to the colours wanted, from its pixels as drawn.
+void recolour(Picture& p, const ColourSet& want);
 // The name of a CRT colour profile, for the log.
 const char* crt_profile_name(int crt_colours);
 
@@ -36,6 +39,16 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 Rect fit_rect(int window_w, int window_h, double aspect);
+
+// The screen filter's overlay for a picture drawn w x h pixels on the
+// screen (0 Off, 1 Scanlines, 2 CRT): black with alpha, one texel per
+// screen pixel, `width` wide (1 for Scanlines: the lines are the same
+// across). Empty for Off.
+struct FilterOverlay {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+FilterOverlay filter_overlay(int filter, int w, int h);
 
 class Window {
 public:
@@ -48,10 +61,20 @@ public:
     int most_window_scale(const Settings& s, double* density = nullptr) const;
     // The window's pixel ratio, kept within 4/3 .. 3.6 for the Fit shape.
     double fit_aspect() const;
-    // Draws the picture (or the last one again when null) and presents.
-    void present(const Picture* p, const Settings& s);
-    // The last presented picture as a PNG under folder; the path, or empty.
-    std::string screenshot(const std::string& folder);
+    // Draws the picture (or the last one again when null) with the colours,
+    // filter and counter the settings ask for now, then the overlay, and
+    // presents.
+    void present(std::unique_ptr<Picture> p, const Settings& s);
+    // The picture as presented (colours and screen filter, not the menus)
+    // as a PNG under folder; the path, or empty.
+    std::string screenshot(const std::string& folder, const Settings& s);
+    // The same pixels (bytes R, G, B, A); false when there is no picture yet.
+    bool presented_picture(const Settings& s, std::vector<uint32_t>& pixels, int& w, int& h);
+    // The renderer lost its textures (SDL's targets or device reset): they
+    // are made again from the last picture at the next present.
+    void textures_lost();
+    // Drawn in the picture's corner while show_fps is on.
+    std::string corner_text;
     // Saves the placement into the settings.
     void remember_placement(Settings& s) const;
     double refresh_hz() const { return refresh_hz_; }
@@ -68,14 +91,16 @@ public:
     std::function<void(SDL_Renderer*, int w, int h)> overlay;
 
 private:
-    void upload(const Picture& p, const Settings& s);
-    void make_filter(int filter, int h);
+    void upload(const Picture& p);
+    void make_filter(int filter, int w, int h);
+    // Clears and draws the picture and its filter; the picture's place.
+    Rect draw_picture(const Settings& s, int w, int h);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* filter_ = nullptr;
-    int tex_w_ = 0, tex_h_ = 0, filter_kind_ = -1, filter_h_ = 0;
+    int tex_w_ = 0, tex_h_ = 0, filter_kind_ = -1, filter_w_ = 0, filter_h_ = 0;
     Picture last_;
     double refresh_hz_ = 60.0;
     bool vsync_ = true;

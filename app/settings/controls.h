@@ -68,5 +68,6 @@ namespace frontend {
 struct PadInfo {
     std::string guid;
     std::string name;
+    std::int32_t id = -1;  // SDL's instance id: the same pad while it stays plugged in
 };
 }  // namespace frontend

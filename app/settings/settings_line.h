@@ -5,9 +5,12 @@
 #include <string>
 
 // One line without its "\n", at most `max_line` bytes of it (the rest of a
-// longer line is dropped); false at the end of the file.
-inline bool read_settings_line(std::FILE* f, std::string& line, std::size_t max_line) {
+// longer line is dropped, and *cut, when given, says so); false at the end
+// of the file.
+inline bool read_settings_line(std::FILE* f, std::string& line, std::size_t max_line, bool* cut = nullptr) {
     line.clear();
+    if (cut)
+        *cut = false;
     int c;
     bool any = false;
     while ((c = std::getc(f)) != EOF) {
@@ -16,6 +19,8 @@ inline bool read_settings_line(std::FILE* f, std::string& line, std::size_t max_
             return true;
         if (line.size() < max_line)
             line.push_back(static_cast<char>(c));
+        else if (cut)
+            *cut = true;
     }
     return any;
 }

@@ -22,7 +22,8 @@ std::string settings_path(const std::string& data_folder, std::string_view name)
 SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapping) {
     SettingsMap map;
     std::string line;
-    while (read_settings_line(f, line, max_line)) {
+    bool cut = false;
+    while (read_settings_line(f, line, max_line, &cut)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.pop_back();
         std::size_t eq = line.find('=');
@@ -31,7 +32,10 @@ SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapp
         std::string key = trim_value(std::string_view(line).substr(0, eq));
         std::string value = trim_value(std::string_view(line).substr(eq + 1));
         if (key == "pad_mapping") {
-            if (!value.empty())
+            // A mapping's cut tail would bind the pad's buttons wrongly.
+            if (cut)
+                std::fprintf(stderr, "settings.ini: a pad_mapping line longer than %zu bytes skipped\n", max_line);
+            else if (!value.empty())
                 pad_mapping.push_back(std::move(value));
             continue;
         }

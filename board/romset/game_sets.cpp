@@ -2,9 +2,11 @@
 // the user chose: is it one of the sets, and is everything it needs beside it.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
+#include "base/regular_file.h"
 #include "board/romset/romset.h"
 
 namespace {
@@ -38,14 +40,19 @@ constexpr GdromSet gdrom_rows[] = {
 std::once_flag game_list_once;
 std::vector<GameSet> game_sets;
 
-bool can_open(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+// Only a regular file counts: a folder is never usable, and a FIFO would
+// block a plain open until something writes to it.
+// On failure the reason is left in `reason`.
+bool can_open(const std::string& path, std::string& reason) {
+    std::FILE* f = open_regular_file(path, reason);
     if (!f) return false;
-    // A directory opens on some systems but is never a usable file.
-    struct stat st {};
-    bool ok = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
     std::fclose(f);
-    return ok;
+    return true;
+}
+
+bool absent(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 }  // namespace
@@ -109,13 +116,13 @@ RomCheck identify_rom_file(const std::string& path, const GameSet*& found) {
         r.detail = name + ".zip";
         return r;
     }
-    if (!can_open(path)) {
+    if (!can_open(path, r.reason)) {
         r.status = RomStatus::not_found;
         r.detail = found->set + ".zip";
         return r;
     }
     const std::string dir = path_directory(path, "./");
-    if (!can_open(dir + "naomi2.zip")) {
+    if (!can_open(dir + "naomi2.zip", r.reason)) {
         r.status = RomStatus::no_bios;
         r.detail = "naomi2.zip";
         return r;
@@ -123,7 +130,7 @@ RomCheck identify_rom_file(const std::string& path, const GameSet*& found) {
     if (found->gdrom) {
         const GdromSet* g = find_gdrom_set(found->set);
         const std::string disc = std::string(g->disc) + ".chd";
-        if (!can_open(dir + name + "/" + disc) && !can_open(dir + disc)) {
+        if (!can_open(dir + name + "/" + disc, r.reason) && !can_open(dir + disc, r.reason)) {
             r.status = RomStatus::no_disc;
             r.detail = disc;
             return r;
@@ -131,11 +138,17 @@ RomCheck identify_rom_file(const std::string& path, const GameSet*& found) {
     }
     r.status = RomStatus::ok;
     r.path = path;
+    r.reason.clear();
     return r;
 }
 
 bool try_rom_file(const std::string& path, RomCheck& result, bool& failure_kept) {
-    if (!can_open(path)) return false;
+    std::string reason;
+    if (!can_open(path, reason)) {
+        // Only a file that is there but unusable is worth telling about.
+        if (!failure_kept && result.reason.empty() && !absent(path)) result.reason = reason;
+        return false;
+    }
     const GameSet* found = nullptr;
     RomCheck r = identify_rom_file(path, found);
     if (r.status == RomStatus::ok) {

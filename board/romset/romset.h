@@ -31,6 +31,7 @@ struct RomCheck {
     std::string path;    // the usable file; empty unless ok
     RomStatus status = RomStatus::not_found;
     std::string detail;  // the file the user must be told about; empty for ok
+    std::string reason;  // why that file could not be used, in words; may be empty
 };
 
 void init_game_list();

@@ -321,11 +321,11 @@ bool Emitter::is_jumped_to(uint32_t off) {
         for (uint32_t at = start; at + 2 <= end; at += 2) {
             uint16_t op;
             std::memcpy(&op, ram + at, 2);
-            const uint16_t top = op & 0xFF00;
-            if (top == 0x8900 || top == 0x8B00 || top == 0x8D00 || top == 0x8F00) mark(disp8_target(at, op));
-            if ((op & 0xE000) == 0xA000) mark(disp12_target(at, op));
+            const sh4::rec_info::Branch kind = branch_kind(op);
+            if (kind == sh4::rec_info::BR_COND || kind == sh4::rec_info::BR_COND_DELAYED) mark(disp8_target(at, op));
+            if (kind == sh4::rec_info::BR_DISP) mark(disp12_target(at, op));
             // Calls return after their slot.
-            if ((op & 0xF000) == 0xB000 || (op & 0xF0FF) == 0x400B || (op & 0xF0FF) == 0x0003) mark(at + 4);
+            if (is_call(op)) mark(at + 4);
         }
         jumped_to.back() = 0;
     }

@@ -97,11 +97,11 @@ void Emitter::choose_cached(const std::vector<uint32_t>& program) {
         const uint32_t off = program[i];
         uint16_t op;
         std::memcpy(&op, ram + off, 2);
-        const uint32_t kind = (sh4::decode_rec[op] & sh4::rec_info::BRANCH_MASK) >> sh4::rec_info::BRANCH_SHIFT;
+        const sh4::rec_info::Branch kind = branch_kind(op);
         uint32_t target;
         if (kind == sh4::rec_info::BR_COND || kind == sh4::rec_info::BR_COND_DELAYED)
             target = disp8_target(off, op);
-        else if (kind == sh4::rec_info::BR_DISP && (op & 0xF000) == 0xA000)
+        else if (kind == sh4::rec_info::BR_DISP && !is_call(op))  // a BRA back: a loop
             target = disp12_target(off, op);
         else
             continue;

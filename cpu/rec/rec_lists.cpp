@@ -34,14 +34,21 @@ bool parse_address(const std::string& text, uint32_t& out) {
 bool parse_rec_lists(const std::string& text, sh4rec::Rec::Lists& out, std::string& error) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) {
+    // A file edited on another system may end its lines with CR LF.
+    auto next = [&in, &line] {
+        if (!std::getline(in, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
+    if (!next() || line != kHeader) {
         error = "no header line";
         return false;
     }
     sh4rec::Rec::Lists l;
     int number = 1;
-    while (std::getline(in, line)) {
+    while (next()) {
         ++number;
+        if (line.empty()) continue;  // a blank line (an editor's last one) says nothing
         const size_t space = line.find(' ');
         const std::string kind = line.substr(0, space);
         uint32_t a = 0;

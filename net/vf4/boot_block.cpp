@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "board/board.h"
 #include "game/vf4.h"
 #include "net/vf4/identity.h"
@@ -10,11 +11,9 @@
 namespace vf4net {
 namespace {
 
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+using naomi2::load_le16;
+using naomi2::load_le32;
+using naomi2::store_le32;
 
 }  // namespace
 
@@ -46,10 +45,10 @@ void host_boot_block(std::vector<uint8_t>& out, const naomi2::Board& board, int 
     flags |= card_texts ? 0x200u : 0u;
     flags |= static_cast<uint32_t>(card_text_language & 7) << 10;
     flags |= static_cast<uint32_t>(2 - std::clamp(ranking_rule, 0, 2)) << 13;
-    put32(&out[4], flags);
+    store_le32(&out[4], flags);
     std::memcpy(&out[kBlockEeprom], board.maple.eeprom, 128);
     std::memcpy(&out[kBlockBackup], board.sram, naomi2::Board::kSramBytes);
-    put32(&out[kBlockClock], board.aica.clock);
+    store_le32(&out[kBlockClock], board.aica.clock);
 
     const auto& rom = board.media.rom;
     const uint8_t* begin = rom.data();
@@ -67,18 +66,18 @@ void apply_flags(const std::string& peer_text, std::vector<uint8_t>& block, bool
     if (peer < 0 || block.size() < 8) return;
     const int own = card_texts ? card_text_language + 1 : 0;
     const int code = own == peer ? own : own == 0 ? peer : peer == 0 ? own : 1;
-    uint32_t flags = get32(&block[4]) & ~0x1E00u;
+    uint32_t flags = load_le32(&block[4]) & ~0x1E00u;
     if (code > 0) flags |= 0x200u | static_cast<uint32_t>((code - 1) & 7) << 10;
-    put32(&block[4], flags);
+    store_le32(&block[4], flags);
 }
 
 std::optional<BootBlock> read_boot_block(const uint8_t* data, size_t n) {
     if (n < kBlockBytes || std::memcmp(data, kBlockMagic, 4) != 0) return std::nullopt;
     BootBlock b;
-    b.flags = get32(data + 4);
+    b.flags = load_le32(data + 4);
     b.eeprom = data + kBlockEeprom;
     b.backup = data + kBlockBackup;
-    b.clock = get32(data + kBlockClock);
+    b.clock = load_le32(data + kBlockClock);
     if (n == kBlockBytes) return b;
     // A tail: flags byte, then two length-prefixed texts inside the block.
     size_t at = kBlockBytes;
@@ -86,7 +85,7 @@ std::optional<BootBlock> read_boot_block(const uint8_t* data, size_t n) {
     b.tail_flags = data[at++];
     for (auto& text : b.texts) {
         if (n - at < 2) return std::nullopt;
-        const size_t len = get16(data + at);
+        const size_t len = load_le16(data + at);
         at += 2;
         if (n - at < len) return std::nullopt;
         text.assign(reinterpret_cast<const char*>(data + at), len);
@@ -98,10 +97,10 @@ std::optional<BootBlock> read_boot_block(const uint8_t* data, size_t n) {
 void append_watch_tail(std::vector<uint8_t>& block, int match_screen_shape, bool card_state_in_trailer,
                        bool colour_items, const std::string& text1, const std::string& text2) {
     if (block.size() != kBlockBytes || std::memcmp(block.data(), kBlockMagic, 4) != 0) return;
-    uint32_t flags = get32(&block[4]) & ~0xF1u;
+    uint32_t flags = load_le32(&block[4]) & ~0xF1u;
     if (match_screen_shape != 0) flags |= 1;
     flags |= static_cast<uint32_t>(match_screen_shape & 15) << 4;
-    put32(&block[4], flags);
+    store_le32(&block[4], flags);
     block.push_back(static_cast<uint8_t>((card_state_in_trailer ? 1 : 0) | (colour_items ? 2 : 0)));
     for (const std::string* t : {&text1, &text2}) {
         const size_t len = std::min<size_t>(t->size(), 65535);

@@ -30,7 +30,7 @@ void track_rounds(RoundTracker& t, const naomi2::Board& board) {
 void note_round_state(RoundTracker& t, PackedRounds state) {
     const uint8_t s = state.b[2] & 3, h = state.b[2] & 0xF0;
     if (s == 3)
-        t.both_latch = state.b[2] >= 16;
+        t.both_latch = state.b[2] >= 16 && state.b[2] <= 63;  // scenes 4 to 15
     else if (h != 0x30)
         t.both_latch = false;
     const uint8_t a = h == 0x30 && t.both_latch ? 3 : s;

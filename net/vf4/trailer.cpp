@@ -3,6 +3,7 @@
 // the frame. Cut from the end of a saved state in 64-bit arithmetic.
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "net/vf4/adapter.h"
 
 namespace vf4net {
@@ -12,7 +13,9 @@ struct Writer {
     std::vector<uint8_t>& out;
     void u8(uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
     void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        uint8_t t[4];
+        naomi2::store_le32(t, v);
+        bytes(t, 4);
     }
     void bytes(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
 };
@@ -21,7 +24,7 @@ struct Reader {
     const uint8_t* p;
     uint8_t u8() { return *p++; }
     uint32_t u32() {
-        const uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+        const uint32_t v = naomi2::load_le32(p);
         p += 4;
         return v;
     }

@@ -223,8 +223,13 @@ void SceneBuilder::build_batch(Batch& batch) {
             bool ci = inside(cur), ni = inside(next);
             if (ci) poly[n++] = cur;
             if (ci != ni) {
-                float dc = -work[cur].p[2] - m.near, dn = -work[next].p[2] - m.near;
-                Work cut = lerp(work[cur], work[next], dc / (dc - dn));
+                // Always from the inside vertex to the outside one: the
+                // neighbour sharing this edge walks it the other way and
+                // must get the same bits, or pixels along the cut are drawn
+                // twice or not at all.
+                const uint32_t from = ci ? cur : next, to = ci ? next : cur;
+                float df = -work[from].p[2] - m.near, dt = -work[to].p[2] - m.near;
+                Work cut = lerp(work[from], work[to], df / (df - dt));
                 work.push_back(cut);
                 tw.emitted.push_back(-1);
                 poly[n++] = uint32_t(work.size() - 1);

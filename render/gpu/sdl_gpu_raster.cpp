@@ -510,8 +510,12 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
     DefaultFloatMode mode;
     gpu_ms = last_gpu_ms_.load(std::memory_order_relaxed);
     if (width <= 0 || height <= 0) return;
-    // The shared preparation, then the GPU textures of drawn polygons.
-    const int32_t e = supersample_factor(params.antialias, width, height);
+    // The shared preparation, then the GPU textures of drawn polygons. A
+    // supersampled picture needs its downsampling step; without it the
+    // picture is drawn at the output size (and the step tried again next
+    // time).
+    int32_t e = supersample_factor(params.antialias, width, height);
+    if (e > 1 && !downsample_ready(width, height)) e = 1;
     prep_.prepare(scene, regs, vram, textures, width, height, params, e);
     new_textures_.clear();
     poly_textures_.assign(prep_.polys.size(), placeholder_);
@@ -665,7 +669,7 @@ void SdlGpuRaster::draw(const Scene& scene, const uint8_t* regs, const uint8_t* 
 
     // Reduction of a supersampled picture.
     Texture* picture = t->colour;
-    if (prep_.factor > 1 && downsample_ready(width, height)) {
+    if (prep_.factor > 1) {
         ColorTarget dc;
         dc.texture = down_texture_;
         dc.load = LoadOp::dont_care;

@@ -11,6 +11,7 @@
 #include "render/raster/depth_sort.h"
 #include "render/scene/picture_steps.h"
 #include "render/raster/raster_context.h"
+#include "render/raster/raster_edges.h"
 #include "render/texture/texture_cache.h"
 #include "render/worker_pool.h"
 
@@ -40,7 +41,8 @@ bool left_out(const Scene& s, const Triangle& t, int32_t width, int32_t height) 
     for (uint32_t i : t.v) {
         const Vertex& v = s.vertices[i];
         if (!(v.z > 0)) return true;
-        if (!(std::fabs(v.x) < 1e25f) || !(std::fabs(v.y) < 1e25f)) return true;
+        // As the GPU rasters: x as far as 1e25, y anywhere finite.
+        if (!(std::fabs(v.x) < 1e25f) || !std::isfinite(v.y)) return true;
         x_lo = std::min(x_lo, v.x);
         x_hi = std::max(x_hi, v.x);
         y_lo = std::min(y_lo, v.y);
@@ -59,8 +61,8 @@ void bin_list(RasterContext& c, int list, const std::vector<Triangle>& triangles
             y_lo = std::min(y_lo, c.scene->vertices[k].y);
             y_hi = std::max(y_hi, c.scene->vertices[k].y);
         }
-        const int32_t first = std::max(0, static_cast<int32_t>(std::floor(y_lo)) / kBandRows);
-        const int32_t last = std::min(bands - 1, static_cast<int32_t>(std::ceil(y_hi)) / kBandRows);
+        const int32_t first = std::max(0, floor_pixel(y_lo) / kBandRows);
+        const int32_t last = std::min(bands - 1, ceil_pixel(y_hi) / kBandRows);
         for (int32_t b = first; b <= last; ++b) c.bins[list][static_cast<size_t>(b)].push_back(i);
     }
 }
@@ -125,8 +127,9 @@ RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, in
     int32_t y0 = static_cast<int32_t>(clip >> 12 & 31) * 32, y1 = static_cast<int32_t>(clip >> 17 & 31) * 32 + 32;
     const uint32_t mode = clip >> 28 & 3;
     r.clip_mode = mode < 2 ? 0 : static_cast<uint8_t>(mode);
-    // A rectangle round the whole 640-column picture is no clip.
-    if (r.clip_mode != 0 && x0 == 0 && y0 == 0 && x1 >= width / scale - 2 * x_offset && y1 >= height / scale)
+    // Drawing inside a rectangle round the whole 640-column picture is no
+    // clip; drawing outside it stays as it is (nothing inside the picture).
+    if (r.clip_mode == 2 && x0 == 0 && y0 == 0 && x1 >= width / scale - 2 * x_offset && y1 >= height / scale)
         r.clip_mode = 0;
     r.clip_x0 = scale * (x0 + x_offset);
     r.clip_x1 = scale * (x1 + x_offset);

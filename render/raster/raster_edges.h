@@ -12,16 +12,18 @@ inline double triangle_area(const float x[3], const float y[3]) {
     return (double(x[1]) - x[0]) * (double(y[2]) - y[0]) - (double(x[2]) - x[0]) * (double(y[1]) - y[0]);
 }
 
-// Ceil and floor to a pixel index; far-off (but finite) values are kept
-// inside the int range first, so the integer conversion's truncation
-// gives the answer.
+// Every integer conversion of a picture coordinate goes through these two.
+// Values far off the picture are held at +-1e9 first, so the conversion's
+// truncation gives the answer and a bound moved by one stays far from the
+// int limits; a NaN counts as far below.
+inline double pixel_range(double v) { return v > 1e9 ? 1e9 : (v >= -1e9 ? v : -1e9); }
 inline int32_t ceil_pixel(double v) {
-    const double c = std::clamp(v, -1e9, 1e9);
+    const double c = pixel_range(v);
     const int32_t i = static_cast<int32_t>(c);
     return i + (c > static_cast<double>(i) ? 1 : 0);
 }
 inline int32_t floor_pixel(double v) {
-    const double c = std::clamp(v, -1e9, 1e9);
+    const double c = pixel_range(v);
     const int32_t i = static_cast<int32_t>(c);
     return i - (c < static_cast<double>(i) ? 1 : 0);
 }
@@ -56,6 +58,7 @@ struct TriangleEdges {
                 continue;
             }
             const double t = -0.5 - rest / a[i];
+            if (std::isnan(t)) return false;  // an edge through infinities
             if (a[i] > 0) {
                 lo = std::max(lo, owns[i] ? ceil_pixel(t) : floor_pixel(t) + 1);
             } else {

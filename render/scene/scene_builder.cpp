@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "render/scene/scene_builder.h"
@@ -90,10 +91,32 @@ float depth_key(const Vertex& a, const Vertex& b, const Vertex& c) {
     return std::min({a.z, b.z, c.z});
 }
 
+// Tiles of 32 pixels a triangle's box covers, within the 64 by 32 tiles
+// the tile clip can name.
+uint64_t tiles_covered(const float* x, const float* y, int n) {
+    float lo_x = x[0], hi_x = x[0], lo_y = y[0], hi_y = y[0];
+    for (int i = 1; i < n; ++i) {
+        lo_x = std::min(lo_x, x[i]), hi_x = std::max(hi_x, x[i]);
+        lo_y = std::min(lo_y, y[i]), hi_y = std::max(hi_y, y[i]);
+    }
+    auto tile = [](float f, float last) { return std::isnan(f) ? 0.0f : std::clamp(std::floor(f / 32.0f), 0.0f, last); };
+    const float cols = tile(hi_x, 63) - tile(lo_x, 63) + 1, rows = tile(hi_y, 31) - tile(lo_y, 31) + 1;
+    return uint64_t(std::max(cols, 1.0f)) * uint64_t(std::max(rows, 1.0f));
+}
+
 }  // namespace
 
+bool SceneBuilder::charge(uint64_t words, uint64_t tiles) {
+    if (over_capacity()) return false;
+    words_ += words;
+    tiles_ += tiles;
+    if (!over_capacity()) return true;
+    std::fprintf(stderr, "scene: the parameters pass what a picture's video memory holds; the rest dropped\n");
+    return false;
+}
+
 void SceneBuilder::add_polygons(const uint8_t* bytes, size_t length) {
-    for (size_t at = 0; at + 32 <= length; at += 32) unit(bytes + at);
+    for (size_t at = 0; at + 32 <= length && !over_capacity(); at += 32) unit(bytes + at);
 }
 
 void SceneBuilder::unit(const uint8_t* p) {
@@ -225,6 +248,10 @@ void SceneBuilder::polygon_header(const uint8_t* p, uint32_t pcw) {
 }
 
 void SceneBuilder::add_polygon(const Polygon& poly) {
+    if (!charge(3)) {
+        polygon_ = -1;
+        return;
+    }
     polygon_ = int32_t(scene_.polygons.size());
     scene_.polygons.push_back(poly);
     ++polygon_count_;
@@ -302,6 +329,7 @@ void SceneBuilder::vertex(const uint8_t* p, uint32_t pcw) {
     case 10: intensity(fword(p, 4), face_, v.col); break;
     default: return;
     }
+    if (!charge(3)) return;
     strip_->push_back(uint32_t(scene_.vertices.size()));
     scene_.vertices.push_back(v);
     if (pcw & 0x10000000u) emit_strip();
@@ -331,6 +359,7 @@ void SceneBuilder::sprite_vertex(const uint8_t* p) {
         packed(sprite_offset_, v->spc);
     }
     emit_strip();
+    if (!charge(12)) return;
     for (const Vertex* v : {&d, &c, &a, &b}) {
         strip_->push_back(uint32_t(scene_.vertices.size()));
         scene_.vertices.push_back(*v);
@@ -348,6 +377,7 @@ void SceneBuilder::volume_triangle(const uint8_t* p) {
     }
     std::vector<Volume>& list = list_ == kOpaqueVolume ? scene_.opaque_volumes : scene_.translucent_volumes;
     if (size_t(volume_index_) >= list.size()) return;
+    if (!charge(9, tiles_covered(t.x, t.y, 3))) return;
     scene_.volume_triangles.push_back(t);
     ++list[size_t(volume_index_)].count;
 }
@@ -362,6 +392,11 @@ void SceneBuilder::emit_strip() {
                 uint32_t a = s[i], b = s[i + 1], c = s[i + 2];
                 if (i & 1) std::swap(a, b);
                 if (a == b || b == c || a == c) continue;
+                const Vertex& va = scene_.vertices[a];
+                const Vertex& vb = scene_.vertices[b];
+                const Vertex& vc = scene_.vertices[c];
+                const float xs[3] = {va.x, vb.x, vc.x}, ys[3] = {va.y, vb.y, vc.y};
+                if (!charge(0, tiles_covered(xs, ys, 3))) break;
                 Triangle t;
                 t.v[0] = a;
                 t.v[1] = b;

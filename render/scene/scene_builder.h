@@ -67,6 +67,14 @@ public:
     static constexpr uint32_t kInitialClip = 0x001C09C0;  // columns 0..39, rows 0..14, mode 0
     static constexpr float kNear = 0.001f;
     static constexpr float kFar = 100000.0f;
+    // A picture's parameters and object lists share the 16 MiB video memory
+    // with its textures and frame buffers. Counted in 32-bit words (three a
+    // header or a vertex at the least, in all at most the whole memory) and
+    // in object-list entries (one for each 32-pixel tile a triangle's box
+    // covers, at most a quarter of it), a stream that needs more is more
+    // than the picture can hold: the rest is dropped with a log line.
+    static constexpr uint64_t kMaxPictureWords = 0x1000000 / 4;
+    static constexpr uint64_t kMaxTileEntries = 0x1000000 / 16;
 
     // scene must be empty; projection is the renderer's block, which
     // geometry lists may overwrite; value is the caller's builder value.
@@ -95,6 +103,8 @@ public:
     // The builder's two counters: polygon and sprite headers read, and
     // geometry-chip models.
     uint64_t polygon_count() const { return polygon_count_; }
+    // True once the parameter stream passed what a picture holds.
+    bool over_capacity() const { return words_ > kMaxPictureWords || tiles_ > kMaxTileEntries; }
     uint64_t model_count() const { return model_count_; }
     uint64_t value() const { return value_; }
 
@@ -146,6 +156,9 @@ private:
     void sprite_vertex(const uint8_t* p);
     void volume_triangle(const uint8_t* p);
     void emit_strip();
+    // Charges words of video memory; false (the first time with a log line)
+    // once the picture holds no more.
+    bool charge(uint64_t words, uint64_t tiles = 0);
 
     void geometry_list(const uint8_t* bytes, uint32_t length, bool outside);
     void matrix_command(const uint8_t* p, uint32_t length, bool outside);
@@ -207,6 +220,7 @@ private:
 
     uint64_t polygon_count_ = 0;
     uint64_t model_count_ = 0;
+    uint64_t words_ = 0, tiles_ = 0;
 
     Spare* spare_;  // taken over from the thread's spare storage
     std::vector<uint32_t>* strip_;

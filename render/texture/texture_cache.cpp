@@ -4,6 +4,7 @@
 #include "render/texture/texture_cache.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "render/scene/picture_steps.h"
@@ -29,7 +30,19 @@ uint64_t texture_key(uint32_t tcw, uint32_t tsp, const uint8_t* regs) {
     return key;
 }
 
+uint64_t decoded_texture_bytes(const TextureGeometry& g) {
+    uint64_t texels = 0;
+    for (uint32_t l = 0, w = g.width, h = g.height; l < std::max(g.levels, 1u); ++l, w = std::max(w / 2, 1u),
+                  h = std::max(h / 2, 1u))
+        texels += uint64_t(w) * h;
+    return texels * 4;
+}
+
 TextureCache::TextureCache() {
+    plain.width = plain.height = 1;
+    plain.level_width[0] = plain.level_height[0] = 1;
+    plain.texels = {0xFFFFFFFFu};
+    plain.serial = next_texture_serial();
     rtt_textures.max_load_factor(1.0f);
     shared.max_load_factor(1.0f);
     textures.max_load_factor(1.0f);
@@ -82,6 +95,23 @@ const DecodedTexture* TextureCache::decode(uint32_t tcw, uint32_t tsp, const uin
                                (recolour_generation * 0xC2B2AE3D27D4EB4Full) ^ content) *
                               0x100000001B3ull;
 
+    auto found = textures.find(key);
+    if (found == textures.end() || found->second.identity_hash != identity || found->second.texels.empty()) {
+        const uint64_t held = found == textures.end() ? 0 : found->second.texels.capacity() * 4;
+        const uint64_t need = decoded_texture_bytes(g);
+        if (bytes - held + need > max_bytes) make_room(bytes - held + need - max_bytes, key);
+        if (bytes - held + need > max_bytes) {
+            if (plain_logged != picture + 1) {
+                std::fprintf(stderr, "textures: a picture needs more than %llu MiB of textures; the rest drawn plain\n",
+                             static_cast<unsigned long long>(max_bytes >> 20));
+                plain_logged = picture + 1;
+            }
+            lookups[key] = &plain;
+            memo_key = key;
+            memo = &plain;
+            return &plain;
+        }
+    }
     DecodedTexture& record = textures[key];
     record.last_used = picture;
     lookups[key] = &record;
@@ -92,23 +122,44 @@ const DecodedTexture* TextureCache::decode(uint32_t tcw, uint32_t tsp, const uin
         if (keep_shared) share(key, tcw, tsp, record);
         return &record;
     }
+    bytes -= record.texels.capacity() * 4;
 
     record.identity_hash = identity;
     record.content_hash = content;
     decode_texture_levels(record, g, src, regs, twiddle_x, twiddle_y);
+    bytes += record.texels.capacity() * 4;
     ++decode_count;
     record.serial = next_texture_serial();
     if (keep_shared) share(key, tcw, tsp, record);
     if (recolour_list) apply_recolour(record, *recolour_list, record.content_hash);
     if (textures.size() >= kEvictFrom) {
         for (auto it = textures.begin(); it != textures.end();) {
-            if (picture - it->second.last_used >= kEvictAge)
+            if (picture - it->second.last_used >= kEvictAge) {
+                bytes -= it->second.texels.capacity() * 4;
                 it = textures.erase(it);
-            else
+            } else
                 ++it;
         }
     }
     return &record;
+}
+
+void TextureCache::make_room(uint64_t over, uint64_t keep) {
+    std::vector<std::pair<uint32_t, uint64_t>> old;  // age, key
+    for (const auto& [k, r] : textures)
+        if (k != keep && picture - r.last_used >= 2 && !r.texels.empty()) old.emplace_back(picture - r.last_used, k);
+    // Oldest first; the key breaks ties so the order never depends on the table's.
+    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    uint64_t freed = 0;
+    for (const auto& [age, k] : old) {
+        if (freed >= over) break;
+        auto it = textures.find(k);
+        freed += it->second.texels.capacity() * 4;
+        bytes -= it->second.texels.capacity() * 4;
+        textures.erase(it);
+    }
 }
 
 void TextureCache::share(uint64_t key, uint32_t tcw, uint32_t tsp, const DecodedTexture& record) {

@@ -54,6 +54,12 @@ public:
     static constexpr size_t kEvictFrom = 4097;
     // Pictures without use after which a record may be evicted.
     static constexpr uint32_t kEvictAge = 121;
+    // Texel bytes the table may hold. Past it the records longest unused go
+    // first (never one of this picture or the one before, which a raster may
+    // still read); a picture that alone needs more draws the rest of its new
+    // textures with `plain` (and one log line). Texture memory decodes to at most 256 MiB of
+    // distinct texels, so a real picture never comes near.
+    static constexpr uint64_t kMaxBytes = 512ull << 20;
 
     TextureCache();
 
@@ -68,6 +74,9 @@ public:
     void share(uint64_t key, uint32_t tcw, uint32_t tsp, const DecodedTexture& record);
     // Drops every shared copy; any thread.
     void clear_shared();
+    // Evicts records not used by this picture or the one before, longest
+    // unused first, until `over` bytes are freed or none is left; never `keep`.
+    void make_room(uint64_t over, uint64_t keep);
 
     // Textures other parts make themselves, by exact texture control word.
     std::unordered_map<uint32_t, DecodedTexture> rtt_textures;
@@ -85,6 +94,10 @@ public:
     std::unordered_map<uint64_t, DecodedTexture*> lookups;  // this picture's
     uint64_t memo_key = 0;
     DecodedTexture* memo = nullptr;
+    uint64_t max_bytes = kMaxBytes;
+    uint64_t bytes = 0;   // texel bytes in `textures`
+    DecodedTexture plain;  // one white texel, for a picture over kMaxBytes
+    uint32_t plain_logged = 0;  // the picture that said so, + 1
     std::vector<uint32_t> twiddle_x;
     std::vector<uint32_t> twiddle_y;
     uint32_t picture = 0;

@@ -32,6 +32,9 @@ struct TextureGeometry {
 
 TextureGeometry texture_geometry(uint32_t tcw, uint32_t tsp, const uint8_t* regs);
 
+// Texel bytes a texture of this geometry decodes to, every level counted.
+uint64_t decoded_texture_bytes(const TextureGeometry& g);
+
 // Hash of `length` bytes from `address` (wrapping at 16 MiB), then, for
 // palette textures, of the whole palette memory.
 uint64_t texture_content_hash(const uint8_t* vram, const TextureGeometry& g, const uint8_t* regs);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "tests/support/test_dir.h"
@@ -12,11 +13,25 @@ namespace {
 
 int closes = 0;
 
-std::FILE* fail_open(const char*, const char*) { return nullptr; }
-std::size_t fail_write(const void*, std::size_t, std::size_t, std::FILE*) { return 0; }
-int fail_flush(std::FILE*) { return EOF; }
+// Each failing step sets errno as the C library does; the error flag alone
+// carries no reason.
+std::FILE* fail_open(const char*, const char*) {
+    errno = EACCES;
+    return nullptr;
+}
+std::size_t fail_write(const void*, std::size_t, std::size_t, std::FILE*) {
+    errno = ENOSPC;
+    return 0;
+}
+int fail_flush(std::FILE*) {
+    errno = EDQUOT;
+    return EOF;
+}
 int fail_error(std::FILE*) { return 1; }
-int fail_sync(int) { return -1; }
+int fail_sync(int) {
+    errno = EIO;
+    return -1;
+}
 int counted_close(std::FILE* f) {
     ++closes;
     return std::fclose(f);
@@ -24,13 +39,18 @@ int counted_close(std::FILE* f) {
 int fail_close(std::FILE* f) {
     ++closes;
     std::fclose(f);
+    errno = EIO;
     return EOF;
 }
-int fail_rename(const char*, const char*) { return -1; }
+int fail_rename(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
 
 struct FailCase {
     const char* name;
     SaveFileOps ops;
+    const char* why;  // after "couldn't save <path>: "; %s is the temporary
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -46,7 +66,8 @@ SaveFileOps with(void (*set)(SaveFileOps&)) {
 class SafeFileFailure : public testing::TestWithParam<FailCase> {};
 
 // Whichever step fails, the old file stays whole, no temporary is left,
-// the file was closed once, and the final path is named in the log.
+// the file was closed once, and the log names the final path, the step
+// that failed and the system's reason.
 TEST_P(SafeFileFailure, KeepsTheOldFile) {
     TestDir dir;
     std::string path = dir.file("eeprom.bin");
@@ -57,19 +78,25 @@ TEST_P(SafeFileFailure, KeepsTheOldFile) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(TestDir::read(path), "old content");
     EXPECT_EQ(dir.listing(), "eeprom.bin ");
-    EXPECT_EQ(log, "couldn't save " + path + "\n");
+    std::string why = GetParam().why;
+    why.replace(why.find("%s"), 2, path + ".tmp");
+    EXPECT_EQ(log, "couldn't save " + path + ": " + why + "\n");
     EXPECT_EQ(closes, GetParam().ops.open ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SafeFileFailure,
-    testing::Values(FailCase{"open", with([](SaveFileOps& o) { o.open = fail_open; })},
-                    FailCase{"write", with([](SaveFileOps& o) { o.write = fail_write; })},
-                    FailCase{"flush", with([](SaveFileOps& o) { o.flush = fail_flush; })},
-                    FailCase{"error", with([](SaveFileOps& o) { o.error = fail_error; })},
-                    FailCase{"sync", with([](SaveFileOps& o) { o.sync = fail_sync; })},
-                    FailCase{"close", with([](SaveFileOps& o) { o.close = fail_close; })},
-                    FailCase{"rename", with([](SaveFileOps& o) { o.rename = fail_rename; })}),
+    testing::Values(
+        FailCase{"open", with([](SaveFileOps& o) { o.open = fail_open; }), "cannot create %s: Permission denied"},
+        FailCase{"write", with([](SaveFileOps& o) { o.write = fail_write; }),
+                 "cannot write %s: No space left on device"},
+        FailCase{"flush", with([](SaveFileOps& o) { o.flush = fail_flush; }), "cannot write %s: Disk quota exceeded"},
+        FailCase{"error", with([](SaveFileOps& o) { o.error = fail_error; }),
+                 "cannot write %s: the system gave no reason"},
+        FailCase{"sync", with([](SaveFileOps& o) { o.sync = fail_sync; }), "cannot write %s: Input/output error"},
+        FailCase{"close", with([](SaveFileOps& o) { o.close = fail_close; }), "cannot write %s: Input/output error"},
+        FailCase{"rename", with([](SaveFileOps& o) { o.rename = fail_rename; }),
+                 "cannot rename %s: Invalid cross-device link"}),
     [](const testing::TestParamInfo<FailCase>& i) { return i.param.name; });
 
 TEST(SafeFile, ReplacesTheOldFileWhole) {
@@ -109,7 +136,8 @@ TEST(SafeFile, TemporaryThatCannotBeCreated) {
     std::filesystem::create_directory(path + ".tmp");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(save_file_whole(path, "new", 3));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "couldn't save " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "couldn't save " + path + ": cannot create " + path + ".tmp: Is a directory\n");
     EXPECT_EQ(TestDir::read(path), "old");
     EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp"));
 }
@@ -144,7 +172,8 @@ TEST(SafeFile, DiskFullDuringTheWrite) {
     EXPECT_FALSE(finished);
     EXPECT_FALSE(replaced);
     EXPECT_EQ(error, "cannot write " + path + ": File too large");
-    EXPECT_EQ(log, "couldn't save " + path + "\ncouldn't save " + path + "\n");
+    EXPECT_EQ(log, "couldn't save " + path + ": cannot write " + path + ".tmp: File too large\n" +
+                       "couldn't save " + path + ": cannot write " + temp + ": File too large\n");
     EXPECT_EQ(TestDir::read(path), "old");
     EXPECT_EQ(dir.listing(), "eeprom.bin ");
 }

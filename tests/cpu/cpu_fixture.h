@@ -27,6 +27,8 @@ protected:
         cpu.set_sr(0x400000F0);
         cpu.update_accept();
         cpu.pc = CODE;
+        // Steps run outside run(): let FPSCR writes reach MXCSR as in a run.
+        cpu.fp_live = 1;
     }
     ~CpuTest() override { delete bus; }
 

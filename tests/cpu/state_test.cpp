@@ -27,8 +27,9 @@ TEST(CpuState, PowerOnReset) {
     EXPECT_EQ(cpu.accept, 0u);  // BL set: nothing can be taken
     EXPECT_EQ(cpu.running, 1);  // survives a reset
     EXPECT_EQ(cpu.bus, &bus);
-    // Toward zero, flush-to-zero, denormals-are-zero, all masked.
-    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0xFFC0u);
+    // Toward zero, flush-to-zero, denormals-are-zero, all masked: for the
+    // runs only, the thread's own mode stays (CpuFloatMode).
+    EXPECT_EQ(cpu.fpscr, 0x00040001u);
 }
 
 TEST_F(CpuTest, BankIsSelectedByRbAndMdTogether) {
@@ -90,13 +91,33 @@ TEST_F(CpuTest, HostControlFollowsFpscr) {
         cpu.set_fpscr(c.fpscr);
         EXPECT_EQ(_mm_getcsr() & 0xFFC0, c.mxcsr) << std::hex << c.fpscr;
     }
-    // run() loads it again on entry.
+    // run() loads it again on entry and gives the caller's back on the way out.
     cpu.set_fpscr(0);
     _mm_setcsr(0x1F80 | 0x6000);
-    bus->on_tick = [&] { cpu.running = 0; };
+    uint32_t inside = 0;
+    bus->on_tick = [&] {
+        inside = _mm_getcsr() & 0xFFC0;
+        cpu.running = 0;
+    };
     cpu.pc = CODE;  // NOPs
     cpu.run();
+    EXPECT_EQ(inside, 0x1F80u);
+    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x7F80u);
+    _mm_setcsr(0x1F80);
+}
+
+TEST(CpuFloatMode, OnlyARunSetsTheHostsFloatMode) {
+    // Reset, FPSCR writes and snapshot loads outside a run leave the thread's
+    // own mode alone: threads started later would inherit the guest's.
+    _mm_setcsr(0x1F80);
+    sh4::Cpu cpu;
+    cpu.reset();
     EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x1F80u);
+    cpu.set_fpscr(0x00040001);
+    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x1F80u);
+    cpu.apply_host_fp_control();
+    EXPECT_EQ(_mm_getcsr() & 0xFFC0, 0x1F80u);
+    _mm_setcsr(0x1F80);
 }
 
 }  // namespace

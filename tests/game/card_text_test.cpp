@@ -145,6 +145,28 @@ TEST_F(TunedText, PolishDrawsItsLettersIntoEveryCopyOfTheFont) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.ram() + kWord)), "ZESP{}");
 }
 
+TEST_F(TunedText, TexturesTheGameCopiesBackAreDrawnAgainAtTheNextScan) {
+    call(true, 5, 30);
+    auto& v = rig.board().texture_ram;
+    const std::vector<uint8_t> made_font(v.begin() + kFontAt, v.begin() + kFontAt + font.size());
+    const std::vector<uint8_t> made_stats(v.begin() + kStatsAt, v.begin() + kStatsAt + stats.size());
+    ASSERT_NE(made_font, font);
+    ASSERT_NE(made_stats, stats);
+    // The game loads its own font and headings again, one of them to a new place.
+    constexpr uint32_t kNewFontAt = 0x200000;
+    std::memcpy(v.data() + kFontAt, font.data(), font.size());
+    std::memcpy(v.data() + kNewFontAt, font.data(), font.size());
+    std::memcpy(v.data() + kStatsAt, stats.data(), stats.size());
+    call(true, 5, 31);
+    EXPECT_EQ(std::memcmp(v.data() + kFontAt, font.data(), font.size()), 0) << "only every 30th tick";
+    call(true, 5, 60);
+    for (uint32_t at : {kFontAt, kNewFontAt, kFontCopyAt})
+        EXPECT_EQ(std::memcmp(v.data() + at, made_font.data(), font.size()), 0) << std::hex << at;
+    EXPECT_EQ(std::memcmp(v.data() + kStatsAt, made_stats.data(), stats.size()), 0);
+    call(false, 5);
+    EXPECT_EQ(std::memcmp(v.data() + kNewFontAt, font.data(), font.size()), 0) << "undone everywhere";
+}
+
 TEST_F(TunedText, GermanToFrenchUndoesGermanFirst) {
     call(true, 1);
     EXPECT_EQ(at_site(0), "Speichern...");

@@ -196,8 +196,11 @@ TEST_F(TunedCards, ThePanelFollowsThePredictedCursor) {
     rig.put32(0x24313C, 2);  // selecting
     rig.put8(rec + 2, 1);    // the select panel is shown
     rig.put8(rec + 3, 0);
-    for (uint32_t row = 0; row < 15; ++row) rig.put8(table + 12 * row + 1, uint8_t(row));
-    rig.put8(table + 12 * 1 + 1, 0xFF);  // cell 1 offers no fighter
+    for (uint32_t row = 0; row < 15; ++row) {
+        rig.put8(table + 12 * row, 1);  // the row offers a fighter
+        rig.put8(table + 12 * row + 1, uint8_t(row));
+    }
+    rig.put8(table + 12 * 1, 0);  // cell 1 offers none, though it names fighter 1
     rig.put8(cursor, 0);
     cards[0] = sample_card();
     cards[0].panel_follows_cursor = 1;

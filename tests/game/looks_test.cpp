@@ -88,6 +88,55 @@ TEST_F(LookTest, IndirectRecordsTakeTheOwnColourAndUndoLeavesRamAsItWas) {
     EXPECT_TRUE(rig.board().patch_record.empty());
 }
 
+// One 24-byte record at first, its first colour word returned.
+uint32_t evo_record(Rig& rig, uint32_t first) {
+    rig.put32(first, 3);
+    rig.put32(first + 16, 0x33221144);
+    rig.put32(first + 24, 2000);  // ends the run
+    return first + 16;
+}
+
+// The Evolution tables: entries 8 bytes apart, entry + 4 points at the
+// fighter's two 16-byte objects side by side.
+TEST_F(LookTest, IndirectEntriesReachBothObjectsAndNoNeighbour) {
+    struct Case {
+        Vf4Version version;
+        uint32_t base;
+    };
+    for (const Case& c : {Case{Vf4Version::vf4evo, 0x1C3564}, Case{Vf4Version::vf4evoct, 0x1B86C8}}) {
+        SCOPED_TRACE(int(c.version));
+        Rig rig(c.version);
+        plant_patch_sites(rig, c.version);
+        auto entry = [&](uint32_t f, uint32_t costume) { return c.base + 8 * (2 * f + costume); };
+        // Fighter 2, costume 0: objects at 0x600000 and 0x600010, slot 1.
+        rig.put32(entry(2, 0) + 4, kRam + 0x600000);
+        rig.put32(0x600000 + 4, kRam + 0x700000);
+        rig.put32(0x600010 + 4, kRam + 0x710000);
+        const uint32_t own0 = evo_record(rig, 0x700000), own1 = evo_record(rig, 0x710000);
+        // Fighter 3, costume 0, without an own colour: its record must stay.
+        rig.put32(entry(3, 0) + 4, kRam + 0x620000);
+        rig.put32(0x620000 + 4, kRam + 0x720000);
+        rig.put32(0x620010 + 4, kRam + 0x720000);
+        const uint32_t neighbour = evo_record(rig, 0x720000);
+        // Fighter 15, costume 1 is the last entry; the word 16 bytes past
+        // its pointer lies past the table and must not be followed.
+        rig.put32(entry(15, 1) + 4, kRam + 0x640000);
+        rig.put32(0x640000 + 4, kRam + 0x740000);
+        rig.put32(entry(15, 1) + 4 + 16, kRam + 0x650000);
+        rig.put32(0x650000 + 4, kRam + 0x750000);
+        const uint32_t last = evo_record(rig, 0x740000), past = evo_record(rig, 0x750000);
+        Looks l;
+        l.side[0][2].own_rgb[1] = 0x01FF8040;
+        l.side[0][15].own_rgb[1] = 0x01FF8040;
+        naomi2::vf4_apply_look(rig.board(), l.side[0], nullptr, true);
+        EXPECT_EQ(rig.get32(own0), 0x4080FF44u) << "first object";
+        EXPECT_EQ(rig.get32(own1), 0x4080FF44u) << "second object";
+        EXPECT_EQ(rig.get32(neighbour), 0x33221144u) << "the neighbour fighter's record";
+        EXPECT_EQ(rig.get32(last), 0x4080FF44u) << "the last fighter's first object";
+        EXPECT_EQ(rig.get32(past), 0x33221144u) << "a record reached from past the table";
+    }
+}
+
 TEST_F(LookTest, AnUnknownPatchSiteStopsEverything) {
     Rig rig(Vf4Version::vf4evo);
     plant_patch_sites(rig, Vf4Version::vf4evo);

@@ -458,6 +458,30 @@ TEST(RunningMatch, HashScheduleOverNineSlots) {
   }
 }
 
+// A frame is hashed only once no pending rollback can change its state.
+TEST(RunningMatch, APendingRollbackHoldsTheHashBack) {
+  const struct {
+    uint32_t rollback_from;
+    bool starts;
+  } cases[] = {{100, false}, {119, false}, {120, true}, {0xFFFFFFFF, true}};
+  for (const auto& c : cases) {
+    GuestAlone g;
+    g.run_match();
+    auto& s = g.s;
+    s.frame = 124;
+    s.peer_inputs.assign(s.frame, 0);
+    s.next_hash_frame = 120;
+    for (uint32_t f = s.frame - 9; f < s.frame; ++f) {
+      s.snapshots[f % 9] = std::vector<unsigned char>(64, uint8_t(f));
+      s.snapshot_frames[f % 9] = int32_t(f);
+    }
+    s.rollback_from = c.rollback_from;
+    s.report_desync(true);
+    EXPECT_EQ(s.hashing || s.own_hashes.count(120), c.starts) << c.rollback_from;
+    EXPECT_EQ(s.next_hash_frame, c.starts ? 240u : 120u) << c.rollback_from;
+  }
+}
+
 TEST(RunningMatch, UnequalHashesEndBothWays) {
   GuestAlone g;
   g.run_match();

@@ -65,6 +65,20 @@ TEST(Packets, ReaderPoisonsItself) {
   vfnet::Reader u(t.data(), t.size());
   EXPECT_EQ(u.read_long_text(), std::string(255, 'z'));
   EXPECT_TRUE(u.ok);
+  // Exactly two bytes after a 255-byte first part are the second part's
+  // length: an empty second part is read whole, one announcing two bytes
+  // that are not there fails.
+  Bytes two;
+  vfnet::put_text8(two, std::string(255, 'z'));
+  vfnet::put_u16(two, 0);
+  vfnet::Reader x(two.data(), two.size());
+  EXPECT_EQ(x.read_long_text(), std::string(255, 'z'));
+  EXPECT_TRUE(x.ok);
+  EXPECT_EQ(x.left(), 0u);
+  two[255 + 1] = 2;
+  vfnet::Reader y(two.data(), two.size());
+  EXPECT_EQ(y.read_long_text(), "");
+  EXPECT_FALSE(y.ok);
   // A second part announcing more than is there fails.
   Bytes v;
   vfnet::put_text8(v, std::string(255, 'z'));

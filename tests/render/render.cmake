@@ -30,10 +30,12 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ)
   endif()
 endif()
 
-# n2run draws an in-between picture of two frame files made by the test.
+# n2run draws frame files made by the test: an in-between picture of two,
+# and a render to a texture.
 find_package(PNG REQUIRED)
 if(NOT QV_SANITIZE)
-  add_executable(render_n2run_blend_tests ${CMAKE_CURRENT_LIST_DIR}/n2run_blend_test.cpp)
+  add_executable(render_n2run_blend_tests ${CMAKE_CURRENT_LIST_DIR}/n2run_blend_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/n2run_rtt_test.cpp)
   target_link_libraries(render_n2run_blend_tests PRIVATE qv_test_support GTest::gtest GTest::gtest_main PNG::PNG)
   target_include_directories(render_n2run_blend_tests PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(render_n2run_blend_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

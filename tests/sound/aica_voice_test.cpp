@@ -1,6 +1,9 @@
 // Voices and the output stage: tables, pitch, envelopes, formats, loops,
 // filter, pan, the music/effects split and DAC18B.
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <type_traits>
 
 #include "sound/aica_tables.h"
 #include "tests/sound/aica_harness.h"
@@ -305,6 +308,28 @@ void music_split(uint32_t start, int16_t expect) {
 TEST(AicaVoice, MusicThresholdSplitsTheVolumes) {
     music_split(0x560000, 0x2000);
     music_split(0x100000, 0x4000);
+}
+
+// The front end's thread writes the volume words while the game thread's
+// chip reads them: each sample takes one whole value or the other.
+TEST(AicaVoice, VolumeWordsChangeWhileTheChipRuns) {
+    static_assert(std::is_same_v<decltype(naomi2::Aica::music_volume), std::atomic<int32_t>>);
+    static_assert(std::is_same_v<decltype(naomi2::Aica::effects_volume), std::atomic<int32_t>>);
+    Chip c;
+    fill16(c, 0x560000, 0x200, 0x4000);
+    c.w16(0x2800, 15);
+    c->music_threshold = 0x560000;
+    full_level_voice(c, 0, 0x560000, LOOP);
+    c->sample_output = &c.out;
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i) c->music_volume.store(i & 1 ? 128 : 256);
+    });
+    c.samples(2000);
+    stop = true;
+    writer.join();
+    for (size_t i = 4; i < c.out.size(); ++i)
+        ASSERT_TRUE(c.out[i] == 0x2000 || c.out[i] == 0x4000) << i << ": " << c.out[i];
 }
 
 TEST(AicaVoice, Dac18bLowersTheOutputByFour) {

@@ -10,6 +10,20 @@
 
 namespace n2run {
 
+std::string rom_check_words(const RomCheck& check) {
+    const std::string why = check.reason.empty() ? "" : ": " + check.reason;
+    switch (check.status) {
+        case RomStatus::ok: return "the set is complete";
+        case RomStatus::not_found:
+            return "the game's zip " + check.detail + (why.empty() ? " was not found" : " cannot be used" + why);
+        case RomStatus::not_a_set: return check.detail + " is not one of the supported sets";
+        case RomStatus::no_bios: return "the BIOS set " + check.detail + " is missing beside the game's zip" + why;
+        case RomStatus::no_disc:
+            return "the disc image " + check.detail + " is in neither the set's folder nor beside its zip" + why;
+    }
+    return "the set cannot be used";
+}
+
 bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board) {
     init_game_list();
     const GameSet* set = find_game_set(game);
@@ -19,7 +33,7 @@ bool build_game_board(const std::string& roms_dir, const std::string& game, std:
     }
     RomCheck check = scan_rom_files(*set, {roms_dir}, "");
     if (check.status != RomStatus::ok) {
-        std::fprintf(stderr, "n2run: %s %s\n", rom_status_name(check.status), check.detail.c_str());
+        std::fprintf(stderr, "n2run: %s\n", rom_check_words(check).c_str());
         return false;
     }
     BiosImages images;

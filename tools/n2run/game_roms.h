@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+struct RomCheck;
 namespace naomi2 {
 class Board;
 }
@@ -13,5 +14,8 @@ namespace n2run {
 // naomi2.zip beside it, builds the board and loads the game into it (not
 // reset). On failure prints the loader's message and returns false.
 bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board);
+
+// What a failed identification found missing or unusable, in words.
+std::string rom_check_words(const RomCheck& check);
 
 }  // namespace n2run

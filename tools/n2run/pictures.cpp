@@ -17,8 +17,9 @@ namespace n2run {
 bool make_folder(const std::string& dir, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir, ec)) {
-        error = "cannot create the folder " + dir;
+    if (!ec && !std::filesystem::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        error = "cannot create the folder " + dir + ": " + ec.message();
         return false;
     }
     return true;
@@ -48,7 +49,7 @@ bool parse_shape_option(const char* name, const char* value, PictureShape& shape
     return true;
 }
 
-void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
+bool draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
                 std::vector<uint8_t>& scratch, float blend) {
     if (!vram || vram_size < naomi2::kTaFrameVramBytes) {
         scratch.assign(naomi2::kTaFrameVramBytes, 0);
@@ -57,6 +58,7 @@ void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const
     }
     r.blend = blend;
     r.draw_picture(&frame, vram, 0);
+    return r.is_rtt == 0;
 }
 
 PictureWriter::PictureWriter(std::string dir, PictureShape shape)
@@ -77,7 +79,12 @@ bool PictureWriter::install(naomi2::Ta& ta, std::string& error) {
     std::function<void(const naomi2::Ta::Frame&)> before = ta.frame_sink;
     ta.frame_sink = [this, &ta, before](const naomi2::Ta::Frame& frame) {
         if (before) before(frame);
-        draw_frame(*renderer_, frame, ta.texture_ram, ta.texture_ram ? ta.texture_ram_size : 0, vram_);
+        ++frames_;
+        if (!draw_frame(*renderer_, frame, ta.texture_ram, ta.texture_ram ? ta.texture_ram_size : 0, vram_)) {
+            std::fprintf(stderr, "n2run: frame %u is a render to a texture: drawn into its texture, no picture\n",
+                         frames_);
+            return;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "picture-%06u.png", written_ + 1);
         std::string message;

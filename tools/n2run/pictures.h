@@ -44,13 +44,16 @@ private:
     std::unique_ptr<naomi2::rend::Renderer> renderer_;
     std::vector<uint8_t> vram_;  // a unit with less than 16 MiB of texture RAM
     uint32_t written_ = 0;
+    uint32_t frames_ = 0;  // delivered, pictures and renders to a texture
     std::string error_;
 };
 
 // Draws one frame with the renderer's current settings; vram may hold fewer
 // than 16 MiB (the rest reads as zeros). blend below 1 draws an in-between
-// picture towards the previous frame drawn.
-void draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
+// picture towards the previous frame drawn. False for a render to a
+// texture: the renderer drew it into its texture (for the frames after it)
+// and its pixels are still the last picture's.
+bool draw_frame(naomi2::rend::Renderer& r, const naomi2::Ta::Frame& frame, const uint8_t* vram, size_t vram_size,
                 std::vector<uint8_t>& scratch, float blend = 1.0f);
 
 }  // namespace n2run

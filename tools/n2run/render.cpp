@@ -1,8 +1,9 @@
 // n2run render FRAME... -o DIR [--aspect N] [--scale N] [--raster cpu|gpu] [--blend W]: draws
 // frame files (as --dump-frames writes them) into DIR/<name>.png and prints
-// one line each: the picture's file and size. With --blend, two frames make
-// one in-between picture at weight W (0 the first frame, 1 the second),
-// DIR/<second name>-between.png.
+// one line each: the picture's file and size. A render to a texture is drawn
+// into its texture, for the frames after it, and named on standard error.
+// With --blend, two frames make one in-between picture at weight W (0 the
+// first frame, 1 the second), DIR/<second name>-between.png.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,11 @@ int render(int argc, char** argv) {
             n2run::draw_frame(renderer, frame, vram.data(), vram.size(), scratch);
             continue;
         }
-        n2run::draw_frame(renderer, frame, vram.data(), vram.size(), scratch, blending ? blend : 1.0f);
+        if (!n2run::draw_frame(renderer, frame, vram.data(), vram.size(), scratch, blending ? blend : 1.0f)) {
+            std::fprintf(stderr, "n2run render: %s is a render to a texture: drawn into its texture, no picture\n",
+                         file.c_str());
+            continue;
+        }
         std::string out = (std::filesystem::path(dir) / std::filesystem::path(file).stem()).string() +
                           (blending ? "-between.png" : ".png");
         if (!n2run::write_png(out, renderer.pixels.data(), renderer.width, renderer.height, error)) {

@@ -10,6 +10,7 @@
 #include "board/chd/chd.h"
 #include "board/chd/sha1.h"
 #include "board/romset/romset.h"
+#include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
 
 namespace {
@@ -122,10 +123,13 @@ int identify(int argc, char** argv) {
     }
     const GameSet* found = nullptr;
     RomCheck r = identify_rom_file(argv[1], found);
-    if (r.status == RomStatus::ok)
+    // The status line on standard output is for scripts; the words are for people.
+    if (r.status == RomStatus::ok) {
         std::printf("%s\n", rom_status_name(r.status));
-    else
+    } else {
         std::printf("%s %s\n", rom_status_name(r.status), r.detail.c_str());
+        std::fprintf(stderr, "n2run: %s\n", n2run::rom_check_words(r).c_str());
+    }
     return r.status == RomStatus::ok ? 0 : 1;
 }
 

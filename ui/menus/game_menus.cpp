@@ -81,9 +81,9 @@ ui::menu_item volume_row(MenuFront& f, std::uint16_t label, std::uint16_t help, 
     return it;
 }
 
-void store_board_volume(std::int32_t* word, int percent) {
+void store_board_volume(std::atomic<std::int32_t>* word, int percent) {
     if (word)
-        std::atomic_ref<std::int32_t>(*word).store(percent * 256 / 100);
+        word->store(percent * 256 / 100);
 }
 
 }  // namespace

@@ -42,12 +42,14 @@ struct MenuFront {
     std::atomic<std::uint8_t>* detail_low = nullptr;  // the game thread's
     std::atomic<bool>* soft_highlights = nullptr;     // the renderer's
     std::atomic<std::int32_t>* audio_gain = nullptr;  // percent; null without sound
-    std::int32_t* board_music = nullptr;               // 0..256, stored atomically
-    std::int32_t* board_effects = nullptr;
+    std::atomic<std::int32_t>* board_music = nullptr;  // 0..256, the sound chip's
+    std::atomic<std::int32_t>* board_effects = nullptr;
     // What the drawing thread reports.
     std::function<int()> busy_level;
     std::function<bool()> inbetweens_off, gpu_fell_back, colour_pass_unavailable;
     std::function<double()> refresh_hz;  // 0 when unknown
+    // Raised when the renderer lost its textures: emblem pictures are made again.
+    bool emblems_lost = false;
 
     // ---- The Game, Version and Arcade settings pages, and the free camera ----
     bool* running = nullptr;             // lowered to quit
@@ -58,6 +60,7 @@ struct MenuFront {
     // Builds the menu again on the Game page, on the same row.
     std::function<void()> reopen_at_game_page;
     std::atomic<std::uint8_t>* red_face_live = nullptr;        // the game thread's
+    std::atomic<std::int32_t>* dural_live = nullptr;           // cheat_dural, the game thread's
     std::atomic<std::int32_t>* menu_card_language = nullptr;   // the game thread's
     const GameSet* current_set = nullptr;
     std::string user_roms;  // the data folder choice's extra ROM folder

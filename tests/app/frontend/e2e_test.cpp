@@ -169,6 +169,35 @@ TEST(FrontEndRun, F3RestartsTheGame) {
     EXPECT_TRUE(fs::exists(run.dir / "data" / "vf4cart" / "sram.bin"));
 }
 
+// SDL's render resets (targets, then the whole device) are answered: the
+// window and menus make their textures again and the strip shows on.
+TEST(FrontEndRun, RendererResetsMakeTheTexturesAgain) {
+    DemoRun run("render-reset");
+    int sent = 0;
+    uint64_t sent_at = 0;
+    bool shown_after = false;
+    frontend::TestHooks hooks;
+    hooks.each_pass = [&](uint64_t fields, uint32_t centre) {
+        if (sent < 2 && centre == kIdle && fields >= 4) {
+            SDL_Event e{};
+            e.type = sent++ == 0 ? SDL_RENDER_TARGETS_RESET : SDL_RENDER_DEVICE_RESET;
+            SDL_PushEvent(&e);
+            sent_at = fields;
+        } else if (sent == 2 && fields > sent_at + 2 && centre == kIdle) {
+            shown_after = true;
+            return false;
+        }
+        return fields < 80;
+    };
+    testing::internal::CaptureStderr();
+    const int status = run.start({"--interp", "--no-sound", QV_DEMO_SET}, &hooks);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(shown_after);
+    EXPECT_NE(log.find("display: the renderer's targets were reset; made again"), std::string::npos) << log;
+    EXPECT_NE(log.find("display: the renderer's device and textures were reset; made again"), std::string::npos);
+}
+
 TEST(FrontEndRun, TheBackupMemorySavedAtQuitIsReadBack) {
     DemoRun run("backup");
     ASSERT_EQ(run.start({"--interp", "--no-sound", "--fields", "4", QV_DEMO_SET}, nullptr), 0);

@@ -7,7 +7,17 @@ qv_test(frontend_tests LABEL frontend
     ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/handoff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
   LIBS qv_app qv_test_support)
+
+# A run without its menus: the test program sits where no assets folder is
+# found beside it.
+qv_test(frontend_menuless_tests LABEL frontend
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menuless_test.cpp
+  LIBS qv_app)
+if(TARGET frontend_menuless_tests)
+  set_target_properties(frontend_menuless_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/menuless/bin)
+endif()
 
 # The demo set under build/tests/demo-set/: the demo BIOS (with the sound
 # tests' ARM driver inside) in naomi2.zip, and a made-up vf4cart.zip.
@@ -37,7 +47,7 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   add_custom_target(qv_demo_set ALL DEPENDS ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip)
 
   qv_test(frontend_e2e_tests LABEL frontend
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/float_mode_test.cpp
     LIBS qv_app)
   if(TARGET frontend_e2e_tests)
     target_compile_definitions(frontend_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")

@@ -4,6 +4,7 @@
 // hold handshake.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -180,6 +181,27 @@ TEST(GameThread, TheServiceRequestHoldsTestForTenFieldsAfterTheBoot) {
     ASSERT_EQ(seen.size(), 15u);
     for (size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i], i >= 2 && i < 12 ? 0x40200u : 0x0200u) << "field " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// What the menu reads of the governor: its level and the in-betweens it
+// cut, nothing while lower_busy is off, even before another field is drawn.
+TEST(Governor, TheLevelReadsNothingOnceLowerBusyIsOff) {
+    setenv("OMBREL_GOVERNOR", "1", 1);  // forces it on at level 1
+    FrameQueue frames;
+    PictureBox pictures;
+    DrawSettings settings;
+    DrawingThread drawing(frames, pictures, settings);
+    unsetenv("OMBREL_GOVERNOR");
+    EXPECT_EQ(settings.lower_busy.load(), 1);
+    EXPECT_EQ(drawing.busy_level(), 1);
+    EXPECT_TRUE(drawing.inbetweens_off());
+    settings.lower_busy = 0;  // the menu's row
+    EXPECT_EQ(drawing.busy_level(), 0);
+    EXPECT_FALSE(drawing.inbetweens_off());
 }
 
 }  // namespace

@@ -68,12 +68,13 @@ TEST(InputWords, PadsBindOnlyTheButtonControls) {
 }
 
 TEST(AssignGamepads, ChoicesInTheirOrder) {
-    const std::vector<PadInfo> pads = {{"aaa", "Pad A"}, {"bbb", "Pad B"}, {"ccc", "Pad C"}};
+    // Earlier pads are named by SDL instance id (10, 11, 12 here), results by place in the list.
+    const std::vector<PadInfo> pads = {{"aaa", "Pad A", 10}, {"bbb", "Pad B", 11}, {"ccc", "Pad C", 12}};
     struct Case {
         const char* what;
         std::array<std::string, 2> choices;
         std::vector<PadInfo> pads;
-        std::array<int, 2> before;
+        std::array<int32_t, 2> before;
         bool keep, swapped;
         std::array<int, 2> out;
     } cases[] = {
@@ -82,10 +83,16 @@ TEST(AssignGamepads, ChoicesInTheirOrder) {
         {"none gets nothing", {"none", "auto"}, pads, {-1, -1}, false, false, {-1, 0}},
         {"a missing pad falls back to a leftover", {"zzz", "auto"}, pads, {-1, -1}, false, false, {1, 0}},
         {"no pads", {"auto", "auto"}, {}, {-1, -1}, false, false, {-1, -1}},
-        {"one pad for two autos", {"auto", "auto"}, {{"aaa", "Pad A"}}, {-1, -1}, false, false, {0, -1}},
-        {"keep holds the earlier pads", {"auto", "auto"}, pads, {2, 0}, true, false, {2, 0}},
-        {"without keep they are chosen afresh", {"auto", "auto"}, pads, {2, 0}, false, false, {0, 1}},
-        {"keep drops a pad now gone", {"auto", "auto"}, {{"aaa", "Pad A"}}, {0, 1}, true, false, {0, -1}},
+        {"one pad for two autos", {"auto", "auto"}, {{"aaa", "Pad A", 10}}, {-1, -1}, false, false, {0, -1}},
+        {"keep holds the earlier pads", {"auto", "auto"}, pads, {12, 10}, true, false, {2, 0}},
+        {"without keep they are chosen afresh", {"auto", "auto"}, pads, {12, 10}, false, false, {0, 1}},
+        {"keep drops a pad now gone", {"auto", "auto"}, {{"aaa", "Pad A", 10}}, {10, 11}, true, false, {0, -1}},
+        // Player 1's pad unplugged: the list closes up, player 2 keeps theirs.
+        {"keep follows a pad that moved up the list", {"auto", "auto"}, {{"bbb", "Pad B", 11}}, {10, 11}, true,
+         false, {-1, 0}},
+        {"a player whose pad left takes one left over", {"auto", "auto"}, {{"bbb", "Pad B", 11}, {"ccc", "Pad C", 12}},
+         {10, 11}, true, false, {1, 0}},
+        {"keep with the swap", {"auto", "auto"}, {{"bbb", "Pad B", 11}}, {11, 10}, true, true, {0, -1}},
         {"the swap exchanges the results", {"auto", "auto"}, pads, {-1, -1}, false, true, {1, 0}},
         {"the swap with a named pad", {"ccc", "auto"}, pads, {-1, -1}, false, true, {0, 2}},
     };
@@ -258,6 +265,32 @@ TEST(ColourPass, NeutralProfilesAndWhite) {
     uint32_t g = 0xFF808080u;
     apply_colour_pass(colour_pass_for(0, 50, 100), &g, 1);
     EXPECT_LT(g & 0xFF, 0x70u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GovernorLine, TheCalmLineGivesTheTimeWithTheCutLifted) {
+    using frontend::Governor;
+    Governor g;
+    const double field = 1000.0 / 59.94;
+    int changed = 0;
+    for (int i = 0; i < 30; ++i) changed += g.add(20.0, field);  // busy at level 0
+    ASSERT_EQ(changed, 1);
+    EXPECT_EQ(frontend::governor_line(g, 0, frontend::governed_quality(g.level(), 2, 1)),
+              "drawing busy (20.0 ms a field): in-betweens off, antialiasing off, scale 2x");
+    for (int i = 0; i < 300; ++i) changed += g.add(5.0, field);  // calm at level 1
+    ASSERT_EQ(changed, 2);
+    EXPECT_EQ(g.level(), 0);
+    EXPECT_EQ(frontend::governor_line(g, 1, frontend::governed_quality(0, 2, 1)),
+              "drawing calm (5.0 ms a field, 20.0 with the cut lifted): in-betweens on, antialiasing off, scale 2x");
+    // Forced up at the start it never drew below: the clause is left out.
+    Governor forced;
+    forced.force(1);
+    for (int i = 0; i < 300; ++i) forced.add(4.0, field);
+    EXPECT_EQ(frontend::governor_line(forced, 1, frontend::governed_quality(0, 1, 1)),
+              "drawing calm (4.0 ms a field): in-betweens on, antialiasing off, scale 1x");
 }
 
 }  // namespace

@@ -296,7 +296,8 @@ TEST_F(SettingsFile, WriteThatCannotOpenItsTemporary) {
     std::filesystem::create_directory(path + ".tmp");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_settings(Settings{}, path));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "couldn't save " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "couldn't save " + path + ": cannot create " + path + ".tmp: Is a directory\n");
     EXPECT_EQ(TestDir::read(path), "scale = 3\n");
 }
 

@@ -46,7 +46,7 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   add_test(NAME media_n2run_missing_set
     COMMAND sh -c "\"$0\" --roms \"$1\" --game vf4evoct --fields 1 2>&1; echo rc=$?" $<TARGET_FILE:n2run> ${QV_MEDIA_ROMS})
   set_tests_properties(media_n2run_missing_set PROPERTIES LABELS "media;nosan"
-    PASS_REGULAR_EXPRESSION "^n2run: not_found vf4evoct.zip\nrc=1\n$")
+    PASS_REGULAR_EXPRESSION "^n2run: the game's zip vf4evoct.zip was not found\nrc=1\n$")
   add_test(NAME media_n2run_broken_set
     COMMAND sh -c "\"$0\" --roms \"$1\" --game vf4cart --fields 1 2>&1; echo rc=$?" $<TARGET_FILE:n2run> ${QV_MEDIA_BROKEN})
   set_tests_properties(media_n2run_broken_set PROPERTIES LABELS "media;nosan"

@@ -1,5 +1,8 @@
 // Game list, GD-ROM table, set names of paths, identification and scans.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/romset/romset.h"
 #include "tests/board/romset/temp_dir.h"
@@ -105,6 +108,43 @@ TEST(GameSets, IdentifyTellsEachStatus) {
         } else {
             EXPECT_EQ(found, nullptr) << c.name;
         }
+    }
+}
+
+// A FIFO in place of a file is refused as not a regular file. The test holds
+// each FIFO open for writing, so a reader that opens it anyway does not block
+// here but wrongly takes it for a file.
+TEST(GameSets, AFifoIsNoFile) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;
+        const char* fifo;
+        const char* path;
+        RomStatus status;
+        const char* detail;
+    } cases[] = {
+        {"game zip", {"naomi2.zip"}, "vf4cart.zip", "vf4cart.zip", RomStatus::not_found, "vf4cart.zip"},
+        {"BIOS", {"vf4cart.zip"}, "naomi2.zip", "vf4cart.zip", RomStatus::no_bios, "naomi2.zip"},
+        {"disc", {"vf4.zip", "naomi2.zip"}, "gds-0012c.chd", "vf4.zip", RomStatus::no_disc, "gds-0012c.chd"},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        for (const char* f : c.files) d.put(f);
+        const std::string fifo = d.file(c.fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        const GameSet* found = nullptr;
+        const RomCheck r = identify_rom_file(d.file(c.path), found);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.detail, c.detail) << c.name;
+        EXPECT_EQ(r.reason, fifo + " is not a regular file") << c.name;
+        if (c.status == RomStatus::not_found) {
+            const RomCheck s = scan_rom_files(*find_game_set("vf4cart"), {d.path()}, "");
+            EXPECT_EQ(s.status, RomStatus::not_found);
+            EXPECT_EQ(s.reason, fifo + " is not a regular file") << "the scan tells why the file was passed over";
+        }
+        ::close(writer);
     }
 }
 

@@ -360,11 +360,18 @@ TEST_F(Rebuilt, TheHostFloatingPointControlFollowsTheLoadedFpscr) {
     a->cpu.set_fpscr(a->cpu.fpscr | 1);  // RM = 1: round toward zero
     std::vector<uint8_t> s;
     a->save_state(s);
+    // Outside a run a load leaves the thread's mode alone.
+    _mm_setcsr(0x1F80);
+    ASSERT_TRUE(b->load_state(s.data(), s.size()));
+    EXPECT_EQ(_mm_getcsr() & 0x6000u, 0u);
+    // Inside one (a rollback from the field hook) the loaded mode holds at once.
+    b->cpu.fp_live = 1;
     b->cpu.set_fpscr(0);
     ASSERT_EQ(_mm_getcsr() & 0x6000u, 0u);
     ASSERT_TRUE(b->load_state(s.data(), s.size()));
     EXPECT_EQ(_mm_getcsr() & 0x6000u, 0x6000u);
     b->cpu.set_fpscr(0);
+    b->cpu.fp_live = 0;
 }
 
 // ---- damaged snapshots ----

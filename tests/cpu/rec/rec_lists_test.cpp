@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cpu/rec/rec_lists.h"
 
@@ -20,6 +21,24 @@ TEST(RecListsFile, FormatAndParseAgree) {
     ASSERT_TRUE(sh4rec::parse_rec_lists(text, back, error)) << error;
     EXPECT_EQ(back.entries, l.entries);
     EXPECT_EQ(back.boots, l.boots);
+}
+
+TEST(RecListsFile, CrLfLineEndsAndBlankLinesAreRead) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"CR LF", "quorvane recompiler lists 1\r\nentry 0C000600\r\nboot 0C008000\r\n"},
+        {"trailing blank line", kHeader + "entry 0C000600\nboot 0C008000\n\n"},
+        {"CR LF and a blank line", "quorvane recompiler lists 1\r\nentry 0C000600\r\nboot 0C008000\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        sh4rec::Rec::Lists l;
+        std::string error;
+        ASSERT_TRUE(sh4rec::parse_rec_lists(c.text, l, error)) << c.name << ": " << error;
+        EXPECT_EQ(l.entries, std::vector<uint32_t>{0x0C000600}) << c.name;
+        EXPECT_EQ(l.boots, std::vector<uint32_t>{0x0C008000}) << c.name;
+    }
 }
 
 TEST(RecListsFile, DamagedFilesAreRefused) {

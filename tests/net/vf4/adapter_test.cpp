@@ -478,6 +478,37 @@ TEST(Adapter, SaveLoadWithTheBoard) {
     EXPECT_TRUE(board.patch_record.empty());
 }
 
+// With cards in the match, a loaded state puts back both sides' card state
+// and the result watch as they were saved.
+TEST(Adapter, LoadStateRestoresTheCardsFromTheTrailer) {
+    Rig r;
+    auto& a = r.adapter;
+    ASSERT_TRUE(a.begin(r.block()));
+    a.own_name = "me";
+    a.take_peer_identity("them|~1,@nTHEM");
+    ASSERT_TRUE(a.card_state_in_trailer);
+    a.side_cards[0].records[3][12] = 21;
+    a.side_cards[1].fighters[2].wins = 5;
+    a.side_cards[1].last_block[7] = 0x5A;
+    a.side_cards[0].block_written = 1;
+    a.set_result_watch({15, 1, 0, 0});
+    const naomi2::Vf4CardRecord saved[2] = {a.side_cards[0], a.side_cards[1]};
+    std::vector<unsigned char> s;
+    a.save_state(s);
+    a.side_cards[0].records[3][12] = 0;
+    a.side_cards[1].fighters[2].wins = 9;
+    a.side_cards[1].last_block[7] = 0;
+    a.side_cards[0].block_written = 0;
+    a.set_result_watch({0, 0, 0, 0});
+    ASSERT_TRUE(a.load_state(s));
+    EXPECT_EQ(a.side_cards[0].records[3][12], saved[0].records[3][12]);
+    EXPECT_EQ(a.side_cards[1].fighters[2].wins, saved[1].fighters[2].wins);
+    EXPECT_EQ(a.side_cards[1].last_block[7], saved[1].last_block[7]);
+    EXPECT_EQ(a.side_cards[0].block_written, saved[0].block_written);
+    EXPECT_EQ(a.result_watch()[0], 15);
+    EXPECT_EQ(a.result_watch()[1], 1);
+}
+
 TEST(Adapter, NetDumpWritesTheSnapshot) {
     Rig r;
     const auto path = std::filesystem::temp_directory_path() / ("vf4_net_dump_" + std::to_string(getpid()));

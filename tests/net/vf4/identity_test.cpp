@@ -225,24 +225,52 @@ TEST(IdentityText, RoundTripOverGeneratedLooksAndCards) {
     }
 }
 
-TEST(IdentityText, LongTextsKeepTheCardTextWish) {
-    // Enough own colours to overflow: the items stop short of the session's
-    // 900 characters so that the "^" item always survives.
+// Enough own colours to overflow the long identity text.
+Looks overflowing_looks() {
     Looks looks{};
     for (auto& l : looks) {
         l.items[0] = 1;
         l.hair_rgb = l.eye_rgb = naomi2::kLookColourSet | 0x123456;
         for (auto& c : l.own_rgb) c = naomi2::kLookColourSet | 0xabcdef;
     }
+    return looks;
+}
+
+IdentityCard escaped_card() {
     IdentityCard card;
     card.record.in_use = 1;
     card.record.card_name = std::string(20, '%');
     card.record.team_name = std::string(20, ',');
     card.titles.comment = std::string(24, '|');
+    return card;
+}
+
+TEST(IdentityText, LongTextsKeepTheCardTextWish) {
+    // The items stop short of the session's 900 characters so that the "^"
+    // item always survives.
+    const Looks looks = overflowing_looks();
+    const IdentityCard card = escaped_card();
     const std::string text = identity_text("me", looks, Records{}, 2, &card, true, 6);
     EXPECT_GT(text.size(), 880u);
     EXPECT_LE(text.size(), kLongIdentity);
     EXPECT_EQ(card_text_code(text.substr(0, kLongIdentity)), 7);
+}
+
+// A name one character longer moves the items by one: with seven
+// characters the last item ends exactly at the limit, with eight it no
+// longer fits and is left out.
+TEST(IdentityText, TheLastItemEndsAtTheLimitOrIsLeftOut) {
+    const Looks looks = overflowing_looks();
+    const IdentityCard card = escaped_card();
+    const std::string seven = identity_text("abcdefg", looks, Records{}, 2, &card, true, 6);
+    const std::string eight = identity_text("abcdefgh", looks, Records{}, 2, &card, true, 6);
+    auto items = [](const std::string& t) { return t.substr(0, t.rfind(",^")); };
+    EXPECT_EQ(items(seven).size(), kItemLimit);
+    EXPECT_EQ(seven.size(), kLongIdentity);
+    const std::string last = items(seven).substr(items(seven).rfind(',') + 1);
+    EXPECT_EQ(items(eight).size(), kItemLimit + 1 - (last.size() + 1));
+    EXPECT_EQ(items(eight), "abcdefgh" + items(seven).substr(7, items(seven).size() - 7 - last.size() - 1));
+    EXPECT_EQ(card_text_code(eight), 7);
 }
 
 TEST(IdentityText, RecordItemsStopAt255) {

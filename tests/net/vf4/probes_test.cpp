@@ -75,6 +75,27 @@ TEST(RoundTracker, LateScenesKeepBothPresent) {
     EXPECT_EQ(u.round_changes, 2u);
 }
 
+TEST(RoundTracker, BothPresentLatchesOnlyInScenes4To15) {
+    const struct {
+        int scene;
+        bool latched;
+    } cases[] = {{3, false}, {4, true}, {9, true}, {15, true}, {16, false}, {20, false}, {63, false}};
+    for (const auto& c : cases) {
+        RoundTracker t;
+        note_round_state(t, fight(0, 0, 3, c.scene));
+        EXPECT_EQ(t.both_latch, c.latched) << "scene " << c.scene;
+    }
+    // Both present only in scene 20, then one side alone at the match end:
+    // that round is no round of a counted match.
+    RoundTracker t;
+    hold(t, fight(0, 0, 1, 13));
+    note_round_state(t, fight(0, 0, 3, 20));
+    hold(t, fight(1, 0, 1, 13));
+    EXPECT_EQ(t.round_changes, 1u);
+    EXPECT_EQ(t.rounds_counted_1, 0u);
+    EXPECT_FALSE(t.counted);
+}
+
 TEST(Probes, SelectColumns) {
     auto rom = [](const char* serial, size_t size = 0x400) {
         std::vector<uint8_t> r(size, 0);

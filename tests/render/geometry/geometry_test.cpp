@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "render/geometry/lighting.h"
 #include "render/scene/scene_builder.h"
@@ -175,6 +176,45 @@ TEST(GeometryLists, NearClippingCutsTrianglesWithSomeVerticesInside) {
             EXPECT_NEAR(cut.col[2], 2.0f / 3, 1e-5);
         }
     }
+}
+
+TEST(GeometryLists, NearClippedNeighboursCutTheirSharedEdgeAtTheSamePoint) {
+    // Quads whose shared edge 1-2 crosses the near plane: each triangle
+    // walks that edge its own way and makes its own cut vertex, and both
+    // must be the same to the bit, or pixels along the cut are drawn twice
+    // or not at all. Two vertices closer than a thousandth of a pixel are
+    // such a pair.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> xy(-1.0f, 1.0f), in(-3.0f, -1.05f), out(-0.95f, -0.3f),
+        any(-3.0f, -0.3f);
+    size_t same = 0, apart = 0;
+    for (int quad = 0; quad < 2000; ++quad) {
+        std::vector<ModelVertex> v(4);
+        for (ModelVertex& m : v) m.x = xy(rng), m.y = xy(rng), m.u = xy(rng), m.argb = rng() | 0xFF000000u;
+        const bool second_inside = quad & 1;
+        v[0].z = any(rng);
+        v[1].z = second_inside ? in(rng) : out(rng);
+        v[2].z = second_inside ? out(rng) : in(rng);
+        v[3].z = any(rng);
+        v[3].end = true;
+        GeometryList g;
+        g.projection(200, 320, 200, 240).identity_matrix(1.0f).material(0, kUnlit, 0, 0);
+        g.model(74, v);
+        Scene s;
+        build(s, g);
+        ASSERT_GE(s.triangles[0].size(), 2u) << quad;
+        const std::vector<Vertex>& w = s.vertices;
+        for (size_t i = 0; i < w.size(); ++i)
+            for (size_t j = i + 1; j < w.size(); ++j) {
+                if (!(std::fabs(w[i].x - w[j].x) < 1e-3f && std::fabs(w[i].y - w[j].y) < 1e-3f)) continue;
+                if (std::memcmp(&w[i], &w[j], sizeof(Vertex)) == 0)
+                    ++same;
+                else
+                    ++apart;
+            }
+    }
+    EXPECT_GE(same, 2000u);  // at least the one cut of each quad's shared edge
+    EXPECT_EQ(apart, 0u);
 }
 
 TEST(GeometryLists, ModelsWhollyNearerThanTheNearPlaneOrBeyondTheFarOneAreCulled) {

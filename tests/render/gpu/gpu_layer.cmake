@@ -10,7 +10,8 @@ endif()
 
 # The Vulkan raster against the CPU raster; again with the validation layer.
 qv_test(render_sdl_gpu_raster_tests LABEL render
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_raster_test.cpp ${CMAKE_CURRENT_LIST_DIR}/driver_suppressions.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_raster_test.cpp ${CMAKE_CURRENT_LIST_DIR}/sdl_gpu_limits_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/driver_suppressions.cpp
   LIBS qv_render qv_gpu qv_test_support)
 if(TARGET render_sdl_gpu_raster_tests)
   add_test(NAME render_sdl_gpu_raster_validation COMMAND render_sdl_gpu_raster_tests)

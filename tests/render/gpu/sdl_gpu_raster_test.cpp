@@ -402,7 +402,7 @@ TEST_F(SdlGpu, LightingOnTheGpuMatchesTheCpu) {
 TEST_F(SdlGpu, ClipRectanglesKeepTheirInsideOrOutside) {
     // Mode 2 keeps the inside of tile (0, 0) (a scissor), mode 3 its
     // outside (discarded in the fragment stage); tiles 0-19 by 0-14 are the
-    // whole picture and behave as no clip.
+    // whole picture: inside them is no clip, outside them nothing.
     struct Case {
         uint32_t clip;
         bool inside, outside;  // pixel (5, 5) and (40, 5) drawn
@@ -410,6 +410,7 @@ TEST_F(SdlGpu, ClipRectanglesKeepTheirInsideOrOutside) {
         {2u << 28, true, false},
         {3u << 28, false, true},
         {2u << 28 | 19u << 6 | 14u << 17, true, true},
+        {3u << 28 | 19u << 6 | 14u << 17, false, false},
         {0, true, true},
     };
     for (const Case& k : cases) {

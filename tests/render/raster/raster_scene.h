@@ -124,4 +124,61 @@ inline void busy_scene(RasterScene& s) {
     }
 }
 
+// A 64 x 64 picture with one triangle and one modifier-volume triangle
+// whose apex lies far off the picture along one axis: the shadowed white
+// background, a green polygon band across columns (or rows) 4-20 and a
+// volume band across 36-52, darkening what it covers by half.
+struct FarCase {
+    const char* name;
+    bool along_x;      // the apex lies far along x (else y)
+    float apex;        // its coordinate on that axis: far below 0 or beyond 64
+    bool polygon_kept; // the polygon survives the rasters' left-out rule
+};
+
+// A pixel of the far picture by its place along the far axis and across it.
+inline size_t far_pixel(const FarCase& k, int along, int across) {
+    return static_cast<size_t>(k.along_x ? across * 64 + along : along * 64 + across);
+}
+
+inline void far_scene(RasterScene& s, const FarCase& k) {
+    using naomi2::rend::kOpaque;
+    s.reg(0x74, 128);
+    const int32_t back = s.polygon(kOpaque, isp::depth(7));
+    s.last().shadow = 1;
+    s.triangle(back, vertex(0, 0, 0.2f), vertex(64, 0, 0.2f), vertex(0, 64, 0.2f));
+    s.triangle(back, vertex(64, 0, 0.2f), vertex(64, 64, 0.2f), vertex(0, 64, 0.2f));
+    const float base = k.apex < 0 ? 60.0f : 4.0f;
+    auto at = [&](float along, float across, float z, float out[3]) {
+        out[0] = k.along_x ? along : across;
+        out[1] = k.along_x ? across : along;
+        out[2] = z;
+    };
+    float a[3], b[3], c[3];
+    at(base, 4, 0.8f, a);
+    at(base, 20, 0.8f, b);
+    at(k.apex, 12, 0.8f, c);
+    const int32_t p = s.polygon(kOpaque, isp::depth(7));
+    s.triangle(p, vertex(a[0], a[1], a[2], 0xFF00FF00), vertex(b[0], b[1], b[2], 0xFF00FF00),
+               vertex(c[0], c[1], c[2], 0xFF00FF00));
+    at(base, 36, 0.5f, a);
+    at(base, 52, 0.5f, b);
+    at(k.apex, 44, 0.5f, c);
+    s.scene.volume_triangles.push_back({{a[0], b[0], c[0]}, {a[1], b[1], c[1]}, {a[2], b[2], c[2]}});
+    naomi2::rend::Volume v;
+    v.isp = 1u << 29;  // inclusion, closed by its one triangle
+    v.toggle = 1;
+    v.first = 0;
+    v.count = 1;
+    s.scene.opaque_volumes.push_back(v);
+}
+
+// Vertices out at 3e9 (beyond the int range) and 1e20 on every side; 1e30
+// keeps a polygon only along y, since far-off x leaves it out.
+inline constexpr FarCase kFarCases[] = {
+    {"y 3e9", false, 3e9f, true},     {"y -3e9", false, -3e9f, true},   {"x 3e9", true, 3e9f, true},
+    {"x -3e9", true, -3e9f, true},    {"y 1e20", false, 1e20f, true},   {"y -1e20", false, -1e20f, true},
+    {"x 1e20", true, 1e20f, true},    {"x -1e20", true, -1e20f, true},  {"y 1e30", false, 1e30f, true},
+    {"y -1e30", false, -1e30f, true}, {"x 1e30", true, 1e30f, false},   {"x -1e30", true, -1e30f, false},
+};
+
 }  // namespace qvtest

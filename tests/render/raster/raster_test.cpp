@@ -157,14 +157,21 @@ TEST(RasterPunchThrough, AlphaReference) {
     }
 }
 
-TEST(RasterClip, WholePictureRectangleIsNoClip) {
+TEST(RasterClip, WholePictureRectangleIsNoClipInsideAndNothingOutside) {
+    // Tiles 0..19 by 0..14: the whole 640 x 480 picture. Drawing inside it
+    // is no clip; drawing outside it leaves nothing.
     for (uint32_t mode : {2u, 3u}) {
         RasterScene s;
         const int32_t p = s.polygon(kOpaque, isp::depth(7));
-        // Tiles 0..19 by 0..14: the whole 640 x 480 picture.
         s.last().clip = mode << 28 | 19u << 6 | 14u << 17;
         s.triangle(p, vertex(0, 0, 1), vertex(64, 0, 1), vertex(0, 64, 1));
-        EXPECT_EQ(s.draw(640, 480)[5 * 640 + 5], 0xFFFFFFFFu) << "mode " << mode;
+        const auto px = s.draw(640, 480);
+        size_t drawn = 0;
+        for (uint32_t c : px) drawn += c != 0;
+        EXPECT_EQ(px[5 * 640 + 5], mode == 2 ? 0xFFFFFFFFu : 0u) << "mode " << mode;
+        // Inside: the centres with x + y < 63 (those on the long edge are
+        // its neighbour's).
+        EXPECT_EQ(drawn, mode == 2 ? 2016u : 0u) << "mode " << mode;
     }
     // A smaller rectangle (tiles 0..0) keeps only its inside, or its outside.
     for (uint32_t mode : {2u, 3u}) {
@@ -175,6 +182,36 @@ TEST(RasterClip, WholePictureRectangleIsNoClip) {
         const auto px = s.draw(640, 480);
         EXPECT_EQ(px[5 * 640 + 5] != 0, mode == 2);
         EXPECT_EQ(px[5 * 640 + 40] != 0, mode == 3);
+    }
+}
+
+TEST(RasterFar, VerticesFarOffThePictureKeepTheirTrianglesAndVolumes) {
+    for (const qvtest::FarCase& k : qvtest::kFarCases) {
+        SCOPED_TRACE(k.name);
+        RasterScene s;
+        qvtest::far_scene(s, k);
+        const auto px = s.draw(64, 64);
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 12)], k.polygon_kept ? 0xFF00FF00u : 0xFFFFFFFFu);
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 44)], 0xFF7F7F7Fu);  // under the volume
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 28)], 0xFFFFFFFFu);
+        EXPECT_EQ(px[qvtest::far_pixel(k, 32, 60)], 0xFFFFFFFFu);
+    }
+}
+
+TEST(RasterFar, AnInfiniteCornerLeavesItsTriangleAndItsVolumeTriangleOut) {
+    // Nothing is drawn or darkened. The volume triangle's edges through the
+    // infinite corner are NaN: they cover no pixel, and none of their
+    // bounds goes through an integer conversion of a NaN (which the
+    // undefined-behaviour build stops at, by the signed overflow after it).
+    for (float apex : {INFINITY, -INFINITY}) {
+        for (bool along_x : {false, true}) {
+            SCOPED_TRACE(std::to_string(apex) + (along_x ? " along x" : " along y"));
+            const qvtest::FarCase k{"infinite", along_x, apex, false};
+            RasterScene s;
+            qvtest::far_scene(s, k);
+            const auto px = s.draw(64, 64);
+            for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], 0xFFFFFFFFu) << i % 64 << "," << i / 64;
+        }
     }
 }
 

@@ -319,3 +319,39 @@ TEST(SceneBuilderClip, UserClipAndHeaderModeMakeTheClipWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream far longer than a picture's video memory holds: the builder stops
+// at that, with everything it kept in bounds.
+TEST(SceneBuilderCapacity, AStreamPastWhatAPictureHoldsIsCut) {
+    struct Case {
+        const char* name;
+        float size;  // of each triangle, in pixels
+        int count;
+    } cases[] = {
+        {"whole-screen triangles", 640.0f, 200000},
+        {"tiny triangles", 1.0f, 500000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaStream s;
+        s.polygon(TaList::translucent);
+        for (int k = 0; k < c.count; ++k) {
+            s.vertex_at(0, 0, 1).vertex_at(c.size, 0, 1).vertex_at(0, c.size, 1, {}, true);
+        }
+        Scene scene;
+        Projection projection{};
+        SceneBuilder b(scene, &projection, 0);
+        b.add_polygons(s.bytes().data(), s.bytes().size());
+        b.finish();
+        EXPECT_TRUE(b.over_capacity());
+        EXPECT_GT(scene.triangles[2].size(), 0u);
+        // 3 words a vertex at the least; one entry each tile a triangle covers.
+        EXPECT_LE(scene.vertices.size() * 3, SceneBuilder::kMaxPictureWords);
+        const size_t tiles = c.size > 32 ? 300 : 1;
+        EXPECT_LE(scene.triangles[2].size() * tiles, SceneBuilder::kMaxTileEntries);
+    }
+}
+
+}  // namespace

@@ -225,3 +225,36 @@ TEST(TextureCacheShared, ClearWhileAnotherThreadCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Textures of 1024 by 1024 at their own addresses: 4 MiB each decoded.
+uint32_t big_texture(uint32_t i) { return Tcw{.address = (i * 0x2000u) & 0xFFFFF8u, .format = 1, .scan = true}.word(); }
+
+TEST(TextureCacheBytes, BoundedWithinOnePictureAndAcrossPictures) {
+    Cache c;
+    c.cache.max_bytes = 64ull << 20;
+    const uint32_t tsp = tsp_size(1024, 1024);
+    c.cache.begin_picture();
+    size_t plain = 0;
+    for (uint32_t i = 0; i < 40; ++i) {
+        const naomi2::rend::DecodedTexture* t = c.decode(big_texture(i), tsp);
+        ASSERT_NE(t, nullptr);
+        plain += t == &c.cache.plain;
+        EXPECT_LE(c.cache.bytes, c.cache.max_bytes);
+    }
+    // What one picture cannot hold is drawn plain, and its first textures stay.
+    EXPECT_GE(plain, 20u);
+    EXPECT_EQ(c.decode(big_texture(0), tsp)->width, 1024u);
+    // Two pictures on, the old ones make room for new ones.
+    c.cache.begin_picture();
+    c.cache.begin_picture();
+    for (uint32_t i = 100; i < 110; ++i) {
+        const naomi2::rend::DecodedTexture* t = c.decode(big_texture(i), tsp);
+        EXPECT_NE(t, &c.cache.plain) << i;
+        EXPECT_EQ(t->width, 1024u);
+        EXPECT_LE(c.cache.bytes, c.cache.max_bytes);
+    }
+}
+
+}  // namespace

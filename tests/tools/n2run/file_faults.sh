@@ -78,6 +78,11 @@ fails "bad --dump-frames" "cannot create the folder $tmp/file/frames: Not a dire
   "$n2run" --bios-image "$bios" --fields 1 --wav "$tmp/out/good.wav" --dump-frames "$tmp/file/frames"
 fails "--save into no folder" "cannot write $tmp/none/x.snap: No such file or directory" \
   "$n2run" --bios-image "$bios" --fields 1 --wav "$tmp/out/good.wav" --save "$tmp/none/x.snap"
+fails "bad --pictures" "cannot create the folder $tmp/file/pics: Not a directory" \
+  "$n2run" --bios-image "$bios" --fields 1 --pictures "$tmp/file/pics"
+fails "--rec-lists into no folder" \
+  "couldn't save $tmp/none/rec.txt: cannot create $tmp/none/rec.txt.tmp: No such file or directory" \
+  "$n2run" --bios-image "$bios" --fields 1 --rec-lists "$tmp/none/rec.txt"
 mkdir "$tmp/frames"
 fails "--dump-frames over a limit" "frame-000001.qvta: File too large \(after 1 fields\)" \
   sh -c 'ulimit -f 16; exec "$@"' sh "$n2run" --bios-image "$ta_bios" --fields 50 --wav "$tmp/out/good.wav" \
@@ -100,6 +105,16 @@ fails "FIFO as CHD" "$tmp/bios.fifo is not a regular file" "$n2run" chd-info "$t
 fails "device as frame" "/dev/zero is not a regular file" "$n2run" ta-frame /dev/zero
 fails "FIFO as snapshot" "$tmp/bios.fifo is not a regular file" \
   "$n2run" --bios-image "$bios" --fields 0 --load "$tmp/bios.fifo"
+# A FIFO named as a game zip (nothing writes to it) is refused at once.
+mkdir "$tmp/fifo-set" && mkfifo "$tmp/fifo-set/vf4cart.zip" && : > "$tmp/fifo-set/naomi2.zip"
+fails "FIFO as game zip" "the game's zip vf4cart.zip cannot be used: $tmp/fifo-set/vf4cart.zip is not a regular file" \
+  "$n2run" identify "$tmp/fifo-set/vf4cart.zip"
+fails "FIFO in --roms" "the game's zip vf4cart.zip cannot be used: $tmp/fifo-set/vf4cart.zip is not a regular file" \
+  "$n2run" --roms "$tmp/fifo-set" --game vf4cart --fields 1
+mkdir "$tmp/no-bios" && : > "$tmp/no-bios/vf4cart.zip"
+fails "set without its BIOS" \
+  "the BIOS set naomi2.zip is missing beside the game's zip: cannot open $tmp/no-bios/naomi2.zip: No such file or directory" \
+  "$n2run" --roms "$tmp/no-bios" --game vf4cart --fields 1
 # A frame file whose lengths claim more than it holds.
 printf 'QVTAFRM1\000\200\000\000' > "$tmp/claim.qvta"
 fails "frame claiming 32 KB" "claim.qvta is not a TA frame file" "$n2run" ta-frame "$tmp/claim.qvta"

@@ -25,6 +25,7 @@
 #include "tests/board/media/cart_sets.h"
 #include "tests/support/sdl_keys.h"
 #include "ui/menu.h"
+#include "ui/tr.h"
 
 namespace {
 
@@ -227,6 +228,36 @@ TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
     const std::string ini = read_text(dir / "data" / "settings.ini");
     EXPECT_NE(ini.find("\ngame = vf4evoct\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("zip_vf4evoct = " + (dir / "roms" / "vf4evoct.zip").string()), std::string::npos) << ini;
+}
+
+// Display > Quality: with the governor forced on, the smooth-motion row says
+// the computer is busy, as the drawing thread has the in-betweens off.
+TEST(GameMenuRun, TheSmoothMotionRowSaysWhenTheGovernorCutIt) {
+    qv::DemoRun run("gamemenu-inproc", "governor");
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    setenv("OMBREL_GOVERNOR", "1", 1);
+    unsetenv("VF_LANG");
+    MenuScript script;
+    script.steps = {
+        {"", [] { keys({SDLK_DOWN, SDLK_RETURN}); }},         // Display
+        {"Display", [] { keys({SDLK_DOWN, SDLK_RETURN}); }},  // Quality
+    };
+    std::string quality;
+    frontend::TestHooks hooks = script.hooks();
+    auto steps = hooks.each_menu_pass;
+    hooks.each_menu_pass = [&, steps](uint64_t fields, uint32_t centre, uint32_t toast, ui::game_menu& menu) {
+        if (menu.is_open() && menu.top_title() == "Quality" && quality.empty()) {
+            quality = menu.menu_doc()->markup();
+            SDL_Event q{};
+            q.type = SDL_QUIT;
+            SDL_PushEvent(&q);
+        }
+        return steps(fields, centre, toast, menu);
+    };
+    const int status = run.start({"--interp", "--no-sound", "--window", QV_DEMO_SET}, &hooks);
+    unsetenv("OMBREL_GOVERNOR");
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(quality.find(tr::str(tr::text{tr::D_SMOOTH_BUSY})), std::string::npos) << quality;
 }
 
 // Display > Free camera: the request is applied when the menu closes, at the

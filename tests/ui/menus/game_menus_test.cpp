@@ -24,7 +24,7 @@ struct fake : ::testing::Test {
     bool changed = false;
     std::atomic<std::uint8_t> hide_hud{0};
     std::atomic<std::int32_t> gain{100};
-    std::int32_t music = 256, effects = 256;
+    std::atomic<std::int32_t> music{256}, effects{256};
     int busy = 0, most = 3, modes = 0, sizes = 0;
     bool inbetweens_off = false, fell_back = false, pass_stuck = false;
     std::vector<bool> pacing;
@@ -104,12 +104,12 @@ TEST_F(fake, SoundRowsStepByTenAndReachTheGain) {
         EXPECT_TRUE(changed);
     }
     EXPECT_EQ(gain.load(), 100);
-    EXPECT_EQ(music, 0);
-    EXPECT_EQ(effects, 50 * 256 / 100);
+    EXPECT_EQ(music.load(), 0);
+    EXPECT_EQ(effects.load(), 50 * 256 / 100);
     s.music_volume = 20;
     ui::menu_page p = frontend::sound_page(f);
     row(p, "Music").change(+1);
-    EXPECT_EQ(music, 76);  // 30 x 256 / 100, the remainder dropped
+    EXPECT_EQ(music.load(), 76);  // 30 x 256 / 100, the remainder dropped
     f.audio_gain = nullptr;  // no sound: the row still changes and saves
     p = frontend::sound_page(f);
     s.volume = 50;
