@@ -53,12 +53,16 @@ std::string Online::lobby_url(std::string_view path) const { return lobby_base +
 void Online::start_job(std::function<void(Job&)> fn) {
     auto j = std::make_shared<Job>();
     job = j;
-    start_counted_thread([j, fn = std::move(fn)]() mutable {
+    bool started = start_counted_thread([j, fn = std::move(fn)]() mutable {
         fn(*j);
         j->done.exchange(true);
         fn = nullptr;
         j.reset();
     });
+    if (!started) {
+        j->error = "couldn't start a thread";
+        j->done.exchange(true);
+    }
 }
 
 std::shared_ptr<Online::Fetch> Online::fetch(const std::string& method, const std::string& url, std::string body,

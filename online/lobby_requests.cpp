@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct ThreadCount {
 
 }  // namespace
 
-void start_counted_thread(std::function<void()> body) {
+bool start_counted_thread(std::function<void()> body) {
     // Counted on the caller's side, so that a waiter never sees 0 between
     // the start and the thread's first step.
     online_threads.fetch_add(1);
@@ -33,9 +34,10 @@ void start_counted_thread(std::function<void()> body) {
             // The body's captures go before the count does.
             body = nullptr;
         }).detach();
-    } catch (...) {
+        return true;
+    } catch (const std::system_error&) {
         online_threads.fetch_sub(1);
-        throw;
+        return false;
     }
 }
 
@@ -44,7 +46,7 @@ std::shared_ptr<LobbyFetch> start_fetch(const std::string& method, const std::st
                                         std::function<void(LobbyFetch&)> digest) {
     auto f = std::make_shared<LobbyFetch>();
     f->digest = std::move(digest);
-    start_counted_thread([f, method, url, body = std::move(body), timeout_ms, cap] {
+    bool started = start_counted_thread([f, method, url, body = std::move(body), timeout_ms, cap] {
         vfnet::http::Result r;
         vfnet::http::request(r, method, url, body, timeout_ms, cap);
         f->status = r.status;
@@ -54,25 +56,28 @@ std::shared_ptr<LobbyFetch> start_fetch(const std::string& method, const std::st
             f->digest(*f);
         f->done.exchange(true);
     });
+    if (!started) {
+        f->error = "couldn't start a thread";
+        f->done.exchange(true);
+    }
     return f;
 }
 
 void start_detached_thread(const std::string& url, const std::string& body) {
     requests_in_flight.fetch_add(1);
-    try {
-        start_counted_thread([url, body] {
-            vfnet::http::Result r;
-            vfnet::http::request(r, "POST", url, body, 5000, 65536);
-            requests_in_flight.fetch_sub(1);
-        });
-    } catch (...) {
+    bool started = start_counted_thread([url, body] {
+        vfnet::http::Result r;
+        vfnet::http::request(r, "POST", url, body, 5000, 65536);
         requests_in_flight.fetch_sub(1);
-    }
+    });
+    if (!started)
+        requests_in_flight.fetch_sub(1);
 }
 
 void release_on_thread(std::shared_ptr<void> held) {
     if (!held)
         return;
+    // Without a thread the tear-down happens here: late, but it happens.
     start_counted_thread([held = std::move(held)]() mutable { held.reset(); });
 }
 

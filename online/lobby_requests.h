@@ -47,8 +47,9 @@ void release_on_thread(std::shared_ptr<void> held);
 using PauseFn = void (*)(int ms);
 void wait_for_network_threads(PauseFn pause = nullptr);
 
-// A thread that counts itself in online_threads from before it starts.
-void start_counted_thread(std::function<void()> body);
+// A thread that counts itself in online_threads from before it starts;
+// false (and nothing counted) when the system gives no thread.
+bool start_counted_thread(std::function<void()> body);
 
 // The JSON text writers of request bodies.
 std::string json_quote(const std::string& text);
