@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -40,6 +41,40 @@ TEST_F(Requests, FetchFillsItsRecordBeforeDone) {
     ASSERT_TRUE(qvtest::wait_until([&] { return dropped->done.load(); }));
     EXPECT_EQ(dropped->status, 0);
     EXPECT_NE(dropped->error, "");
+}
+
+// The record's fields are all in place before done, whatever runs between.
+TEST_F(Requests, DoneComesLast) {
+    script("{\"path\":\"/v1/t\",\"status\":202,\"body\":\"x\"}");
+    std::atomic<bool> inside{false}, go_on{false};
+    int seen_status = -1;
+    std::string seen_body;
+    auto f = start_fetch("GET", lobby.base() + "/v1/t", "", 8000, 4096, [&](LobbyFetch& r) {
+        seen_status = r.status;
+        seen_body = r.body;
+        inside = true;
+        qvtest::wait_until([&] { return go_on.load(); }, 10000);
+    });
+    ASSERT_TRUE(qvtest::wait_until([&] { return inside.load(); }));
+    EXPECT_FALSE(f->done.load());
+    go_on = true;
+    ASSERT_TRUE(qvtest::wait_until([&] { return f->done.load(); }));
+    EXPECT_EQ(seen_status, 202);
+    EXPECT_EQ(seen_body, "x");
+
+    Online o;
+    inside = false;
+    go_on = false;
+    o.start_job([&](Online::Job& j) {
+        j.status = 7;
+        inside = true;
+        qvtest::wait_until([&] { return go_on.load(); }, 10000);
+    });
+    ASSERT_TRUE(qvtest::wait_until([&] { return inside.load(); }));
+    EXPECT_FALSE(o.job->done.load());
+    go_on = true;
+    ASSERT_TRUE(qvtest::wait_until([&] { return o.job->done.load(); }));
+    EXPECT_EQ(o.job->status, 7);
 }
 
 TEST_F(Requests, AnAnswerOverTheCapFails) {
