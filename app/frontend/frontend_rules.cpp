@@ -91,16 +91,15 @@ std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, co
 }
 
 namespace {
-constexpr double kShapeRatio[] = {4.0 / 3.0, 4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0, 21.0 / 9.0};
+// 21:9 is the renderer's 1138 columns over 480 lines, not 21/9.
+constexpr double kShapeRatio[] = {4.0 / 3.0, 4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0, 64.0 / 27.0};
 }
 
 PixelSize window_pixels(int shape, int n) {
     n = std::max(n, 1);
     const int h = 480 * n;
     if (shape <= 1 || shape > 4) return {640 * n, h};
-    int w = int(std::lround(h * kShapeRatio[shape]));
-    w += w & 1;
-    return {w, h};
+    return {int(std::lround(h * kShapeRatio[shape])) & ~1, h};
 }
 
 PixelSize window_points(PixelSize pixels, double density) {
@@ -109,8 +108,8 @@ PixelSize window_points(PixelSize pixels, double density) {
 }
 
 int max_window_scale(int shape, double density, PixelSize usable, PixelSize borders) {
-    int best = 1;
-    for (int n = 2; n <= 16; ++n) {
+    int best = 0;
+    for (int n = 1; n <= 16; ++n) {
         PixelSize pt = window_points(window_pixels(shape, n), density);
         if (pt.w + borders.w > usable.w || pt.h + borders.h > usable.h) break;
         best = n;
