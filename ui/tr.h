@@ -108,12 +108,19 @@ std::string format_pairs(std::string_view given, pairs args);
 
 // A text to be put in words later, in whatever language is current then:
 // a text id (or -1 with a literal) with named arguments that are lines too.
+struct line_arg;
 struct line {
     int id = -1;
     std::string literal;
-    std::vector<std::pair<std::string, line>> args;
+    // A struct of its own, not a pair: a pair holding the incomplete line
+    // cannot be instantiated by clang's library checks.
+    std::vector<line_arg> args;
 };
-line make_line(text t, std::vector<std::pair<std::string, line>> args = {});
+struct line_arg {
+    std::string name;
+    line value;
+};
+line make_line(text t, std::vector<line_arg> args = {});
 line make_line(std::string literal);
 // In the given language (0 is English); an empty line gives "".
 std::string render(const line& l, int language);
