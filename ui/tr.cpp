@@ -88,7 +88,7 @@ std::string format_pairs(std::string_view given, pairs args) {
 
 std::string format(text t, pairs args) { return format_pairs(t.c_str(), args); }
 
-line make_line(text t, std::vector<line_arg> args) {
+line make_line(text t, std::vector<std::pair<std::string, line>> args) {
     return line{t.id, {}, std::move(args)};
 }
 

@@ -12,7 +12,7 @@
 
 namespace tr {
 
-constexpr int max_id = 1046;
+constexpr int max_id = 1199;
 
 // A text's id; 0 and ids without a text give "".
 struct text {
@@ -108,19 +108,16 @@ std::string format_pairs(std::string_view given, pairs args);
 
 // A text to be put in words later, in whatever language is current then:
 // a text id (or -1 with a literal) with named arguments that are lines too.
-struct line_arg;
 struct line {
     int id = -1;
     std::string literal;
-    // A struct of its own, not a pair: a pair holding the incomplete line
-    // cannot be instantiated by clang's library checks.
-    std::vector<line_arg> args;
+    std::vector<std::pair<std::string, line>> args;
+    // Written out: clang cannot check the implicit ones of this recursive type.
+    line() {}
+    line(int i, std::string lit, std::vector<std::pair<std::string, line>> a)
+        : id(i), literal(std::move(lit)), args(std::move(a)) {}
 };
-struct line_arg {
-    std::string name;
-    line value;
-};
-line make_line(text t, std::vector<line_arg> args = {});
+line make_line(text t, std::vector<std::pair<std::string, line>> args = {});
 line make_line(std::string literal);
 // In the given language (0 is English); an empty line gives "".
 std::string render(const line& l, int language);

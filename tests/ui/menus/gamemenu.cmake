@@ -35,3 +35,8 @@ if(TARGET qv_demo_set AND NOT QV_SANITIZE)
     add_dependencies(gamemenu_controls_e2e_tests qv_demo_set)
   endif()
 endif()
+
+# Every page of the pause menu laid out at 4:3, 16:9, 21:9 and a narrow window.
+qv_test(menu_walk_tests LABEL menu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_page_walk_test.cpp
+  LIBS qv_app)
