@@ -21,8 +21,9 @@ if(TARGET frontend_menuless_tests)
 endif()
 
 # The demo set under build/tests/demo-set/: the demo BIOS (with the sound
-# tests' ARM driver inside) in naomi2.zip, and a made-up vf4cart.zip.
-if(NOT QV_FUZZ AND NOT QV_SANITIZE)
+# tests' ARM driver inside) in naomi2.zip, and a made-up vf4cart.zip. The
+# sanitizer build makes it too, for the end-to-end runs below.
+if(NOT QV_FUZZ)
   set(QV_DEMO_DIR ${CMAKE_BINARY_DIR}/tests/demo-set)
   set(QV_DEMO_WORK ${CMAKE_BINARY_DIR}/tests/demo-bios)
   add_custom_command(OUTPUT ${QV_DEMO_WORK}/demo_bios.bin
@@ -53,7 +54,22 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   if(TARGET frontend_e2e_tests)
     target_compile_definitions(frontend_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(frontend_e2e_tests qv_demo_set)
+    if(QV_SANITIZE)
+      target_compile_definitions(frontend_e2e_tests PRIVATE QV_SANITIZED_RUN=1)
+    endif()
   endif()
+  # The program as a user starts it, in the sanitizer build as well: there
+  # all_tests builds the program for it.
+  add_test(NAME frontend_end_to_end
+    COMMAND ${CMAKE_COMMAND} -DQUORVANE=$<TARGET_FILE:quorvane> -DSET=${QV_DEMO_DIR}/vf4cart.zip
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/frontend-e2e -DHIDE_DRIVERS=${QV_SANITIZE}
+            -P ${CMAKE_CURRENT_LIST_DIR}/end_to_end.cmake-script)
+  set_tests_properties(frontend_end_to_end PROPERTIES LABELS frontend TIMEOUT 600)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS quorvane qv_demo_set)
+endif()
+
+# The rest of the front end's whole runs, in the normal build only.
+if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   # Start-up as a child process: the box and chooser through a stand-in
   # zenity, the log, settings.ini and the window's fallback.
   qv_test(frontend_start_tests LABEL frontend
@@ -76,8 +92,4 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
       QV_QUORVANE="$<TARGET_FILE:quorvane>")
     add_dependencies(frontend_bad_data_tests qv_demo_set quorvane)
   endif()
-  add_test(NAME frontend_end_to_end
-    COMMAND ${CMAKE_COMMAND} -DQUORVANE=$<TARGET_FILE:quorvane> -DSET=${QV_DEMO_DIR}/vf4cart.zip
-            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/frontend-e2e -P ${CMAKE_CURRENT_LIST_DIR}/end_to_end.cmake-script)
-  set_tests_properties(frontend_end_to_end PROPERTIES LABELS "frontend;nosan" TIMEOUT 600)
 endif()

@@ -5,7 +5,7 @@ qv_test(gamemenu_tests LABEL gamemenu
 
 # The Display and Sound pages reached with keys in the running front end
 # under SDL's dummy video driver, on the front end's demo set.
-if(TARGET qv_demo_set)
+if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   qv_test(gamemenu_e2e_tests LABEL gamemenu
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_e2e_test.cpp
     LIBS qv_app qv_test_support)
@@ -26,7 +26,7 @@ qv_test(gamemenu_setup_tests LABEL gamemenu
   LIBS qv_app)
 
 # Bindings made in the running front end's Controls pages.
-if(TARGET qv_demo_set)
+if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   qv_test(gamemenu_controls_e2e_tests LABEL gamemenu
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/controls_e2e_test.cpp
     LIBS qv_app)
