@@ -93,6 +93,11 @@ enum : std::uint16_t {
     G_WHY_NOT_FOUND = 860, G_WHY_NOT_A_SET = 861, G_WHY_NO_BIOS = 862, G_WHY_NO_DISC = 863,
     DATA_COPIED = 1026, DATA_USER_SYSTEM = 1027, DATA_USER_LOCKED = 1028, DATA_USER_HIDDEN_COPY = 1029,
     DATA_USER_NO_ROOM = 1030, DATA_USER_COPY_FAILED = 1031,
+    // Ranks, awards and their cards.
+    UN_KYU = 780, UN_DAN = 781, UN_DAN_1 = 782, UN_TITLE_1 = 783, UN_TITLE_11 = 793,
+    UN_BADGE_KYU = 794, UN_BADGE_DAN = 795, UN_BADGE_DAN_1 = 796, UN_CARD_RANK_UP = 797,
+    UN_CARD_UNLOCKED = 798, UN_CARD_ITEM = 799, CU_VF1 = 800, CU_MOVES = 801, CU_OPTION_N = 802,
+    CU_ITEM = 803, CU_HEAD = 804, CU_FACE = 805, CU_UPPER = 806, CU_LOWER = 807,
 };
 
 using pairs = std::initializer_list<std::pair<std::string_view, std::string_view>>;
