@@ -81,6 +81,22 @@ Award award_items(Fighter& record, int32_t fighter, bool won, bool against_perso
 // system's random source at its first use.
 void seed_awards(uint32_t seed);
 
+// A change to add merged into `into`: versus and counts add (stopping at
+// their largest), the ninth and the levels keep the larger; shown stays.
+void merge_titles(Titles& into, const Titles& add);
+
+// One unlock card's words.
+struct Notice {
+    Badge badge;
+    std::string label;
+    std::string title;
+    std::string sub;
+};
+// The cards for one award, in order: rank up, the VF1 model and the change
+// moves where the version has them, then each item.
+std::vector<Notice> award_notices(const Award& award, const std::vector<uint8_t> (&lists)[4], bool vf1_version,
+                                  bool moves_version);
+
 // The look with what the fighter has not earned taken out.
 naomi2::Vf4Look check_look_unlocks(const naomi2::Vf4Look& look, const Fighter& record);
 

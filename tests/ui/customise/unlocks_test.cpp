@@ -216,3 +216,83 @@ TEST(Unlocks, Names) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Unlocks, AwardCardsInOrder) {
+    tr::apply_language(0);
+    // 18 points (1st kyu) won against a person: 1st dan, two items.
+    std::vector<uint8_t> lists[4] = {{}, {}, {}, {}};
+    for (uint8_t i = 1; i <= 10; ++i)
+        lists[i <= 4 ? 0 : 2].push_back(static_cast<uint8_t>(i));
+    unlocks::Award a;
+    a.fighter = 7;
+    a.rank_before = 8;
+    a.rank_after = 10;
+    a.items = {3, 10, 99};
+    const std::vector<unlocks::Notice> cards = unlocks::award_notices(a, lists, true, true);
+    ASSERT_EQ(cards.size(), 6u);
+    EXPECT_EQ(cards[0].label, "Rank up");
+    EXPECT_EQ(cards[0].title, "1st dan");
+    EXPECT_EQ(cards[0].badge.big, "1");
+    EXPECT_EQ(cards[0].badge.unit, "DAN");
+    EXPECT_EQ(cards[1].badge.big, "VF1");
+    EXPECT_TRUE(cards[1].badge.word);
+    EXPECT_EQ(cards[1].title, "VF1 model");
+    EXPECT_EQ(cards[1].label, "Unlocked");
+    EXPECT_EQ(cards[2].badge.big, "2");
+    EXPECT_EQ(cards[2].badge.unit, "Moves");
+    EXPECT_EQ(cards[2].title, "Moves · Option 2");
+    EXPECT_EQ(cards[3].badge.big, "03");
+    EXPECT_EQ(cards[3].badge.unit, "Head");
+    EXPECT_EQ(cards[3].title, "Ninja Circlet / Flame Crest");
+    EXPECT_EQ(cards[3].label, "New item");
+    EXPECT_EQ(cards[4].badge.big, "06");  // sixth of the upper body's list
+    EXPECT_EQ(cards[4].badge.unit, "Upper body");
+    EXPECT_EQ(cards[4].title, "Item 06");
+    EXPECT_EQ(cards[5].badge.big, "");  // in no list
+    EXPECT_EQ(cards[5].badge.unit, "");
+    for (const auto& c : cards)
+        EXPECT_EQ(c.sub, "Kage-Maru");
+    // A version without the model or the moves: neither card.
+    EXPECT_EQ(unlocks::award_notices(a, lists, false, false).size(), 4u);
+    std::vector<uint8_t> long_list[4] = {{}, {}, {}, {}};
+    for (int i = 0; i < 12; ++i)
+        long_list[1].push_back(static_cast<uint8_t>(50 + i));
+    unlocks::Award b;
+    b.rank_before = b.rank_after = 3;
+    b.items = {59, 61};
+    const auto more = unlocks::award_notices(b, long_list, true, true);
+    ASSERT_EQ(more.size(), 2u);
+    EXPECT_EQ(more[0].badge.big, "10");
+    EXPECT_EQ(more[1].badge.big, "12");
+    EXPECT_EQ(more[1].badge.unit, "Face");
+}
+
+TEST(Unlocks, TitleMergesTwiceThenWholeRecord) {
+    unlocks::Titles t;
+    t.versus = 254;
+    t.levels[2] = 5;
+    t.counts[0] = 65000;
+    t.counts[1] = 10;
+    unlocks::Titles add;
+    add.ninth = true;
+    add.shown = false;
+    add.levels[2] = 3;
+    add.levels[4] = 6;
+    add.counts[0] = 400;
+    add.counts[1] = 5;
+    unlocks::merge_titles(t, add);
+    unlocks::merge_titles(t, add);
+    EXPECT_EQ(t.versus, 255);
+    EXPECT_TRUE(t.shown);
+    EXPECT_TRUE(t.ninth);
+    EXPECT_EQ(t.levels[2], 5);
+    EXPECT_EQ(t.levels[4], 6);
+    EXPECT_EQ(t.counts[0], 65535);
+    EXPECT_EQ(t.counts[1], 20);
+    t = add;  // a whole record replaces everything
+    EXPECT_FALSE(t.shown);
+}
+
+}  // namespace
