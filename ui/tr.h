@@ -98,6 +98,7 @@ enum : std::uint16_t {
     UN_BADGE_KYU = 794, UN_BADGE_DAN = 795, UN_BADGE_DAN_1 = 796, UN_CARD_RANK_UP = 797,
     UN_CARD_UNLOCKED = 798, UN_CARD_ITEM = 799, CU_VF1 = 800, CU_MOVES = 801, CU_OPTION_N = 802,
     CU_ITEM = 803, CU_HEAD = 804, CU_FACE = 805, CU_UPPER = 806, CU_LOWER = 807,
+    G_NO_CARD = 808, G_LOOKS_P1 = 809, G_LOOKS_P2 = 810,
 };
 
 using pairs = std::initializer_list<std::pair<std::string_view, std::string_view>>;

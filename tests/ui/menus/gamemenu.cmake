@@ -35,3 +35,8 @@ if(TARGET qv_demo_set)
     add_dependencies(gamemenu_controls_e2e_tests qv_demo_set)
   endif()
 endif()
+
+# Both players' cards from their profiles.
+qv_test(card_panels_tests LABEL cards
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_panels_test.cpp
+  LIBS qv_menus)
