@@ -26,9 +26,11 @@
 #include "app/frontend/frontend_input.h"
 #include "app/frontend/frontend_options.h"
 #include "app/frontend/frontend_start.h"
+#include "app/frontend/frontend_profiles.h"
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/free_camera.h"
 #include "app/data/rom_folders.h"
+#include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/settings/settings.h"
 #include "app/version.h"
@@ -109,6 +111,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     naomi2::Vf4OfflineHook hook(board, hook_state);
     board.field_hook = [&hook] { hook.run(); };
 
+    // The profiles and what they earned, read before the window opens.
+    Profiles profiles;
+    if (hooks) profiles.looks_ops = hooks->looks_save_ops;
+    bool profiles_changed_settings = false;
+    load_profiles(profiles, st.data_folder, s, profiles_changed_settings);
+    ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s);
+    const naomi2::Vf4LookFacts look_facts = naomi2::vf4_look_facts(naomi2::vf4_version(board));
+
     Window window;
     std::string error;
     if (!window.open(s, error)) {
@@ -171,7 +181,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
 
     // The main thread's pass.
     SavePoint save_point;
-    bool settings_changed = false;
+    bool settings_changed = profiles_changed_settings;
     const FrontKeys fk;
     bool running = true, user_paused = false, quit_by_fields = false;
     uint64_t last_key = 0, base_fields = 0;
@@ -362,6 +372,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         set_up_buttons(front);
         menus.each_pass(s, st.choice, settings_changed);
+        if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
+        apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, nullptr);
         take_version_pick(front);
         std::array<uint32_t, 2> words = input.words(s);
         if (menus.menu.is_open()) words = {0, 0};
@@ -437,6 +449,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         if (save_point.due(settings_changed, menu_open, menu_closed_now, plat::current_time_ns())) {
             window.remember_placement(s);
+            save_profiles(profiles, st.data_folder);
             write_settings(s, settings_path(st.data_folder, "settings.ini"));
             settings_changed = false;
             save_point.saved();
@@ -453,6 +466,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     write_arcade_values(board, arcade, "Arcade: the game's settings changed, saved for its next start");
     save_backup(board, st);
     save_rec_lists(game.recompiler(), st);
+    save_profiles(profiles, st.data_folder);
+    if (hooks && hooks->at_quit) hooks->at_quit(profiles.looks_changed, profiles.unlocks_changed);
     window.remember_placement(s);
     write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();

@@ -1,0 +1,44 @@
+#pragma once
+// The front end's profiles: the looks and unlocks stores, read before the
+// window opens and written at save points and at quit when changed, and
+// the game's match results and card updates applied to them once a pass.
+// Main thread only.
+#include <functional>
+#include <string>
+
+#include "base/safe_file.h"
+#include "ui/customise/looks_store.h"
+#include "ui/customise/unlocks.h"
+
+struct Settings;
+namespace naomi2 {
+struct Vf4HookState;
+struct Vf4LookFacts;
+}  // namespace naomi2
+
+namespace frontend {
+
+struct Profiles {
+    looks::Store looks;
+    unlocks::Store unlocks;
+    bool looks_changed = false;
+    bool unlocks_changed = false;
+    // Tests make single steps of the saves fail.
+    SaveFileOps looks_ops, unlocks_ops;
+};
+
+// looks.ini (or the legacy looks of settings.ini), the both-players check,
+// then unlocks.ini.
+void load_profiles(Profiles& p, const std::string& data_folder, Settings& s, bool& settings_changed);
+
+// Writes each changed file; a flag is lowered only when its file now holds
+// the store, so an edit a failed save lost is written again later.
+void save_profiles(Profiles& p, const std::string& data_folder);
+
+// Takes the queued match results and card updates from the hook and applies
+// them: awards, log lines, the flags, `show` for each unlock card, then one
+// refresh of the card panels. True when anything was applied.
+bool apply_game_reports(Profiles& p, naomi2::Vf4HookState& hook, Settings& s, bool& settings_changed,
+                        const naomi2::Vf4LookFacts& facts, const std::function<void(const unlocks::Notice&)>& show);
+
+}  // namespace frontend
