@@ -99,6 +99,9 @@ enum : std::uint16_t {
     UN_CARD_UNLOCKED = 798, UN_CARD_ITEM = 799, CU_VF1 = 800, CU_MOVES = 801, CU_OPTION_N = 802,
     CU_ITEM = 803, CU_HEAD = 804, CU_FACE = 805, CU_UPPER = 806, CU_LOWER = 807,
     G_NO_CARD = 808, G_LOOKS_P1 = 809, G_LOOKS_P2 = 810,
+    P_CHEATS = 811, C_DURAL = 812, C_DURAL_VF4_HELP = 813, C_DURAL_BOTH = 814, C_INF_TIME = 815,
+    C_INF_TIME_HELP = 816, C_INF_ENERGY = 817, C_INF_ENERGY_HELP = 818, C_ALL_ITEMS = 819,
+    C_ALL_ITEMS_HELP = 820, M_CHEATS_VF4_HELP = 821,
 };
 
 using pairs = std::initializer_list<std::pair<std::string_view, std::string_view>>;

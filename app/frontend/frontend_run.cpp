@@ -301,6 +301,15 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     controls.assign_gamepads = [&input, &s] { input.assign(s, false); };
     controls.swap_open_pads = [&input] { input.swap_open_pads(); };
     front.controls = &controls;
+    front.looks = &profiles.looks;
+    front.unlocks = &profiles.unlocks;
+    front.looks_changed = &profiles.looks_changed;
+    front.unlocks_changed = &profiles.unlocks_changed;
+    front.update_card_panels = [&] { ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s); };
+    front.inf_time_live = &hook_state.inf_time;
+    front.inf_energy_live = &hook_state.inf_energy;
+    front.rom_serial = naomi2::vf4_serial(board.media.rom.data(), board.media.rom.data() + board.media.rom.size());
+    front.gdrom = board.media.gdrom;
     menus.start(s, st.launch.fields != 0, settings_changed);
     hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
