@@ -382,7 +382,9 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         set_up_buttons(front);
         menus.each_pass(s, st.choice, settings_changed);
         if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
-        apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, nullptr);
+        apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, [&menus](const unlocks::Notice& n) {
+            menus.menu.show_unlock_card({n.badge.big, n.badge.unit, n.label, n.title, n.sub, n.badge.word});
+        });
         take_version_pick(front);
         std::array<uint32_t, 2> words = input.words(s);
         if (menus.menu.is_open()) words = {0, 0};
