@@ -1,6 +1,7 @@
 #include "ui/menus/card_panels.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "app/settings/settings.h"
@@ -43,7 +44,7 @@ naomi2::Vf4CardRecord make_card_panel(const looks::Store& looks, const unlocks::
 }
 
 void update_card_panels(naomi2::Vf4HookState& hook, const looks::Store& looks, const unlocks::Store& unlocks,
-                        const Settings& s) {
+                        const Settings& s, double* held_us) {
     // Everything is made first; the lock is held only to hand it over.
     const int profiles[2] = {std::clamp(looks.player1, 0, looks::kProfiles - 1),
                              std::clamp(looks.player2, 0, looks::kProfiles - 1)};
@@ -63,13 +64,18 @@ void update_card_panels(naomi2::Vf4HookState& hook, const looks::Store& looks, c
                             : unlocks::check_look_unlocks(
                                   look, unlocks.fighters[static_cast<size_t>(profiles[p])][static_cast<size_t>(f)]);
         }
-    std::lock_guard<std::mutex> lock(hook.card_mutex);
+    std::unique_lock<std::mutex> lock(hook.card_mutex);
+    const auto held = std::chrono::steady_clock::now();
     for (int p = 0; p < 2; ++p)
         std::swap(hook.cards[p], cards[p]);
     hook.looks = game_looks;
     hook.looks_in_use = in_use ? 1 : 0;
     if (hook.card_updates.empty())
         hook.card_changed[0] = hook.card_changed[1] = 0;
+    if (held_us)
+        *held_us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - held).count();
+    lock.unlock();
+    // The old cards go outside the lock.
 }
 
 std::string card_name_text(const looks::Store& looks, const Settings& s, int player) {

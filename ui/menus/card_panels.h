@@ -28,8 +28,9 @@ naomi2::Vf4CardRecord make_card_panel(const looks::Store& looks, const unlocks::
 // A player's changed flag is lowered only once every card update of the
 // game has been taken, so a record the game changed stays the hook's until
 // the profile holds it.
+// `held_us`, when given, receives how long the card mutex was held.
 void update_card_panels(naomi2::Vf4HookState& hook, const looks::Store& looks, const unlocks::Store& unlocks,
-                        const Settings& s);
+                        const Settings& s, double* held_us = nullptr);
 
 // "No card", or the name of the player's profile as it stands.
 std::string card_name_text(const looks::Store& looks, const Settings& s, int player);
