@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/frontend/frontend_rules.h"
 #include "app/settings/settings.h"
 #include "game/offline_hook.h"
 #include "game/vf4.h"
@@ -53,6 +54,21 @@ void save_profiles(Profiles& p, const std::string& data_folder) {
         p.looks_changed = false;
     if (p.unlocks_changed && unlocks::write_unlocks_file(p.unlocks, unlocks_path(data_folder), p.unlocks_ops))
         p.unlocks_changed = false;
+}
+
+int pad_profile_step(Profiles& p, Settings& s, const std::array<uint32_t, 2>& words, bool selecting,
+                     bool& settings_changed) {
+    int changed = -1;
+    for (int player = 0; player < 2; ++player) {
+        const uint32_t now = words[static_cast<size_t>(player)], pressed = now & ~p.last_words[player];
+        p.last_words[player] = now;
+        if (!selecting || !(now & bit_start) || !(pressed & (bit_left | bit_right)))
+            continue;
+        ui::profile_step(p.looks, s, player, pressed & bit_left ? -1 : 1);
+        p.looks_changed = settings_changed = true;
+        changed = player;
+    }
+    return changed;
 }
 
 bool apply_game_reports(Profiles& p, naomi2::Vf4HookState& hook, Settings& s, bool& settings_changed,

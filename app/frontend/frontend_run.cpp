@@ -308,6 +308,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.update_card_panels = [&] { ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s); };
     front.inf_time_live = &hook_state.inf_time;
     front.inf_energy_live = &hook_state.inf_energy;
+    front.card_text_live = &hook_state.card_text;
     front.rom_serial = naomi2::vf4_serial(board.media.rom.data(), board.media.rom.data() + board.media.rom.size());
     front.gdrom = board.media.gdrom;
     menus.start(s, st.launch.fields != 0, settings_changed);
@@ -388,6 +389,13 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         take_version_pick(front);
         std::array<uint32_t, 2> words = input.words(s);
         if (menus.menu.is_open()) words = {0, 0};
+        if (const int player = pad_profile_step(profiles, s, words, hook_state.selecting.load() != 0, settings_changed);
+            player >= 0) {
+            ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s);
+            menus.menu.toast(tr::str({player == 0 ? tr::G_LOOKS_P1 : tr::G_LOOKS_P2}) + ": " +
+                                 ui::card_name_text(profiles.looks, s, player),
+                             2.0);
+        }
         const std::vector<bool>& keys = input.keys();
         if (keys[size_t(fk.f2)]) words[0] |= bit_test;
         if (keys[size_t(fk.nine)]) words[0] |= bit_service;

@@ -100,6 +100,7 @@ struct MenuFront {
     std::function<void()> update_card_panels;
     std::atomic<std::uint8_t>* inf_time_live = nullptr;     // the game thread's
     std::atomic<std::uint32_t>* inf_energy_live = nullptr;  // the game thread's
+    std::atomic<std::uint8_t>* card_text_live = nullptr;    // the game thread's
     // The running game's serial (its ROM header's, 0 without one) and medium.
     std::uint32_t rom_serial = 0;
     bool gdrom = false;
@@ -124,6 +125,11 @@ std::string arcade_value_text(int setting, int value);
 void cheats_page(MenuFront& f);
 ui::menu_page make_cheats_page(MenuFront& f);
 std::string cheats_summary(const Settings& s);
+
+// The Game page's profile rows (each player's, the online one) and the
+// Picture page's card rows; none without the looks store.
+void add_profile_rows(MenuFront& f, std::vector<ui::menu_item>& rows);
+void add_card_rows(MenuFront& f, std::vector<ui::menu_item>& rows);
 
 // Joins the non-empty texts with "{a}, {b}".
 std::string join_list(const std::vector<std::string>& texts);

@@ -12,6 +12,11 @@ qv_test(frontend_tests LABEL frontend
 
 # A run without its menus: the test program sits where no assets folder is
 # found beside it.
+# The pad's profile step and the game's reports applied to the profiles.
+qv_test(profiles_front_tests LABEL cards
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/profiles_test.cpp
+  LIBS qv_app)
+
 qv_test(frontend_menuless_tests LABEL frontend
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/menuless_test.cpp
   LIBS qv_app)

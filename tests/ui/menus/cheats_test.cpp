@@ -138,3 +138,70 @@ TEST_F(Cheats, RootRowAfterControlsWithItsSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+bool looks_flag = false;
+
+TEST_F(Cheats, ProfileRowsStepAndHandTheCardsOver) {
+    f.looks_changed = &looks_flag;
+    looks.profiles[2].name = "Mine";
+    std::vector<ui::menu_item> rows;
+    frontend::add_profile_rows(f, rows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].label, "Player 1's profile");
+    EXPECT_EQ(rows[0].value(), "PLAYER 1");
+    rows[0].change(1);  // 1 is player 2's: on to 2
+    EXPECT_EQ(rows[0].value(), "Mine");
+    EXPECT_TRUE(looks_flag);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(hook.cards[0].card_name, "Mine");
+    rows[1].change(-1);  // 1 -> 0
+    rows[1].change(-1);  // 0 -> no card
+    EXPECT_EQ(rows[1].value(), "No card");
+    EXPECT_TRUE(s.no_card_p2);
+    EXPECT_EQ(hook.cards[1].in_use, 0);
+    ui::menu_item& online = rows[2];
+    EXPECT_EQ(online.value(), "Player 1's");
+    const std::vector<std::string> right = {"PLAYER 1", "PLAYER 2", "Mine", "PLAYER 4", "Player 1's"};
+    for (const std::string& want : right) {
+        online.change(1);
+        EXPECT_EQ(online.value(), want);
+    }
+    online.change(-1);
+    EXPECT_EQ(s.online_profile, 3);
+}
+
+TEST_F(Cheats, CardRows) {
+    std::atomic<std::uint8_t> card_text{0};
+    std::atomic<std::int32_t> card_language{0};
+    f.card_text_live = &card_text;
+    f.menu_card_language = &card_language;
+    std::vector<ui::menu_item> rows;
+    frontend::add_card_rows(f, rows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].label, "Card panels");
+    rows[0].change(1);
+    EXPECT_FALSE(s.card_panels);
+    EXPECT_EQ(hook.cards[0].in_use, 0);
+    rows[0].change(1);
+    EXPECT_EQ(rows[1].value(), "Follows cursor");
+    rows[1].change(-1);
+    EXPECT_EQ(rows[1].value(), "Drawn over");
+    EXPECT_EQ(hook.cards[0].in_use, 0);
+    rows[1].change(1);
+    rows[1].change(1);
+    EXPECT_EQ(rows[1].value(), "Arcade (one fighter)");
+    EXPECT_EQ(hook.cards[0].in_use, 1);
+    EXPECT_EQ(hook.cards[0].panel_follows_cursor, 0);
+    EXPECT_EQ(rows[2].value(), "Japanese (arcade)");
+    rows[2].change(1);
+    EXPECT_EQ(rows[2].value(), "English");
+    EXPECT_EQ(card_text.load(), 1);
+    card_language = 3;
+    tr::apply_language(tr::parse_language("es"));
+    EXPECT_EQ(rows[2].value(), "Español");
+    tr::apply_language(0);
+}
+
+}  // namespace
