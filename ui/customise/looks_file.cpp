@@ -71,6 +71,10 @@ bool read_twelve(Scan& s, int32_t& fi, int32_t& si, uint8_t items[4], uint8_t co
     return true;
 }
 
+// Trimmed again after the cleaning: a cut or a removed control byte can
+// leave a space at an end, which the next read would drop.
+std::string file_name(std::string_view value, size_t limit) { return trim_spaces(clean_name(value, limit)); }
+
 bool read_place(Scan& s, int32_t& fi, int32_t& si) {
     return s.number(fi) && s.number(si) && fi >= 0 && fi < kFighters && si >= 0 && si < kSlots;
 }
@@ -114,7 +118,7 @@ struct Reader {
             if (current < kProfiles)
                 ++current;
             if (current < kProfiles)
-                store.profiles[static_cast<size_t>(current)].name = clean_name(value, kNameBytes);
+                store.profiles[static_cast<size_t>(current)].name = file_name(value, kNameBytes);
             return;
         }
         if (current < 0 || current >= kProfiles)
@@ -122,9 +126,9 @@ struct Reader {
         Profile& p = store.profiles[static_cast<size_t>(current)];
         int32_t fi = 0, si = 0;
         if (key == "team") {
-            p.team = clean_name(value, kTeamBytes);
+            p.team = file_name(value, kTeamBytes);
         } else if (key == "comment") {
-            p.comment = clean_name(value, kCommentBytes);
+            p.comment = file_name(value, kCommentBytes);
         } else if (key == "emblem") {
             if (s.number(n))
                 p.emblem = clamp_to(n, 0, kMaxEmblem);
@@ -143,7 +147,7 @@ struct Reader {
             std::copy(l.colours, l.colours + 4, slot->look.colours);
             slot->look.hair = l.hair;
             slot->look.eyes = l.eyes;
-            slot->name = clean_name(trim_spaces(s.rest()), kNameBytes);
+            slot->name = file_name(trim_spaces(s.rest()), kNameBytes);
         } else if (key == "vf1") {
             if (read_place(s, fi, si))
                 slot_at(fi, si)->look.vf1_model = 1;

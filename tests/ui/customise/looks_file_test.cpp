@@ -201,6 +201,21 @@ TEST(LooksFile, OverLongLineIsCutNotSplit) {
     EXPECT_EQ(s.profiles[0].comment, std::string(24, 'x'));
 }
 
+// A name whose cut or cleaning leaves a space at an end reads back the
+// same after a write.
+TEST(LooksFile, NamesReadBackAsWritten) {
+    TestDir dir;
+    Store s = read_body(dir, "profile = \x01 P\nteam = abcdefghijklmno pq\nslot = 0 0 0 0 0 0 0 0 0 0 0 0 abcdefghijk lm\n");
+    EXPECT_EQ(s.profiles[0].name, "P");
+    EXPECT_EQ(s.profiles[0].team, "abcdefghijklmno");
+    EXPECT_EQ(s.profiles[0].slots[0][0].name, "abcdefghijk");
+    const std::string path = dir.file("again.ini");
+    ASSERT_TRUE(looks::write_looks_file(s, path));
+    Store back = reset();
+    looks::read_looks_file(back, path, {});
+    EXPECT_TRUE(same(back, s));
+}
+
 TEST(LooksFile, OverflowingNumbersSaturate) {
     TestDir dir;
     Store s = read_body(dir, "profile = P\nemblem = 99999999999\ntitle = -99999999999\nplayer1 = 4294967297\n");
