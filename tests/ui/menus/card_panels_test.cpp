@@ -147,7 +147,7 @@ TEST(CardPanels, BothPanelsChangeTogether) {
             ++copies;
         }
     });
-    for (int i = 0; i < 400 || copies.load() < 100; ++i) {
+    for (int i = 0; i < 20000 || copies.load() < 1000; ++i) {
         for (auto& p : x.looks.profiles)
             p.emblem = i % 175;
         ui::update_card_panels(hook, x.looks, x.unlocks, x.s);
