@@ -21,21 +21,31 @@ std::string reason(int err) { return std::strerror(err != 0 ? err : EIO); }
 
 }  // namespace
 
-bool ReplacingFile::fail(std::string& error, int err) {
+bool ReplacingFile::fail(std::string& error, int err, const char* step, const std::string& temp) {
+    why_ = std::string(step) + " " + (temp.empty() ? temp_path_ : temp) + ": " +
+           (err != 0 ? std::strerror(err) : "the system gave no reason");
     error = "cannot write " + final_path_ + ": " + reason(err);
     discard();
+    return false;
+}
+
+bool ReplacingFile::refuse(std::string& error, const char* why) {
+    why_ = why;
+    error = "cannot write " + final_path_ + ": " + why_;
     return false;
 }
 
 bool ReplacingFile::open(const std::string& final_path, std::string& error) {
     discard();
     final_path_ = final_path;
-    // A device or FIFO would be swapped for a plain file by the rename.
+    why_.clear();
+    // A device or FIFO would be swapped for a plain file by the rename, and a
+    // read-only file for a writable one.
     struct stat st {};
-    if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = "cannot write " + final_path + ": it is not a regular file";
-        return false;
-    }
+    const bool exists = ::stat(final_path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return refuse(error, "it is not a regular file");
+    if (exists && (st.st_mode & 0222) == 0) return refuse(error, "it is read-only");
+    const mode_t mode = exists ? st.st_mode & 07777 : created_mode();
     // Through a symbolic link the file it names is replaced, not the link.
     target_path_ = final_path;
     if (char* real = ::realpath(final_path.c_str(), nullptr)) {
@@ -46,19 +56,19 @@ bool ReplacingFile::open(const std::string& final_path, std::string& error) {
         temp_path_ = target_path_ + ".tmp";
         errno = 0;
         file_ = ops_.open(temp_path_.c_str(), "wb");
-        if (!file_) return fail(error, errno);
+        if (!file_) return fail(error, errno, "cannot create");
         return true;
     }
     std::string name = target_path_ + ".tmp-XXXXXX";
     const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail(error, errno);
+    if (fd < 0) return fail(error, errno, "cannot create", name);
     temp_path_ = name;
-    ::fchmod(fd, created_mode());
+    ::fchmod(fd, mode);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         const int err = errno;
         ::close(fd);
-        return fail(error, err);
+        return fail(error, err, "cannot create");
     }
     return true;
 }
@@ -71,7 +81,7 @@ bool ReplacingFile::write(const void* data, std::size_t count, std::string& erro
     if (count == 0) return true;
     errno = 0;
     const std::size_t n = ops_.write ? ops_.write(data, 1, count, file_) : std::fwrite(data, 1, count, file_);
-    return n == count || fail(error, errno);
+    return n == count || fail(error, errno, "cannot write");
 }
 
 bool ReplacingFile::commit(std::string& error) {
@@ -80,15 +90,16 @@ bool ReplacingFile::commit(std::string& error) {
         return false;
     }
     errno = 0;
-    if ((ops_.flush ? ops_.flush(file_) : std::fflush(file_)) != 0) return fail(error, errno);
-    if ((ops_.error ? ops_.error(file_) : std::ferror(file_)) != 0) return fail(error, errno);
-    if ((ops_.sync ? ops_.sync(::fileno(file_)) : ::fsync(::fileno(file_))) != 0) return fail(error, errno);
+    if ((ops_.flush ? ops_.flush(file_) : std::fflush(file_)) != 0) return fail(error, errno, "cannot write");
+    if ((ops_.error ? ops_.error(file_) : std::ferror(file_)) != 0) return fail(error, errno, "cannot write");
+    if ((ops_.sync ? ops_.sync(::fileno(file_)) : ::fsync(::fileno(file_))) != 0)
+        return fail(error, errno, "cannot write");
     std::FILE* f = file_;
     file_ = nullptr;
-    if ((ops_.close ? ops_.close(f) : std::fclose(f)) != 0) return fail(error, errno);
+    if ((ops_.close ? ops_.close(f) : std::fclose(f)) != 0) return fail(error, errno, "cannot write");
     if ((ops_.rename ? ops_.rename(temp_path_.c_str(), target_path_.c_str())
                      : std::rename(temp_path_.c_str(), target_path_.c_str())) != 0)
-        return fail(error, errno);
+        return fail(error, errno, "cannot rename");
     temp_path_.clear();
     return true;
 }

@@ -20,7 +20,10 @@ struct SaveFileOps {
 
 // Opens the temporary for writing. When it cannot be opened the save is
 // dropped: "couldn't save <final path>: cannot create <temporary>: <reason>"
-// is logged and the old file stays.
+// is logged and the old file stays. A final path that must not be replaced
+// (no regular file, or read-only) is refused the same way, "couldn't save
+// <final path>: it is read-only"; one that is a symbolic link has the file
+// it names replaced at the finish.
 std::FILE* open_saved_file(const std::string& temp_path, const std::string& final_path,
                            const char* mode, const SaveFileOps& ops = {});
 
@@ -32,8 +35,10 @@ std::FILE* open_saved_file(const std::string& temp_path, const std::string& fina
 bool finish_saved_file(std::FILE* f, const std::string& temp_path, const std::string& final_path,
                        const SaveFileOps& ops = {});
 
-// Writes count bytes as the whole new content of final_path (through
-// final_path + ".tmp").
+// Writes count bytes as the whole new content of final_path, through a
+// ReplacingFile (below): a temporary of a fresh name, links followed,
+// read-only files and non-files refused, every failure logged as
+// "couldn't save <final path>: <step> <temporary>: <reason>".
 bool save_file_whole(const std::string& final_path, const void* data, std::size_t count,
                      const SaveFileOps& ops = {});
 
@@ -42,8 +47,9 @@ bool save_file_whole(const std::string& final_path, const void* data, std::size_
 // created beside the final path under a fresh name; until commit() succeeds
 // the final path is untouched, and a file destroyed or discarded before that
 // leaves no temporary behind. An existing final path that is no regular
-// file (a device, a FIFO) is refused; one that is a symbolic link has the
-// file it names replaced.
+// file (a device, a FIFO) or is read-only (no write permission bit) is
+// refused; one that is a symbolic link has the file it names replaced. The
+// new file keeps the old one's permissions.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const SaveFileOps& ops = {}) : ops_(ops) {}
@@ -60,15 +66,21 @@ public:
     // Closes and removes the temporary; the final path stays as it was.
     void discard();
     bool is_open() const { return file_ != nullptr; }
+    // The last failure for the log: the step, the temporary and the
+    // system's reason ("cannot write <temporary>: <reason>"), or why the
+    // final path is refused.
+    const std::string& why() const { return why_; }
 
 private:
-    bool fail(std::string& error, int err);
+    bool fail(std::string& error, int err, const char* step, const std::string& temp = {});
+    bool refuse(std::string& error, const char* why);
 
     SaveFileOps ops_;
     std::FILE* file_ = nullptr;
     std::string final_path_;   // as given, for messages
     std::string target_path_;  // the file replaced: final_path_ through any symbolic link
     std::string temp_path_;
+    std::string why_;
 };
 
 // The whole content of final_path, replaced as above.

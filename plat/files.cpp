@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/regular_file.h"
+
 namespace plat {
 
 PathInfo path_info(const std::string& path) {
@@ -66,19 +68,10 @@ std::optional<std::vector<std::string>> enumerate_directory(const std::string& p
 }
 
 bool load_file(const std::string& path, std::string& out) {
+    std::string error;
+    if (read_regular_file(path, out, error) == FileRead::ok) return true;
     out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buf[16384];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok)
-        out.clear();
-    return ok;
+    return false;
 }
 
 std::int64_t current_time_ns() {

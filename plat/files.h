@@ -36,7 +36,8 @@ bool rename_path(const std::string& from, const std::string& to);
 // them; none when the folder cannot be read.
 std::optional<std::vector<std::string>> enumerate_directory(const std::string& path);
 
-// The whole file; false (out empty) when it cannot be read.
+// The whole file; false (out empty) when it cannot be read or is no
+// regular file (a FIFO, a device or a folder is never opened for reading).
 bool load_file(const std::string& path, std::string& out);
 
 // The wall clock in nanoseconds since 1970.

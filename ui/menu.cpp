@@ -1,26 +1,30 @@
 #include "ui/menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "base/regular_file.h"
 
 namespace ui {
 
 namespace {
 
 bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
+    std::string error;
+    return read_regular_file(path, out, error) == FileRead::ok;
 }
 
-// The layout is made for a picture 720 dp high.
-constexpr double layout_height_dp = 720.0;
+// The layout is made for a picture 720 dp high and at least 4:3 wide: a
+// narrower window shows the picture letterboxed, and the menus shrink with
+// it rather than leave the window.
+constexpr double layout_height_dp = 720.0, layout_width_dp = 960.0;
+
+double layout_scale_for(int w, int h) {
+    if (w <= 0 || h <= 0)
+        return 1.0;
+    return std::min(h / layout_height_dp, w / layout_width_dp);
+}
 
 }  // namespace
 
@@ -262,21 +266,32 @@ void game_menu::build_rows() {
     menu_->set_inner("prompt", capture_ ? html_escape(capture_->prompt) : "");
 }
 
-bool game_menu::compose(rgba_image& out) {
-    if (out.w != out_w_ || out.h != out_h_) {
-        out_w_ = out.w;
-        out_h_ = out.h;
-        scale_ = out.h > 0 ? out.h / layout_height_dp : 1.0;
-        int cw = static_cast<int>(std::lround(out.w / scale_)), ch = static_cast<int>(std::lround(out.h / scale_));
-        bool resized = cw != ctx_w_ || ch != ctx_h_;
-        ctx_w_ = cw;
-        ctx_h_ = ch;
-        for (document* d : {menu_.get(), screen_.get(), overlay_.get()})
-            if (d)
-                d->set_size(out.w, out.h, scale_);
-        if (resized && !stack_.empty() && stack_.back().page.redraw_on_resize)
-            build();
+void game_menu::set_output_size(int w, int h) {
+    if (w == out_w_ && h == out_h_)
+        return;
+    out_w_ = w;
+    out_h_ = h;
+    scale_ = layout_scale_for(w, h);
+    int cw = static_cast<int>(std::lround(w / scale_)), ch = static_cast<int>(std::lround(h / scale_));
+    bool resized = cw != ctx_w_ || ch != ctx_h_;
+    ctx_w_ = cw;
+    ctx_h_ = ch;
+    for (document* d : {menu_.get(), screen_.get(), overlay_.get()})
+        if (d)
+            d->set_size(w, h, scale_);
+    if (menu_) {
+        // The shade covers a taller window too, and the panel keeps its
+        // place on the letterboxed picture.
+        const int below = std::max(0, (ch - static_cast<int>(layout_height_dp)) / 2);
+        menu_->set_property("shade", "height", std::to_string(std::max(ch, 720)) + "dp");
+        menu_->set_property("panel", "margin-top", below > 0 ? std::to_string(below) + "dp" : "");
     }
+    if (resized && !stack_.empty() && stack_.back().page.redraw_on_resize)
+        build();
+}
+
+bool game_menu::compose(rgba_image& out) {
+    set_output_size(out.w, out.h);
     if (refresh_tick_ != 0 && ticks() >= refresh_tick_)
         build();
     if (!toast_text_.empty() && !toast_showing()) {
@@ -324,7 +339,7 @@ void game_menu::draw(SDL_Renderer* r, int w, int h) {
     if (image_.w != w || image_.h != h)
         image_.resize(w, h);
     if (!stack_.empty() && stack_.back().page.picture && stack_.back().page.render) {
-        screen_->set_size(w, h, h / layout_height_dp);
+        screen_->set_size(w, h, layout_scale_for(w, h));
         if (auto b = screen_->element_box("picture"))
             stack_.back().page.picture(r, SDL_Rect{b->x, b->y, b->w, b->h});
     }

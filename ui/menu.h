@@ -85,6 +85,9 @@ public:
     // the output's size; runs due refreshes and ends spent toasts. Leaves
     // the image alone and returns false when nothing that shows has changed.
     bool compose(rgba_image& out);
+    // The output's pixel size: the layout scale and the documents' sizes
+    // follow it (compose() sets it from its image).
+    void set_output_size(int w, int h);
     // compose() onto the renderer, with the page's picture callback first.
     void draw(SDL_Renderer* r, int w, int h);
     // The renderer lost its textures: the next draw makes its own again.

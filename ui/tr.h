@@ -12,7 +12,7 @@
 
 namespace tr {
 
-constexpr int max_id = 1046;
+constexpr int max_id = 1199;
 
 // A text's id; 0 and ids without a text give "".
 struct text {
@@ -124,6 +124,10 @@ struct line {
     int id = -1;
     std::string literal;
     std::vector<std::pair<std::string, line>> args;
+    // Written out: clang cannot check the implicit ones of this recursive type.
+    line() {}
+    line(int i, std::string lit, std::vector<std::pair<std::string, line>> a)
+        : id(i), literal(std::move(lit)), args(std::move(a)) {}
 };
 line make_line(text t, std::vector<std::pair<std::string, line>> args = {});
 line make_line(std::string literal);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/data/data_folder.h"
+#include "base/regular_file.h"
 #include "plat/files.h"
 
 namespace data_folder {
@@ -103,9 +104,10 @@ Reason Bringing::give_up(const std::string& message) {
 }
 
 std::string Bringing::copy_contents(const Planned& p, std::FILE* out) {
-    File in(std::fopen(p.from.c_str(), "rb"));
+    std::string error;
+    File in(open_regular_file(p.from, error));
     if (!in)
-        return "couldn't read " + p.from + ": " + plat::error_text(errno);
+        return error;
     std::vector<char> buf(copy_chunk, 0);
     std::uint64_t copied = 0;
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include "app/settings/settings.h"
 #include "app/texts.h"
+#include "base/regular_file.h"
 #include "board/romset/romset.h"
 #include "plat/dialog.h"
 #include "plat/files.h"
@@ -35,7 +36,8 @@ std::string find_assets_folder() { return find_assets_folder(plat::base_path());
 std::string find_assets_folder(const std::string& base) {
     for (const std::string& candidate :
          {base + "assets", base + "../../assets", base + "../Resources/assets", std::string("assets")}) {
-        if (std::FILE* f = std::fopen((candidate + "/ui/menu.rml").c_str(), "rb")) {
+        std::string error;
+        if (std::FILE* f = open_regular_file(candidate + "/ui/menu.rml", error)) {
             std::fclose(f);
             return candidate;
         }

@@ -47,8 +47,20 @@ std::unique_ptr<Picture> PictureBox::take(uint64_t after, int wait_ms) {
 }
 
 DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSettings& settings)
-    : frames_(frames), pictures_(pictures), settings_(settings),
-      renderer_(std::make_unique<naomi2::rend::Renderer>()) {
+    : frames_(frames), pictures_(pictures), settings_(settings) {
+    make_renderer();
+    if (const char* g = std::getenv("OMBREL_GOVERNOR"); g && *g && *g != '0') {
+        settings_.lower_busy = 1;
+        governor_.force(1);
+        governor_level_ = 1;
+    }
+}
+
+// A renderer for the 3D choice now; the old one, if any, finishes first.
+void DrawingThread::make_renderer() {
+    if (renderer_) renderer_->finish_rtt();
+    renderer_.reset();
+    renderer_ = std::make_unique<naomi2::rend::Renderer>();
     renderer_->raster_threads = 4;
     renderer_->defer_rtt = 1;
     renderer_->use_hook = 1;
@@ -58,11 +70,7 @@ DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSetti
     renderer_->gpu_allowed = settings_.gpu.load();
     renderer_->prefer_sdl_gpu = 1;
     renderer_->graphics_card_only = settings_.graphics_card_only.load();
-    if (const char* g = std::getenv("OMBREL_GOVERNOR"); g && *g && *g != '0') {
-        settings_.lower_busy = 1;
-        governor_.force(1);
-        governor_level_ = 1;
-    }
+    gpu_fell_back_ = false;
 }
 
 DrawingThread::~DrawingThread() {
@@ -100,6 +108,14 @@ bool DrawSettings::camera(float* matrix) {
 }
 
 void DrawingThread::draw(DrawRecord& r) {
+    // The menu's 3D renderer row: the raster is made again for the new choice.
+    if (renderer_->gpu_allowed != settings_.gpu.load() ||
+        renderer_->graphics_card_only != settings_.graphics_card_only.load()) {
+        make_renderer();
+        ++rasters_made_;
+        std::fprintf(stderr, "3D renderer: %s, the raster made again\n",
+                     !settings_.gpu ? "CPU" : settings_.graphics_card_only ? "Auto" : "GPU");
+    }
     naomi2::rend::Renderer& rd = *renderer_;
     if (r.generation != generation_) {
         rd.finish_rtt();

@@ -106,10 +106,13 @@ public:
     bool inbetweens_off() const { return !governed_quality(busy_level(), 1, 1).inbetweens; }
     // The GPU raster was asked for but could not be made.
     bool gpu_fell_back() const { return gpu_fell_back_.load(); }
+    // How often a change of the 3D choice made the raster again.
+    int rasters_remade() const { return rasters_made_.load(); }
 
 private:
     void run();
     void draw(DrawRecord& r);
+    void make_renderer();
 
     FrameQueue& frames_;
     PictureBox& pictures_;
@@ -120,6 +123,7 @@ private:
     std::atomic<uint64_t> drawn_{0};
     std::atomic<int> governor_level_{0};
     std::atomic<bool> gpu_fell_back_{false};
+    std::atomic<int> rasters_made_{0};
     std::atomic<bool> ended_{false};
     std::thread thread_;
 };

@@ -49,11 +49,12 @@ void load_profiles(Profiles& p, const std::string& data_folder, Settings& s, boo
     unlocks::read_unlocks_file(p.unlocks, unlocks_path(data_folder));
 }
 
-void save_profiles(Profiles& p, const std::string& data_folder) {
+bool save_profiles(Profiles& p, const std::string& data_folder) {
     if (p.looks_changed && looks::write_looks_file(p.looks, looks_path(data_folder), p.looks_ops))
         p.looks_changed = false;
     if (p.unlocks_changed && unlocks::write_unlocks_file(p.unlocks, unlocks_path(data_folder), p.unlocks_ops))
         p.unlocks_changed = false;
+    return !p.looks_changed && !p.unlocks_changed;
 }
 
 int pad_profile_step(Profiles& p, Settings& s, const std::array<uint32_t, 2>& words, bool selecting,

@@ -35,8 +35,9 @@ struct Profiles {
 void load_profiles(Profiles& p, const std::string& data_folder, Settings& s, bool& settings_changed);
 
 // Writes each changed file; a flag is lowered only when its file now holds
-// the store, so an edit a failed save lost is written again later.
-void save_profiles(Profiles& p, const std::string& data_folder);
+// the store, so an edit a failed save lost is written again later. True
+// when neither file is left due.
+bool save_profiles(Profiles& p, const std::string& data_folder);
 
 // At the character select, Start held with Left or Right pressed steps that
 // player's profile. Returns the player whose profile changed (the looks

@@ -90,27 +90,14 @@ std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, co
     return out;
 }
 
-namespace {
-constexpr double kShapeRatio[] = {4.0 / 3.0, 4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0, 21.0 / 9.0};
-}
-
-PixelSize window_pixels(int shape, int n) {
-    n = std::max(n, 1);
-    const int h = 480 * n;
-    if (shape <= 1 || shape > 4) return {640 * n, h};
-    int w = int(std::lround(h * kShapeRatio[shape]));
-    w += w & 1;
-    return {w, h};
-}
-
 PixelSize window_points(PixelSize pixels, double density) {
     density = std::max(density, 0.25);
     return {int(std::lround(pixels.w / density)), int(std::lround(pixels.h / density))};
 }
 
 int max_window_scale(int shape, double density, PixelSize usable, PixelSize borders) {
-    int best = 1;
-    for (int n = 2; n <= 16; ++n) {
+    int best = 0;
+    for (int n = 1; n <= 16; ++n) {
         PixelSize pt = window_points(window_pixels(shape, n), density);
         if (pt.w + borders.w > usable.w || pt.h + borders.h > usable.h) break;
         best = n;
@@ -125,7 +112,7 @@ double clamp_fit_aspect(double window_ratio) {
 
 double shape_aspect(int shape, double window_ratio) {
     if (shape <= 0 || shape > 4) return clamp_fit_aspect(window_ratio);
-    return kShapeRatio[shape];
+    return shape_ratio(shape);
 }
 
 void apply_gain(int16_t* samples, size_t count, int volume_percent) {

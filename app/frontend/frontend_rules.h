@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/settings/controls.h"
+#include "app/settings/window_size.h"
 
 namespace frontend {
 
@@ -49,17 +50,10 @@ struct FrontKeys {
 std::array<int, 2> assign_gamepads(const std::array<std::string, 2>& choices, const std::vector<PadInfo>& pads,
                                    const std::array<int32_t, 2>& before, bool keep, bool swapped);
 
-// Window sizes: 480 x n pixels high; 640 x n wide for Fit and 4:3, else the
-// shape's ratio made even. Shapes as in Settings (0 Fit ... 4 21:9).
-struct PixelSize {
-    int w = 0, h = 0;
-    bool operator==(const PixelSize&) const = default;
-};
-PixelSize window_pixels(int shape, int n);
 // The size in window points for a pixel density (floored at 0.25).
 PixelSize window_points(PixelSize pixels, double density);
-// The largest n (at least 1) whose window with its borders fits the usable
-// bounds.
+// The largest n from 1 to 16 whose window with its borders fits the usable
+// bounds; 0 when even 1 does not.
 int max_window_scale(int shape, double density, PixelSize usable, PixelSize borders);
 // The picture aspect of a shape; Fit is the window's own ratio, within 4/3 .. 3.6.
 double shape_aspect(int shape, double window_ratio);

@@ -25,6 +25,7 @@
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_input.h"
 #include "app/frontend/frontend_options.h"
+#include "app/frontend/frontend_signals.h"
 #include "app/frontend/frontend_start.h"
 #include "app/frontend/frontend_profiles.h"
 #include "app/frontend/frontend_window.h"
@@ -218,16 +219,31 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
+    // The window's shape reaches the renderer's Fit at once, also while the
+    // menu takes the window's events.
+    auto publish_fit = [&] {
+        naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
+        naomi2::set_fit_aspect(float(window.fit_aspect()));
+    };
+    // --cpu-render holds until the player picks a renderer in the menu.
+    int32_t renderer_at_start = s.renderer3d;
     front.apply_window_mode = [&] {
         window.apply_window_mode(s);
         draw.aspect = renderer_aspect(s.shape);
         draw.scale = s.scale;
         draw.antialiasing = s.antialiasing;
-        naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
-        naomi2::set_fit_aspect(float(window.fit_aspect()));
+        if (s.renderer3d != renderer_at_start) {
+            renderer_at_start = -1;
+            draw.gpu = s.renderer3d != 0;
+            draw.graphics_card_only = s.renderer3d == 2;
+        }
+        publish_fit();
         settings_changed = true;
     };
-    front.apply_window_size = [&] { window.apply_window_size(s); };
+    front.apply_window_size = [&] {
+        if (window.apply_window_size(s)) settings_changed = true;
+        publish_fit();
+    };
     front.max_window_scale = [&] { return window.most_window_scale(s); };
     front.set_presentation_pacing = [&](bool on) {
         if (!own_pace) window.set_vsync(on);
@@ -318,9 +334,18 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     FpsCounter fps;
     uint64_t shown_pictures = 0;
     while (running) {
+        if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) running = false;
+            // The window's events count with the menu open too (its size
+            // rows change the window).
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) publish_fit();
+            // A moved or resized window is a change settings.ini keeps.
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
+                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED))
+                settings_changed = true;
             if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
                 // Our textures are made again from what they showed.
                 window.textures_lost();
@@ -348,15 +373,6 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 continue;
             }
             if (camera.on && e.type == SDL_MOUSEMOTION) camera.turn(float(e.motion.xrel), float(e.motion.yrel));
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
-                naomi2::set_fit_aspect(float(window.fit_aspect()));
-            }
-            // A moved or resized window is a change settings.ini keeps.
-            if (e.type == SDL_WINDOWEVENT &&
-                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED ||
-                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED))
-                settings_changed = true;
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const int k = e.key.keysym.scancode;
                 if (k == fk.f12) {
@@ -483,12 +499,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     frames.stop();
     if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
     write_arcade_values(board, arcade, "Arcade: the game's settings changed, saved for its next start");
-    save_backup(board, st);
-    save_rec_lists(game.recompiler(), st);
-    save_profiles(profiles, st.data_folder);
+    bool saved = save_backup(board, st);
+    saved &= save_rec_lists(game.recompiler(), st);
+    saved &= save_profiles(profiles, st.data_folder);
     if (hooks && hooks->at_quit) hooks->at_quit(profiles.looks_changed, profiles.unlocks_changed);
     window.remember_placement(s);
-    write_settings(s, settings_path(st.data_folder, "settings.ini"));
+    saved &= write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();
     menus.quit();
     window.overlay = nullptr;
@@ -496,7 +512,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",
                  static_cast<unsigned long long>(last_key), static_cast<unsigned long long>(audio.pushed_pairs()));
     if (st.relaunch_requested && !env_set("OMBREL_NO_RELAUNCH")) relaunch(args, s.game);
-    return 0;
+    // A save that failed ends with an error status, so a caller (a script,
+    // a launcher) sees it even when the log could not be written.
+    if (!saved) std::fprintf(stderr, "quitting: a save failed (see above); ending with status 1\n");
+    return saved ? 0 : 1;
 }
 
 }  // namespace frontend

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_rules.h"
+#include "app/frontend/frontend_signals.h"
 #include "app/data/rom_folders.h"
 #include "app/version.h"
 #include "base/safe_file.h"
@@ -145,8 +147,11 @@ Startup::~Startup() {
     if (sdl_started) SDL_Quit();
 }
 
-void redirect_log(const std::string& data_folder, bool log_on) {
-    if (env_set("OMBREL_NO_LOG_FILE") || isatty(STDERR_FILENO)) return;
+void redirect_log(const std::string& data_folder, bool log_on, const std::string& first_line) {
+    if (env_set("OMBREL_NO_LOG_FILE") || isatty(STDERR_FILENO)) {
+        std::fputs(first_line.c_str(), stderr);
+        return;
+    }
     const std::string base = data_folder + "/log";
     if (log_on)
         for (int i = 3; i >= 1; --i) {
@@ -156,7 +161,21 @@ void redirect_log(const std::string& data_folder, bool log_on) {
     // dup2 keeps standard error as it was when the file cannot be opened.
     const std::string path = log_on ? base + ".txt" : "/dev/null";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    if (fd < 0) {
+        std::fprintf(stderr, "%slog: cannot open %s: %s\n", first_line.c_str(), path.c_str(), std::strerror(errno));
+        return;
+    }
+    // The first line tells whether the log can be written at all (a full
+    // disk takes the file but none of its lines); if not, the log stays on
+    // standard error with the reason, and no empty file is left.
+    const ssize_t n = ::write(fd, first_line.data(), first_line.size());
+    if (n != ssize_t(first_line.size())) {
+        const int err = n < 0 ? errno : ENOSPC;
+        ::close(fd);
+        if (log_on) ::unlink(path.c_str());
+        std::fprintf(stderr, "%slog: cannot write %s: %s\n", first_line.c_str(), path.c_str(), std::strerror(err));
+        return;
+    }
     std::fflush(stderr);
     dup2(fd, STDERR_FILENO);
     ::close(fd);
@@ -174,7 +193,8 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     plat::create_directory(st.data_folder);
     Settings& s = st.settings;
     apply_device_defaults(s);
-    const bool had_ini = read_settings(st.data_folder, s);
+    std::string refused_ini, refused_txt;
+    const bool had_ini = read_settings(st.data_folder, s, &refused_ini);
     std::string error;
     // Help and a usage error are answered before the log is opened, so
     // they never push a real log out.
@@ -190,11 +210,12 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
             return 0;
         }
     }
-    redirect_log(st.data_folder, s.log);
-    std::fprintf(stderr, "quorvane %s: data folder %s\n", std::string(build_version()).c_str(),
-                 st.data_folder.c_str());
-    if (!had_ini && read_legacy_settings(st.data_folder, s))
+    redirect_log(st.data_folder, s.log,
+                 "quorvane " + std::string(build_version()) + ": data folder " + st.data_folder + "\n");
+    if (!refused_ini.empty()) std::fprintf(stderr, "settings: %s; the defaults are used\n", refused_ini.c_str());
+    if (!had_ini && read_legacy_settings(st.data_folder, s, &refused_txt))
         std::fprintf(stderr, "settings: read the older settings.txt\n");
+    if (!refused_txt.empty()) std::fprintf(stderr, "settings: %s; not read\n", refused_txt.c_str());
     for (const std::string& line : st.choice.notes) std::fprintf(stderr, "%s\n", line.c_str());
     // Now for real, over the older settings when they were read; the
     // arguments passed the check above.
@@ -215,6 +236,7 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
         return 1;
     }
     st.sdl_started = true;
+    catch_quit_signals();
 
     // The ROM identification loop: a set that is missing, incomplete or
     // damaged is asked for again the same way.
@@ -262,10 +284,10 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     return -1;
 }
 
-bool save_backup(naomi2::Board& board, const Startup& st) {
+bool save_backup(naomi2::Board& board, Startup& st) {
     plat::create_directory(st.set_folder);
-    const bool e = save_file_whole(st.set_folder + "/eeprom.bin", board.maple.eeprom, sizeof board.maple.eeprom);
-    const bool r = save_file_whole(st.set_folder + "/sram.bin", board.sram, sizeof board.sram);
+    const bool e = save_backup_file(st.eeprom_file, board.maple.eeprom);
+    const bool r = save_backup_file(st.sram_file, board.sram);
     if (e && r) std::fprintf(stderr, "quitting: eeprom.bin and sram.bin saved in %s\n", st.set_folder.c_str());
     return e && r;
 }
@@ -277,28 +299,13 @@ bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st) {
     return sh4rec::write_rec_lists(rec_lists_path(st.set_folder), r->recorded_lists());
 }
 
-bool load_backup(naomi2::Board& board, const Startup& st) {
-    std::string bytes;
-    bool eeprom_read = false;
-    if (plat::load_file(st.set_folder + "/eeprom.bin", bytes)) {
-        if (bytes.size() == sizeof board.maple.eeprom) {
-            std::memcpy(board.maple.eeprom, bytes.data(), bytes.size());
-            std::memcpy(board.main_eeprom, bytes.data(), bytes.size());  // kept over resets
-            std::fprintf(stderr, "game: eeprom.bin read\n");
-            eeprom_read = true;
-        } else {
-            std::fprintf(stderr, "game: eeprom.bin is %zu bytes, not %zu; left alone\n", bytes.size(),
-                         sizeof board.maple.eeprom);
-        }
-    }
-    if (plat::load_file(st.set_folder + "/sram.bin", bytes)) {
-        if (bytes.size() == sizeof board.sram) {
-            std::memcpy(board.sram, bytes.data(), bytes.size());
-            std::fprintf(stderr, "game: sram.bin read\n");
-        } else {
-            std::fprintf(stderr, "game: sram.bin is %zu bytes, not %zu; left alone\n", bytes.size(), sizeof board.sram);
-        }
-    }
+bool load_backup(naomi2::Board& board, Startup& st) {
+    static_assert(sizeof board.maple.eeprom == 128 && sizeof board.sram == 32768);
+    st.eeprom_file.path = st.set_folder + "/eeprom.bin";
+    st.sram_file.path = st.set_folder + "/sram.bin";
+    const bool eeprom_read = read_backup_file(st.eeprom_file, board.maple.eeprom);
+    if (eeprom_read) std::memcpy(board.main_eeprom, board.maple.eeprom, sizeof board.main_eeprom);  // kept over resets
+    read_backup_file(st.sram_file, board.sram);
     return eeprom_read;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/data/data_folder.h"
+#include "app/frontend/frontend_backup.h"
 #include "app/frontend/frontend_options.h"
 #include "app/settings/settings.h"
 #include "game/vf4.h"
@@ -30,6 +31,7 @@ struct Startup {
     std::string set;       // the running set's name
     std::string zip;       // its file
     std::string set_folder;  // eeprom.bin and sram.bin live here
+    BackupFile eeprom_file{.path = {}, .size = 128, .aside = {}}, sram_file{.path = {}, .size = 32768, .aside = {}};
     std::unique_ptr<naomi2::Board> board;
     std::unique_ptr<sh4::Recompiler> rec;
     std::function<std::unique_ptr<sh4::Recompiler>()> make_rec;
@@ -40,20 +42,24 @@ struct Startup {
 
 // Sends standard error to log.txt in the folder (older logs move to
 // log.1.txt .. log.3.txt) unless it is a terminal or OMBREL_NO_LOG_FILE is
-// set; with the log off, to /dev/null.
-void redirect_log(const std::string& data_folder, bool log_on);
+// set; with the log off, to /dev/null. first_line is written first, and
+// through it a log that cannot be written (a full disk) is told on standard
+// error, which then stays as it was.
+void redirect_log(const std::string& data_folder, bool log_on, const std::string& first_line);
 
 // Runs the start-up order; -1 to go on, else the exit status.
 int start_up(const std::vector<std::string>& args, Startup& st);
 
-// eeprom.bin (the I/O board's 128 bytes) and sram.bin (32 KiB), each written whole.
-bool save_backup(naomi2::Board& board, const Startup& st);
+// eeprom.bin (the I/O board's 128 bytes) and sram.bin (32 KiB), each written
+// whole; a file refused at the start is moved aside first.
+bool save_backup(naomi2::Board& board, Startup& st);
 // The recompiler's recorded entry and boot lists, reclists.txt beside the
 // backup memory, so the next start compiles that code at its first build.
 bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st);
-// Reads them back after a reset; a file of the wrong size is left alone.
+// Reads them back after a reset; a file of the wrong size (or no regular
+// file) is not read and kept for the first save to move aside.
 // True when eeprom.bin was read (the set has been started before).
-bool load_backup(naomi2::Board& board, const Startup& st);
+bool load_backup(naomi2::Board& board, Startup& st);
 // The Arcade settings page's values, held until the menu closes.
 struct ArcadePending {
     naomi2::GameSettings values;

@@ -163,7 +163,7 @@ bool Window::open(Settings& s, std::string& error) {
     std::fprintf(stderr, "display %.2f Hz, vsync %s; the game runs by the clock at its own rate\n", refresh_hz_,
                  s.vsync ? "on" : "off");
     if (s.fullscreen) apply_window_mode(s);
-    else if (s.window_w <= 0) apply_window_size(s);
+    else if (s.window_w <= 0) apply_window_size(s);  // nothing for Free
     return true;
 }
 
@@ -176,37 +176,80 @@ void Window::set_vsync(bool on) {
 
 void Window::apply_window_mode(Settings& s) {
     if (!window_) return;
+    const Uint32 before = SDL_GetWindowFlags(window_);
+    const bool was_full = (before & SDL_WINDOW_FULLSCREEN) != 0;
+    if (s.fullscreen && !was_full) {
+        // Kept here, not in the settings: the window goes back to this
+        // place whatever size settings.ini remembers.
+        windowed_.maximised = (before & SDL_WINDOW_MAXIMIZED) != 0;
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    }
     const Uint32 mode = !s.fullscreen ? 0 : s.fullscreen_exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, mode);
-    if (!s.fullscreen) apply_window_size(s);
+    if (s.fullscreen) return;
+    if (was_full && windowed_.w > 0 && windowed_.h > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        if (windowed_.maximised) SDL_MaximizeWindow(window_);
+        std::fprintf(stderr, "window: back to %d x %d points at %d, %d%s\n", windowed_.w, windowed_.h, windowed_.x,
+                     windowed_.y, windowed_.maximised ? ", maximised" : "");
+    }
+    apply_window_size(s);
 }
 
 int Window::most_window_scale(const Settings& s, double* density_out) const {
-    if (!window_) return 0;
+    if (density_out) *density_out = 1.0;
+    if (!window_) return 1;
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GetWindowSizeInPixels(window_, &pw, &ph);
     SDL_GetWindowSize(window_, &ww, &wh);
-    const double density = ww > 0 ? double(pw) / ww : 1.0;
+    const double density = ww > 0 && pw > 0 ? double(pw) / ww : 1.0;
+    if (density_out) *density_out = density;
     const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    SDL_Rect usable{0, 0, 1280, 720};
-    SDL_GetDisplayUsableBounds(display, &usable);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
-    if (density_out) *density_out = density;
     return max_window_scale(s.shape, density, {usable.w, usable.h}, {left + right, top + bottom});
 }
 
-void Window::apply_window_size(Settings& s) {
-    if (!window_ || s.fullscreen) return;
+bool Window::apply_window_size(Settings& s) {
+    // Free leaves the window as the player made it.
+    if (!window_ || s.window_scale <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return false;
     double density = 1.0;
     const int most = most_window_scale(s, &density);
-    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    const int n = s.window_scale > 0 ? std::min(s.window_scale, most) : std::min(2, most);
-    const PixelSize pt = window_points(window_pixels(s.shape, n), density);
+    bool changed = false;
+    if (s.window_scale > most) {
+        std::fprintf(stderr, "window size %dx: larger than the screen, %s\n", s.window_scale,
+                     most > 0 ? "the largest that fits" : "Free");
+        s.window_scale = most;
+        changed = true;
+        if (most == 0) return true;
+    }
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window_);
+    const PixelSize px = window_pixels(s.shape, s.window_scale);
+    PixelSize pt = window_points(px, density);
+    int ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ow, &oh);
     SDL_SetWindowSize(window_, pt.w, pt.h);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    std::fprintf(stderr, "window: %d x %d points (scale %d of at most %d, density %.2f)\n", pt.w, pt.h, n, most,
-                 density);
+    // Rounding to points may miss the pixels by one.
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    if (pw != px.w || ph != px.h) {
+        pt.w += pw < px.w ? 1 : pw > px.w ? -1 : 0;
+        pt.h += ph < px.h ? 1 : ph > px.h ? -1 : 0;
+        SDL_SetWindowSize(window_, pt.w, pt.h);
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    }
+    // A window that grew may no longer fit where it was.
+    if (ow != pt.w || oh != pt.h) {
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    std::fprintf(stderr, "window size %dx: %d x %d pixels (%d x %d points, density %.2f)\n", s.window_scale, pw, ph,
+                 pt.w, pt.h, density);
+    return changed;
 }
 
 double Window::fit_aspect() const {

@@ -54,10 +54,14 @@ class Window {
 public:
     ~Window();
     bool open(Settings& s, std::string& error);
-    // Fullscreen or windowed from the settings; windowed then sizes the window.
+    // Fullscreen or windowed from the settings; leaving fullscreen puts the
+    // window back where and as large as it was, then sizes it.
     void apply_window_mode(Settings& s);
-    void apply_window_size(Settings& s);
-    // The largest window multiple that fits the window's display now.
+    // The window_scale size; nothing for Free (0) or in fullscreen. True
+    // when window_scale had to be lowered to what fits.
+    bool apply_window_size(Settings& s);
+    // The largest window multiple that fits the window's display now: 0
+    // when none does, 1 when the display's bounds can't be read.
     int most_window_scale(const Settings& s, double* density = nullptr) const;
     // The window's pixel ratio, kept within 4/3 .. 3.6 for the Fit shape.
     double fit_aspect() const;
@@ -102,6 +106,10 @@ private:
     SDL_Texture* filter_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0, filter_kind_ = -1, filter_w_ = 0, filter_h_ = 0;
     Picture last_;
+    struct Placement {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool maximised = false;
+    } windowed_;  // before fullscreen
     double refresh_hz_ = 60.0;
     bool vsync_ = true;
     bool refresh_known_ = false;

@@ -145,15 +145,17 @@ SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapp
 void fill_settings(const SettingsMap& map, Settings& s);
 
 // Reads a settings file into a record that already holds the defaults; false
-// when the file could not be opened (a first start).
-bool read_settings_file(const std::string& path, Settings& s);
+// when the file could not be opened (a first start). Only a regular file is
+// read: anything else (a FIFO, a device, a folder) counts as no file, with
+// the reason in refused when given (empty when there is nothing at path).
+bool read_settings_file(const std::string& path, Settings& s, std::string* refused = nullptr);
 // settings.ini in the data folder.
-bool read_settings(const std::string& data_folder, Settings& s);
+bool read_settings(const std::string& data_folder, Settings& s, std::string* refused = nullptr);
 
 // The legacy settings.txt in the data folder, read only when settings.ini
 // could not be opened; false when it could not be opened either.
-bool read_legacy_settings(const std::string& data_folder, Settings& s);
-bool read_legacy_settings_file(const std::string& path, Settings& s);
+bool read_legacy_settings(const std::string& data_folder, Settings& s, std::string* refused = nullptr);
+bool read_legacy_settings_file(const std::string& path, Settings& s, std::string* refused = nullptr);
 
 // At start-up a scale of 0 (none chosen yet) runs at 2 with scale_unchosen
 // set, so the file keeps 0 until the user picks one.

@@ -29,8 +29,8 @@ bool parse_line(const std::string& line, std::string& key, std::int64_t& number)
 
 }  // namespace
 
-bool read_legacy_settings_file(const std::string& path, Settings& s) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+bool read_legacy_settings_file(const std::string& path, Settings& s, std::string* refused) {
+    std::FILE* f = open_settings_file(path, refused);
     if (!f)
         return false;
     std::string line, key;
@@ -55,6 +55,6 @@ bool read_legacy_settings_file(const std::string& path, Settings& s) {
     return true;
 }
 
-bool read_legacy_settings(const std::string& data_folder, Settings& s) {
-    return read_legacy_settings_file(settings_path(data_folder, "settings.txt"), s);
+bool read_legacy_settings(const std::string& data_folder, Settings& s, std::string* refused) {
+    return read_legacy_settings_file(settings_path(data_folder, "settings.txt"), s, refused);
 }

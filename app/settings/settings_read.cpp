@@ -44,8 +44,8 @@ SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapp
     return map;
 }
 
-bool read_settings_file(const std::string& path, Settings& s) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+bool read_settings_file(const std::string& path, Settings& s, std::string* refused) {
+    std::FILE* f = open_settings_file(path, refused);
     if (!f)
         return false;
     SettingsMap map = read_settings_lines(f, s.pad_mapping);
@@ -56,6 +56,6 @@ bool read_settings_file(const std::string& path, Settings& s) {
     return true;
 }
 
-bool read_settings(const std::string& data_folder, Settings& s) {
-    return read_settings_file(settings_path(data_folder, "settings.ini"), s);
+bool read_settings(const std::string& data_folder, Settings& s, std::string* refused) {
+    return read_settings_file(settings_path(data_folder, "settings.ini"), s, refused);
 }

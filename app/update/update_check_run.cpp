@@ -5,6 +5,7 @@
 #include "app/json.h"
 #include "app/update/update_check.h"
 #include "app/settings/version_tags.h"
+#include "base/regular_file.h"
 #include "plat/libcurl.h"
 
 namespace update_check {
@@ -15,7 +16,8 @@ bool begins(std::string_view s, std::string_view prefix) { return s.substr(0, pr
 
 // In 16 KiB steps until the end, or until more than the cap has been read.
 bool read_local(const std::string& path, std::string& body) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string error;
+    std::FILE* f = open_regular_file(path, error);
     if (!f)
         return false;
     char buf[16384];

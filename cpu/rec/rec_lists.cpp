@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "base/regular_file.h"
 #include "base/safe_file.h"
 
 namespace sh4rec {
@@ -89,13 +89,22 @@ std::string format_rec_lists(const sh4rec::Rec::Lists& lists) {
 }
 
 sh4rec::Rec::Lists read_rec_lists(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return {};
-    std::ostringstream text;
-    text << f.rdbuf();
+    std::string text, error;
+    switch (read_regular_file(path, text, error, kRecListsMaxBytes)) {
+    case FileRead::missing:
+        return {};
+    case FileRead::too_long:
+        std::fprintf(stderr, "rec: ignoring recompiler lists %s: larger than %llu bytes\n", path.c_str(),
+                     static_cast<unsigned long long>(kRecListsMaxBytes));
+        return {};
+    case FileRead::refused:
+        std::fprintf(stderr, "rec: ignoring recompiler lists: %s\n", error.c_str());
+        return {};
+    case FileRead::ok:
+        break;
+    }
     sh4rec::Rec::Lists l;
-    std::string error;
-    if (!parse_rec_lists(text.str(), l, error)) {
+    if (!parse_rec_lists(text, l, error)) {
         std::fprintf(stderr, "rec: ignoring damaged recompiler lists %s: %s\n", path.c_str(), error.c_str());
         return {};
     }

@@ -145,6 +145,36 @@ TEST(RegularFile, OpensOnlyRegularFiles) {
     EXPECT_EQ(error, "cannot open " + dir.file("none") + ": No such file or directory");
 }
 
+// A whole-file read stops one byte past the size the caller knows, so a
+// file claiming gigabytes costs no more than that; what is not a regular
+// file is refused, and nothing at all is told apart from a refusal.
+TEST(RegularFile, WholeReadsStopPastTheKnownSize) {
+    TestDir dir;
+    const std::string file = dir.file("eeprom.bin");
+    TestDir::write(file, "");
+    std::filesystem::resize_file(file, uint64_t(1) << 32);  // sparse: no disk taken
+    std::string out, error;
+    EXPECT_EQ(read_regular_file(file, out, error, 128), FileRead::too_long);
+    EXPECT_EQ(out.size(), 129u);
+    EXPECT_EQ(error, file + " is larger than 128 bytes");
+    TestDir::write(file, std::string(128, 'x'));
+    EXPECT_EQ(read_regular_file(file, out, error, 128), FileRead::ok);
+    EXPECT_EQ(out, std::string(128, 'x'));
+    EXPECT_EQ(read_regular_file(file, out, error), FileRead::ok);
+
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(read_regular_file(fifo, out, error, 128), FileRead::refused);
+    EXPECT_EQ(error, fifo + " is not a regular file");
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(read_regular_file("/dev/zero", out, error, 128), FileRead::refused);
+    EXPECT_EQ(read_regular_file(dir.file("none"), out, error, 128), FileRead::missing);
+    std::filesystem::create_symlink(dir.file("gone"), dir.file("dangling"));
+    EXPECT_EQ(read_regular_file(dir.file("dangling"), out, error, 128), FileRead::refused);
+    EXPECT_FALSE(nothing_at(dir.file("dangling")));
+    EXPECT_TRUE(nothing_at(dir.file("none")));
+}
+
 TEST(RegularFile, SameFileByDeviceAndInode) {
     TestDir dir;
     const std::string a = dir.file("a.chd");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <regex>
 
 #include "tests/support/test_dir.h"
 
@@ -80,7 +82,9 @@ TEST_P(SafeFileFailure, KeepsTheOldFile) {
     EXPECT_EQ(dir.listing(), "eeprom.bin ");
     std::string why = GetParam().why;
     why.replace(why.find("%s"), 2, path + ".tmp");
-    EXPECT_EQ(log, "couldn't save " + path + ": " + why + "\n");
+    // The temporary's fresh suffix (none when the open is a stand-in) aside.
+    EXPECT_EQ(std::regex_replace(log, std::regex("\\.tmp-\\w{6}"), ".tmp"),
+              "couldn't save " + path + ": " + why + "\n");
     EXPECT_EQ(closes, GetParam().ops.open ? 0 : 1);
 }
 
@@ -127,19 +131,67 @@ TEST(SafeFile, FinishesACallersStream) {
     EXPECT_EQ(dir.listing(), "looks.ini ");
 }
 
-// A temporary that cannot be created (here a folder in its place) drops the
-// save with a log line; what is in the way is not touched.
-TEST(SafeFile, TemporaryThatCannotBeCreated) {
+// The temporary's name is the save's own: what another program's save (or
+// a crash) left under the plain ".tmp" name is no obstacle and stays.
+TEST(SafeFile, AnotherTemporaryInTheWay) {
     TestDir dir;
     std::string path = dir.file("unlocks.ini");
     TestDir::write(path, "old");
     std::filesystem::create_directory(path + ".tmp");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(save_file_whole(path, "new", 3));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "couldn't save " + path + ": cannot create " + path + ".tmp: Is a directory\n");
-    EXPECT_EQ(TestDir::read(path), "old");
+    EXPECT_TRUE(save_file_whole(path, "new", 3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(TestDir::read(path), "new");
     EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp"));
+    EXPECT_EQ(dir.listing(), "unlocks.ini unlocks.ini.tmp ");
+}
+
+// A link keeps being a link, its target gets the content; a read-only file
+// or a folder in the file's place is not replaced, and the log says why.
+TEST(SafeFile, LinksReadOnlyFilesAndFolders) {
+    TestDir dir;
+    const std::string real = dir.file("real.bin"), link = dir.file("sram.bin");
+    TestDir::write(real, "old");
+    std::filesystem::create_symlink(real, link);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save_file_whole(link, "new", 3));
+    std::FILE* f = open_saved_file(link + ".new", link, "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("streamed", f);
+    EXPECT_TRUE(finish_saved_file(f, link + ".new", link));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TestDir::read(real), "streamed");
+
+    const std::string locked = dir.file("eeprom.bin");
+    TestDir::write(locked, "mine");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    const std::string folder = dir.file("settings.ini");
+    std::filesystem::create_directory(folder);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_file_whole(locked, "new", 3));
+    EXPECT_EQ(open_saved_file(locked + ".new", locked, "w"), nullptr);
+    EXPECT_FALSE(save_file_whole(folder, "new", 3));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "couldn't save " + locked + ": it is read-only\n" +
+                                                          "couldn't save " + locked + ": it is read-only\n" +
+                                                          "couldn't save " + folder + ": it is not a regular file\n");
+    EXPECT_EQ(TestDir::read(locked), "mine");
+    struct stat st {};
+    ASSERT_EQ(::stat(locked.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(dir.listing(), "eeprom.bin real.bin settings.ini sram.bin ");
+}
+
+// A replaced file keeps its permissions: a private one stays private.
+TEST(SafeFile, TheModeIsKept) {
+    TestDir dir;
+    const std::string path = dir.file("eeprom.bin");
+    TestDir::write(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_TRUE(save_file_whole(path, "new", 3));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // A file size limit makes the writes fail the way a full disk does.
@@ -172,8 +224,11 @@ TEST(SafeFile, DiskFullDuringTheWrite) {
     EXPECT_FALSE(finished);
     EXPECT_FALSE(replaced);
     EXPECT_EQ(error, "cannot write " + path + ": File too large");
-    EXPECT_EQ(log, "couldn't save " + path + ": cannot write " + path + ".tmp: File too large\n" +
-                       "couldn't save " + path + ": cannot write " + temp + ": File too large\n");
+    EXPECT_TRUE(std::regex_match(log, std::regex("couldn't save " + path + ": cannot write " + path +
+                                                 "\\.tmp-\\w+: File too large\n"
+                                                 "couldn't save " + path + ": cannot write " + temp +
+                                                 ": File too large\n")))
+        << log;
     EXPECT_EQ(TestDir::read(path), "old");
     EXPECT_EQ(dir.listing(), "eeprom.bin ");
 }

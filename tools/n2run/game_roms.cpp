@@ -24,7 +24,8 @@ std::string rom_check_words(const RomCheck& check) {
     return "the set cannot be used";
 }
 
-bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board) {
+bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board,
+                      const std::vector<uint8_t>& main_eeprom, const std::vector<uint8_t>& serial_eeprom) {
     init_game_list();
     const GameSet* set = find_game_set(game);
     if (!set) {
@@ -41,6 +42,8 @@ bool build_game_board(const std::string& roms_dir, const std::string& game, std:
         std::fprintf(stderr, "n2run: %s\n", images.error.c_str());
         return false;
     }
+    if (!main_eeprom.empty()) images.main_eeprom = main_eeprom;
+    if (!serial_eeprom.empty()) images.serial_eeprom = serial_eeprom;
     board = std::make_unique<naomi2::Board>(images.bios, images.serial_eeprom, images.main_eeprom);
     if (!naomi2::load_game_roms(board->media, check.path)) {
         std::fprintf(stderr, "n2run: %s\n", board->media.error.c_str());

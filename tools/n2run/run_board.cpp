@@ -340,12 +340,10 @@ struct VblankCounter {
     }
 };
 
-// The board of --bios-image and the EEPROM files; returns the exit code of a failure, else 0.
-int board_from_files(const Options& o, std::unique_ptr<naomi2::Board>& board) {
-    std::vector<uint8_t> bios, main_eeprom, serial_eeprom;
+// The EEPROM files named (none: empty); returns the exit code of a failure, else 0.
+int read_eeprom_files(const Options& o, std::vector<uint8_t>& main_eeprom, std::vector<uint8_t>& serial_eeprom) {
     std::string error;
-    if (!read_file(o.bios_path, naomi2::Board::kBiosBytes, bios, error) ||
-        (!o.main_eeprom_path.empty() && !read_file(o.main_eeprom_path, 4096, main_eeprom, error)) ||
+    if ((!o.main_eeprom_path.empty() && !read_file(o.main_eeprom_path, 4096, main_eeprom, error)) ||
         (!o.serial_eeprom_path.empty() && !read_file(o.serial_eeprom_path, 4096, serial_eeprom, error))) {
         std::fprintf(stderr, "n2run: %s\n", error.c_str());
         return 1;
@@ -361,6 +359,18 @@ int board_from_files(const Options& o, std::unique_ptr<naomi2::Board>& board) {
         return 1;
     }
 
+    return 0;
+}
+
+// The board of --bios-image and the EEPROM files; returns the exit code of a failure, else 0.
+int board_from_files(const Options& o, std::unique_ptr<naomi2::Board>& board) {
+    std::vector<uint8_t> bios, main_eeprom, serial_eeprom;
+    std::string error;
+    if (!read_file(o.bios_path, naomi2::Board::kBiosBytes, bios, error)) {
+        std::fprintf(stderr, "n2run: %s\n", error.c_str());
+        return 1;
+    }
+    if (int failed = read_eeprom_files(o, main_eeprom, serial_eeprom)) return failed;
     board = std::make_unique<naomi2::Board>(std::move(bios), serial_eeprom, main_eeprom);
     return 0;
 }
@@ -379,7 +389,10 @@ int run_board(int argc, char** argv) {
     }
     std::unique_ptr<naomi2::Board> board;
     if (!o.game.empty()) {
-        if (!build_game_board(o.roms_dir, o.game, board)) return 1;
+        // EEPROM files named with a set stand in for the images of its naomi2.zip.
+        std::vector<uint8_t> main_eeprom, serial_eeprom;
+        if (int failed = read_eeprom_files(o, main_eeprom, serial_eeprom)) return failed;
+        if (!build_game_board(o.roms_dir, o.game, board, main_eeprom, serial_eeprom)) return 1;
     } else if (int failed = board_from_files(o, board)) {
         return failed;
     }

@@ -6,6 +6,8 @@
 #include "ui/doc/doc_fonts.h"
 #include "ui/doc/doc_paint.h"
 
+#include <litehtml/el_text.h>
+
 namespace ui {
 
 namespace {
@@ -266,8 +268,39 @@ std::optional<box> document::element_box(std::string_view id) {
     litehtml::element::ptr el = p_->doc->root()->select_one("#" + std::string(id));
     if (!el)
         return std::nullopt;
+    // Borders and padding belong to the box: a click on a row's padding is
+    // on the row, and a panel's frame must fit the window too.
     litehtml::position p = el->get_placement();
-    return box{p.x, p.y, p.width, p.height};
+    const litehtml::margins pad = el->get_paddings(), bor = el->get_borders();
+    return box{p.x - pad.left - bor.left, p.y - pad.top - bor.top, p.width + pad.width() + bor.width(),
+               p.height + pad.height() + bor.height()};
+}
+
+namespace {
+
+void collect_words(const litehtml::element::ptr& el, std::vector<box>& out) {
+    std::size_t n = el->get_children_count();
+    if (n == 0) {
+        if (!el->is_white_space() && dynamic_cast<litehtml::el_text*>(el.get()) && el->is_visible()) {
+            litehtml::position p = el->get_placement();
+            out.push_back(box{p.x, p.y, p.width, p.height});
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        collect_words(el->get_child(static_cast<int>(i)), out);
+}
+
+}  // namespace
+
+std::vector<box> document::text_boxes(std::string_view id) {
+    std::vector<box> out;
+    layout();
+    if (!p_->doc || id.empty())
+        return out;
+    if (litehtml::element::ptr el = p_->doc->root()->select_one("#" + std::string(id)))
+        collect_words(el, out);
+    return out;
 }
 
 int document::row_at(int x, int y) {

@@ -56,7 +56,10 @@ public:
     void set_opacity(std::string_view id, float opacity);
     bool exists(std::string_view id) const;
 
+    // The border box: content, padding and borders.
     std::optional<box> element_box(std::string_view id);
+    // The boxes of the words drawn inside the element, in document order.
+    std::vector<box> text_boxes(std::string_view id);
     // The n of the "r<n>" element under a point, or -1.
     int row_at(int x, int y);
     // Laid out again now if anything changed.

@@ -5,6 +5,7 @@
 #include "ui/menus/game_menus.h"
 #include "ui/menus/game_menus_rows.h"
 #include "app/settings/settings.h"
+#include "app/settings/window_size.h"
 #include "ui/menus/pause_menu.h"
 #include "ui/tr.h"
 
@@ -13,7 +14,6 @@ namespace frontend {
 namespace {
 
 constexpr const char* kShapeNames[] = {"", "4:3", "16:10", "16:9", "21:9"};
-constexpr double kShapeRatio[] = {4.0 / 3.0, 4.0 / 3.0, 1.6, 16.0 / 9.0, 64.0 / 27.0};
 
 std::string n_text(std::uint16_t id, int n) { return tr::format(tr::text{id}, {{"n", std::to_string(n)}}); }
 
@@ -104,12 +104,10 @@ std::string screen_summary(const Settings& s) {
 std::string window_size_text(const Settings& s) {
     if (s.window_scale < 1)
         return tr::str(tr::text{tr::D_FREE});
-    const int n = s.window_scale, h = 480 * n;
-    int w = 640 * n;
-    if (s.shape >= 2 && s.shape <= 4)
-        w = int(std::lround(kShapeRatio[s.shape] * h)) & ~1;
+    const PixelSize size = window_pixels(s.shape, s.window_scale);
     return tr::format(tr::text{s.fullscreen ? tr::D_WINDOW_N_IN_WINDOW : tr::D_WINDOW_N},
-                      {{"n", std::to_string(n)}, {"w", std::to_string(w)}, {"h", std::to_string(h)}});
+                      {{"n", std::to_string(s.window_scale)}, {"w", std::to_string(size.w)},
+                       {"h", std::to_string(size.h)}});
 }
 
 ui::menu_page display_page(MenuFront& f) {

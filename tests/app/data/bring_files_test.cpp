@@ -138,9 +138,8 @@ TEST_F(Bring, UnreadableSourceNamesTheSystemsReason) {
         return free_bytes;
     };
     EXPECT_EQ(bring(sys), copy_failed);
-    // A folder opens for reading but cannot be read: the copy names EISDIR.
-    EXPECT_EQ(lines.back(), "  couldn't copy " + user() + "/looks.ini to " + temporary("looks.ini") + ": " +
-                                std::strerror(EISDIR));
+    // A folder in the file's place is refused at the open, never read.
+    EXPECT_EQ(lines.back(), "  " + user() + "/looks.ini is not a regular file");
 }
 
 TEST_F(Bring, StaleTemporariesSwept) {

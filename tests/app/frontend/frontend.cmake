@@ -8,6 +8,7 @@ qv_test(frontend_tests LABEL frontend
     ${CMAKE_CURRENT_LIST_DIR}/handoff_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_size_test.cpp
   LIBS qv_app qv_test_support)
 
 # A run without its menus: the test program sits where no assets folder is
@@ -81,6 +82,14 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tools_run_test.sh ${CMAKE_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/frontend-tools-run)
   set_tests_properties(frontend_tools_run PROPERTIES LABELS frontend)
+  # The program itself on hand-made data folders, one child per case.
+  qv_test(frontend_bad_data_tests LABEL frontend
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bad_data_test.cpp)
+  if(TARGET frontend_bad_data_tests)
+    target_compile_definitions(frontend_bad_data_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip"
+      QV_QUORVANE="$<TARGET_FILE:quorvane>")
+    add_dependencies(frontend_bad_data_tests qv_demo_set quorvane)
+  endif()
   add_test(NAME frontend_end_to_end
     COMMAND ${CMAKE_COMMAND} -DQUORVANE=$<TARGET_FILE:quorvane> -DSET=${QV_DEMO_DIR}/vf4cart.zip
             -DDIR=${CMAKE_CURRENT_BINARY_DIR}/frontend-e2e -P ${CMAKE_CURRENT_LIST_DIR}/end_to_end.cmake-script)

@@ -74,6 +74,48 @@ TEST(Handoff, FramesAreDrawnInOrderAndTheBootFrameIsNeverShown) {
     EXPECT_EQ(drawing.drawn(), 2u);
 }
 
+// The 3D renderer row: a change of the choice reaches the next picture
+// with a raster made for it. With no Vulkan driver to be found, a GPU
+// choice falls back to the CPU raster, which the thread reports, and the
+// CPU choice clears the report again.
+TEST(Handoff, ARendererChoiceMakesTheRasterAgain) {
+    setenv("VK_ICD_FILENAMES", "/nonexistent/icd.json", 1);
+    setenv("VK_DRIVER_FILES", "/nonexistent/icd.json", 1);
+    FrameQueue frames;
+    PictureBox pictures;
+    DrawSettings settings;
+    settings.aspect = 0;
+    settings.scale = 1;
+    DrawingThread drawing(frames, pictures, settings);
+    drawing.start();
+    uint64_t last = 0;
+    auto draw_one = [&](uint32_t argb) {
+        frames.push(record(frames, argb));
+        std::unique_ptr<Picture> p;
+        while (!(p = pictures.take(last, 1000))) {
+        }
+        last = p->key;
+        return centre(*p);
+    };
+    struct Step {
+        uint8_t gpu, card_only;
+        int remade;
+        bool fell_back;
+    };
+    for (const Step& k : {Step{0, 0, 0, false}, Step{1, 0, 1, true}, Step{1, 0, 1, true}, Step{1, 1, 2, true},
+                          Step{0, 0, 3, false}}) {
+        settings.gpu = k.gpu;
+        settings.graphics_card_only = k.card_only;
+        EXPECT_EQ(draw_one(0xFF2040C0u), 0xFFC04020u);
+        EXPECT_EQ(drawing.rasters_remade(), k.remade) << int(k.gpu) << int(k.card_only);
+        EXPECT_EQ(drawing.gpu_fell_back(), k.fell_back) << int(k.gpu) << int(k.card_only);
+    }
+    frames.stop();
+    EXPECT_TRUE(drawing.stop(4000));
+    unsetenv("VK_ICD_FILENAMES");
+    unsetenv("VK_DRIVER_FILES");
+}
+
 TEST(Handoff, PicturesPassOnlyInKeyOrder) {
     PictureBox box;
     auto pic = [](uint64_t k) {

@@ -86,7 +86,8 @@ TEST(ProfilesRun, LegacyLooksAreWrittenAndAFailedWriteStaysDue) {
         bool looks_left = !fail;
         hooks.at_quit = [&](bool looks_changed, bool) { looks_left = looks_changed; };
         std::string log;
-        ASSERT_EQ(run_logged(run, hooks, log), 0) << log;
+        // A save that failed at quit ends the run with status 1.
+        ASSERT_EQ(run_logged(run, hooks, log), fail ? 1 : 0) << log;
         const fs::path looks = run.dir / "data" / "looks.ini";
         EXPECT_EQ(looks_left, fail);
         if (fail) {

@@ -104,8 +104,9 @@ TEST(WindowSizes, ShapesScalesAndBounds) {
     struct Size {
         int shape, n;
         PixelSize px;
-    } sizes[] = {{0, 1, {640, 480}}, {1, 2, {1280, 960}}, {2, 1, {768, 480}}, {3, 1, {854, 480}},
-                 {3, 3, {2560, 1440}}, {4, 1, {1120, 480}}, {3, 0, {854, 480}}};
+    } sizes[] = {{0, 1, {640, 480}}, {1, 2, {1280, 960}}, {2, 1, {768, 480}}, {3, 1, {852, 480}},
+                 {3, 2, {1706, 960}}, {3, 3, {2560, 1440}}, {4, 1, {1138, 480}}, {4, 3, {3412, 1440}},
+                 {3, 0, {852, 480}}};
     for (const Size& s : sizes) EXPECT_EQ(window_pixels(s.shape, s.n), s.px) << s.shape << " x" << s.n;
     EXPECT_EQ(window_points({1280, 960}, 2.0), (PixelSize{640, 480}));
     EXPECT_EQ(window_points({640, 480}, 0.1), (PixelSize{2560, 1920}));  // density floored at 0.25
@@ -115,11 +116,14 @@ TEST(WindowSizes, ShapesScalesAndBounds) {
         PixelSize usable, borders;
         int most;
     } bounds[] = {
-        {3, 1.0, {1920, 1050}, {0, 30}, 2},   // 1708 x 960 + 30 fits, 2562 x 1440 does not
+        {3, 1.0, {1920, 1050}, {0, 30}, 2},   // 1706 x 960 + 30 fits, 2560 x 1440 does not
         {3, 1.0, {1920, 1080}, {0, 0}, 2},
         {1, 1.0, {2560, 1440}, {2, 24}, 2},   // 1280 x 960 fits, 1920 x 1440 + 24 does not
         {1, 2.0, {2560, 1440}, {2, 24}, 5},   // half the points: 1600 x 1200 + borders
-        {3, 1.0, {800, 600}, {0, 0}, 1},      // never below 1
+        {3, 1.0, {852, 480}, {0, 0}, 1},      // 1x just fits
+        {4, 1.0, {1137, 1080}, {0, 0}, 0},    // 21:9 at 1x is 1138 wide: none fits
+        {3, 1.0, {800, 600}, {0, 0}, 0},      // nothing fits: Free
+        {3, 1.0, {852, 500}, {0, 30}, 0},     // the borders push 1x out
     };
     for (const Bound& b : bounds)
         EXPECT_EQ(max_window_scale(b.shape, b.density, b.usable, b.borders), b.most)
@@ -128,6 +132,7 @@ TEST(WindowSizes, ShapesScalesAndBounds) {
     EXPECT_DOUBLE_EQ(clamp_fit_aspect(5.0), 3.6);
     EXPECT_DOUBLE_EQ(shape_aspect(0, 2.0), 2.0);
     EXPECT_DOUBLE_EQ(shape_aspect(3, 2.0), 16.0 / 9.0);
+    EXPECT_DOUBLE_EQ(shape_aspect(4, 2.0), 64.0 / 27.0);  // the renderer's 1138 x 480
     EXPECT_EQ(fit_rect(1920, 1080, 4.0 / 3.0), (Rect{240, 0, 1440, 1080}));
     EXPECT_EQ(fit_rect(1280, 1024, 16.0 / 9.0), (Rect{0, 152, 1280, 720}));
 }

@@ -290,15 +290,24 @@ TEST_F(SettingsFile, MissingFileIsAFirstStart) {
 }
 
 // A save that cannot create its temporary says so and leaves the old file.
-TEST_F(SettingsFile, WriteThatCannotOpenItsTemporary) {
+// The temporary has a name of its own: another program's (here a folder
+// under the plain ".tmp" name) is no obstacle. A file that cannot be
+// replaced is kept, and the log says why.
+TEST_F(SettingsFile, WriteBesideAnotherTemporaryAndOverAFolder) {
     std::string path = dir.file("settings.ini");
     TestDir::write(path, "scale = 3\n");
     std::filesystem::create_directory(path + ".tmp");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_settings(Settings{}, path));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "couldn't save " + path + ": cannot create " + path + ".tmp: Is a directory\n");
-    EXPECT_EQ(TestDir::read(path), "scale = 3\n");
+    EXPECT_TRUE(write_settings(Settings{}, path));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(TestDir::read(path), "scale = 3\n");
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp"));
+
+    std::string folder = dir.file("other.ini");
+    std::filesystem::create_directory(folder);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(write_settings(Settings{}, folder));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "couldn't save " + folder + ": it is not a regular file\n");
 }
 
 TEST_F(SettingsFile, GpuFailuresOfAnotherBuildAreForgotten) {

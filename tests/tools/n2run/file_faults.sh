@@ -81,7 +81,7 @@ fails "--save into no folder" "cannot write $tmp/none/x.snap: No such file or di
 fails "bad --pictures" "cannot create the folder $tmp/file/pics: Not a directory" \
   "$n2run" --bios-image "$bios" --fields 1 --pictures "$tmp/file/pics"
 fails "--rec-lists into no folder" \
-  "couldn't save $tmp/none/rec.txt: cannot create $tmp/none/rec.txt.tmp: No such file or directory" \
+  "couldn't save $tmp/none/rec.txt: cannot create $tmp/none/rec.txt.tmp-[A-Za-z0-9]{6}: No such file or directory" \
   "$n2run" --bios-image "$bios" --fields 1 --rec-lists "$tmp/none/rec.txt"
 mkdir "$tmp/frames"
 fails "--dump-frames over a limit" "frame-000001.qvta: File too large \(after 1 fields\)" \
@@ -96,6 +96,13 @@ tidy "$tmp/frames" ""
 mkdir "$tmp/roms" && "$make_claim_zip" "$tmp/roms" || bad "make_claim_zip"
 fails "4 GiB claim" "BIOS has the wrong size: epr-23608c.ic27 is 4294967295 bytes, expected 2097152" \
   "$n2run" --roms "$tmp/roms" --game vf4cart --fields 1
+# EEPROM files named with a set are used in its place, so they are read
+# (and refused) before the set is.
+fails "--roms with a missing --main-eeprom" "cannot open $tmp/none.eeprom: No such file or directory" \
+  "$n2run" --roms "$tmp/roms" --game vf4cart --fields 1 --main-eeprom "$tmp/none.eeprom"
+head -c 100 /dev/zero > "$tmp/short.eeprom"
+fails "--roms with a short --serial-eeprom" "short.eeprom is 100 bytes; a serial EEPROM image is 132" \
+  "$n2run" --roms "$tmp/roms" --game vf4cart --fields 1 --serial-eeprom "$tmp/short.eeprom"
 
 # Non-regular inputs are refused at once instead of blocking or reading
 # without end.

@@ -41,3 +41,8 @@ endif()
 qv_test(card_panels_tests LABEL cards
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_panels_test.cpp
   LIBS qv_menus)
+
+# Every page of the pause menu laid out at 4:3, 16:9, 21:9 and a narrow window.
+qv_test(menu_walk_tests LABEL menu
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_page_walk_test.cpp
+  LIBS qv_app)

@@ -1,0 +1,3 @@
+# The online service's rules on lobby and user bytes: address hiding, codes,
+# names, the lobby's error answers and the room list's rows.
+qv_fuzz(online_text_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_text_fuzz.cpp LIBS qv_online)

@@ -1,0 +1,111 @@
+#include "online/online.h"
+
+#include <cstdio>
+
+#include "net/link.h"
+#include "net/room_link.h"
+#include "net/session.h"
+#include "online/online_text.h"
+
+Room2State::~Room2State() = default;
+
+std::string room2_streak_text(std::int32_t) { return {}; }
+
+namespace {
+
+void to_standard_error(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+}  // namespace
+
+Online::Online(naomi2::Board* b, std::string room2_file)
+    : adapter(b), board(b), room2_path(std::move(room2_file)), log_sink(to_standard_error) {}
+
+// The session and the links go before the adapter, which the session names as its game.
+Online::~Online() {
+    reset_room_state();
+    room_socket.reset();
+    drop_link.reset();
+    lag_link.reset();
+    room_link.reset();
+    direct_link.reset();
+}
+
+void Online::take_settings(const OnlineSettings& from) { settings = from; }
+
+void Online::start_reset(std::int32_t kind, bool host, const OnlineSettings& from, bool keep_country) {
+    ++attempt;
+    stop();
+    if (room2)
+        room2_leave();
+    last_match = LastMatch{};
+    error = tr::line{};
+    notice = tr::line{};
+    peer_name.clear();
+    random_ticket.clear();
+    if (!keep_country)
+        own_country.clear();
+    their_country.clear();
+    quick_match = false;
+    start_kind = kind;
+    join_wait_until_ms = 0;
+    take_settings(from);
+    is_host = host;
+    auto_delay = settings.input_delay < 0;
+    auto_delay_logged = false;
+}
+
+void Online::reset_room_state() {
+    // The watch snapshot worker joins this reset once spectating is here.
+    session.reset();
+}
+
+// Idle so far: lets go of the session, the links and the job.
+void Online::stop(bool, int) {
+    reset_room_state();
+    drop_link.reset();
+    lag_link.reset();
+    direct_link.reset();
+    room_link.reset();
+    release_room_socket();
+    job.reset();
+    mode = 0;
+    lobby_phase = 0;
+}
+
+void Online::shutdown() {
+    ++attempt;
+    stop();
+    if (room2)
+        room2_leave();
+}
+
+std::string Online::normalise_code(std::string_view text) { return ::normalise_code(text); }
+std::string Online::country_code(std::string_view text) { return ::country_code(text); }
+std::string Online::room_code_text() const { return code_text(room_code); }
+std::string Online::watch_code_text() const { return code_text(watch_code); }
+
+void Online::online_log(std::string_view text) const { log_direct("online: " + redact_addresses(text)); }
+
+void Online::log_direct(std::string_view line) const {
+    if (log_sink)
+        log_sink(std::string(line));
+}
+
+void Online::room2_poll() {}
+void Online::room2_session_ended(const vfnet::Session::Event&) {}
+void Online::room2_leave() {
+    if (!room2)
+        return;
+    room2.reset();
+    ++attempt;
+}
+void Online::room2_send_op(const std::string&, const std::string&, int, std::uint32_t) {}
+bool Online::room2_at_table() const { return false; }
+bool Online::room2_poll_due() { return false; }
+void Online::room2_start_pressed() {}
+
+std::string player_name_or_default(const Online& online, const std::string& typed) {
+    if (!normalise_player_name(typed).empty())
+        return typed;
+    return normalise_player_name(online.profile_name);
+}

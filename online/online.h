@@ -1,0 +1,275 @@
+#pragma once
+// Online: the one object of online play. The front end builds it once after
+// the board and keeps it for the whole run; every online operation is a
+// member. Main thread only: worker threads get copies and report through
+// shared records (online/lobby_requests.h).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/settings.h"
+#include "net/vf4/adapter.h"
+#include "net/http/http.h"
+#include "net/link.h"
+#include "net/room_link.h"
+#include "net/session.h"
+#include "online/lobby_requests.h"
+#include "online/room_row.h"
+#include "ui/tr.h"
+
+namespace naomi2 {
+class Board;
+}
+
+inline constexpr const char* online_protocol_tag = "vf4-online-27";
+
+// The Rooms 2 state while the player is in a room: what the rest of the
+// online service reads of it. The Rooms 2 client brings the operations.
+struct Room2State {
+    struct Seat {
+        bool taken = false;
+        std::string name;
+        std::string country;
+    };
+    struct LineEntry {
+        std::string name;
+        std::string country;
+        bool ready = true;
+    };
+    struct Member {
+        std::string name;
+        bool waiting = false;
+    };
+    bool seated = false;
+    std::unique_ptr<vfnet::RoomLink> link;
+    std::string code;
+    std::string side;
+    std::string seat_text;
+    std::uint32_t match_number = 0;
+    std::uint32_t watched_match = 0;
+    double watched_at_ms = 0;
+    std::string state;
+    std::string holder;
+    Seat seats[2];
+    std::int32_t streak = 0;
+    std::int32_t pos = -1;
+    std::vector<LineEntry> line;
+    std::uint32_t line_version = 0;
+    std::vector<Member> members;
+    std::int32_t member_place = 0;
+    bool member_next = false;
+    bool member_waiting = false;
+    bool next_known = false;
+    bool next_you = false;
+    std::int32_t next_pos = 0;
+    std::int32_t next_player = 0;
+    bool next_player_named = false;
+    bool rules_known = false;
+    bool rules_change = false;
+    bool ready_sent = false;
+    bool loser_start = false;
+    bool state_arrived = false;
+    struct Notice {
+        std::int32_t kind = 0;
+        double end_ms = 0;
+        std::string name;
+    } notice;
+    struct GetReady {
+        bool on = false;
+        bool muted = false;
+        double end_ms = 0;
+    } get_ready;
+    std::int32_t changes = 0;
+    bool holds_seat = false;
+    bool watch_table = false;
+    double next_watch_ms = 0;
+    bool closing = false;
+    bool socket_open = false;
+    double last_poll_ms = -1e18;
+    ~Room2State();
+};
+
+// "" for 0, "1 WIN", "{n} WINS IN A ROW".
+std::string room2_streak_text(std::int32_t streak);
+
+class Online {
+public:
+    // Must stay first: a pointer to the object serves as the session's game.
+    vf4net::Adapter adapter;
+
+    // game, version (the protocol tag), rom (the game files' hash), name and
+    // identity; the session takes it as it stands.
+    using PeerIdentity = vfnet::PeerIdentity;
+    // How the last match ended; filled when a match ends.
+    struct LastMatch {
+        bool ended = false;
+        std::int32_t reason = 0;
+        tr::line text;
+        std::string peer_name;
+        std::int32_t wins[2] = {};
+    };
+    struct Job {
+        std::atomic<bool> done{false};
+        int status = 0;
+        std::string body;
+        std::string error;
+        std::string stun_server;
+        std::string relay_address;
+        std::string relay_user;
+        std::string relay_credential;
+        std::string country;
+    };
+    using Fetch = LobbyFetch;
+    using RoomRow = ::RoomRow;
+    struct Message {
+        std::int32_t kind = 0;
+        tr::line line;
+    };
+
+    PeerIdentity local;
+    std::string profile_name;
+    std::string game_title;
+    std::string session_protocol;
+    double room2_regather_ms = 18000000;
+    naomi2::Board* board = nullptr;
+
+    std::unique_ptr<vfnet::Link> direct_link;
+    std::unique_ptr<vfnet::RoomLink> room_link;
+    std::unique_ptr<vfnet::Link> lag_link;
+    std::unique_ptr<vfnet::Link> drop_link;
+    std::unique_ptr<vfnet::Session> session;
+
+    std::int32_t mode = 0;  // 0 idle, 1 hosting, 2 joining, 3 in a match, 4 watching
+    std::int32_t lobby_phase = 0;
+    bool is_host = false;
+    bool auto_delay = true;
+    bool auto_delay_logged = false;
+    bool lobby_matched = false;
+    std::int32_t port = 0;
+    std::string host_address;
+    std::string peer_address;
+    std::vector<std::string> local_addresses;
+
+    double now_ms = 0;
+    double stats_ms = 0;
+    double match_start_ms = 0;
+
+    LastMatch last_match;
+    tr::line error;
+    std::int32_t error_phase = 0;
+    tr::line notice;
+
+    std::int32_t start_kind = 0;
+    bool quick_match = false;
+    std::string own_country;
+    std::string their_country;
+    std::string wanted_code;
+    std::string key_code;
+    std::int32_t want_key = 0;
+    std::string listed_name;
+    double join_wait_until_ms = 0;
+    std::string rematch_peer_name;
+    std::string random_ticket;
+    std::string pool_players;
+    std::deque<Message> messages;
+
+    OnlineSettings settings;
+    std::int32_t attempt = 0;
+
+    std::shared_ptr<Job> job;
+    std::string lobby_base;
+    std::string room_code;
+    std::string room_key;
+    std::string peer_name;
+    std::shared_ptr<vfnet::http::Socket> room_socket;
+    std::string room_socket_room;
+    std::uint64_t lobby_session_id = 0;
+
+    std::string watch_code;
+    std::string watch_key;
+
+    // The room list (browse_poll).
+    std::shared_ptr<Fetch> browse_fetch;
+    std::vector<RoomRow> browse_rows;
+    double browse_last_ms = -1e18;
+    std::int32_t browse_state = -1;  // -1 never, 0 asked, 1 list, 2 failed, 3 no list, 4 no lobby
+    std::int32_t browse_changes = 0;
+    std::int32_t browse_failures = 0;
+    bool browse_watch = false;
+    std::string browse_you;
+
+    std::unique_ptr<Room2State> room2;
+    std::string room2_path;
+    std::shared_ptr<Fetch> peek_fetch;
+    std::string peek_code;
+
+    // Where this object's log lines go (standard error unless replaced).
+    std::function<void(const std::string&)> log_sink;
+
+    explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
+    ~Online();
+    Online(const Online&) = delete;
+    Online& operator=(const Online&) = delete;
+
+    // Start operations' common head; `kind` goes into start_kind. The lobby
+    // starts keep own_country.
+    void start_reset(std::int32_t kind, bool host, const OnlineSettings& from, bool keep_country = false);
+    void take_settings(const OnlineSettings& from);
+    void reset_room_state();
+    void stop(bool keep_record = false, int farewell = 0);
+    void shutdown();
+
+    // Codes and names shown.
+    static std::string normalise_code(std::string_view text);
+    static std::string country_code(std::string_view text);
+    std::string room_code_text() const;
+    std::string watch_code_text() const;
+    std::string their_name() const;
+
+    // Log lines: "online: " and the text with addresses hidden; log_direct
+    // writes a whole line as it stands.
+    void online_log(std::string_view text) const;
+    void log_direct(std::string_view line) const;
+
+    // Lobby requests (lobby_base, checks and machinery).
+    std::string lobby_url(std::string_view path) const;
+    bool take_lobby_base(tr::line& error_out);
+    void start_job(std::function<void(Job&)> fn);
+    std::shared_ptr<Fetch> fetch(const std::string& method, const std::string& url, std::string body,
+                                 int timeout_ms, std::size_t cap);
+    void release_room_socket();
+
+    // The lobby's room list, at most every 15 s unless forced.
+    const std::vector<RoomRow>& browse_poll(const OnlineSettings& from, bool force);
+
+    // Rooms 2, idle while room2 is null.
+    void room2_poll();
+    void room2_session_ended(const vfnet::Session::Event& event);
+    void room2_leave();
+    void room2_send_op(const std::string& op, const std::string& extra, int zero, std::uint32_t match);
+    bool room2_at_table() const;
+    bool room2_poll_due();
+    void room2_start_pressed();
+};
+
+// "" names the player from the profile instead.
+std::string player_name_or_default(const Online& online, const std::string& typed);
+
+// The lobby base: VF_LOBBY when set, else the built-in endpoint; no trailing "/".
+std::string lobby_base_url();
+bool is_local_lobby_url(std::string_view url);
+// The base an attempt uses: settings' lobby, else lobby_base_url.
+std::string lobby_base_for(const OnlineSettings& settings);
+// False with the text id in error_out when the base cannot be used.
+bool check_lobby_base(const std::string& base, tr::line& error_out);
+
+struct HttpAnswer {
+    int status = 0;
+    std::string body;
+};
+// The message for a refused lobby request about room `code`.
+tr::line lobby_error_line(const HttpAnswer& answer, const std::string& code, const std::string& our_protocol,
+                          const std::string& our_game);

@@ -1,0 +1,284 @@
+// Every page of the pause menu reached as a player reaches it (Enter on
+// each row from the root page down, every row selected in turn, values
+// stepped by Enter), laid out by the document layer at 4:3, 16:9 and 21:9
+// windows: each row's words inside the row, no two rows overlapping, the
+// panel and what it holds inside the window and centred on it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frontend/frontend_start.h"
+#include "ui/menus/game_menus.h"
+#include "ui/menus/game_menus_controls.h"
+#include "app/data/rom_folders.h"
+#include "app/settings/settings.h"
+#include "board/romset/romset.h"
+#include "game/vf4.h"
+#include "tests/support/test_dir.h"
+#include "ui/doc/doc.h"
+#include "ui/menus/pause_menu.h"
+#include "ui/tr.h"
+
+namespace {
+
+struct shape {
+    const char* name;
+    int w, h;
+};
+// 4:3, 16:9 and 21:9 windows (the 21:9 one as its 1x window size), and a
+// window narrower than any picture shape.
+constexpr shape kShapes[] = {{"4:3", 640, 480}, {"16:9", 1280, 720}, {"21:9", 1138, 480}, {"640 x 720", 640, 720}};
+
+// Enter presses on one row before the walk moves on: enough to step the
+// switches and short lists through their values.
+constexpr int kEnters = 3;
+constexpr std::size_t kDeepest = 6;
+
+bool inside(const ui::box& in, const ui::box& b) {
+    return b.x >= in.x && b.y >= in.y && b.x + b.w <= in.x + in.w && b.y + b.h <= in.y + in.h;
+}
+bool overlap(const ui::box& a, const ui::box& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+std::string str(const ui::box& b) {
+    std::ostringstream o;
+    o << b.x << "," << b.y << " " << b.w << "x" << b.h;
+    return o.str();
+}
+
+struct MenuPageWalk : ::testing::Test {
+    TestDir dir;
+    ui::game_menu menu;
+    Settings s;
+    bool changed = false, running = true, relaunch = false, paused = false;
+    std::atomic<std::uint8_t> hide_hud{0}, lower_busy{0}, gpu_lighting{1}, detail_low{0}, red_face{0}, service{0};
+    std::atomic<bool> soft{false};
+    std::atomic<std::int32_t> gain{100}, card_language{0};
+    std::atomic<std::int32_t> music{256}, effects{256};
+    std::unique_ptr<FileChoice> pick;
+    std::string note;
+    naomi2::GameSettings values;
+    bool arcade_changed = false, arcade_ok = false, arcade_readable = false, camera_on = false, online = false;
+    int camera_request = -1;
+    std::vector<frontend::PadInfo> pads;
+    frontend::MenuFront f;
+    frontend::ControlsFront c;
+    ui::pause_inputs in;
+    std::set<std::string> pages;
+    int checks = 0;
+
+    void SetUp() override {
+        unsetenv("VF_LANG");
+        setenv("OMBREL_NO_TOASTS", "1", 1);
+        tr::apply_language(0);
+        ASSERT_TRUE(menu.init(std::string(QV_SOURCE_DIR) + "/assets"));
+        init_game_list();
+        f.menu = &menu;
+        f.data_folder = dir.str();
+        f.s = &s;
+        f.settings_changed = &changed;
+        f.apply_window_mode = [this] { changed = true; };
+        f.apply_window_size = [] {};
+        f.max_window_scale = [] { return 2; };
+        f.set_presentation_pacing = [](bool) {};
+        f.hide_hud = &hide_hud;
+        f.lower_busy = &lower_busy;
+        f.gpu_lighting = &gpu_lighting;
+        f.detail_low = &detail_low;
+        f.soft_highlights = &soft;
+        f.audio_gain = &gain;
+        f.board_music = &music;
+        f.board_effects = &effects;
+        f.busy_level = [] { return 0; };
+        f.inbetweens_off = [] { return false; };
+        f.gpu_fell_back = [] { return true; };
+        f.colour_pass_unavailable = [] { return false; };
+        f.refresh_hz = [] { return 60.0; };
+        f.running = &running;
+        f.relaunch_requested = &relaunch;
+        f.restart_game = [] {};
+        f.reopen_at_game_page = [] {};
+        f.red_face_live = &red_face;
+        f.menu_card_language = &card_language;
+        f.current_set = find_game_set("vf4cart");
+        f.version_pick = &pick;
+        f.add_version_note = &note;
+        f.show_zip_dialog = [](FileChoice&, const std::string&) { return true; };
+        f.arcade_values = &values;
+        f.arcade_changed = &arcade_changed;
+        f.arcade_read_ok = &arcade_ok;
+        f.read_arcade = [this](naomi2::GameSettings&) { return arcade_readable; };
+        f.user_paused = &paused;
+        f.sync_pause_audio = [] {};
+        f.service_request = &service;
+        f.free_camera_request = &camera_request;
+        f.free_camera_on = &camera_on;
+        f.online_match = &online;
+        c.connected = [this] { return pads; };
+        c.open_pad = [this](int p) -> std::optional<frontend::PadInfo> {
+            if (size_t(p) < pads.size())
+                return pads[size_t(p)];
+            return std::nullopt;
+        };
+        c.device_index = [](int) { return -1; };
+        c.assign_gamepads = [] {};
+        c.swap_open_pads = [] {};
+        f.controls = &c;
+
+        in.menu = &menu;
+        in.running = &running;
+        in.settings_changed = &changed;
+        in.update_due = true;
+        in.update_tag = "v1.12.3";
+        in.update_url = "https://example.invalid/releases";
+        in.update_seen = &s.update_seen;
+        in.display_page = [this] { return frontend::display_page(f); };
+        in.sound_page = [this] { return frontend::sound_page(f); };
+        in.game_page = [this] { return frontend::game_page(f); };
+        in.arcade_page = [this] { frontend::arcade_settings_page(f); };
+        in.controls_page = [this] { return frontend::controls_page(f); };
+        in.open_url = [](const std::string&, std::string* why) {
+            *why = "no browser here";
+            return false;
+        };
+    }
+    void TearDown() override {
+        unsetenv("OMBREL_NO_TOASTS");
+        tr::apply_language(0);
+    }
+
+    void press(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        menu.handle_event(e);
+    }
+    int row_count() {
+        int n = 0;
+        while (menu.menu_doc()->element_box("r" + std::to_string(n)))
+            ++n;
+        return n;
+    }
+    // The menu opened afresh and Enter pressed on each row of the path;
+    // false when it did not lead one page further at each step.
+    bool replay(const std::vector<int>& path) {
+        menu.close();
+        ui::open_pause_menu(in);
+        for (int row : path) {
+            const std::size_t depth = menu.stack_count();
+            menu.select(row);
+            if (menu.selection() != row)
+                return false;
+            press(SDLK_RETURN);
+            if (!menu.is_open() || menu.stack_count() != depth + 1)
+                return false;
+        }
+        return true;
+    }
+    std::string where(const std::vector<int>& path, const shape& sh) {
+        std::string p;
+        for (int r : path)
+            p += std::to_string(r) + "/";
+        return std::string(sh.name) + " page \"" + menu.top_title() + "\" (rows " + p + ") selection " +
+               std::to_string(menu.selection());
+    }
+
+    // The page as it shows now, at each window shape.
+    void check(const std::vector<int>& path) {
+        for (const shape& sh : kShapes) {
+            menu.set_output_size(sh.w, sh.h);
+            ui::document& d = *menu.menu_doc();
+            const std::string at = where(path, sh);
+            ++checks;
+            const ui::box window{0, 0, sh.w, sh.h};
+            auto panel = d.element_box("panel");
+            ASSERT_TRUE(panel) << at;
+            EXPECT_TRUE(inside(window, *panel)) << at << ": panel " << str(*panel);
+            // Centred on the picture, which the front end centres in the window.
+            EXPECT_LE(std::abs(2 * panel->x + panel->w - sh.w), 2) << at << ": panel " << str(*panel);
+            for (const char* part : {"heading", "title", "status", "help", "prompt"})
+                for (const ui::box& b : d.text_boxes(part))
+                    EXPECT_TRUE(inside(*panel, b)) << at << ": " << part << " word " << str(b);
+            std::vector<ui::box> rows;
+            for (int n = 0;; ++n) {
+                const std::string id = "r" + std::to_string(n);
+                auto row = d.element_box(id);
+                if (!row)
+                    break;
+                EXPECT_TRUE(inside(*panel, *row)) << at << ": row " << n << " " << str(*row);
+                for (const ui::box& b : d.text_boxes(id))
+                    EXPECT_TRUE(inside(*row, b)) << at << ": row " << n << " " << str(*row) << ", word " << str(b);
+                for (std::size_t k = 0; k < rows.size(); ++k)
+                    EXPECT_FALSE(overlap(rows[k], *row))
+                        << at << ": rows " << k << " " << str(rows[k]) << " and " << n << " " << str(*row);
+                rows.push_back(*row);
+            }
+            EXPECT_FALSE(rows.empty()) << at;
+        }
+    }
+
+    void visit(const std::vector<int>& path) {
+        if (!replay(path))
+            return;
+        pages.insert(menu.top_title());
+        const int n = row_count();
+        for (int r = 0; r < n; ++r) {
+            menu.select(r);
+            if (menu.selection() == r)
+                check(path);
+        }
+        for (int r = 0; r < n; ++r) {
+            for (int k = 0; k < kEnters; ++k) {
+                if (!replay(path))
+                    return;
+                menu.select(r);
+                if (menu.selection() != r)
+                    break;
+                const std::size_t depth = menu.stack_count();
+                press(SDLK_RETURN);
+                if (!menu.is_open())
+                    break;
+                if (menu.stack_count() > depth) {
+                    std::vector<int> next = path;
+                    next.push_back(r);
+                    if (next.size() <= kDeepest)
+                        visit(next);
+                    break;
+                }
+                if (menu.stack_count() < depth)
+                    break;
+                check(path);  // the row's new value, or the prompt of a capture
+            }
+        }
+    }
+};
+
+// Language names and texts that no other page needs stay English here:
+// the Language row is stepped too, and the menu follows it.
+TEST_F(MenuPageWalk, EveryPageFitsWithNoPadsAndNoArcadeValues) {
+    visit({});
+    const std::vector<std::string> titles = {"", "Display", "Picture", "Quality", "Screen filter and colors",
+                                             "Sound", "Controls", "Player 1", "Player 2 keyboard",
+                                             "Player 1 pad buttons", "Button combinations", "Game", "Version",
+                                             "Quit", tr::str(tr::text{tr::P_ARCADE})};
+    for (const std::string& title : titles)
+        EXPECT_TRUE(pages.count(title)) << "never reached \"" << title << "\"";
+    EXPECT_GT(checks, 100);
+}
+
+TEST_F(MenuPageWalk, EveryPageFitsWithTwoLongNamedPadsAndArcadeValues) {
+    pads = {{"03000000de280000ff11000001000000", "Steam Virtual Gamepad with a very long product name (wired)"},
+            {"030000005e0400008e02000010010000", "Xbox 360 Wireless Receiver for Windows, second controller"}};
+    arcade_readable = true;
+    s.crt_colours = 5;
+    visit({});
+    EXPECT_GT(checks, 100);
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+#!/usr/bin/env python3
+"""A stand-in for the lobby service, for tests and for playing on one network.
+
+It answers the online service's HTTP requests and the room WebSocket from
+what the client is documented to send and read, and it is written apart from
+the client so that a mistake shared by both cannot hide. Python's standard
+library only.
+
+    python3 tools/lobby/lobby.py --listen 127.0.0.1:0 --port-file F \
+        [--pid-file F] [--seed N] [--hold-ms N] [--test-control]
+
+It binds 127.0.0.1 unless told otherwise and ends on SIGTERM. With
+--test-control, paths under /_test/ script answers and read its state.
+"""
+import argparse
+import base64
+import hashlib
+import json
+import os
+import random
+import re
+import signal
+import socket
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+WS_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
+MAX_BODY = 1 << 20       # requests larger than this are refused
+MAX_FRAME = 1 << 20      # WebSocket frames larger than this end the socket
+MAX_LOG = 10000          # request log entries kept
+
+
+def blank_query(path):
+    """The path with the values of key= and k= blanked."""
+    return re.sub(r"([?&](?:key|k)=)[^&#]*", r"\1", path)
+
+
+def blank_keys(value):
+    if isinstance(value, dict):
+        return {k: ("" if k == "key" else blank_keys(v)) for k, v in value.items()}
+    if isinstance(value, list):
+        return [blank_keys(v) for v in value]
+    return value
+
+
+def blank_body(body):
+    """The body with the values of every "key" member blanked."""
+    if not body:
+        return body
+    try:
+        return json.dumps(blank_keys(json.loads(body)), separators=(",", ":"))
+    except ValueError:
+        return re.sub(r'("key"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+)', r'\1""', body)
+
+
+class Lobby:
+    """Everything the handlers share, under one lock."""
+
+    def __init__(self, seed, hold_ms, control):
+        self.lock = threading.Lock()
+        self.random = random.Random(seed)
+        self.hold_ms = hold_ms
+        self.control = control
+        self.reset()
+
+    def reset(self):
+        with self.lock:
+            self.scripts = {}        # (method or "*", path) -> list of answers
+            self.ws_refusals = {}    # path -> status
+            self.log = []
+            self.clock_offset_ms = 0.0
+            self.rooms = []
+            self.sockets = []
+
+    def clock_ms(self):
+        return time.monotonic() * 1000.0 + self.clock_offset_ms
+
+    def take_script(self, method, path):
+        with self.lock:
+            for key in ((method, path), ("*", path)):
+                queue = self.scripts.get(key)
+                if not queue:
+                    continue
+                answer = queue[0]
+                if answer["times"] > 0:
+                    answer["times"] -= 1
+                    if answer["times"] == 0:
+                        queue.pop(0)
+                return dict(answer)
+        return None
+
+    def note(self, method, path, body, status):
+        if path.startswith("/_test/"):
+            return
+        with self.lock:
+            self.log.append({"method": method, "path": blank_query(path),
+                             "body": blank_body(body), "status": status})
+            del self.log[:-MAX_LOG]
+
+    def online_answer(self):
+        with self.lock:
+            rooms = list(self.rooms)
+        return 200, {"features": {"watch": True}, "rooms": rooms}
+
+
+class WebSocket:
+    """The server side of one RFC 6455 connection."""
+
+    def __init__(self, lobby, sock, path):
+        self.lobby = lobby
+        self.sock = sock
+        self.path = path
+        self.send_lock = threading.Lock()
+        self.open = True
+
+    def send_frame(self, opcode, payload):
+        head = bytes([0x80 | opcode])
+        n = len(payload)
+        if n < 126:
+            head += bytes([n])
+        elif n < 65536:
+            head += bytes([126]) + n.to_bytes(2, "big")
+        else:
+            head += bytes([127]) + n.to_bytes(8, "big")
+        with self.send_lock:
+            if not self.open:
+                return
+            try:
+                self.sock.sendall(head + payload)
+            except OSError:
+                self.open = False
+
+    def send_text(self, text):
+        self.send_frame(0x1, text.encode("utf-8", "replace"))
+
+    def close(self, code=1000):
+        self.send_frame(0x8, code.to_bytes(2, "big"))
+        with self.send_lock:
+            self.open = False
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def read_exact(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise EOFError
+            data += chunk
+        return data
+
+    def run(self):
+        try:
+            while self.open:
+                b0, b1 = self.read_exact(2)
+                opcode = b0 & 0x0F
+                n = b1 & 0x7F
+                if n == 126:
+                    n = int.from_bytes(self.read_exact(2), "big")
+                elif n == 127:
+                    n = int.from_bytes(self.read_exact(8), "big")
+                if not b1 & 0x80 or n > MAX_FRAME:
+                    # Clients must mask every frame.
+                    self.close(1002)
+                    break
+                mask = self.read_exact(4)
+                data = bytes(c ^ mask[i % 4] for i, c in enumerate(self.read_exact(n)))
+                if opcode == 0x8:
+                    self.close(1000)
+                    break
+                if opcode == 0x9:
+                    self.send_frame(0xA, data)
+                elif opcode == 0x1 and data == b"ping":
+                    self.send_text("pong")
+        except (EOFError, OSError, ValueError):
+            pass
+        finally:
+            with self.send_lock:
+                self.open = False
+            with self.lobby.lock:
+                if self in self.lobby.sockets:
+                    self.lobby.sockets.remove(self)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "lobby"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    @property
+    def lobby(self):
+        return self.server.lobby
+
+    def read_body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        if n < 0 or n > MAX_BODY:
+            raise ValueError("body too large")
+        return self.rfile.read(n).decode("utf-8", "replace") if n else ""
+
+    def answer(self, status, body, content_type="application/json"):
+        data = body if isinstance(body, bytes) else (
+            body.encode("utf-8") if isinstance(body, str) else json.dumps(body).encode("utf-8"))
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def handle_any(self, method):
+        path = self.path
+        try:
+            body = self.read_body()
+        except ValueError:
+            self.note_and_answer(method, path, "", 413, {"error": "too_large"})
+            return
+        if path.startswith("/_test/"):
+            if not self.lobby.control:
+                self.note_and_answer(method, path, body, 404, {"error": "not_found"})
+                return
+            status, answer = self.control(method, path, body)
+            self.answer(status, answer)
+            return
+        if method == "GET" and self.headers.get("Upgrade", "").lower() == "websocket":
+            self.upgrade(path)
+            return
+        script = self.lobby.take_script(method, path.split("?", 1)[0])
+        if script is not None:
+            time.sleep(max(0, script.get("delay_ms", 0)) / 1000.0)
+            if script.get("drop"):
+                self.lobby.note(method, path, body, 0)
+                self.close_connection = True
+                try:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                return
+            self.note_and_answer(method, path, body, script.get("status", 200), script.get("body", ""))
+            return
+        if self.lobby.hold_ms:
+            time.sleep(self.lobby.hold_ms / 1000.0)
+        if method == "GET" and path.split("?", 1)[0] == "/v1/online":
+            status, answer = self.lobby.online_answer()
+        else:
+            status, answer = 404, {"error": "not_found"}
+        self.note_and_answer(method, path, body, status, answer)
+
+    def note_and_answer(self, method, path, body, status, answer):
+        self.lobby.note(method, path, body, status)
+        self.answer(status, answer)
+
+    def upgrade(self, path):
+        lobby = self.lobby
+        with lobby.lock:
+            refusal = lobby.ws_refusals.get(path.split("?", 1)[0])
+        key = self.headers.get("Sec-WebSocket-Key", "")
+        if refusal or not key or self.headers.get("Sec-WebSocket-Version") != "13":
+            status = refusal or 400
+            lobby.note("GET", path, "", status)
+            self.answer(status, {"error": "refused"})
+            return
+        accept = base64.b64encode(hashlib.sha1((key + WS_GUID).encode()).digest()).decode()
+        self.send_response(101)
+        self.send_header("Upgrade", "websocket")
+        self.send_header("Connection", "Upgrade")
+        self.send_header("Sec-WebSocket-Accept", accept)
+        self.end_headers()
+        self.wfile.flush()
+        lobby.note("GET", path, "", 101)
+        ws = WebSocket(lobby, self.connection, path)
+        with lobby.lock:
+            lobby.sockets.append(ws)
+        ws.run()
+        self.close_connection = True
+
+    def control(self, method, path, body):
+        lobby = self.lobby
+        try:
+            args = json.loads(body) if body else {}
+        except ValueError:
+            return 400, {"error": "bad_json"}
+        if not isinstance(args, dict):
+            return 400, {"error": "bad_json"}
+        what = path[len("/_test/"):].split("?", 1)[0]
+        if what == "script" and method == "POST":
+            answer = {"status": int(args.get("status", 200)), "body": str(args.get("body", "")),
+                      "delay_ms": int(args.get("delay_ms", 0)), "drop": bool(args.get("drop", False)),
+                      "times": int(args.get("times", 0))}
+            key = (str(args.get("method", "*")), str(args.get("path", "")))
+            with lobby.lock:
+                lobby.scripts.setdefault(key, []).append(answer)
+            return 200, {"ok": True}
+        if what == "refuse_ws" and method == "POST":
+            with lobby.lock:
+                lobby.ws_refusals[str(args.get("path", ""))] = int(args.get("status", 403))
+            return 200, {"ok": True}
+        if what == "close_sockets" and method == "POST":
+            after = max(0, int(args.get("after_ms", 0))) / 1000.0
+
+            def close_all():
+                with lobby.lock:
+                    sockets = list(lobby.sockets)
+                for ws in sockets:
+                    ws.close(1001)
+            threading.Timer(after, close_all).start()
+            return 200, {"ok": True}
+        if what == "send" and method == "POST":
+            with lobby.lock:
+                sockets = [ws for ws in lobby.sockets
+                           if not args.get("path") or ws.path.split("?", 1)[0] == args["path"]]
+            for ws in sockets:
+                ws.send_text(str(args.get("text", "")))
+            return 200, {"sent": len(sockets)}
+        if what == "clock" and method == "POST":
+            with lobby.lock:
+                lobby.clock_offset_ms += float(args.get("advance_ms", 0))
+            return 200, {"clock_ms": lobby.clock_ms()}
+        if what == "state" and method == "GET":
+            with lobby.lock:
+                scripts = {f"{m} {p}": len(q) for (m, p), q in lobby.scripts.items() if q}
+                state = {"clock_ms": lobby.clock_ms(), "sockets": len(lobby.sockets),
+                         "rooms": len(lobby.rooms), "scripts": scripts,
+                         "requests": len(lobby.log)}
+            return 200, state
+        if what == "reset" and method == "POST":
+            with lobby.lock:
+                sockets = list(lobby.sockets)
+            for ws in sockets:
+                ws.close(1001)
+            lobby.reset()
+            return 200, {"ok": True}
+        if what == "log" and method == "GET":
+            with lobby.lock:
+                entries = list(lobby.log)
+            return 200, {"requests": entries}
+        return 404, {"error": "not_found"}
+
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def do_PUT(self):
+        self.handle_any("PUT")
+
+    def do_DELETE(self):
+        self.handle_any("DELETE")
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def write_atomically(path, text):
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def main():
+    p = argparse.ArgumentParser(description="A lobby stand-in on this machine.")
+    p.add_argument("--listen", default="127.0.0.1:0", help="host:port (default 127.0.0.1:0)")
+    p.add_argument("--port-file", help="write the port here once listening")
+    p.add_argument("--pid-file", help="write the process id here")
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--hold-ms", type=int, default=0, help="hold every plain answer this long")
+    p.add_argument("--test-control", action="store_true", help="serve the /_test/ paths")
+    a = p.parse_args()
+
+    host, _, port = a.listen.rpartition(":")
+    host = host.strip("[]") or "127.0.0.1"
+    if ":" in host:
+        Server.address_family = socket.AF_INET6
+    server = Server((host, int(port or 0)), Handler)
+    server.lobby = Lobby(a.seed, a.hold_ms, a.test_control)
+
+    def stop(signum, frame):
+        raise KeyboardInterrupt
+    signal.signal(signal.SIGTERM, stop)
+
+    if a.pid_file:
+        write_atomically(a.pid_file, f"{os.getpid()}\n")
+    if a.port_file:
+        write_atomically(a.port_file, f"{server.server_address[1]}\n")
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
