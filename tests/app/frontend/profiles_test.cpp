@@ -2,6 +2,8 @@
 // game applied to the profiles: a whole title record from a card update.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "app/frontend/frontend_profiles.h"
@@ -108,6 +110,41 @@ TEST(ProfilesFront, AnAwardRaisesItsCards) {
     EXPECT_EQ(shown[0], "1st dan");
     EXPECT_EQ(shown[1], "VF1 model");
     EXPECT_EQ(shown[2].substr(0, 5), "Item ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfilesFront, BothPlayersOnOneProfileMovesPlayerTwoOn) {
+    const std::filesystem::path dir =
+        std::filesystem::path(QV_BINARY_DIR) / "tests" / "profiles-front" / "both-players";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    struct Case {
+        int p1, p2;
+        bool no1;
+        int want_p2;
+        bool want_no2, want_changed;
+    } cases[] = {
+        {2, 2, false, 3, false, true},  // on to the next profile
+        {3, 3, false, 3, true, true},   // 3 steps on to no card
+        {2, 2, true, 2, false, false},  // player 1 has no card: left alone
+        {0, 1, false, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "looks.ini") << "player1 = " << c.p1 << "\nplayer2 = " << c.p2 << "\n";
+        frontend::Profiles p;
+        Settings s;
+        s.no_card_p1 = c.no1;
+        bool changed = false;
+        frontend::load_profiles(p, dir.string(), s, changed);
+        EXPECT_EQ(p.looks.player2, c.want_p2) << c.p1 << " " << c.p2;
+        EXPECT_EQ(s.no_card_p2, c.want_no2) << c.p1 << " " << c.p2;
+        EXPECT_EQ(p.looks_changed, c.want_changed) << c.p1 << " " << c.p2;
+        EXPECT_EQ(changed, c.want_changed) << c.p1 << " " << c.p2;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
