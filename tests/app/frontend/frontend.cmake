@@ -13,6 +13,11 @@ qv_test(frontend_tests LABEL frontend
 
 # A run without its menus: the test program sits where no assets folder is
 # found beside it.
+# The pad's profile step and the game's reports applied to the profiles.
+qv_test(profiles_front_tests LABEL cards
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/profiles_test.cpp
+  LIBS qv_app)
+
 qv_test(frontend_menuless_tests LABEL frontend
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/menuless_test.cpp
   LIBS qv_app)
@@ -47,6 +52,15 @@ if(NOT QV_FUZZ)
     COMMENT "writing the front end's demo set"
     VERBATIM)
   add_custom_target(qv_demo_set ALL DEPENDS ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip)
+
+  # The profiles' files in the running front end.
+  qv_test(profiles_e2e_tests LABEL cards
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/profiles_e2e_test.cpp
+    LIBS qv_app)
+  if(TARGET profiles_e2e_tests)
+    target_compile_definitions(profiles_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(profiles_e2e_tests qv_demo_set)
+  endif()
 
   qv_test(frontend_e2e_tests LABEL frontend
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/float_mode_test.cpp
