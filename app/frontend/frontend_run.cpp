@@ -291,6 +291,13 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         game.release();
         return ok;
     };
+    front.item_lists = [&game, &board](MenuFront::ItemLists& lists) {
+        // The lists live in the game's RAM: read between fields.
+        if (!game.hold()) return;
+        for (uint32_t fighter = 0; fighter < 16; ++fighter)
+            for (uint32_t slot = 0; slot < 4; ++slot) naomi2::vf4_item_list(lists[fighter][slot], board, fighter, slot);
+        game.release();
+    };
     front.user_paused = &user_paused;
     front.sync_pause_audio = [&menus] { menus.sync_pause_audio(); };
     front.service_request = &game.service_request;

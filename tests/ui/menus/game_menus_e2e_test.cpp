@@ -321,9 +321,9 @@ TEST(GameMenuRun, ArcadeEditRestartsTheGameWhenTheMenuCloses) {
     MenuScript script;
     const std::string title = "Arcade settings: a change restarts the game when the menu closes";
     script.steps = {
-        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Arcade settings
+        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Arcade settings
         // Difficulty to Easy, back, Resume.
-        {title, [] { keys({SDLK_RIGHT, SDLK_BACKSPACE, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},
+        {title, [] { keys({SDLK_RIGHT, SDLK_BACKSPACE, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},
     };
     script.quit_when_closed = 3;
     std::string log;

@@ -1,7 +1,7 @@
 # The pause menu's root, Display and Sound pages against a fake front end.
 qv_test(gamemenu_tests LABEL gamemenu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_menus_game_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/cheats_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cheats_test.cpp ${CMAKE_CURRENT_LIST_DIR}/progress_test.cpp
   LIBS qv_app)
 
 # The Display and Sound pages reached with keys in the running front end
