@@ -2,6 +2,7 @@
 qv_test(gamemenu_tests LABEL gamemenu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_menus_game_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cheats_test.cpp ${CMAKE_CURRENT_LIST_DIR}/progress_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/emblem_atlas_test.cpp
   LIBS qv_app)
 
 # The Display and Sound pages reached with keys in the running front end
