@@ -41,6 +41,7 @@ struct NoLocalAddress {
     ~NoLocalAddress() { vfnet::local_ipv4_probe = saved; }
 };
 
+
 struct Player {
     net::FakeGame game;
     Online online;
@@ -49,6 +50,7 @@ struct Player {
     std::uint64_t words = 0;
     std::uint16_t word = 0;
     bool stepping = true;
+    bool frozen = false;  // neither ticks nor steps: a game that stopped answering
 
     explicit Player(std::uint64_t seed) : words(seed) {
         online.game = &game;
@@ -64,6 +66,12 @@ struct Player {
             word = std::uint16_t((words >> 40) & 0x1FF);
         return word;
     }
+    std::string last_message(int kind) const {
+        for (auto i = online.messages.rbegin(); i != online.messages.rend(); ++i)
+            if (i->kind == kind)
+                return tr::render(i->line, 0);
+        return "(none)";
+    }
     bool logged(const std::string& part) const {
         for (const auto& l : lines)
             if (l.find(part) != std::string::npos)
@@ -78,22 +86,26 @@ struct Pair {
     Player host{11}, guest{23};
     std::unique_ptr<net::Relay> relay;
     int port = free_udp_port();
+    OnlineSettings host_settings = settings("HOST"), guest_settings = settings("GUEST");
+
+    static OnlineSettings settings(const char* name) {
+        OnlineSettings s;
+        s.name = name;
+        s.input_delay = 2;
+        return s;
+    }
 
     // Joins `address` when given, else the host's port on 127.0.0.1 (or
     // through a relay with these parameters).
     bool start(const net::RelayParams* through = nullptr, std::string address = {}, std::uint64_t seed = 1) {
-        OnlineSettings hs;
+        OnlineSettings hs = host_settings;
         hs.udp_port = port;
-        hs.name = "HOST";
-        hs.input_delay = 2;
         tr::line why;
         if (!host.online.host(hs, why))
             return false;
         if (through)
             relay = std::make_unique<net::Relay>(std::uint16_t(port), *through, seed);
-        OnlineSettings gs;
-        gs.name = "GUEST";
-        gs.input_delay = 2;
+        OnlineSettings gs = guest_settings;
         gs.address = !address.empty() ? address
                      : relay           ? "127.0.0.1:" + std::to_string(relay->guest_port())
                                        : "127.0.0.1:" + std::to_string(port);
@@ -101,6 +113,8 @@ struct Pair {
     }
 
     void turn(Player& p) {
+        if (p.frozen)
+            return;
         p.online.tick(net::virtual_now_ms);
         if (p.online.mode != 3 || !p.stepping) {
             p.next_due = net::virtual_now_ms;
