@@ -5,11 +5,19 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "board/board.h"
+#include "cpu/rec/rec.h"
 #include "net/clock.h"
 #include "tests/online/match_pair.h"
+#include "tests/support/programs.h"
+
+QV_PROGRAM(bench_g1_boot_bios);
+QV_PROGRAM(bench_zzz_game);
 
 namespace {
 
@@ -122,6 +130,91 @@ void run(int depth) {
                 static_cast<unsigned long long>(hs_.rollbacks), hs_.frame);
 }
 
+// The synthetic game, recompiled, at 7-frame rollbacks: each field's step
+// time from frame 120 to 1,320 on the host.
+std::unique_ptr<naomi2::Board> zzz_board(std::uint32_t clock_seed) {
+    std::vector<std::uint8_t> bios(qv_prog_bench_g1_boot_bios.data,
+                                   qv_prog_bench_g1_boot_bios.data + qv_prog_bench_g1_boot_bios.size);
+    auto b = std::make_unique<naomi2::Board>(std::move(bios), std::vector<std::uint8_t>{},
+                                             std::vector<std::uint8_t>(128, 0));
+    b->media.rom.assign(0x20000, 0);
+    std::memcpy(b->media.rom.data(), qv_prog_bench_zzz_game.data, qv_prog_bench_zzz_game.size);
+    b->media.gdrom = false;
+    b->aica.clock_seed = clock_seed;
+    b->reset();
+    return b;
+}
+
+struct BoardSide {
+    std::unique_ptr<naomi2::Board> board;
+    std::unique_ptr<sh4rec::Rec> rec;
+    Online online;
+    double next_due = 0;
+    std::uint16_t word = 0;
+    explicit BoardSide(std::uint32_t seed)
+        : board(zzz_board(seed)), rec(std::make_unique<sh4rec::Rec>(*sh4rec::test_config())), online(board.get()) {
+        board->cpu.rec = rec.get();
+        online.adapter.desync_test_frame = 0;
+        online.log_sink = [](const std::string&) {};
+        online.local.game = "bench";
+        online.local.version = online_protocol_tag;
+    }
+};
+
+void run_board() {
+    qv::net::VirtualClock clock(1000);
+    BoardSide host(0x1000), guest(0x7000);
+    const int port = qv::online_test::free_udp_port();
+    qv::net::RelayParams r;
+    r.delay_ms = (7 - 1 + 2) * 17.384 / 2;
+    OnlineSettings hs;
+    hs.udp_port = port;
+    hs.input_delay = 0;
+    tr::line why;
+    if (!host.online.host(hs, why))
+        return;
+    qv::net::Relay relay(std::uint16_t(port), r, 5);
+    OnlineSettings gs;
+    gs.input_delay = 0;
+    gs.address = "127.0.0.1:" + std::to_string(relay.guest_port());
+    if (!guest.online.join(gs, why))
+        return;
+    std::vector<double> step_ms;
+    const double limit = qv::net::virtual_now_ms + 200000;
+    while (qv::net::virtual_now_ms < limit) {
+        qv::net::virtual_now_ms += 1;
+        relay.pump(qv::net::virtual_now_ms);
+        for (BoardSide* s : {&host, &guest}) {
+            s->online.tick(qv::net::virtual_now_ms);
+            if (s->online.mode != 3) {
+                s->next_due = qv::net::virtual_now_ms;
+                continue;
+            }
+            if (qv::net::virtual_now_ms < s->next_due)
+                continue;
+            s->next_due += 17.384;
+            s->word = static_cast<std::uint16_t>((s->word + 1) & 0x1FF);
+            const std::uint32_t frame = s->online.session->frame;
+            const double t0 = vfnet::real_steady_ms();
+            const bool ran = s->online.step(s->word);
+            const double t1 = vfnet::real_steady_ms();
+            if (s == &host && ran && frame >= 120 && frame < 1320)
+                step_ms.push_back(t1 - t0);
+        }
+        if (step_ms.size() >= 1200 || !host.online.session || host.online.session->state == 2)
+            break;
+    }
+    if (step_ms.empty()) {
+        std::printf("board step_ms_p99= (no frames ran)\n");
+        return;
+    }
+    std::sort(step_ms.begin(), step_ms.end());
+    const auto& s = *host.online.session;
+    std::printf("board step_ms_p99=%.3f (median %.3f, %zu fields, rollbacks of %.2f frames on average)\n",
+                step_ms[std::min(step_ms.size() - 1, step_ms.size() * 99 / 100)], step_ms[step_ms.size() / 2],
+                step_ms.size(), s.rollbacks ? double(s.frames_rerun) / double(s.rollbacks) : 0.0);
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) {
@@ -137,5 +230,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 int main() {
     for (int depth = 0; depth <= 7; ++depth)
         run(depth);
+    run_board();
     return 0;
 }
