@@ -275,3 +275,31 @@ TEST(OnlineJoin, ParserOnGeneratedBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lobby builds: the desync test goes to the run's first lobby session only,
+// and a session build leaves exactly one session behind.
+TEST(OnlineSessionBuild, DesyncTestOfLobbyBuilds) {
+    Env at("VF4_TEST_DESYNC_AT", "0");
+    Side s;
+    std::vector<std::pair<std::int32_t, bool>> seen;
+    for (int i = 0; i < 2; ++i) {
+        s.online.room_link = std::make_unique<vfnet::RoomLink>();
+        s.online.lobby_session_id = 77;
+        s.lines.clear();
+        s.online.start_session(i == 0);
+        ASSERT_TRUE(s.online.session);
+        EXPECT_EQ(s.online.session->config.session_id, 77u);
+        EXPECT_EQ(s.online.session->host, i == 0);
+        seen.push_back({s.online.adapter.desync_test_frame,
+                        s.all().find("(test) this session's desync check out of step from frame 1") !=
+                            std::string::npos});
+    }
+    EXPECT_EQ(seen[0], std::make_pair(1, true));
+    EXPECT_EQ(seen[1], std::make_pair(0, false));
+    // The boot block only on the host side.
+    EXPECT_TRUE(s.online.session->settings.empty());
+}
+
+}  // namespace
