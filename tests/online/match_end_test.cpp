@@ -82,10 +82,8 @@ TEST(OnlineMatchEnd, TheEnds) {
         EXPECT_TRUE(h.last_match.was_host);
         EXPECT_EQ(tr::render(h.last_match.line, 0), c.host_line);
         EXPECT_EQ(h.last_match.their_name, "GUEST");
-        if (c.way != this_side_left)
-            EXPECT_EQ(p.host.last_message(1), c.host_line);
-        else
-            EXPECT_EQ(p.host.last_message(1), "(none)");  // the leave records itself
+        // The leave records itself: no end message.
+        EXPECT_EQ(p.host.last_message(1), c.way != this_side_left ? std::string(c.host_line) : "(none)");
         if (*c.guest_line) {
             EXPECT_EQ(tr::render(g.last_match.line, 0), c.guest_line);
             EXPECT_FALSE(g.last_match.was_host);
@@ -168,8 +166,9 @@ TEST(OnlineMatchEnd, MismatchLines) {
     for (const auto& c : cases) {
         const tr::line l = Online::mismatch_line(c.refusal, ours);
         EXPECT_EQ(l.id, c.id) << c.refusal;
-        if (c.id < 0)
+        if (c.id < 0) {
             EXPECT_EQ(l.literal, c.refusal);
+        }
     }
     EXPECT_EQ(Online::mismatch_line("Your opponent has vf4-online-27, you have x", ours + "+stage").id,
               online_text::APART_STAGE_MINE);

@@ -68,8 +68,9 @@ TEST(OnlineMatchRun, ThroughTheRelay) {
         Pair p;
         ASSERT_TRUE(p.start(&r, {}, seed++));
         ASSERT_TRUE(p.run_frames(3000, 400000));
-        if (c.delay > 0)
+        if (c.delay > 0) {
             EXPECT_GT(p.host.online.session->rollbacks + p.guest.online.session->rollbacks, 0u);
+        }
         EXPECT_LE(p.host.online.session->config.input_delay, 15);
         expect_straight(p);
         // The statistics lines begin 10 s into the match.
