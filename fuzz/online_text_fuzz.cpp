@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(row.watch.empty() || row.watch.size() == 6);
             check(row.region.empty() || row.region.size() == 2);
             check(row.name.size() <= 16 && row.p1.size() <= 10 && row.p2.size() <= 10);
-            check(!row.p1.empty());
+            // A Rooms 2 room may have no one at its table.
+            check(row.room2 || !row.p1.empty());
             check(row.s1 >= 0 && row.s1 <= 99 && row.watchers >= 0 && row.watchers <= 10000000);
         }
     }

@@ -35,7 +35,9 @@ struct Vf4CardRecord {
     int32_t current_fighter = 0;
     uint8_t panel_follows_cursor = 0;
     std::array<Vf4CardFighter, 16> fighters{};
-    // The game's per-fighter record: byte 0 play count, 2-9 flags, 12-59 counters.
+    // The game's per-fighter title record: byte 0 versus games, 1 the highest
+    // title shown, 2 the ninth title, 3-10 the eight kinds' levels, 11 unused,
+    // 12-59 the 24 point counters (16-bit little-endian).
     std::array<std::array<uint8_t, 60>, 16> records{};
     int32_t chosen_card_item = -2;  // -2 none, 0-6
     // Filled by the card routine.

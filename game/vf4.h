@@ -69,6 +69,15 @@ const Vf4Offsets* vf4_version_table(const Board& board);
 // The records by version (null for none); the same objects.
 const Vf4Offsets* vf4_offsets_of(Vf4Version v);
 
+// What a version's looks can hold.
+struct Vf4LookFacts {
+    bool twenty_colours = false;
+    bool hair_and_eyes = false;
+    bool vf1_model = false;
+    bool change_moves = false;
+};
+Vf4LookFacts vf4_look_facts(Vf4Version v);
+
 // The item numbers the game offers `fighter` (0-15) in `slot` (0-3).
 void vf4_item_list(std::vector<uint8_t>& out, const Board& board, uint32_t fighter, uint32_t slot);
 

@@ -299,11 +299,13 @@ bool game_menu::compose(rgba_image& out) {
         overlay_->set_class("toast", "show", false);
     }
     if (!loaded_) {
+        cards_.clear();
         out.clear();
         return true;
     }
+    cards_.step(ticks(), is_open(), *overlay_);
     document* page = stack_.empty() ? nullptr : (stack_.back().page.render ? screen_ : menu_).get();
-    bool toast_on = !toast_text_.empty();
+    bool toast_on = !toast_text_.empty() || !cards_.empty();
     if (page)
         page->layout();
     overlay_->layout();
@@ -323,6 +325,8 @@ bool game_menu::compose(rgba_image& out) {
     return true;
 }
 
+void game_menu::show_unlock_card(const UnlockCard& card) { cards_.add(card); }
+
 void game_menu::textures_lost() {
     if (texture_)
         SDL_DestroyTexture(texture_);
@@ -340,7 +344,7 @@ void game_menu::draw(SDL_Renderer* r, int w, int h) {
             stack_.back().page.picture(r, SDL_Rect{b->x, b->y, b->w, b->h});
     }
     bool changed = compose(image_);
-    if (stack_.empty() && toast_text_.empty())
+    if (stack_.empty() && toast_text_.empty() && cards_.empty())
         return;
     if (!texture_ || tex_w_ != w || tex_h_ != h) {
         if (texture_)

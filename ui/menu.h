@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/doc/doc.h"
+#include "ui/overlay/unlock_card.h"
 
 namespace ui {
 
@@ -72,6 +73,9 @@ public:
     bool capture_active() const { return capture_ != nullptr; }
 
     void toast(std::string text, double seconds);
+    // Queues a card on the overlay (at most 16 wait or show).
+    void show_unlock_card(const UnlockCard& card);
+    const UnlockCards& unlock_cards() const { return cards_; }
     bool toast_showing() const;
     double toast_seconds_left() const;
 
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<capture> capture_;
     std::string heading_;
     std::string toast_text_;
+    UnlockCards cards_;
     double toast_end_ = 0;
     std::uint64_t refresh_tick_ = 0;
     bool loaded_ = false;

@@ -27,9 +27,11 @@
 #include "app/frontend/frontend_options.h"
 #include "app/frontend/frontend_signals.h"
 #include "app/frontend/frontend_start.h"
+#include "app/frontend/frontend_profiles.h"
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/free_camera.h"
 #include "app/data/rom_folders.h"
+#include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/settings/settings.h"
 #include "app/version.h"
@@ -110,6 +112,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     naomi2::Vf4OfflineHook hook(board, hook_state);
     board.field_hook = [&hook] { hook.run(); };
 
+    // The profiles and what they earned, read before the window opens.
+    Profiles profiles;
+    if (hooks) profiles.looks_ops = hooks->looks_save_ops;
+    bool profiles_changed_settings = false;
+    load_profiles(profiles, st.data_folder, s, profiles_changed_settings);
+    ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s);
+    const naomi2::Vf4LookFacts look_facts = naomi2::vf4_look_facts(naomi2::vf4_version(board));
+
     Window window;
     std::string error;
     if (!window.open(s, error)) {
@@ -172,7 +182,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
 
     // The main thread's pass.
     SavePoint save_point;
-    bool settings_changed = false;
+    bool settings_changed = profiles_changed_settings;
     const FrontKeys fk;
     bool running = true, user_paused = false, quit_by_fields = false;
     uint64_t last_key = 0, base_fields = 0;
@@ -307,6 +317,16 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     controls.assign_gamepads = [&input, &s] { input.assign(s, false); };
     controls.swap_open_pads = [&input] { input.swap_open_pads(); };
     front.controls = &controls;
+    front.looks = &profiles.looks;
+    front.unlocks = &profiles.unlocks;
+    front.looks_changed = &profiles.looks_changed;
+    front.unlocks_changed = &profiles.unlocks_changed;
+    front.update_card_panels = [&] { ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s); };
+    front.inf_time_live = &hook_state.inf_time;
+    front.inf_energy_live = &hook_state.inf_energy;
+    front.card_text_live = &hook_state.card_text;
+    front.rom_serial = naomi2::vf4_serial(board.media.rom.data(), board.media.rom.data() + board.media.rom.size());
+    front.gdrom = board.media.gdrom;
     menus.start(s, st.launch.fields != 0, settings_changed);
     hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
@@ -378,9 +398,20 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         set_up_buttons(front);
         menus.each_pass(s, st.choice, settings_changed);
+        if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
+        apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, [&menus](const unlocks::Notice& n) {
+            menus.menu.show_unlock_card({n.badge.big, n.badge.unit, n.label, n.title, n.sub, n.badge.word});
+        });
         take_version_pick(front);
         std::array<uint32_t, 2> words = input.words(s);
         if (menus.menu.is_open()) words = {0, 0};
+        if (const int player = pad_profile_step(profiles, s, words, hook_state.selecting.load() != 0, settings_changed);
+            player >= 0) {
+            ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s);
+            menus.menu.toast(tr::str({player == 0 ? tr::G_LOOKS_P1 : tr::G_LOOKS_P2}) + ": " +
+                                 ui::card_name_text(profiles.looks, s, player),
+                             2.0);
+        }
         const std::vector<bool>& keys = input.keys();
         if (keys[size_t(fk.f2)]) words[0] |= bit_test;
         if (keys[size_t(fk.nine)]) words[0] |= bit_service;
@@ -453,6 +484,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         if (save_point.due(settings_changed, menu_open, menu_closed_now, plat::current_time_ns())) {
             window.remember_placement(s);
+            save_profiles(profiles, st.data_folder);
             write_settings(s, settings_path(st.data_folder, "settings.ini"));
             settings_changed = false;
             save_point.saved();
@@ -469,6 +501,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     write_arcade_values(board, arcade, "Arcade: the game's settings changed, saved for its next start");
     bool saved = save_backup(board, st);
     saved &= save_rec_lists(game.recompiler(), st);
+    saved &= save_profiles(profiles, st.data_folder);
+    if (hooks && hooks->at_quit) hooks->at_quit(profiles.looks_changed, profiles.unlocks_changed);
     window.remember_placement(s);
     saved &= write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();

@@ -4,8 +4,13 @@
 #include <functional>
 #include <vector>
 
+#include "base/safe_file.h"
+
 namespace ui {
 class game_menu;
+}
+namespace naomi2 {
+struct Vf4HookState;
 }
 
 namespace frontend {
@@ -22,6 +27,11 @@ struct TestHooks {
     std::function<void(uint64_t fields, uint32_t width, uint32_t height)> each_picture;
     // Each field's samples before and after the volume, on the game thread.
     std::function<void(const std::vector<int16_t>& before, const std::vector<int16_t>& after)> each_sound;
+    // The hook's shared state once a pass, before its reports are taken.
+    std::function<void(naomi2::Vf4HookState& state, uint64_t fields)> each_hook_state;
+    // The looks file's save steps; the profiles' changed flags after the saves at quit.
+    SaveFileOps looks_save_ops;
+    std::function<void(bool looks_changed, bool unlocks_changed)> at_quit;
 };
 
 int run_front_end(int argc, char** argv, TestHooks* hooks = nullptr);

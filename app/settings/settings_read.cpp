@@ -30,7 +30,9 @@ SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapp
         if (eq == std::string::npos || line[0] == '#')
             continue;
         std::string key = trim_value(std::string_view(line).substr(0, eq));
-        std::string value = trim_value(std::string_view(line).substr(eq + 1));
+        // A value ends where the writer would end it (a CR or a NUL), so that
+        // what is read is what the next save writes.
+        std::string value = trim_value(one_line(std::string_view(line).substr(eq + 1)));
         if (key == "pad_mapping") {
             // A mapping's cut tail would bind the pad's buttons wrongly.
             if (cut)

@@ -9,7 +9,7 @@ qv_test(menu_tests LABEL menu
 # The pause menu and toasts over the demo set's picture, in this process
 # under SDL's dummy video driver (the demo set comes from the front end's
 # tests).
-if(TARGET qv_demo_set)
+if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   qv_test(menu_e2e_tests LABEL menu
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_e2e_test.cpp
     LIBS qv_app)

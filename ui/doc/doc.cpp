@@ -244,7 +244,8 @@ void document::layout() {
         return;
     dirty_ = false;
     ++revision_;
-    html_ = "<style>" + rewrite_markup(rcss_, scale_) + "</style>" + rewrite_markup(rml_, scale_);
+    html_ = "<style>" + strip_css_comments(rewrite_markup(rcss_, scale_)) + "</style>" +
+            strip_style_comments(rewrite_markup(rml_, scale_));
     p_->paint.width = w_;
     p_->paint.height = h_;
     p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, &shared_context());

@@ -85,6 +85,11 @@ private:
 // Markup rewrites for litehtml: numbers in dp become whole pixels at the
 // scale, #RRGGBBAA becomes rgba(), <rml> becomes <html>.
 std::string rewrite_markup(std::string_view text, double scale);
+// Style text without its comments (one left open runs to the end): litehtml
+// loops forever on some comments that are never closed.
+std::string strip_css_comments(std::string_view css);
+// The same inside every <style> element of HTML.
+std::string strip_style_comments(std::string_view html);
 
 // Escapes &, < and > only.
 std::string html_escape(std::string_view text);

@@ -1,4 +1,5 @@
 // The markup helpers and the rewrites that turn RML-like markup into HTML.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -111,6 +112,44 @@ std::string rewrite_markup(std::string_view t, double scale) {
         out += c;
         ++i;
     }
+    return out;
+}
+
+std::string strip_css_comments(std::string_view css) {
+    std::string out;
+    out.reserve(css.size());
+    for (std::size_t i = 0; i < css.size();) {
+        if (css.compare(i, 2, "/*") == 0) {
+            std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos)
+                break;
+            out += ' ';
+            i = end + 2;
+            continue;
+        }
+        out += css[i++];
+    }
+    return out;
+}
+
+std::string strip_style_comments(std::string_view html) {
+    std::string lower(html);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string out;
+    out.reserve(html.size());
+    std::size_t at = 0;
+    for (std::size_t open; (open = lower.find("<style", at)) != std::string::npos;) {
+        std::size_t body = lower.find('>', open);
+        if (body == std::string::npos)
+            break;
+        ++body;
+        std::size_t close = std::min(lower.find("</style", body), html.size());
+        out.append(html.substr(at, body - at));
+        out += strip_css_comments(html.substr(body, close - body));
+        at = close;
+    }
+    out.append(html.substr(at));
     return out;
 }
 

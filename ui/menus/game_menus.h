@@ -18,6 +18,12 @@ struct FileChoice;
 namespace naomi2 {
 struct GameSettings;
 }
+namespace looks {
+struct Store;
+}
+namespace unlocks {
+struct Store;
+}
 
 namespace frontend {
 
@@ -84,6 +90,20 @@ struct MenuFront {
     const bool* online_match = nullptr;
     // The pads and the button set-up (game_menus_controls.h); null hides Controls.
     ControlsFront* controls = nullptr;
+
+    // ---- Profiles, cards and cheats ----
+    looks::Store* looks = nullptr;
+    unlocks::Store* unlocks = nullptr;
+    bool* looks_changed = nullptr;
+    bool* unlocks_changed = nullptr;
+    // Both players' cards and looks again, after a change they show.
+    std::function<void()> update_card_panels;
+    std::atomic<std::uint8_t>* inf_time_live = nullptr;     // the game thread's
+    std::atomic<std::uint32_t>* inf_energy_live = nullptr;  // the game thread's
+    std::atomic<std::uint8_t>* card_text_live = nullptr;    // the game thread's
+    // The running game's serial (its ROM header's, 0 without one) and medium.
+    std::uint32_t rom_serial = 0;
+    bool gdrom = false;
 };
 
 // The Game page, its Version page and the Arcade settings page; the last
@@ -99,6 +119,17 @@ void pick_version_zip(MenuFront& f);
 bool take_version_pick(MenuFront& f);
 // The Arcade settings rows' value texts, by setting number.
 std::string arcade_value_text(int setting, int value);
+
+// The Cheats page (pushes itself; the make_ form only builds) and the root
+// row's help that sums it up.
+void cheats_page(MenuFront& f);
+ui::menu_page make_cheats_page(MenuFront& f);
+std::string cheats_summary(const Settings& s);
+
+// The Game page's profile rows (each player's, the online one) and the
+// Picture page's card rows; none without the looks store.
+void add_profile_rows(MenuFront& f, std::vector<ui::menu_item>& rows);
+void add_card_rows(MenuFront& f, std::vector<ui::menu_item>& rows);
 
 // Joins the non-empty texts with "{a}, {b}".
 std::string join_list(const std::vector<std::string>& texts);

@@ -158,6 +158,7 @@ ui::menu_page picture_page(MenuFront& f) {
         if (f.hide_hud)
             f.hide_hud->store(on ? 0 : 1);
     }));
+    add_card_rows(f, p.rows);
     p.rows.push_back(rows::toggle(f, tr::D_SHOW_FPS, tr::D_SHOW_FPS_HELP, &Settings::show_fps,
                                   [&f](bool) { rows::call(f.show_fps_changed); }));
     p.rows.push_back(ui::make_back_row(*f.menu));

@@ -186,6 +186,7 @@ ui::menu_page game_page(MenuFront& f) {
         if (f.red_face_live)
             f.red_face_live->exchange(on ? 1 : 0);
     }));
+    add_profile_rows(f, p.rows);
 
     ui::menu_item reset = rows::labelled(tr::G_RESET, tr::G_RESET_HELP);
     reset.action = [&f] { restart(f); };

@@ -97,6 +97,12 @@ menu_page root_page(const pause_inputs& in) {
 
     if (match)
         return p;
+    if (in.cheats_page) {
+        menu_item cheats = labelled(tr::text{tr::P_CHEATS}, tr::text{});
+        cheats.help = in.cheats_help;
+        cheats.action = in.cheats_page;
+        p.rows.push_back(std::move(cheats));
+    }
     if (in.update_due) {
         menu_item up;
         up.label = tr::format(tr::text{tr::UPD_OUT}, {{"v", version_text(in.update_tag)}});

@@ -1,6 +1,6 @@
 #pragma once
 // The pause menu's root page with the rows whose pages exist so far:
-// Resume, Display, Sound, Game, Arcade settings, Controls, the update row
+// Resume, Display, Sound, Game, Arcade settings, Controls, Cheats, the update row
 // when a release is due, and Quit with its page; while a match is played or
 // watched only Resume, Display, Sound and Controls.
 #include <functional>
@@ -30,6 +30,9 @@ struct pause_inputs {
     std::function<menu_page()> game_page;
     std::function<void()> arcade_page;
     std::function<menu_page()> controls_page;
+    // The Cheats page, which pushes itself, and its row's help.
+    std::function<void()> cheats_page;
+    std::string cheats_help;
     // Opens an address in the browser; false with the reason in *why.
     std::function<bool(const std::string& url, std::string* why)> open_url;
 };

@@ -13,6 +13,11 @@ qv_test(frontend_tests LABEL frontend
 
 # A run without its menus: the test program sits where no assets folder is
 # found beside it.
+# The pad's profile step and the game's reports applied to the profiles.
+qv_test(profiles_front_tests LABEL cards
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/profiles_test.cpp
+  LIBS qv_app)
+
 qv_test(frontend_menuless_tests LABEL frontend
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/menuless_test.cpp
   LIBS qv_app)
@@ -21,8 +26,9 @@ if(TARGET frontend_menuless_tests)
 endif()
 
 # The demo set under build/tests/demo-set/: the demo BIOS (with the sound
-# tests' ARM driver inside) in naomi2.zip, and a made-up vf4cart.zip.
-if(NOT QV_FUZZ AND NOT QV_SANITIZE)
+# tests' ARM driver inside) in naomi2.zip, and a made-up vf4cart.zip. The
+# sanitizer build makes it too, for the end-to-end runs below.
+if(NOT QV_FUZZ)
   set(QV_DEMO_DIR ${CMAKE_BINARY_DIR}/tests/demo-set)
   set(QV_DEMO_WORK ${CMAKE_BINARY_DIR}/tests/demo-bios)
   add_custom_command(OUTPUT ${QV_DEMO_WORK}/demo_bios.bin
@@ -47,13 +53,37 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
     VERBATIM)
   add_custom_target(qv_demo_set ALL DEPENDS ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip)
 
+  # The profiles' files in the running front end.
+  qv_test(profiles_e2e_tests LABEL cards
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/profiles_e2e_test.cpp
+    LIBS qv_app)
+  if(TARGET profiles_e2e_tests)
+    target_compile_definitions(profiles_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(profiles_e2e_tests qv_demo_set)
+  endif()
+
   qv_test(frontend_e2e_tests LABEL frontend
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/float_mode_test.cpp
     LIBS qv_app)
   if(TARGET frontend_e2e_tests)
     target_compile_definitions(frontend_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(frontend_e2e_tests qv_demo_set)
+    if(QV_SANITIZE)
+      target_compile_definitions(frontend_e2e_tests PRIVATE QV_SANITIZED_RUN=1)
+    endif()
   endif()
+  # The program as a user starts it, in the sanitizer build as well: there
+  # all_tests builds the program for it.
+  add_test(NAME frontend_end_to_end
+    COMMAND ${CMAKE_COMMAND} -DQUORVANE=$<TARGET_FILE:quorvane> -DSET=${QV_DEMO_DIR}/vf4cart.zip
+            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/frontend-e2e -DHIDE_DRIVERS=${QV_SANITIZE}
+            -P ${CMAKE_CURRENT_LIST_DIR}/end_to_end.cmake-script)
+  set_tests_properties(frontend_end_to_end PROPERTIES LABELS frontend TIMEOUT 600)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS quorvane qv_demo_set)
+endif()
+
+# The rest of the front end's whole runs, in the normal build only.
+if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   # Start-up as a child process: the box and chooser through a stand-in
   # zenity, the log, settings.ini and the window's fallback.
   qv_test(frontend_start_tests LABEL frontend
@@ -76,8 +106,4 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
       QV_QUORVANE="$<TARGET_FILE:quorvane>")
     add_dependencies(frontend_bad_data_tests qv_demo_set quorvane)
   endif()
-  add_test(NAME frontend_end_to_end
-    COMMAND ${CMAKE_COMMAND} -DQUORVANE=$<TARGET_FILE:quorvane> -DSET=${QV_DEMO_DIR}/vf4cart.zip
-            -DDIR=${CMAKE_CURRENT_BINARY_DIR}/frontend-e2e -P ${CMAKE_CURRENT_LIST_DIR}/end_to_end.cmake-script)
-  set_tests_properties(frontend_end_to_end PROPERTIES LABELS "frontend;nosan" TIMEOUT 600)
 endif()

@@ -280,6 +280,21 @@ TEST_F(SettingsFile, WrittenValuesNeverCarryANewline) {
     EXPECT_TRUE(back.log);
 }
 
+// A value read holds nothing the writer would cut: what was read is what
+// the next save writes, and reads back the same.
+TEST_F(SettingsFile, ValuesEndWhereTheWriterEndsThem) {
+    struct Case {
+        std::string line;
+        std::string roms;
+    } cases[] = {{std::string("roms = /a\0/b\n", 13), "/a"}, {"roms = /a\r/b\n", "/a"},
+                 {std::string("roms = /a \0\n", 12), "/a"}, {"roms = /a b\n", "/a b"}};
+    for (const Case& c : cases) {
+        Settings s = read_text(c.line);
+        EXPECT_EQ(s.roms, c.roms);
+        EXPECT_TRUE(read_text(write_text(s)) == s);
+    }
+}
+
 TEST_F(SettingsFile, MissingFileIsAFirstStart) {
     Settings s;
     testing::internal::CaptureStderr();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ui/doc/doc.h"
 
 namespace {
@@ -48,6 +50,32 @@ TEST(Markup, RewritesDpColoursAndTheRoot) {
     EXPECT_EQ(ui::rewrite_markup("<rml><p id=\"r10dp\">5dpx #abc</p></rml>", 1.5),
               "<html><p id=\"r10dp\">5dpx #abc</p></html>");
     EXPECT_EQ(ui::rewrite_markup("width:10.5dp", 1.0), "width:11px");
+}
+
+TEST(Markup, StyleCommentsAreTakenOut) {
+    struct Case {
+        const char* in;
+        const char* css;
+    };
+    for (Case c : {Case{"a{x:1}/* c */b{y:2}", "a{x:1} b{y:2}"}, Case{"x/* never closed", "x"},
+                   Case{"/**/", " "}, Case{"a/*/b*/c", "a c"}, Case{"no comment", "no comment"}})
+        EXPECT_EQ(ui::strip_css_comments(c.in), c.css) << c.in;
+    EXPECT_EQ(ui::strip_style_comments("<p>/* kept */</p><STYLE media=x>a/*b*/c</style><style>d/*"),
+              "<p>/* kept */</p><STYLE media=x>a c</style><style>d");
+}
+
+// A comment left open one character into a style sheet, in the sheet or in
+// the markup's own style element, once made litehtml loop forever.
+TEST(Document, AStyleCommentLeftOpenLoadsTheDocument) {
+    ASSERT_TRUE(faces());
+    for (const char* sheet_text : {"x/* never closed", "body{}"}) {
+        ui::document d(faces());
+        d.set_size(320, 200, 1.0);
+        std::string markup = std::string("<rml><body>") + (sheet_text[0] == 'b' ? "<style>x/* open</style>" : "") +
+                             "<div id=\"r0\">One</div></body></rml>";
+        ASSERT_TRUE(d.load(markup, sheet_text)) << sheet_text;
+        EXPECT_TRUE(d.element_box("r0")) << sheet_text;
+    }
 }
 
 TEST(Document, BoxesClassesInnerAndRows) {

@@ -211,7 +211,9 @@ TEST(GameMenuRun, VersionSwitchQuitsWithTheNewSetSaved) {
         {"",
          [] {
              keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
-             keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+             // Past the three profile rows.
+             keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
+                   SDLK_RETURN});
          }},
         {"Version", [] { keys({SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},  // Virtua Fighter 4 Evolution
         {"Switch to Virtua Fighter 4 Evolution?", [] { keys({SDLK_UP, SDLK_RETURN}); }},  // Switch and restart

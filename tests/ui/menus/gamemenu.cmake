@@ -1,11 +1,12 @@
 # The pause menu's root, Display and Sound pages against a fake front end.
 qv_test(gamemenu_tests LABEL gamemenu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_menus_game_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cheats_test.cpp
   LIBS qv_app)
 
 # The Display and Sound pages reached with keys in the running front end
 # under SDL's dummy video driver, on the front end's demo set.
-if(TARGET qv_demo_set)
+if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   qv_test(gamemenu_e2e_tests LABEL gamemenu
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_e2e_test.cpp
     LIBS qv_app qv_test_support)
@@ -26,7 +27,7 @@ qv_test(gamemenu_setup_tests LABEL gamemenu
   LIBS qv_app)
 
 # Bindings made in the running front end's Controls pages.
-if(TARGET qv_demo_set)
+if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   qv_test(gamemenu_controls_e2e_tests LABEL gamemenu
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/controls_e2e_test.cpp
     LIBS qv_app)
@@ -35,6 +36,11 @@ if(TARGET qv_demo_set)
     add_dependencies(gamemenu_controls_e2e_tests qv_demo_set)
   endif()
 endif()
+
+# Both players' cards from their profiles.
+qv_test(card_panels_tests LABEL cards
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_panels_test.cpp
+  LIBS qv_menus)
 
 # Every page of the pause menu laid out at 4:3, 16:9, 21:9 and a narrow window.
 qv_test(menu_walk_tests LABEL menu
