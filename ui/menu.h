@@ -154,7 +154,7 @@ private:
     void clear_row();
     void move(int dx, int dy);
     bool spatial(int dx, int dy);
-    void sync_text_input();
+    bool sync_text_input();  // true when it switched text input on
     bool capture_event(const SDL_Event& e);
     bool cancel_capture();
 };

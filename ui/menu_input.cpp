@@ -43,18 +43,16 @@ verb button_verb(Uint8 b) {
 
 }  // namespace
 
-void game_menu::sync_text_input() {
+bool game_menu::sync_text_input() {
     bool want = !stack_.empty() && stack_.back().page.text_entry && stack_.back().page.render && !pad_mode_;
-    text_input_just_on_ = false;
     if (want == text_input_on_)
-        return;
+        return false;
     text_input_on_ = want;
-    if (want) {
+    if (want)
         SDL_StartTextInput();
-        text_input_just_on_ = true;
-    } else {
+    else
         SDL_StopTextInput();
-    }
+    return want;
 }
 
 bool game_menu::capture_event(const SDL_Event& e) {
@@ -75,6 +73,8 @@ bool game_menu::capture_event(const SDL_Event& e) {
 }
 
 bool game_menu::handle_event(const SDL_Event& e) {
+    // Only the key that switches text input on gets no text event of its own.
+    text_input_just_on_ = false;
     if (stack_.empty())
         return false;
     // Pad mode follows the last device used.
@@ -85,17 +85,23 @@ bool game_menu::handle_event(const SDL_Event& e) {
              (e.type == SDL_CONTROLLERAXISMOTION && std::abs(e.caxis.value) > axis_threshold))
         pad_mode_ = true;
     if (was_pad != pad_mode_) {
-        sync_text_input();
+        text_input_just_on_ = sync_text_input();
         if (stack_.back().page.render)
             build();
     }
     if (capture_)
         return capture_event(e);
-    entry& top = stack_.back();
-    if (top.page.on_event && top.page.on_event(e)) {
-        build();
-        return true;
+    if (stack_.back().page.on_event) {
+        // A copy: the hook may leave its page (an entry page's OK or Esc).
+        auto hook = stack_.back().page.on_event;
+        if (hook(e)) {
+            build();
+            return true;
+        }
+        if (stack_.empty())
+            return true;
     }
+    entry& top = stack_.back();
     verb v = verb::none;
     if (e.type == SDL_KEYDOWN) {
         v = key_verb(e.key.keysym.sym);

@@ -53,6 +53,8 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.display_page = [this] { return display_page(front); };
     in.sound_page = [this] { return sound_page(front); };
     in.game_page = [this] { return game_page(front); };
+    if (front.looks)
+        in.progress_page = [this] { return progress_page(front); };
     if (front.arcade_values)
         in.arcade_page = [this] { arcade_settings_page(front); };
     if (front.controls)

@@ -42,6 +42,7 @@
 #include "game/card_text.h"
 #include "game/offline_hook.h"
 #include "game/vf4.h"
+#include "ui/menus/emblem_atlas.h"
 #include "plat/files.h"
 #include "render/geometry/lighting.h"
 #include "render/renderer.h"
@@ -291,6 +292,26 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         game.release();
         return ok;
     };
+    front.item_lists = [&game, &board](MenuFront::ItemLists& lists) {
+        // The lists live in the game's RAM: read between fields.
+        if (!game.hold()) return;
+        for (uint32_t fighter = 0; fighter < 16; ++fighter)
+            for (uint32_t slot = 0; slot < 4; ++slot) naomi2::vf4_item_list(lists[fighter][slot], board, fighter, slot);
+        game.release();
+    };
+    // The emblem picker's pictures: made once from the ROM image and the
+    // game's texture table, again after a renderer reset or another game.
+    EmblemAtlas emblems;
+    front.draw_emblem = [&](SDL_Renderer* r, int n, const SDL_FRect& rect) {
+        emblems.check(r, board.media.rom.data(), front.emblems_lost, [&]() -> std::vector<uint32_t> {
+            if (!front.current_set || front.current_set->set != "vf4tuned" || !game.hold()) return {};
+            std::vector<uint32_t> px = emblem_atlas_pixels(board.media.rom.data(), board.media.rom.size(),
+                                                           board.system_ram.data(), board.system_ram.size());
+            game.release();
+            return px;
+        });
+        return emblems.draw(r, n, rect);
+    };
     front.user_paused = &user_paused;
     front.sync_pause_audio = [&menus] { menus.sync_pause_audio(); };
     front.service_request = &game.service_request;
@@ -507,6 +528,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     saved &= write_settings(s, settings_path(st.data_folder, "settings.ini"));
     audio.close();
     menus.quit();
+    emblems.release();
     window.overlay = nullptr;
     release_renderer(std::move(drawing));
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",

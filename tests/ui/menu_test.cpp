@@ -349,6 +349,31 @@ TEST_F(host, RowsShowLabelsValuesHelpAndTheHeading) {
 
 namespace {
 
+// The fresh-text-input flag holds for the one event that switched the menu
+// out of pad mode and text input on, and for no other: a page pushed in
+// keyboard mode gets its letters from text events alone.
+TEST_F(host, FreshTextInputFlagHoldsForTheSwitchingEventOnly) {
+    std::vector<bool> seen;
+    ui::menu_page entry;
+    entry.title = "entry";
+    entry.rows = {row("a")};
+    entry.text_entry = true;
+    entry.render = [](int, bool pad) { return std::string(pad ? "<div>pad</div>" : "<div>keys</div>"); };
+    entry.on_event = [&](const SDL_Event&) {
+        seen.push_back(menu.text_input_just_on());
+        return false;
+    };
+    menu.open(page("root"));
+    menu.push(entry);  // keyboard mode: text input goes on without an event
+    menu.handle_event(key(SDLK_k));
+    menu.handle_event(button(SDL_CONTROLLER_BUTTON_DPAD_UP));  // to pad mode: text input off
+    menu.handle_event(key(SDLK_k));                             // back to keys: on, fresh
+    menu.handle_event(key(SDLK_j));
+    EXPECT_EQ(seen, (std::vector<bool>{false, false, true, false}));
+    EXPECT_FALSE(menu.text_input_just_on());
+    menu.close();
+}
+
 struct pause : host {
     bool running = true, changed = false;
     std::string seen;

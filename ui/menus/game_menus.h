@@ -3,6 +3,7 @@
 // settings record in place and reach the front end at once through the
 // hooks below, which the front end fills once; tests fill them with fakes.
 // Main thread only.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,16 @@ struct MenuFront {
     std::atomic<std::uint8_t>* inf_time_live = nullptr;     // the game thread's
     std::atomic<std::uint32_t>* inf_energy_live = nullptr;  // the game thread's
     std::atomic<std::uint8_t>* card_text_live = nullptr;    // the game thread's
+    // The Progress page: the profile it shows (-1 until first built) and the
+    // confirm row armed for a profile (-1: none).
+    int progress_profile = -1;
+    int pending_row = -1, pending_profile = -1;
+    // The running version's four item lists of each of the 16 fighters,
+    // read in one hold of the game's thread; empty lists without a game.
+    using ItemLists = std::array<std::array<std::vector<std::uint8_t>, 4>, 16>;
+    std::function<void(ItemLists& lists)> item_lists;
+    // Draws emblem n (1..174) into the rectangle; false when there is no picture.
+    std::function<bool(SDL_Renderer*, int n, const SDL_FRect&)> draw_emblem;
     // The running game's serial (its ROM header's, 0 without one) and medium.
     std::uint32_t rom_serial = 0;
     bool gdrom = false;
@@ -125,6 +136,11 @@ std::string arcade_value_text(int setting, int value);
 void cheats_page(MenuFront& f);
 ui::menu_page make_cheats_page(MenuFront& f);
 std::string cheats_summary(const Settings& s);
+// The Progress page: each fighter's rank, items and record, and the card's
+// comment, team, emblem and title; built again in place after a change.
+ui::menu_page progress_page(MenuFront& f);
+// One table row of the Progress page.
+std::string progress_fighter_html(int fighter, int rank, int earned, int total, int wins, int losses, bool tuned);
 
 // The Game page's profile rows (each player's, the online one) and the
 // Picture page's card rows; none without the looks store.

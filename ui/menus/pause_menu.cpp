@@ -82,6 +82,12 @@ menu_page root_page(const pause_inputs& in) {
         game.action = [menu, build] { menu->push(build()); };
         p.rows.push_back(std::move(game));
     }
+    if (in.progress_page && !match) {
+        menu_item progress = labelled(tr::text{tr::M_PROGRESS}, tr::text{tr::M_PROGRESS_HELP});
+        auto build = in.progress_page;
+        progress.action = [menu, build] { menu->push(build()); };
+        p.rows.push_back(std::move(progress));
+    }
     if (in.arcade_page && !match) {
         menu_item arcade = labelled(tr::text{tr::M_ARCADE}, tr::text{tr::M_ARCADE_HELP});
         arcade.action = in.arcade_page;

@@ -321,9 +321,9 @@ TEST(GameMenuRun, ArcadeEditRestartsTheGameWhenTheMenuCloses) {
     MenuScript script;
     const std::string title = "Arcade settings: a change restarts the game when the menu closes";
     script.steps = {
-        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Arcade settings
+        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Arcade settings
         // Difficulty to Easy, back, Resume.
-        {title, [] { keys({SDLK_RIGHT, SDLK_BACKSPACE, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},
+        {title, [] { keys({SDLK_RIGHT, SDLK_BACKSPACE, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},
     };
     script.quit_when_closed = 3;
     std::string log;
@@ -344,3 +344,49 @@ TEST(GameMenuRun, ArcadeEditRestartsTheGameWhenTheMenuCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+void type_text(const char* text) {
+    for (const char* c = text; *c; ++c) {
+        push_key(SDL_Keycode(*c));
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = *c;
+        SDL_PushEvent(&e);
+    }
+}
+
+}  // namespace
+
+// Progress on the synthetic Final Tuned set: the Comment row's page stores
+// what is typed in player 1's profile, and looks.ini keeps it at quit.
+TEST(GameMenuRun, ProgressCommentTypedIsSavedInLooksIni) {
+    qv::DemoRun run("gamemenu-inproc", "progress-comment");
+    setenv("OMBREL_NO_TOASTS", "1", 1);
+    unsetenv("VF_LANG");
+    fs::create_directories(run.dir / "data");
+    std::ofstream(run.dir / "data" / "settings.ini") << "update_check = 0\n";
+    MenuScript script;
+    script.steps = {
+        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Progress
+        {"", [] { keys({SDLK_DOWN, SDLK_RETURN}); }},                                    // Comment
+        {"Write your comment", [] {
+             type_text("gg");
+             keys({SDLK_RETURN});
+         }},
+        {"", [] { keys({SDLK_BACKSPACE, SDLK_ESCAPE}); }},
+    };
+    script.quit_when_closed = 3;
+    std::string log;
+    const int status =
+        script.run_logged(run, std::string(QV_BINARY_DIR) + "/tests/game/roms/vf4tuned.zip", log);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(script.done, 4u) << log;
+    ASSERT_GE(script.titles.size(), 2u);
+    EXPECT_EQ(script.titles[1].rfind("Progress", 0), 0u);
+    const std::string ini = read_text(run.dir / "data" / "looks.ini");
+    const std::size_t p1 = ini.find("PLAYER 1");
+    ASSERT_NE(p1, std::string::npos) << ini;
+    EXPECT_NE(ini.find("comment = gg", p1), std::string::npos) << ini;
+}

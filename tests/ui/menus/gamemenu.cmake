@@ -1,7 +1,8 @@
 # The pause menu's root, Display and Sound pages against a fake front end.
 qv_test(gamemenu_tests LABEL gamemenu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/game_menus_test.cpp ${CMAKE_CURRENT_LIST_DIR}/game_menus_game_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/cheats_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cheats_test.cpp ${CMAKE_CURRENT_LIST_DIR}/progress_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/emblem_atlas_test.cpp
   LIBS qv_app)
 
 # The Display and Sound pages reached with keys in the running front end
@@ -13,6 +14,9 @@ if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   if(TARGET gamemenu_e2e_tests)
     target_compile_definitions(gamemenu_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(gamemenu_e2e_tests qv_demo_set)
+    if(TARGET qv_game_fixture)
+      add_dependencies(gamemenu_e2e_tests qv_game_fixture)
+    endif()
   endif()
 endif()
 
