@@ -6,3 +6,12 @@ qv_test(customise_tests LABEL looks
     ${CMAKE_CURRENT_LIST_DIR}/unlocks_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/unlocks_file_test.cpp
   LIBS qv_customise)
+
+# The preview board's pure parts: RAM grafts and diffs, the camera and the
+# picture queue.
+qv_test(preview_tests LABEL preview
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/preview_ram_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/preview_camera_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/preview_pictures_test.cpp
+  LIBS qv_customise)
