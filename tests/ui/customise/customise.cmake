@@ -14,4 +14,5 @@ qv_test(preview_tests LABEL preview
     ${CMAKE_CURRENT_LIST_DIR}/preview_ram_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_camera_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_pictures_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp
   LIBS qv_customise)
