@@ -3,14 +3,12 @@
 // picture is written out to be looked at.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#ifdef QV_HAVE_PNG
-#include <png.h>
-#endif
-
+#include "plat/png_file.h"
 #include "ui/menu.h"
 #include "ui/tr.h"
 
@@ -21,18 +19,10 @@ double ms_since(std::chrono::steady_clock::time_point t) {
 }
 
 void write_png(const char* path, const ui::rgba_image& img) {
-#ifdef QV_HAVE_PNG
-    png_image p{};
-    p.version = PNG_IMAGE_VERSION;
-    p.width = static_cast<png_uint_32>(img.w);
-    p.height = static_cast<png_uint_32>(img.h);
-    p.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&p, path, 0, img.px.data(), img.w * 4, nullptr))
-        std::fprintf(stderr, "menu: couldn't write %s\n", path);
-#else
-    (void)img;
-    std::fprintf(stderr, "menu: built without libpng, %s not written\n", path);
-#endif
+    std::string error;
+    if (!::write_png(path, reinterpret_cast<const std::uint32_t*>(img.px.data()), std::uint32_t(img.w),
+                     std::uint32_t(img.h), error))
+        std::fprintf(stderr, "menu: couldn't write %s: %s\n", path, error.c_str());
 }
 
 }  // namespace

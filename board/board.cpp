@@ -35,6 +35,7 @@ Board::Board(std::vector<uint8_t> bios_image, const std::vector<uint8_t>& serial
     cpu.ram = system_ram.data();
     cpu.rom = bios.data();
     cpu.rom_bytes = static_cast<uint32_t>(std::min<size_t>(bios.size(), kBiosBytes));
+    map_fetch_blocks();
 
     // 8: the file holds 16-bit words byte-swapped relative to what the I/O
     // board's EEPROM serves.

@@ -7,6 +7,7 @@
 // Life: construct (from the BIOS and EEPROM images), load the game into
 // `media`, reset(), then call cpu.run() once per field. A board is never
 // copied or moved: its devices hold callbacks bound to it.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -102,6 +103,8 @@ public:
     std::vector<uint32_t> area10_ram_stamps;
     // Pages the last save_state or load_state copied (tests, benchmarks).
     uint64_t snapshot_pages_copied = 0;
+    // The plain memories instruction fetches read directly (cpu.fetch_blocks).
+    std::array<sh4::FetchBlock, sh4::FETCH_BLOCKS> fetch_blocks{};
 
     // Images of the wrong size are ignored: 132 bytes for the serial
     // EEPROMs, 128 for the main EEPROM. The BIOS may be shorter than 2 MB;
@@ -186,6 +189,9 @@ private:
     void write_system_ram(uint32_t address, uint32_t value, int size);
     void notice_ram_write(uint32_t offset, uint32_t last_address, uint32_t length);
     void wire_devices(const std::vector<uint8_t>& serial_eeprom);
+    // Fills fetch_blocks with every 2 MB block the bus serves from plain
+    // memory alone, exactly as read() would.
+    void map_fetch_blocks();
 };
 
 // 64-bit hash of the four RAMs, SRAM, operand-cache RAM and the processor's

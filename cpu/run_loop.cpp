@@ -1007,6 +1007,14 @@ uint32_t inline_kind(Handler h) {
         std::memcpy(&v, c.rom + (a & 0x1FFFFEu), 2);
         return v;
     }
+    if (c.fetch_blocks != nullptr && a < 0xE0000000u) {
+        const FetchBlock& b = c.fetch_blocks[(a >> 21) & 0xFF];
+        if (b.base != nullptr) {
+            uint16_t v;
+            std::memcpy(&v, b.base + (a & b.mask), 2);
+            return v;
+        }
+    }
     return c.bus->fetch16(a);
 }
 

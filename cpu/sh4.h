@@ -70,6 +70,15 @@ inline constexpr uint32_t RAM_MASK = 0x1FFFFFF;
 
 inline constexpr uint32_t TRANSFER_DIRECT = 1, TRANSFER_COMPUTED = 2;
 
+// One 2 MB block of the 29-bit address space for instruction fetches
+// outside system RAM: plain memory at base, indexed by address & mask (even,
+// inside the memory); a null base fetches through the bus.
+struct FetchBlock {
+    const uint8_t* base = nullptr;
+    uint32_t mask = 0;
+};
+inline constexpr uint32_t FETCH_BLOCKS = 256;  // by (address >> 21) & 0xFF
+
 // What the interpreter learned of one loop head: refused once its tries
 // fail far more often than they skip.
 struct IdleLoop {
@@ -155,6 +164,9 @@ struct Cpu {
     uint64_t idle_skipped = 0;   // instructions charged without running them
     IdleLoop idle_loops[64]{};   // by (head >> 1) & 63
     TransferOffers offers;       // set by the run loop
+    // FETCH_BLOCKS blocks for fetches outside RAM and the boot ROM, or null
+    // for the bus alone. Not owned.
+    const FetchBlock* fetch_blocks = nullptr;
 
     // SR as a program sees it (T in bit 0).
     uint32_t get_sr() const { return sr | t; }
@@ -245,7 +257,7 @@ static_assert(offsetof(Cpu, rec) == 768);
 static_assert(offsetof(Cpu, running) == 776);
 static_assert(offsetof(Cpu, bank_rb) == 780);
 static_assert(offsetof(Cpu, bank_fr) == 784);
-static_assert(sizeof(Cpu) == 1360);
+static_assert(sizeof(Cpu) == 1368);
 
 // The board as the processor sees it. Slot order is fixed.
 class Bus {

@@ -59,19 +59,6 @@ void Online::reset_room_state() {
     session.reset();
 }
 
-// Idle so far: lets go of the session, the links and the job.
-void Online::stop(bool, int) {
-    reset_room_state();
-    drop_link.reset();
-    lag_link.reset();
-    direct_link.reset();
-    room_link.reset();
-    release_room_socket();
-    job.reset();
-    mode = 0;
-    lobby_phase = 0;
-}
-
 void Online::shutdown() {
     ++attempt;
     stop();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/settings/settings.h"
+#include "game/vf4.h"
+#include "net/vf4/probes.h"
 #include "net/vf4/adapter.h"
 #include "net/http/http.h"
 #include "net/link.h"
@@ -103,13 +105,55 @@ public:
     // game, version (the protocol tag), rom (the game files' hash), name and
     // identity; the session takes it as it stands.
     using PeerIdentity = vfnet::PeerIdentity;
-    // How the last match ended; filled when a match ends.
+    // How the last match ended; the match-over screens and the play-again
+    // paths read it. The default tells of no match.
     struct LastMatch {
-        bool ended = false;
-        std::int32_t reason = 0;
-        tr::line text;
-        std::string peer_name;
+        bool valid = false;
+        bool was_host = false;
+        bool via_lobby = false;
+        bool stopped_answering = false;
+        bool quick_match = false;
+        bool relayed = false;
+        tr::line line;
+        std::string their_name;
+        std::string room_code;
+        std::string peer_address;
+        std::int32_t seconds = 0;
+        std::int32_t ping_ms = 0;
         std::int32_t wins[2] = {};
+        std::string countries[2];
+        bool watched = false;
+        std::string watched_names[2];
+        std::string watched_code;
+    };
+    // One address the host screen shows.
+    struct LocalAddress {
+        std::string address;
+        std::string interface;
+        bool is_virtual = false;
+    };
+    // The per-field step's round log: one entry per frame run.
+    struct RoundEntry {
+        std::uint32_t frame = 0xFFFFFFFF;
+        std::uint8_t p1_rounds = 0;
+        std::uint8_t p2_rounds = 0;
+        std::uint8_t flags = 0;
+    };
+    // What the step and its frame hook read of the running game; the board's
+    // readers unless a test scripts them.
+    struct GameProbes {
+        std::function<bool(naomi2::Vf4MatchState&)> match_state;
+        std::function<bool(naomi2::Vf4RoundState&)> round_state;
+        std::function<bool(naomi2::GameSettings&)> settings;
+    };
+    // Turns a typed host and port into a numeric address and port; false
+    // when the name does not resolve.
+    using Resolver = std::function<bool(const std::string& host, std::uint16_t port, bool dual_stack,
+                                        std::string& numeric, std::uint16_t& numeric_port)>;
+    // The session's counters at the last statistics line.
+    struct StatsBase {
+        std::uint64_t rollbacks = 0, frames_rerun = 0, stalls = 0, sync_waits = 0, steps = 0;
+        double save_ms = 0, advance_ms = 0, rerun_ms = 0, check_ms = 0;
     };
     struct Job {
         std::atomic<bool> done{false};
@@ -151,7 +195,7 @@ public:
     std::int32_t port = 0;
     std::string host_address;
     std::string peer_address;
-    std::vector<std::string> local_addresses;
+    std::vector<LocalAddress> local_addresses;
 
     double now_ms = 0;
     double stats_ms = 0;
@@ -209,6 +253,65 @@ public:
     // Where this object's log lines go (standard error unless replaced).
     std::function<void(const std::string&)> log_sink;
 
+    // Seams, defaults unchanged: the session's game, the game probes, the
+    // host's boot block (host_boot_block on the board when empty) and the
+    // name resolution of a join (the system's when empty).
+    vfnet::Game* game = &adapter;
+    GameProbes probes;
+    std::function<std::vector<std::uint8_t>()> boot_block_source;
+    Resolver resolver;
+
+    // Values that would be process-wide with one object: kept per object so
+    // that several share a process.
+    std::uint16_t previous_word = 0;
+    bool start_edge = false;
+    std::int32_t drop_sessions_left = -1;
+    std::int32_t desync_sessions = 0;
+
+    // The tick.
+    bool ping_check = false;
+    double ping_check_ms = 0;
+    std::string connect_text;
+    bool direct_watch = false;
+    bool relay_watch = false;
+    bool local_network_hint = false;
+    std::int32_t random_retries = 0;
+    std::shared_ptr<Fetch> hold_fetch;
+    double hold_next_ms = 0;
+    double decided_ms = 0;
+    double hold_sent_decided_ms = 0;
+    double make_way_ms = 0;
+    std::int32_t line_count = -2;
+    StatsBase stats_base;
+    std::int32_t rounds_seen = 0;
+    std::int32_t rounds_changed_frame = 0;
+    vfnet::Session::AutoDelay auto_delay_state;
+    double room_alive_ms = 0;
+    bool room_persists = false;
+    std::int32_t watch_count = -1;
+    double watch_count_next_ms = 0;
+    struct Avoid {
+        std::string code;
+        double at_ms = 0;
+    };
+    std::vector<Avoid> avoid;
+
+    // The per-field step.
+    vf4net::RoundTracker live_rounds;
+    vf4net::RoundTracker confirmed_rounds;
+    std::vector<RoundEntry> round_log = std::vector<RoundEntry>(1024);
+    std::uint32_t next_confirm = 0;
+    bool both_joined = false;
+    bool confirmed_both_joined = false;
+    std::int32_t rounds_to_win = 0;
+    std::int32_t match_winner = -1;
+    bool match_armed = false;
+    bool match_draw = false;
+    std::uint8_t last_in = 0;
+    std::uint8_t last_joined = 0;
+    std::uint8_t remaining = 3;
+    std::uint64_t left_at[2] = {~0ull, ~0ull};
+
     explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
     ~Online();
     Online(const Online&) = delete;
@@ -221,6 +324,42 @@ public:
     void reset_room_state();
     void stop(bool keep_record = false, int farewell = 0);
     void shutdown();
+
+    // Matches by address (online_address.cpp).
+    bool host(const OnlineSettings& from, tr::line& error_out);
+    bool join(const OnlineSettings& from, tr::line& error_out);
+    bool open_host_session(tr::line& error_out);
+    bool accept_protocol(const std::string& text);
+    vfnet::Link* wrap_test_links(vfnet::Link* link);
+
+    // The session builds (online_session.cpp).
+    void start_session(bool host_side);
+    PeerIdentity make_peer_identity();
+    void build_session(int path);  // 0 host by address, 1 join by address, 2 lobby peer
+
+    // Once per frame (online_tick.cpp) and once per field (online_step.cpp).
+    void tick(double now);
+    void begin_match(const std::string& peer);
+    static tr::line mismatch_line(const std::string& refusal, const std::string& protocol);
+    bool step(unsigned short word);
+    void note_frame(std::uint32_t frame);
+    void match_ended(const tr::line& line, bool stopped_answering);
+    void session_ended(const vfnet::Session::Event& event);
+    void room_line();
+    void match_figures();
+
+    // Operations of later parts of the online service, idle so far.
+    void room_poll() {}
+    void push_poll() {}
+    void watch_poll() {}
+    void publish_watch() {}
+    void close_room() {}
+    void host_again(const tr::line&) {}
+    void search_again(const tr::line&) {}
+    void restart_search() {}
+    bool host_code(const OnlineSettings&, const std::string&, tr::line&) { return false; }
+    bool join_code(const OnlineSettings&, const std::string&, bool, tr::line&) { return false; }
+    bool watch_code_start(const OnlineSettings&, const std::string&, tr::line&) { return false; }
 
     // Codes and names shown.
     static std::string normalise_code(std::string_view text);
@@ -254,6 +393,12 @@ public:
     bool room2_poll_due();
     void room2_start_pressed();
 };
+
+// Dotted IPv4 text in 10.x, 192.168.x, 172.16-31.x or 169.254.x.
+bool is_private_ipv4(std::string_view text);
+// A typed join address: host and port (7700 when none). False with the
+// text id in `why` when it is not complete or its port is out of range.
+bool parse_join_address(std::string_view text, std::string& host, std::int32_t& port, std::int32_t& why);
 
 // "" names the player from the profile instead.
 std::string player_name_or_default(const Online& online, const std::string& typed);

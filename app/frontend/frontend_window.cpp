@@ -68,7 +68,97 @@ ColourPass colour_pass_for(int crt_colours, int brightness_percent, int gamma_pe
     return c;
 }
 
+namespace {
+
+// The pass as tables, for one matrix and gamma: per input channel, its
+// terms of the three output sums, each raised by a constant so that none is
+// negative. Red and green's terms share a 64-bit word (one add for both),
+// blue's come alone. A sum shifted down by 14 indexes its channel's encode
+// table directly: the raise is a multiple of 2^14, so the shift of the
+// raised sum is the shift of the true one plus a constant, and the clamp is
+// folded into the table. The same integers as the matrix in fixed point.
+struct PassTables {
+    int32_t m[9] = {};
+    float gamma = -1;
+    bool exact = false;  // false: sums too wide for the packing
+    uint64_t rg[3][256] = {};
+    uint32_t b[3][256] = {};
+    std::vector<uint8_t> enc[3];
+};
+
+void build_tables(PassTables& t, const int32_t m[9], float gamma) {
+    const std::array<int32_t, 256>& lin = to_linear();
+    static thread_local std::array<uint8_t, 4096> enc{};
+    static thread_local float enc_gamma = -1;
+    if (enc_gamma != gamma) {
+        for (int i = 0; i < 4096; ++i)
+            enc[size_t(i)] = uint8_t(std::lround(255.0 * std::pow(i / 4095.0, 1.0 / (2.2 * gamma))));
+        enc_gamma = gamma;
+    }
+    std::copy(m, m + 9, t.m);
+    t.gamma = gamma;
+    int64_t raise[9], top[3];
+    t.exact = true;
+    for (int row = 0; row < 3; ++row) {
+        int64_t total = 0, high = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int64_t mk = m[3 * row + k];
+            raise[3 * row + k] = mk < 0 ? -mk * 4095 : 0;
+            total += raise[3 * row + k];
+            high += (mk < 0 ? -mk : mk) * 4095;
+        }
+        // Round the row's raise up to a multiple of 2^14 on its first term.
+        const int64_t rounded = (total + 16383) / 16384 * 16384;
+        raise[3 * row] += rounded - total;
+        top[row] = (high + rounded) >> 14;
+        if (high + rounded >= (int64_t(1) << 32)) t.exact = false;
+        t.enc[row].resize(size_t(top[row]) + 1);
+        const int64_t zero = rounded >> 14;
+        for (int64_t i = 0; i <= top[row]; ++i)
+            t.enc[row][size_t(i)] = enc[size_t(std::clamp<int64_t>(i - zero, 0, 4095))];
+    }
+    for (int k = 0; k < 3; ++k) {
+        for (int x = 0; x < 256; ++x) {
+            auto term = [&](int row) { return uint64_t(int64_t(m[3 * row + k]) * lin[size_t(x)] + raise[3 * row + k]); };
+            t.rg[k][x] = term(0) | (term(1) << 32);
+            t.b[k][x] = uint32_t(term(2));
+        }
+    }
+}
+
+}  // namespace
+
 void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count) {
+    if (c.neutral) return;
+    // The matrix with the brightness folded in, in 14-bit fixed point.
+    int32_t m[9];
+    for (int i = 0; i < 9; ++i) m[i] = int32_t(std::lround(c.m[i] * c.brightness * 16384.0f));
+    // On the heap: a large thread-local would take its room from every
+    // thread's stack, the audio thread's small one too.
+    static thread_local std::unique_ptr<PassTables> tables;
+    if (!tables) tables = std::make_unique<PassTables>();
+    PassTables& t = *tables;
+    if (t.gamma != c.gamma || !std::equal(m, m + 9, t.m)) build_tables(t, m, c.gamma);
+    if (!t.exact) {
+        apply_colour_pass_formula(c, pixels, count);
+        return;
+    }
+    const uint8_t* enc_r = t.enc[0].data();
+    const uint8_t* enc_g = t.enc[1].data();
+    const uint8_t* enc_b = t.enc[2].data();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+        const uint64_t rg = t.rg[0][r] + t.rg[1][g] + t.rg[2][b];
+        const uint32_t bb = t.b[0][r] + t.b[1][g] + t.b[2][b];
+        const uint32_t R = enc_r[uint32_t(rg) >> 14];
+        const uint32_t G = enc_g[uint32_t(rg >> 32) >> 14];
+        const uint32_t B = enc_b[bb >> 14];
+        pixels[i] = (p & 0xFF000000u) | (B << 16) | (G << 8) | R;
+    }
+}
+
+void apply_colour_pass_formula(const ColourPass& c, uint32_t* pixels, size_t count) {
     if (c.neutral) return;
     const std::array<int32_t, 256>& lin = to_linear();
     // Output curve: 1/2.2 with the gamma setting on top.
@@ -79,7 +169,6 @@ void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count) {
             enc[size_t(i)] = uint8_t(std::lround(255.0 * std::pow(i / 4095.0, 1.0 / (2.2 * c.gamma))));
         enc_gamma = c.gamma;
     }
-    // The matrix with the brightness folded in, in 14-bit fixed point.
     int32_t m[9];
     for (int i = 0; i < 9; ++i) m[i] = int32_t(std::lround(c.m[i] * c.brightness * 16384.0f));
     auto out = [&](int32_t v) { return uint32_t(enc[size_t(std::clamp(v >> 14, 0, 4095))]); };

@@ -145,14 +145,15 @@ Holly::Register make_register(const Row& row) {
     case Access::W: r.writable = true; break;
     case Access::W_IGNORE:
         r.writable = true;
-        r.on_write = [](uint32_t, uint32_t) {};
+        r.kind = Holly::Kind::DROP;
         break;
     case Access::R_ZERO:
         r.readable = true;
-        r.on_read = [](uint32_t) { return 0u; };
+        r.kind = Holly::Kind::ZERO;
         break;
     case Access::SUSPEND:
         r.readable = r.writable = true;
+        r.kind = Holly::Kind::SUSPEND;
         break;
     }
     return r;
@@ -166,15 +167,7 @@ void Holly::init() {
     for (const Row& row : rows) registers[row.offset] = make_register(row);
     for (uint32_t base : g2_channel_bases) {
         for (const Row& row : g2_channel_rows) {
-            const uint32_t offset = base + row.offset;
-            Register r = make_register(row);
-            if (row.access == Access::SUSPEND) {
-                r.on_write = [this, offset](uint32_t, uint32_t v) {
-                    Register& self = registers[offset];
-                    self.value = (self.value & ~1u) | (v & 1u);
-                };
-            }
-            registers[offset] = std::move(r);
+            registers[base + row.offset] = make_register(row);
         }
     }
     // Seven unnamed words that take writes and drop them.
@@ -194,10 +187,7 @@ void Holly::init() {
         if (!is_status && !is_mask) continue;
         Register r;
         r.readable = r.writable = true;
-        r.on_read = [this, offset](uint32_t address) { return read_status(address, offset); };
-        r.on_write = [this, offset](uint32_t address, uint32_t v) {
-            write_status(address, offset, v);
-        };
+        r.kind = Kind::STATUS;
         registers[offset] = std::move(r);
     }
 }
@@ -210,24 +200,41 @@ void Holly::reset() {
     update_interrupts();
 }
 
+void Holly::rebuild_table() {
+    table_.fill(nullptr);
+    for (auto& [offset, r] : registers)
+        if (offset < kWindowWords * 4 && (offset & 3) == 0) table_[offset >> 2] = &r;
+    table_records_ = registers.size();
+}
+
 uint32_t Holly::read_register(uint32_t address) {
     if ((address & 3) != 0) return 0;
-    auto it = registers.find((address + 0x9800) & 0xFFFC);
-    if (it == registers.end() || !it->second.readable) return 0;
-    const Register& r = it->second;
-    return r.on_read ? r.on_read(address) : r.value;
+    const uint32_t offset = (address + 0x9800) & 0xFFFC;
+    const Register* r = find(offset);
+    if (r == nullptr || !r->readable) return 0;
+    if (r->on_read) return r->on_read(address);
+    switch (r->kind) {
+    case Kind::STATUS: return read_status(address, offset);
+    case Kind::ZERO: return 0;
+    default: return r->value;
+    }
 }
 
 void Holly::write_register(uint32_t address, uint32_t value) {
     if ((address & 3) != 0) return;
-    auto it = registers.find((address + 0x9800) & 0xFFFC);
-    if (it == registers.end() || !it->second.writable) return;
-    Register& r = it->second;
-    if (r.on_write) {
-        r.on_write(address, value);
+    const uint32_t offset = (address + 0x9800) & 0xFFFC;
+    Register* r = find(offset);
+    if (r == nullptr || !r->writable) return;
+    if (r->on_write) {
+        r->on_write(address, value);
         return;
     }
-    r.value = (value & r.write_mask) | r.fixed_bits;
+    switch (r->kind) {
+    case Kind::STATUS: write_status(address, offset, value); return;
+    case Kind::SUSPEND: r->value = (r->value & ~1u) | (value & 1u); return;
+    case Kind::DROP: return;
+    default: r->value = (value & r->write_mask) | r->fixed_bits; return;
+    }
 }
 
 uint32_t Holly::read_status(uint32_t address, uint32_t offset) {

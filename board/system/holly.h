@@ -7,6 +7,8 @@
 // added to `registers` before init(), the G1 DMA hooks after it. The video
 // timing (write_pvr_register, set_line_timing, cycles_to_event_line,
 // line_event) lives with the board's video timing code.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,8 +23,21 @@ class Scheduler;
 
 class Holly {
 public:
-    // One register of the window.
+    // What an access to a register does when it has no callback. The
+    // window's own behaviours are kinds, not callbacks: the hot registers
+    // (the interrupt status words the programs poll) cost no indirect call.
+    enum class Kind : uint8_t {
+        PLAIN,    // the stored value
+        STATUS,   // an interrupt status or mask word of the controller
+        SUSPEND,  // G2 channel suspend: only bit 0 takes a write
+        DROP,     // writes accepted and dropped
+        ZERO,     // reads 0
+    };
+
+    // One register of the window. A callback, where a device sets one,
+    // takes the place of the kind for that direction.
     struct Register {
+        Kind kind = Kind::PLAIN;
         bool readable = false;
         bool writable = false;
         uint32_t write_mask = 0xFFFFFFFFu;  // bits a plain write stores
@@ -76,7 +91,9 @@ public:
     uint32_t istext = 0;   // SB_ISTEXT, levels set and cleared by their sources
     uint32_t isterr = 0;   // SB_ISTERR
     uint32_t iml[3][3]{};  // [level 2, 4, 6][normal, external, error]
-    std::map<uint32_t, Register> registers;  // keyed by (address - 0x005F6800) & 0xFFFC
+    // Keyed by (address - 0x005F6800) & 0xFFFC. Records are added, never
+    // removed: the access table points into the map's nodes.
+    std::map<uint32_t, Register> registers;
     sh4::Cpu* cpu = nullptr;
     Scheduler* scheduler = nullptr;
     // Line timing (video timing).
@@ -119,8 +136,22 @@ public:
     int line_event(int interval, int late);
 
 private:
+    static constexpr uint32_t kWindowWords = (0x005F7CFF + 1 - WINDOW_BASE) / 4;
+
     uint32_t read_status(uint32_t address, uint32_t offset);
     void write_status(uint32_t address, uint32_t offset, uint32_t value);
+    // The record at a window offset, or null; the table follows the map.
+    Register* find(uint32_t offset) {
+        if (registers.size() != table_records_) rebuild_table();
+        if (offset < kWindowWords * 4) return table_[offset >> 2];
+        auto it = registers.find(offset);
+        return it == registers.end() ? nullptr : &it->second;
+    }
+    void rebuild_table();
+
+    // Every window word's record, by offset / 4, as of table_records_ records.
+    std::array<Register*, kWindowWords> table_{};
+    size_t table_records_ = SIZE_MAX;
 };
 
 }  // namespace naomi2

@@ -153,6 +153,24 @@ void Board::write(uint32_t a, uint32_t value, int size) {
     }
 }
 
+void Board::map_fetch_blocks() {
+    auto map = [this](uint32_t block, const uint8_t* base, uint32_t mask) {
+        fetch_blocks[block] = {.base = base, .mask = mask & ~1u};
+    };
+    // 0x00000000-0x03FFFFFF decode their low 25 bits: wave RAM answers in
+    // every such mirror. The BIOS block is the ROM path's; SRAM shares its
+    // block with unbacked addresses.
+    for (uint32_t block = 0; block < 32; ++block)
+        if ((block & 15) >= 4 && (block & 15) <= 7) map(block, wave_ram.data(), kWaveRamBytes - 1);
+    // Texture RAM's 64-bit path (0x04000000 and 0x06000000), area-10 RAM.
+    for (uint32_t block = 0; block < 8; ++block) {
+        map(0x20 + block, texture_ram.data(), kTextureRamBytes - 1);
+        map(0x30 + block, texture_ram.data(), kTextureRamBytes - 1);
+    }
+    for (uint32_t block = 0; block < 16; ++block) map(0x50 + block, area10_ram.data(), kArea10RamBytes - 1);
+    cpu.fetch_blocks = fetch_blocks.data();
+}
+
 void Board::write_texture(uint32_t index, uint32_t value, int size) {
     store(texture_ram.data(), kTextureRamBytes, index, value, size);
     stamp_texture_page(index);

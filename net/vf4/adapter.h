@@ -83,6 +83,8 @@ public:
     int32_t& match_ranking_rule = hook.card_mode;
     naomi2::Vf4CardText& card_text_state = hook.card_text;
     bool dural_off = false;
+    // While set, the fields run push no sound (the front end honours it).
+    bool sound_held = false;
     int32_t stage_rule = -1;
     int32_t& match_screen_shape = hook.aspect_mode;
     int32_t match_dural_sides = 0;

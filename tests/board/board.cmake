@@ -1,6 +1,7 @@
 qv_test(board_tests LABEL board
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/system/memory_map_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/system/fetch_blocks_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/board_construct_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reset_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wiring_test.cpp

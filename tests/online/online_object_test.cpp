@@ -31,7 +31,7 @@ TEST(OnlineObject, StartResetClearsTheLastAttempt) {
     o.mode = 3;
     o.lobby_phase = 5;
     o.attempt = 7;
-    o.last_match.ended = true;
+    o.last_match.valid = true;
     o.error = tr::make_line("old");
     o.notice = tr::make_line("older");
     o.peer_name = "BOB";
@@ -51,7 +51,7 @@ TEST(OnlineObject, StartResetClearsTheLastAttempt) {
     EXPECT_EQ(o.mode, 0);
     EXPECT_EQ(o.lobby_phase, 0);
     EXPECT_FALSE(o.room2);
-    EXPECT_FALSE(o.last_match.ended);
+    EXPECT_FALSE(o.last_match.valid);
     EXPECT_EQ(o.error.id, -1);
     EXPECT_TRUE(o.error.literal.empty());
     EXPECT_TRUE(o.notice.literal.empty());

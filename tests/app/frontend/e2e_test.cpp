@@ -18,21 +18,11 @@
 
 #include "app/frontend/frontend_run.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/sanitized_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef QV_SANITIZED_RUN
-// Under the leak checker the Vulkan drivers are kept out (and the GL test
-// skipped): the loaders unload Mesa's software drivers before the check,
-// and their own leaks then cannot be told from ours.
-const bool drivers_hidden = [] {
-    setenv("VK_ICD_FILENAMES", "/nonexistent/icd.json", 1);
-    setenv("VK_DRIVER_FILES", "/nonexistent/icd.json", 1);
-    return true;
-}();
-#endif
 
 constexpr uint32_t kIdle = 0xFFC04020u;     // bytes 20 40 C0 FF: nothing held
 constexpr uint32_t kPunch = 0xFF02A0E0u;    // bytes E0 A0 02 FF: punch held

@@ -60,6 +60,9 @@ if(NOT QV_FUZZ)
   if(TARGET profiles_e2e_tests)
     target_compile_definitions(profiles_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(profiles_e2e_tests qv_demo_set)
+    if(QV_SANITIZE)
+      target_compile_definitions(profiles_e2e_tests PRIVATE QV_SANITIZED_RUN=1)
+    endif()
   endif()
 
   qv_test(frontend_e2e_tests LABEL frontend

@@ -13,6 +13,7 @@
 #include "app/frontend/frontend_run.h"
 #include "game/offline_hook.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/sanitized_run.h"
 
 namespace {
 

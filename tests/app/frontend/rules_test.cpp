@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/frontend/frontend_rules.h"
 #include "app/frontend/frontend_window.h"
@@ -270,6 +271,34 @@ TEST(ColourPass, NeutralProfilesAndWhite) {
     uint32_t g = 0xFF808080u;
     apply_colour_pass(colour_pass_for(0, 50, 100), &g, 1);
     EXPECT_LT(g & 0xFF, 0x70u);
+}
+
+TEST(ColourPass, TablesGiveTheFormulasPixels) {
+    // A picture with every level of every channel against the others, and
+    // noise, through each profile at the ends and middle of the settings.
+    std::vector<uint32_t> picture;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; b += 15) {
+            picture.push_back(0xFF000000u | a | (b << 8) | ((255 - a) << 16));
+            picture.push_back(0x7F000000u | b | (a << 8) | ((a ^ b) << 16));
+            picture.push_back(0x01000000u | (a ^ 0x5A) | ((b ^ a) << 8) | (a << 16));
+        }
+    uint32_t x = 12345;
+    for (int i = 0; i < 20000; ++i) picture.push_back(x = x * 1664525u + 1013904223u);
+    struct Setting {
+        int brightness, gamma;
+    } settings[] = {{100, 100}, {50, 50}, {150, 200}, {150, 50}, {50, 200}, {110, 90}, {73, 137}};
+    for (int k = 0; k <= 5; ++k) {
+        for (const Setting& st : settings) {
+            const ColourPass pass = colour_pass_for(k, st.brightness, st.gamma);
+            std::vector<uint32_t> want = picture, got = picture;
+            apply_colour_pass_formula(pass, want.data(), want.size());
+            apply_colour_pass(pass, got.data(), got.size());
+            size_t wrong = 0;
+            for (size_t i = 0; i < want.size(); ++i) wrong += want[i] != got[i];
+            EXPECT_EQ(wrong, 0u) << "profile " << k << " brightness " << st.brightness << " gamma " << st.gamma;
+        }
+    }
 }
 
 }  // namespace

@@ -271,5 +271,22 @@ TEST_F(HollyTest, HooksCanBeAddedAfterInit) {
     EXPECT_EQ(seen, (W + 0x0C18) ^ 1u);
 }
 
+TEST_F(HollyTest, RecordsAddedAfterAccessesAreReached) {
+    // Accesses first, so that the lookup has been built.
+    EXPECT_EQ(rd(W + 0x0200), 0u);
+    wr(W + 0x0200, 5);
+    Holly::Register& r = holly.reg(0x0200);
+    r.readable = r.writable = true;
+    wr(W + 0x0200, 0x1234);
+    EXPECT_EQ(rd(W + 0x0200), 0x1234u);
+    EXPECT_EQ(r.value, 0x1234u);
+    // A status word still reads the controller and a channel's suspend word
+    // takes only bit 0.
+    holly.raise_interrupt(Holly::INT_VBLANK_IN, false);
+    EXPECT_EQ(rd(ISTNRM), 1u << Holly::INT_VBLANK_IN);
+    wr(W + 0x101C, 0xFFFFFFFF);
+    EXPECT_EQ(rd(W + 0x101C), 1u);
+}
+
 }  // namespace
 }  // namespace qv
