@@ -151,12 +151,16 @@ TEST(PreviewProtocol, ShortWayProvedUsedAndRefused) {
 
 TEST(PreviewProtocol, StageChangeIsANewRequest) {
     vf4preview::Preview p;
-    FakeMachine* f = start(p);
+    // The game's stage word, read on the preview thread after each field.
+    std::atomic<uint32_t> stage{99};
+    FakeMachine* f = start(p, [&](FakeMachine& m) {
+        m.on_field = [&](FakeMachine& g) { stage.store(g.get32(vf4test::kStage)); };
+    });
     wait_ready(p, f, 1);
-    EXPECT_EQ(f->get32(vf4test::kStage), 0u);  // -1 leaves the game's own
+    EXPECT_EQ(stage.load(), 0u);  // -1 leaves the game's own
     p.set_stage(7);
     wait_ready(p, f, 2);
-    f->wait([&] { return f->get32(vf4test::kStage) == 7; });
+    f->wait([&] { return stage.load() == 7; });
     halt(p);
 }
 
