@@ -9,7 +9,7 @@
 
 #include "bench/best_time.h"
 #include "online/online.h"
-#include "online/room_row.h"
+#include "online/lobby/room_row.h"
 #include "tests/net/http/loopback.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
-#include "online/room_row.h"
+#include "online/lobby/room_row.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "net/link.h"
 #include "net/room_link.h"
 #include "net/session.h"
-#include "online/lobby_requests.h"
-#include "online/room_row.h"
+#include "online/lobby/lobby_requests.h"
+#include "online/lobby/room_row.h"
 #include "ui/tr.h"
 
 namespace naomi2 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/json.h"
-#include "online/room_row.h"
+#include "online/lobby/room_row.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "online/lobby_requests.h"
+#include "online/lobby/lobby_requests.h"
 
 namespace qvtest {
 

@@ -1,4 +1,4 @@
-#include "online/lobby_requests.h"
+#include "online/lobby/lobby_requests.h"
 
 #include <chrono>
 #include <cstdio>

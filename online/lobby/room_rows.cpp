@@ -3,7 +3,7 @@
 #include "app/json.h"
 #include "app/settings/settings.h"
 #include "online/online_text.h"
-#include "online/room_row.h"
+#include "online/lobby/room_row.h"
 
 namespace {
 

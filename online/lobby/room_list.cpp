@@ -3,7 +3,7 @@
 // thread only swaps rows in.
 #include "net/clock.h"
 #include "online/online.h"
-#include "online/room_row.h"
+#include "online/lobby/room_row.h"
 
 namespace {
 
