@@ -12,7 +12,7 @@
 
 namespace tr {
 
-constexpr int max_id = 1199;
+constexpr int max_id = 1499;
 
 // A text's id; 0 and ids without a text give "".
 struct text {
