@@ -21,7 +21,7 @@ for n, line in enumerate(src.read_text(encoding="utf-8").splitlines(), 1):
     if len(parts) != 3 or not parts[0].isdigit():
         sys.exit(f"{src}:{n}: expected '<id> <KEY> <text>'")
     tid, key, text = int(parts[0]), parts[1], parts[2]
-    if tid > 1199 or tid in seen:
+    if tid > 1499 or tid in seen:
         sys.exit(f"{src}:{n}: id {tid} out of range or repeated")
     seen.add(tid)
     rows.append((tid, key, text))
