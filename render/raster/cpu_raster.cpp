@@ -25,11 +25,15 @@ void rgb_of(uint32_t word, float* out) {
     out[2] = static_cast<float>(word & 255) / 255.0f;
 }
 
-// The picture's buffers, kept by the thread that calls the raster.
+// The picture's context, kept by the thread that calls the raster.
 struct RasterBuffers {
+    RasterContext context;
+};
+
+// A band's depth and stencil, kept by each thread that draws bands.
+struct BandBuffers {
     std::vector<float> depth;
     std::vector<uint8_t> stencil;
-    RasterContext context;
 };
 
 // Left out of every band: off the picture, behind the eye or not finite.
@@ -138,37 +142,38 @@ RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, in
     return r;
 }
 
-void raster_band(const RasterContext& c, int band) {
-    const int r0 = band * kBandRows, r1 = std::min(r0 + kBandRows, c.height);
-    // Depth and stencil start every picture cleared, as the GPU rasters
+void raster_band(const RasterContext& c, int index) {
+    thread_local BandBuffers buffers;
+    Band band;
+    band.r0 = index * kBandRows;
+    band.r1 = std::min(band.r0 + kBandRows, c.height);
+    // Depth and stencil start every band cleared, as the GPU rasters
     // clear theirs: a picture's depths never depend on the one before it.
-    const size_t from = static_cast<size_t>(r0) * static_cast<size_t>(c.width);
-    const size_t count = static_cast<size_t>(r1 - r0) * static_cast<size_t>(c.width);
-    std::fill_n(c.depth + from, count, 0.0f);
-    std::fill_n(c.stencil + from, count, uint8_t{0});
+    const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
+    if (buffers.depth.size() < count) {
+        buffers.depth.resize(count);
+        buffers.stencil.resize(count);
+    }
+    std::fill_n(buffers.depth.data(), count, 0.0f);
+    std::fill_n(buffers.stencil.data(), count, uint8_t{0});
+    band.depth = buffers.depth.data();
+    band.stencil = buffers.stencil.data();
     const Scene& s = *c.scene;
-    const size_t b = static_cast<size_t>(band);
-    for (uint32_t i : c.bins[kListOpaque][b]) raster_triangle(c, s.triangles[kOpaque][i], kListOpaque, r0, r1);
+    const size_t b = static_cast<size_t>(index);
+    for (uint32_t i : c.bins[kListOpaque][b]) raster_triangle(c, band, s.triangles[kOpaque][i], kListOpaque);
     for (uint32_t i : c.bins[kListPunchThrough][b])
-        raster_triangle(c, s.triangles[kPunchThrough][i], kListPunchThrough, r0, r1);
-    if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, r0, r1);
-    for (uint32_t i : c.bins[kListTranslucent][b]) raster_triangle(c, c.sorted[i], kListTranslucent, r0, r1);
+        raster_triangle(c, band, s.triangles[kPunchThrough][i], kListPunchThrough);
+    if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, band);
+    for (uint32_t i : c.bins[kListTranslucent][b]) raster_triangle(c, band, c.sorted[i], kListTranslucent);
 }
 
 void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,
                         uint32_t* pixels, uint32_t width, uint32_t height, const RasterParams& params) {
     thread_local RasterBuffers buffers;
-    const size_t size = size_t{width} * height;
-    // Each band clears its own rows of both (raster_band).
-    buffers.depth.resize(size);
-    buffers.stencil.resize(size);
-
     RasterContext& c = buffers.context;
     const int32_t scale = std::max(params.scale, 1);
     c.scene = &scene;
     c.frame = pixels;
-    c.depth = buffers.depth.data();
-    c.stencil = buffers.stencil.data();
     c.width = static_cast<int32_t>(width);
     c.height = static_cast<int32_t>(height);
     c.volumes = params.volumes != 0;

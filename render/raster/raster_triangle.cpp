@@ -3,6 +3,7 @@
 // pipeline from the depth test to the write.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/raster/raster_context.h"
 #include "render/raster/raster_edges.h"
@@ -124,8 +125,8 @@ constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15};
 // One row's span, lo to hi; kTextured and kGouraud take the two biggest
 // choices out of the pixel loop.
 template <bool kTextured, bool kGouraud>
-[[gnu::always_inline]] inline void draw_span(const RasterContext& c, const RasterPolygon& p, const Setup& s, int list, int32_t row, int32_t lo,
-               int32_t hi) {
+[[gnu::always_inline]] inline void draw_span(const RasterContext& c, const Band& band, const RasterPolygon& p, const Setup& s, int list,
+               int32_t row, int32_t lo, int32_t hi) {
     const float ry = (static_cast<float>(row) + 0.5f) - s.y0;
     const float z_row = s.z.row(ry);
     __m128 base_row = _mm_setzero_ps(), offset_row = _mm_setzero_ps();
@@ -143,10 +144,9 @@ template <bool kTextured, bool kGouraud>
     const bool clamp = p.colour_clamp && c.clamp_on;
     const float u_row = kTextured ? s.u.row(ry) : 0, v_row = kTextured ? s.v.row(ry) : 0;
     const bool in_clip_rows = row >= p.clip_y0 && row < p.clip_y1;
-    const size_t at = static_cast<size_t>(row) * static_cast<size_t>(c.width);
-    uint32_t* frame = c.frame + at;
-    float* depth = c.depth + at;
-    uint8_t* stencil = c.stencil + at;
+    uint32_t* frame = c.frame + static_cast<size_t>(row) * static_cast<size_t>(c.width);
+    float* depth = band.depth + band.at(c, row);
+    uint8_t* stencil = band.stencil + band.at(c, row);
 
     for (int32_t col = lo; col <= hi; ++col) {
         if (p.clip_mode == 3 && in_clip_rows && col >= p.clip_x0 && col < p.clip_x1) continue;
@@ -188,19 +188,87 @@ template <bool kTextured, bool kGouraud>
     }
 }
 
-// A triangle's rows from the first that covers a centre. The polygon and
-// set-up are copied into locals first: the stencil writes are bytes, which
-// may alias anything, and would otherwise make every pixel reload them
-// (the set-up is inlined, so its address never leaves this function).
-template <bool kTextured, bool kGouraud>
-void draw_rows(const RasterContext& c, const RasterPolygon& polygon, const Vertex* const v[3], double area, int list,
-               const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0, int32_t cx1,
-               int32_t ry1) {
+// A flat, untextured triangle whose fog does not hang on depth has one
+// colour for all its pixels: draw_span's steps made once. False when the
+// punch-through test turns every pixel away.
+bool flat_colour(const RasterContext& c, const RasterPolygon& p, const Setup& s, int list, __m128& colour) {
+    const __m128 vertex_fog = _mm_set_ps(0.0f, c.vertex_fog[2], c.vertex_fog[1], c.vertex_fog[0]);
+    const __m128 off = s.want_offset ? _mm_loadu_ps(s.flat_offset) : _mm_setzero_ps();
+    colour = _mm_loadu_ps(s.flat_base);
+    if (!p.use_alpha) colour = rgb_with_alpha(colour, _mm_set1_ps(1.0f));
+    if (p.colour_clamp && c.clamp_on)
+        colour = _mm_min_ps(_mm_loadu_ps(c.clamp_max), _mm_max_ps(_mm_loadu_ps(c.clamp_min), colour));
+    if (p.fog == 1 && p.offset)
+        colour = rgb_with_alpha(_mm_add_ps(colour, _mm_mul_ps(splat(off, 3), _mm_sub_ps(vertex_fog, colour))), colour);
+    if (list == kListPunchThrough) {
+        const float a = clamp01(_mm_cvtss_f32(splat(colour, 3)));
+        if (c.punch_reference > static_cast<uint32_t>(std::floor(a * 255.0f + 0.5f))) return false;
+        colour = rgb_with_alpha(colour, _mm_set1_ps(1.0f));
+    }
+    return true;
+}
+
+bool is_flat(const RasterPolygon& p, bool textured) {
+    return !textured && !p.gouraud && p.fog != 0 && p.fog != 3;
+}
+
+// One row of a flat triangle: only depth, and the frame pixel for a
+// blend, vary across it. A replacing colour over an "always" depth test
+// (the background plane) goes four pixels at a time, each lane doing the
+// scalar steps, so the depths are the same to the bit.
+void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygon& p, const Setup& s, int list,
+                    __m128 colour, int32_t row, int32_t lo, int32_t hi) {
+    const float ry = (static_cast<float>(row) + 0.5f) - s.y0;
+    const float z_row = s.z.row(ry);
+    const uint32_t packed = pack_unorm(clamp01_sse(colour));
+    const bool in_clip_rows = row >= p.clip_y0 && row < p.clip_y1;
+    const bool write_depth = list == kListPunchThrough || p.depth_write;
+    const uint8_t shadow = p.shadow ? 0x80 : 0;
+    uint32_t* frame = c.frame + static_cast<size_t>(row) * static_cast<size_t>(c.width);
+    float* depth = band.depth + band.at(c, row);
+    uint8_t* stencil = band.stencil + band.at(c, row);
+    int32_t col = lo;
+    if (s.depth_mask == 15 && p.replace && (p.clip_mode != 3 || !in_clip_rows) && list != kListTranslucent) {
+        const __m128 half = _mm_set1_ps(0.5f), x0 = _mm_set1_ps(s.x0);
+        const __m128 zr = _mm_set1_ps(z_row), zdx = _mm_set1_ps(s.z.dx);
+        const __m128i step = _mm_set_epi32(3, 2, 1, 0), fill = _mm_set1_epi32(static_cast<int>(packed));
+        const uint32_t keep = 0x7F7F7F7Fu, set = shadow * 0x01010101u;
+        for (; col + 3 <= hi; col += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + col), fill);
+            if (write_depth) {
+                const __m128 cols = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(col), step));
+                const __m128 rx = _mm_sub_ps(_mm_add_ps(cols, half), x0);
+                _mm_storeu_ps(depth + col, _mm_add_ps(zr, _mm_mul_ps(zdx, rx)));
+            }
+            uint32_t st;
+            std::memcpy(&st, stencil + col, 4);
+            st = (st & keep) | set;
+            std::memcpy(stencil + col, &st, 4);
+        }
+    }
+    for (; col <= hi; ++col) {
+        if (p.clip_mode == 3 && in_clip_rows && col >= p.clip_x0 && col < p.clip_x1) continue;
+        const float rx = (static_cast<float>(col) + 0.5f) - s.x0;
+        const float z = z_row + s.z.dx * rx;
+        if (s.depth_mask != 15 && !depth_passes(s.depth_mask, z, depth[col])) continue;
+        frame[col] = p.replace ? packed : write_colour_sse(p, colour, frame[col]);
+        if (list == kListTranslucent) continue;
+        if (write_depth) depth[col] = z;
+        stencil[col] = static_cast<uint8_t>((stencil[col] & 0x7F) | shadow);
+    }
+}
+
+// The rows of a flat triangle, as draw_rows.
+void draw_flat_rows(const RasterContext& c, const Band& band, const RasterPolygon& polygon, const Vertex* const v[3],
+                    double area, int list, const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi,
+                    int32_t cx0, int32_t cx1, int32_t ry1) {
     const RasterPolygon p = polygon;
     Setup s;
     set_up(s, p, v, area, list);
+    __m128 colour;
+    if (!flat_colour(c, p, s, list, colour)) return;
     for (;;) {
-        draw_span<kTextured, kGouraud>(c, p, s, list, row, lo, hi);
+        draw_flat_span(c, band, p, s, list, colour, row, lo, hi);
         for (++row; row <= ry1; ++row) {
             lo = cx0;
             hi = cx1;
@@ -210,12 +278,35 @@ void draw_rows(const RasterContext& c, const RasterPolygon& polygon, const Verte
     }
 }
 
-using RowsFunction = void (*)(const RasterContext&, const RasterPolygon&, const Vertex* const[3], double, int,
-                              const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+// A triangle's rows from the first that covers a centre. The polygon and
+// set-up are copied into locals first: the stencil writes are bytes, which
+// may alias anything, and would otherwise make every pixel reload them
+// (the set-up is inlined, so its address never leaves this function).
+template <bool kTextured, bool kGouraud>
+void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& polygon, const Vertex* const v[3],
+               double area, int list, const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0,
+               int32_t cx1, int32_t ry1) {
+    const RasterPolygon p = polygon;
+    Setup s;
+    set_up(s, p, v, area, list);
+    for (;;) {
+        draw_span<kTextured, kGouraud>(c, band, p, s, list, row, lo, hi);
+        for (++row; row <= ry1; ++row) {
+            lo = cx0;
+            hi = cx1;
+            if (edges.span(row, lo, hi)) break;
+        }
+        if (row > ry1) return;
+    }
+}
+
+using RowsFunction = void (*)(const RasterContext&, const Band&, const RasterPolygon&, const Vertex* const[3], double,
+                              int, const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 
 }  // namespace
 
-void raster_triangle(const RasterContext& c, const Triangle& t, int list, int r0, int r1) {
+void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t, int list) {
+    const int32_t r0 = band.r0, r1 = band.r1;
     const Scene& scene = *c.scene;
     const RasterPolygon& p = c.polygons[static_cast<size_t>(t.polygon)];
     const Vertex* const v[3] = {&scene.vertices[t.v[0]], &scene.vertices[t.v[1]], &scene.vertices[t.v[2]]};
@@ -245,9 +336,10 @@ void raster_triangle(const RasterContext& c, const Triangle& t, int list, int r0
     for (int32_t row = ry0; row <= ry1; ++row) {
         int32_t lo = cx0, hi = cx1;
         if (!edges.span(row, lo, hi)) continue;
-        const RowsFunction rows = textured ? (p.gouraud ? draw_rows<true, true> : draw_rows<true, false>)
-                                           : (p.gouraud ? draw_rows<false, true> : draw_rows<false, false>);
-        rows(c, p, v, area, list, edges, row, lo, hi, cx0, cx1, ry1);
+        const RowsFunction rows = is_flat(p, textured) ? draw_flat_rows
+                                  : textured ? (p.gouraud ? draw_rows<true, true> : draw_rows<true, false>)
+                                             : (p.gouraud ? draw_rows<false, true> : draw_rows<false, false>);
+        rows(c, band, p, v, area, list, edges, row, lo, hi, cx0, cx1, ry1);
         return;
     }
 }
