@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "render/raster/depth_sort.h"
 #include "render/scene/picture_steps.h"
@@ -180,51 +181,74 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     read_raster_registers(c, regs, scale);
 
     textures.begin_picture();
-    c.polygons.clear();
-    c.polygons.reserve(scene.polygons.size());
-    for (const Polygon& p : scene.polygons) {
-        RasterPolygon r = raster_polygon(p, c.width, c.height, scale, params.x_offset);
-        if (r.textured) r.texture = textures.decode(p.tcw, p.tsp, vram, regs);
-        c.polygons.push_back(r);
-    }
-
-    c.sorted = scene.triangles[kTranslucent];
-    sort_by_depth(c.sorted, c.sort_scratch);
-
     const int bands = (c.height + kBandRows - 1) / kBandRows;
     for (auto& list : c.bins) {
         list.resize(static_cast<size_t>(bands));
         for (auto& bin : list) bin.clear();
     }
-    bin_list(c, kListOpaque, scene.triangles[kOpaque]);
-    bin_list(c, kListPunchThrough, scene.triangles[kPunchThrough]);
-    bin_list(c, kListTranslucent, c.sorted);
+    // The three steps before the bands touch nothing in common: the
+    // polygon records (and the texture cache, from this one step only),
+    // the opaque and punch-through bins, the translucent sort and bins.
+    auto prepare = [&](int step) {
+        if (step == 0) {
+            c.polygons.clear();
+            c.polygons.reserve(scene.polygons.size());
+            for (const Polygon& p : scene.polygons) {
+                RasterPolygon r = raster_polygon(p, c.width, c.height, scale, params.x_offset);
+                if (r.textured) r.texture = textures.decode(p.tcw, p.tsp, vram, regs);
+                c.polygons.push_back(r);
+            }
+        } else if (step == 1) {
+            bin_list(c, kListOpaque, scene.triangles[kOpaque]);
+            bin_list(c, kListPunchThrough, scene.triangles[kPunchThrough]);
+        } else {
+            c.sorted = scene.triangles[kTranslucent];
+            sort_by_depth(c.sorted, c.sort_scratch);
+            bin_list(c, kListTranslucent, c.sorted);
+        }
+    };
+    constexpr int kSteps = 3;
 
     if (params.threads > 1) {
         // The busiest bands first, so that no thread is left with a heavy
-        // band at the end while the others wait; the pool's threads live
-        // from picture to picture and the calling thread draws too.
+        // band at the end while the others wait (the order is made by the
+        // thread that ends the last step); the pool's threads live from
+        // picture to picture and the calling thread draws too.
         c.band_order.resize(static_cast<size_t>(bands));
         c.band_load.resize(static_cast<size_t>(bands));
-        for (int b = 0; b < bands; ++b) {
-            const size_t i = static_cast<size_t>(b);
-            c.band_order[i] = b;
-            c.band_load[i] = c.bins[0][i].size() + c.bins[1][i].size() + c.bins[2][i].size();
-        }
-        std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
-            return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
-        });
-        // One piece per asked thread, each taking bands until none is
-        // left: never more than `threads` draw, however big the pool.
-        std::atomic<int> next{0};
+        auto order_bands = [&] {
+            for (int b = 0; b < bands; ++b) {
+                const size_t i = static_cast<size_t>(b);
+                c.band_order[i] = b;
+                c.band_load[i] = c.bins[0][i].size() + c.bins[1][i].size() + c.bins[2][i].size();
+            }
+            std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
+                return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
+            });
+        };
+        // One piece per asked thread, each taking steps, then bands, until
+        // none is left: never more than `threads` draw, however big the
+        // pool. A piece waits for the steps only while other pieces run
+        // them, so it never waits on a thread that has not started.
+        std::atomic<int> next_step{0}, steps_done{0}, next{0};
+        std::atomic<bool> ready{false};
         WorkerPool::current().run(
             params.threads, static_cast<uint64_t>(params.threads),
             [&](uint64_t, uint64_t) {
+                for (int step = next_step.fetch_add(1); step < kSteps; step = next_step.fetch_add(1)) {
+                    prepare(step);
+                    if (steps_done.fetch_add(1, std::memory_order_acq_rel) == kSteps - 1) {
+                        order_bands();
+                        ready.store(true, std::memory_order_release);
+                    }
+                }
+                while (!ready.load(std::memory_order_acquire)) std::this_thread::yield();
                 for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
                     raster_band(c, c.band_order[static_cast<size_t>(i)]);
             },
             params.threads);
     } else {
+        for (int step = 0; step < kSteps; ++step) prepare(step);
         for (int b = 0; b < bands; ++b) raster_band(c, b);
     }
 }
