@@ -1,8 +1,10 @@
-// Flat, untextured triangles take a way of their own through the raster:
-// their pixels must be the ones the shaded way gives for the same colour
-// at every corner, and the depths they write the same to the bit.
+// The raster's quick ways must give the pixels of its plain ones: flat,
+// untextured triangles those of the shaded way for the same colour at
+// every corner, with the same depths to the bit; textured spans taken
+// four pixels at a time those taken one by one.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "tests/render/raster/raster_scene.h"
@@ -132,6 +134,49 @@ TEST(RasterFlat, APlaneWritesTheDepthsOfTheShadedWay) {
         for (uint32_t v : px) kept += v != 0xFF10FF30u;
         EXPECT_EQ(kept, 0);
     }
+}
+
+// Mipmapped, bilinear and point-sampled textured triangles shrunk and
+// stretched across the levels, with every depth compare, blends and
+// punch-through. outside_clip puts each polygon's "draw outside" clip
+// rectangle beside the picture: no pixel is clipped, but every row then
+// goes one pixel at a time.
+void add_textured_scene(RasterScene& s, bool outside_clip) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    s.vram.assign(0x1000000, 0);
+    for (uint32_t i = 0; i < 0x40000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
+    s.reg(0x11C, 0x80);
+    for (int i = 0; i < 300; ++i) {
+        const uint8_t list = i % 7 == 0 ? kPunchThrough : i % 3 == 0 ? kTranslucent : kOpaque;
+        const uint32_t blend = list == kTranslucent ? tsp::blend(4, 5) : tsp::kReplace;
+        const uint32_t filter = i % 4 == 3 ? 0 : tsp::kBilinear;
+        const uint32_t t = blend | tsp::fog(2) | tsp::kUseAlpha | filter | tsp::shading(1 + i % 3) | 3u << 3 | 3u |
+                           static_cast<uint32_t>(i % 4) << 8;  // mip bias
+        const uint32_t tcw = (i % 2 == 0 ? 1u << 31 : 0) | 1u << 27 | static_cast<uint32_t>(i % 5) * 0x800;
+        const int32_t p = s.polygon(list, isp::depth(static_cast<uint32_t>(i % 8)), t, tcw, true);
+        s.last().gouraud = i % 5 != 0;
+        if (outside_clip) s.last().clip = 3u << 28 | 10u | 11u << 6 | 0u << 12 | 3u << 17;
+        const float x = 100.0f * unit(rng) - 10.0f, y = 70.0f * unit(rng) - 5.0f;
+        const float w = 4.0f + 40.0f * unit(rng), h = 3.0f + 30.0f * unit(rng), z = 0.05f + unit(rng);
+        const float texels = 0.1f + 30.0f * unit(rng) * unit(rng);  // repeats across the triangle
+        s.triangle(p, vertex(x, y, z, rng(), 0, 0), vertex(x + w, y + 0.3f * h, z * 1.3f, rng(), texels, 0.2f),
+                   vertex(x + 0.2f * w, y + h, z * 0.7f, rng(), 0.1f, texels * 0.8f));
+    }
+}
+
+TEST(RasterWays, TexturedSpansFourAtATimeDrawWhatOneByOneDraws) {
+    RasterScene quick, plain;
+    add_textured_scene(quick, false);
+    add_textured_scene(plain, true);
+    const auto a = quick.draw(96, 64, 0xFF000000u), b = plain.draw(96, 64, 0xFF000000u);
+    int differ = 0, drawn = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        differ += a[i] != b[i];
+        drawn += a[i] != 0xFF000000u;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(drawn, 4000);
 }
 
 }  // namespace
