@@ -72,6 +72,27 @@ void bin_list(RasterContext& c, int list, const std::vector<Triangle>& triangles
     }
 }
 
+// A band's triangles of one list. A band takes only some of a list's
+// triangles, so each one's record, corners and polygon are far from the
+// last one's: they are fetched ahead, the triangle eight on and the
+// corners and polygon of the one four on.
+void draw_bin(const RasterContext& c, const Band& band, const std::vector<uint32_t>& bin,
+              const std::vector<Triangle>& triangles, int list) {
+    const Scene& s = *c.scene;
+    const size_t n = bin.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n) __builtin_prefetch(&triangles[bin[k + 8]]);
+        if (k + 4 < n) {
+            const Triangle& ahead = triangles[bin[k + 4]];
+            for (uint32_t v : ahead.v)
+                if (v < s.vertices.size()) __builtin_prefetch(&s.vertices[v]);
+            if (ahead.polygon >= 0 && static_cast<size_t>(ahead.polygon) < c.polygons.size())
+                __builtin_prefetch(&c.polygons[static_cast<size_t>(ahead.polygon)]);
+        }
+        raster_triangle(c, band, triangles[bin[k]], list);
+    }
+}
+
 }  // namespace
 
 void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale) {
@@ -151,8 +172,10 @@ void raster_band(const RasterContext& c, int index) {
     // Depth and stencil start every band cleared, as the GPU rasters
     // clear theirs: a picture's depths never depend on the one before it.
     const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
-    if (buffers.depth.size() < count) {
-        buffers.depth.resize(count);
+    // Four floats more: the four-pixel steps read depths a little past a
+    // span's end.
+    if (buffers.depth.size() < count + 4) {
+        buffers.depth.resize(count + 4);
         buffers.stencil.resize(count);
     }
     std::fill_n(buffers.depth.data(), count, 0.0f);
@@ -161,11 +184,10 @@ void raster_band(const RasterContext& c, int index) {
     band.stencil = buffers.stencil.data();
     const Scene& s = *c.scene;
     const size_t b = static_cast<size_t>(index);
-    for (uint32_t i : c.bins[kListOpaque][b]) raster_triangle(c, band, s.triangles[kOpaque][i], kListOpaque);
-    for (uint32_t i : c.bins[kListPunchThrough][b])
-        raster_triangle(c, band, s.triangles[kPunchThrough][i], kListPunchThrough);
+    draw_bin(c, band, c.bins[kListOpaque][b], s.triangles[kOpaque], kListOpaque);
+    draw_bin(c, band, c.bins[kListPunchThrough][b], s.triangles[kPunchThrough], kListPunchThrough);
     if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, band);
-    for (uint32_t i : c.bins[kListTranslucent][b]) raster_triangle(c, band, c.sorted[i], kListTranslucent);
+    draw_bin(c, band, c.bins[kListTranslucent][b], c.sorted, kListTranslucent);
 }
 
 void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,

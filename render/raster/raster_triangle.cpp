@@ -221,10 +221,14 @@ template <bool kTextured, bool kGouraud>
         const __m128 zr = _mm_set1_ps(z_row), zdx = _mm_set1_ps(s.z.dx);
         const __m128 ur = _mm_set1_ps(u_row), udx = _mm_set1_ps(s.u.dx);
         const __m128 vr = _mm_set1_ps(v_row), vdx = _mm_set1_ps(s.v.dx);
-        for (; col + 3 <= hi; col += 4) {
+        // The last four may reach past the span (and the row: the band's
+        // depth rows have room after them); those lanes are left out.
+        for (; col <= hi; col += 4) {
             const __m128 rx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(col), step)), half), x0);
             const __m128 z = _mm_add_ps(zr, _mm_mul_ps(zdx, rx));
-            const int pass = s.depth_mask == 15 ? 15 : depth_passes4(s.depth_mask, z, _mm_loadu_ps(depth + col));
+            const int inside = hi - col >= 3 ? 15 : (1 << (hi - col + 1)) - 1;
+            const int pass =
+                inside & (s.depth_mask == 15 ? 15 : depth_passes4(s.depth_mask, z, _mm_loadu_ps(depth + col)));
             if (pass == 0) continue;
             const __m128 w = _mm_div_ps(one, z);
             const __m128 uz = _mm_add_ps(ur, _mm_mul_ps(udx, rx)), vz = _mm_add_ps(vr, _mm_mul_ps(vdx, rx));
