@@ -330,20 +330,26 @@ void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygo
     if (s.depth_mask == 15 && p.replace && (p.clip_mode != 3 || !in_clip_rows) && list != kListTranslucent) {
         const __m128 half = _mm_set1_ps(0.5f), x0 = _mm_set1_ps(s.x0);
         const __m128 zr = _mm_set1_ps(z_row), zdx = _mm_set1_ps(s.z.dx);
-        const __m128i step = _mm_set_epi32(3, 2, 1, 0), fill = _mm_set1_epi32(static_cast<int>(packed));
+        const __m128i step = _mm_set_epi32(3, 2, 1, 0);
         const uint32_t keep = 0x7F7F7F7Fu, set = shadow * 0x01010101u;
-        for (; col + 3 <= hi; col += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + col), fill);
-            if (write_depth) {
-                const __m128 cols = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(col), step));
+        // Frame, depths and stencil one after the other: the frame's
+        // stream runs at the speed of a fill.
+        const int32_t end = lo + (hi - lo + 1) / 4 * 4;
+        std::fill(frame + lo, frame + end, packed);
+        if (write_depth) {
+            for (int32_t k = lo; k < end; k += 4) {
+                const __m128 cols = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k), step));
                 const __m128 rx = _mm_sub_ps(_mm_add_ps(cols, half), x0);
-                _mm_storeu_ps(depth + col, _mm_add_ps(zr, _mm_mul_ps(zdx, rx)));
+                _mm_storeu_ps(depth + k, _mm_add_ps(zr, _mm_mul_ps(zdx, rx)));
             }
-            uint32_t st;
-            std::memcpy(&st, stencil + col, 4);
-            st = (st & keep) | set;
-            std::memcpy(stencil + col, &st, 4);
         }
+        for (int32_t k = lo; k < end; k += 4) {
+            uint32_t st;
+            std::memcpy(&st, stencil + k, 4);
+            st = (st & keep) | set;
+            std::memcpy(stencil + k, &st, 4);
+        }
+        col = end;
     }
     for (; col <= hi; ++col) {
         if (p.clip_mode == 3 && in_clip_rows && col >= p.clip_x0 && col < p.clip_x1) continue;
