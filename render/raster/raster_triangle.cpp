@@ -155,11 +155,19 @@ constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15};
     return _mm_and_si128(held, _mm_castps_si128(used));
 }
 
-// Depth compare of four pixels, as depth_passes in each lane.
+// Depth compare of four pixels, as depth_passes in each lane: each mode
+// of kDepthPasses is one compare (NaN passes only "not equal").
 [[gnu::always_inline]] inline int depth_passes4(uint8_t mask, __m128 z, __m128 d) {
-    const int lt = _mm_movemask_ps(_mm_cmplt_ps(z, d)), eq = _mm_movemask_ps(_mm_cmpeq_ps(z, d));
-    const int gt = _mm_movemask_ps(_mm_cmpgt_ps(z, d)), un = _mm_movemask_ps(_mm_cmpunord_ps(z, d));
-    return ((mask & 1) ? lt : 0) | ((mask & 2) ? eq : 0) | ((mask & 4) ? gt : 0) | ((mask & 8) ? un : 0);
+    switch (mask) {
+        case 1: return _mm_movemask_ps(_mm_cmplt_ps(z, d));
+        case 2: return _mm_movemask_ps(_mm_cmpeq_ps(z, d));
+        case 3: return _mm_movemask_ps(_mm_cmple_ps(z, d));
+        case 4: return _mm_movemask_ps(_mm_cmpgt_ps(z, d));
+        case 1 | 4 | 8: return _mm_movemask_ps(_mm_cmpneq_ps(z, d));
+        case 2 | 4: return _mm_movemask_ps(_mm_cmpge_ps(z, d));
+        case 15: return 15;
+        default: return 0;
+    }
 }
 
 // One row's span, lo to hi; kTextured and kGouraud take the two biggest
