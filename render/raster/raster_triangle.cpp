@@ -240,12 +240,12 @@ template <bool kTextured, bool kGouraud>
             if (pass == 0) continue;
             const __m128 w = _mm_div_ps(one, z);
             const __m128 uz = _mm_add_ps(ur, _mm_mul_ps(udx, rx)), vz = _mm_add_ps(vr, _mm_mul_ps(vdx, rx));
-            alignas(16) float zs[4], us[4], vs[4];
+            alignas(16) float zs[4];
             alignas(16) int32_t levels[4] = {0, 0, 0, 0};
             _mm_store_ps(zs, z);
-            _mm_store_ps(us, _mm_mul_ps(uz, w));
-            _mm_store_ps(vs, _mm_mul_ps(vz, w));
             if (s.levels >= 2) _mm_store_si128(reinterpret_cast<__m128i*>(levels), mip_levels4(p, s, z, w, uz, vz));
+            uint32_t texels[4];
+            sample_texture4(p, s.levels_of, levels, _mm_mul_ps(uz, w), _mm_mul_ps(vz, w), pass, texels);
             // The lanes' colours, turned from channel-per-register into
             // pixel-per-register.
             __m128 colour[4] = {flat_base, flat_base, flat_base, flat_base};
@@ -267,8 +267,7 @@ template <bool kTextured, bool kGouraud>
             }
             for (int k = 0; k < 4; ++k) {
                 if (!(pass >> k & 1)) continue;
-                const uint32_t texel = sample_texture(p, s.levels_of, static_cast<uint32_t>(levels[k]), us[k], vs[k]);
-                finish(col + k, zs[k], colour[k], off[k], texel);
+                finish(col + k, zs[k], colour[k], off[k], texels[k]);
             }
         }
     }
