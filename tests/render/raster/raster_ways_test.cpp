@@ -137,10 +137,13 @@ TEST(RasterFlat, APlaneWritesTheDepthsOfTheShadedWay) {
 }
 
 // Mipmapped, bilinear and point-sampled textured triangles shrunk and
-// stretched across the levels, with every depth compare, blends and
+// stretched across the levels, in every address mode, with every depth compare, blends and
 // punch-through. outside_clip puts each polygon's "draw outside" clip
 // rectangle beside the picture: no pixel is clipped, but every row then
 // goes one pixel at a time.
+// Repeat, clamp both ways, flip both ways, clamp across and flip down.
+constexpr uint32_t kAddressModes[] = {0, 1u << 16 | 1u << 15, 1u << 18 | 1u << 17, 1u << 16 | 1u << 17};
+
 void add_textured_scene(RasterScene& s, bool outside_clip) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -152,7 +155,8 @@ void add_textured_scene(RasterScene& s, bool outside_clip) {
         const uint32_t blend = list == kTranslucent ? tsp::blend(4, 5) : tsp::kReplace;
         const uint32_t filter = i % 4 == 3 ? 0 : tsp::kBilinear;
         const uint32_t t = blend | tsp::fog(2) | tsp::kUseAlpha | filter | tsp::shading(1 + i % 3) | 3u << 3 | 3u |
-                           static_cast<uint32_t>(i % 4) << 8;  // mip bias
+                           static_cast<uint32_t>(i % 4) << 8 |  // mip bias
+                           kAddressModes[i % 4];
         const uint32_t tcw = (i % 2 == 0 ? 1u << 31 : 0) | 1u << 27 | static_cast<uint32_t>(i % 5) * 0x800;
         const int32_t p = s.polygon(list, isp::depth(static_cast<uint32_t>(i % 8)), t, tcw, true);
         s.last().gouraud = i % 5 != 0;
