@@ -3,6 +3,9 @@
 // 30 % translucent) with 10 modifier volumes, drawn on 1 and on 4 threads;
 // a 1708 x 960 picture of the background plane alone (a flat colour, as
 // 16:9 at scale 2 draws it) on one thread (plane_fill_ms_1);
+// how much more four threads of plain arithmetic get done than one on this
+// machine at this moment (machine_scaling_4: the most cpu_raster_ms_1 /
+// cpu_raster_ms_4 can be here);
 // the same picture on the Vulkan GPU raster, handed back at once
 // (gpu_raster_ms) and with three pictures in flight (gpu_raster_ms_pipelined,
 // per picture), or "none" without a device; and the texture decode rate of twiddled RGB565 and VQ textures, in
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "render/raster/cpu_raster.h"
@@ -137,6 +141,31 @@ Scene make_plane_scene() {
     return s;
 }
 
+// Work of four threads of integer arithmetic against one's, each the
+// best of five: 4 on a machine with four free cores.
+double machine_scaling_4() {
+    auto spin = [] {
+        uint64_t x = 1;
+        for (int i = 0; i < 20000000; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return x;
+    };
+    auto best_ms = [&](int threads) {
+        double best = 1e30;
+        for (int run = 0; run < 5; ++run) {
+            std::vector<std::thread> pool;
+            std::vector<uint64_t> out(static_cast<size_t>(threads));
+            const auto t = Clock::now();
+            for (int i = 0; i < threads; ++i) pool.emplace_back([&, i] { out[static_cast<size_t>(i)] = spin(); });
+            for (std::thread& th : pool) th.join();
+            best = std::min(best, ms_since(t));
+            if (out[0] == 0) std::printf(" ");  // keeps the work
+        }
+        return best;
+    };
+    const double one = best_ms(1);
+    return 4.0 * one / best_ms(4);
+}
+
 // The GPU raster's best time for one picture handed back at once, and its
 // mean time per picture over runs of 12 with three in flight. False
 // without a device.
@@ -195,6 +224,7 @@ void print_raster_figures() {
     std::printf("cpu_raster_ms_4=%.3f\n", raster_ms(scene, regs, vram, 4, hash4));
     uint64_t plane_hash = 0;
     std::printf("plane_fill_ms_1=%.3f\n", raster_ms(make_plane_scene(), regs, vram, 1, plane_hash, 1708, 960));
+    std::printf("machine_scaling_4=%.2f\n", machine_scaling_4());
     double sync_ms = 0, pipelined_ms = 0;
     if (gpu_raster_ms(scene, regs, vram, sync_ms, pipelined_ms)) {
         std::printf("gpu_raster_ms=%.3f\n", sync_ms);
