@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/ui/cards/sprite_game.h"
+#include "tests/support/sprite_game.h"
 #include "ui/cards/card_hud.h"
 #include "ui/cards/card_sprites.h"
 

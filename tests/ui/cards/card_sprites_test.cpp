@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/ui/cards/sprite_game.h"
+#include "tests/support/sprite_game.h"
 #include "ui/cards/card_sprites.h"
 #include "ui/cards/game_sprites.h"
 
