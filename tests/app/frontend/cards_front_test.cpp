@@ -2,7 +2,12 @@
 // who has a card, the profile's name, the rank's badge and the record line.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "app/frontend/frontend_cards.h"
+#include "tests/support/sprite_game.h"
+#include "ui/cards/card_sprites.h"
+#include "ui/menu.h"
 #include "app/settings/settings.h"
 #include "ui/customise/looks_store.h"
 #include "ui/customise/unlocks.h"
@@ -117,6 +122,48 @@ TEST(CardOverlay, PlayersFilledFromTheProfiles) {
     x.s.card_panels = true;
     x.s.card_style = 1;
     EXPECT_TRUE(frontend::game_draws_cards(x.s));
+}
+
+// The layer in a frame: the sprites loaded on the first frame, again after a
+// renderer reset and for another game image; the panels only when the
+// sprites did not draw the frame.
+TEST(PlayerCard, LayerLoadsTheSpritesAndStandsThePanelsAside) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(r, nullptr) << SDL_GetError();
+    ui::game_menu menu;
+    ASSERT_TRUE(menu.init(std::string(QV_SOURCE_DIR) + "/assets"));
+    const qv::SpriteGame game;
+    const std::vector<std::uint8_t> no_sprites(4096, 0);
+    Fixture x;
+    const SDL_FRect picture{0, 0, 640, 480};
+    {
+        frontend::CardLayer layer;
+        layer.draw(r, picture, true, game.img.bytes, x.f, x.looks, x.unlocks, x.s, menu);
+        EXPECT_EQ(cards::card_sprites().loaded, 1);
+        EXPECT_TRUE(menu.panels_markup().empty());
+        // The textures may be gone after a reset: loaded again.
+        cards::card_hud_release();
+        layer.lost = true;
+        layer.draw(r, picture, true, game.img.bytes, x.f, x.looks, x.unlocks, x.s, menu);
+        EXPECT_EQ(cards::card_sprites().loaded, 1);
+        EXPECT_FALSE(layer.lost);
+        // Another image without the sprite files: the panels show.
+        layer.draw(r, picture, true, no_sprites, x.f, x.looks, x.unlocks, x.s, menu);
+        EXPECT_EQ(cards::card_sprites().loaded, 0);
+        EXPECT_NE(menu.panels_markup().find("cpanel"), std::string::npos);
+        // The game draws its own cards, or no picture was drawn: none.
+        x.s.card_style = 0;
+        layer.draw(r, picture, true, no_sprites, x.f, x.looks, x.unlocks, x.s, menu);
+        EXPECT_TRUE(menu.panels_markup().empty());
+        x.s.card_style = 2;
+        layer.draw(r, picture, false, no_sprites, x.f, x.looks, x.unlocks, x.s, menu);
+        EXPECT_TRUE(menu.panels_markup().empty());
+    }
+    // Released with the layer, before the renderer goes.
+    EXPECT_EQ(cards::card_sprites().renderer, nullptr);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace
