@@ -1,0 +1,6 @@
+# Spectating: the watch records, the viewer and the watching pace.
+qv_test(net_watch_tests LABEL online_watch
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/record_test.cpp
+  LIBS qv_net)
+target_include_directories(net_watch_tests PRIVATE ${CMAKE_SOURCE_DIR})
