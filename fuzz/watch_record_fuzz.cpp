@@ -45,7 +45,7 @@ void frames(const uint8_t* data, size_t size) {
     return;
   const size_t count = b.words.size() / 2;
   if (b.words.size() % 2 || count > max_lobby_frames || uint64_t(b.first) + count > max_frame ||
-      b.lobby_frames > max_frame || header_size + 30 + 4 * count + 12 * b.hashes.size() > size)
+      b.lobby_frames > max_frame || header_size + 28 + 4 * count + 12 * b.hashes.size() > size)
     std::abort();
 }
 
