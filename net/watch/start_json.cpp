@@ -120,8 +120,8 @@ struct Parser {
     }
     return true;
   }
-  // One value; when member is given and the value is a string or a number,
-  // it is stored there.
+  // One value; when member is given and the value is a string, a number or a boolean,
+  // it is stored there (a boolean as 1 or 0).
   bool value(StartMember* member) {
     space();
     if (p == end)
@@ -135,9 +135,12 @@ struct Parser {
     case '[':
       return nested();
     case 't':
-      return word("true");
     case 'f':
-      return word("false");
+      if (member) {
+        member->kind = StartMember::bool_kind;
+        member->value = *p == 't';
+      }
+      return word(*p == 't' ? "true" : "false");
     case 'n':
       return word("null");
     default:

@@ -11,9 +11,9 @@
 namespace vfnet::watch {
 
 struct StartMember {
-  enum Kind { other, text_kind, number_kind } kind = other;
+  enum Kind { other, text_kind, number_kind, bool_kind } kind = other;
   std::string text; // a string's bytes, escapes beyond ASCII as '?'
-  double value = 0;
+  double value = 0; // a number, or 1 for true and 0 for false
 };
 
 // True when the whole value at the start of text is a valid JSON object
