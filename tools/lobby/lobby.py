@@ -25,6 +25,9 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qsl
+
+import lobby_watch
 
 WS_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 MAX_BODY = 1 << 20       # requests larger than this are refused
@@ -63,6 +66,7 @@ class Lobby:
         self.random = random.Random(seed)
         self.hold_ms = hold_ms
         self.control = control
+        self.watch = lobby_watch.Watch(self.lock, self.clock_ms)
         self.reset()
 
     def reset(self):
@@ -73,6 +77,7 @@ class Lobby:
             self.clock_offset_ms = 0.0
             self.rooms = []
             self.sockets = []
+            self.watch.reset()
 
     def clock_ms(self):
         return time.monotonic() * 1000.0 + self.clock_offset_ms
@@ -114,6 +119,7 @@ class WebSocket:
         self.path = path
         self.send_lock = threading.Lock()
         self.open = True
+        self.on_binary = None    # a binary message's handler, when set
 
     def send_frame(self, opcode, payload):
         head = bytes([0x80 | opcode])
@@ -176,6 +182,8 @@ class WebSocket:
                     self.send_frame(0xA, data)
                 elif opcode == 0x1 and data == b"ping":
                     self.send_text("pong")
+                elif opcode == 0x2 and self.on_binary:
+                    self.on_binary(data)
         except (EOFError, OSError, ValueError):
             pass
         finally:
@@ -201,7 +209,8 @@ class Handler(BaseHTTPRequestHandler):
         n = int(self.headers.get("Content-Length") or 0)
         if n < 0 or n > MAX_BODY:
             raise ValueError("body too large")
-        return self.rfile.read(n).decode("utf-8", "replace") if n else ""
+        self.raw_body = self.rfile.read(n) if n else b""
+        return self.raw_body.decode("utf-8", "replace")
 
     def answer(self, status, body, content_type="application/json"):
         data = body if isinstance(body, bytes) else (
@@ -244,8 +253,16 @@ class Handler(BaseHTTPRequestHandler):
             return
         if self.lobby.hold_ms:
             time.sleep(self.lobby.hold_ms / 1000.0)
-        if method == "GET" and path.split("?", 1)[0] == "/v1/online":
+        route, _, query = path.partition("?")
+        watched = self.lobby.watch.handle(method, route, dict(parse_qsl(query)), self.raw_body)
+        if method == "GET" and route == "/v1/online":
             status, answer = self.lobby.online_answer()
+        elif watched is not None:
+            status, answer = watched
+            if not isinstance(answer, (bytes, dict)):
+                self.lobby.note(method, path, body, status)
+                self.answer_stream(status, answer)
+                return
         else:
             status, answer = 404, {"error": "not_found"}
         self.note_and_answer(method, path, body, status, answer)
@@ -254,10 +271,27 @@ class Handler(BaseHTTPRequestHandler):
         self.lobby.note(method, path, body, status)
         self.answer(status, answer)
 
+    def answer_stream(self, status, pieces):
+        """A chunked answer from a generator of byte pieces."""
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        try:
+            for piece in pieces:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.flush()
+            self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            pass
+        self.close_connection = True
+
     def upgrade(self, path):
         lobby = self.lobby
+        route, _, query = path.partition("?")
         with lobby.lock:
-            refusal = lobby.ws_refusals.get(path.split("?", 1)[0])
+            refusal = lobby.ws_refusals.get(route)
+        refusal = refusal or lobby.watch.upgrade_refusal(route, dict(parse_qsl(query)))
         key = self.headers.get("Sec-WebSocket-Key", "")
         if refusal or not key or self.headers.get("Sec-WebSocket-Version") != "13":
             status = refusal or 400
@@ -278,6 +312,7 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.flush()
         lobby.note("GET", path, "", 101)
+        lobby.watch.socket_opened(ws, route, dict(parse_qsl(query)))
         ws.run()
         self.close_connection = True
 
@@ -337,6 +372,9 @@ class Handler(BaseHTTPRequestHandler):
                 ws.close(1001)
             lobby.reset()
             return 200, {"ok": True}
+        handled = lobby.watch.control(method, what, args)
+        if handled is not None:
+            return handled
         if what == "log" and method == "GET":
             with lobby.lock:
                 entries = list(lobby.log)
