@@ -6,6 +6,7 @@ qv_test(net_watch_tests LABEL online_watch
     ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pace_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/publish_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/watching_test.cpp
   LIBS qv_net)
 target_include_directories(net_watch_tests PRIVATE ${CMAKE_SOURCE_DIR})
 
