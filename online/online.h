@@ -20,6 +20,7 @@
 #include "net/session.h"
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
+#include "online/lobby/watch_posts.h"
 #include "ui/tr.h"
 
 namespace naomi2 {
@@ -296,6 +297,30 @@ public:
     };
     std::vector<Avoid> avoid;
 
+    // Publishing the match for watchers (online_publish.cpp).
+    vfnet::watch::Publication watch_publish;
+    WatchPost watch_posts[2];
+    std::shared_ptr<vfnet::http::Socket> watch_feed;
+    bool watch_feed_off = false;
+    bool watch_feed_waiting = false;
+    double watch_feed_sent_ms = 0;
+    vfnet::watch::Payload watch_feed_payload;
+    std::shared_ptr<Fetch> watch_count_fetch;
+    vfnet::watch::Snapper watch_snapper;
+    double stats_shown_ms = -1e18;  // the overlay showed the match's figures
+    void publish_watch();
+    void push_poll();
+    // After each field of a published match: the inputs, hashes and score.
+    void publish_step();
+    // Reads one push answer; true after a quota answer (push_poll returns).
+    bool take_watch_answer(const vfnet::watch::Payload& sent, double sent_ms, const std::string& text,
+                           bool round_trip, bool& accepted);
+    bool take_quota_answer(const vfnet::watch::PushAnswer& answer);
+    // The match's end: the pushes in flight given up, then the final push.
+    void end_publishing();
+    // Online::stop's part: defaults, slots and feed let go.
+    void stop_publishing();
+
     // The per-field step.
     vf4net::RoundTracker live_rounds;
     vf4net::RoundTracker confirmed_rounds;
@@ -350,9 +375,7 @@ public:
 
     // Operations of later parts of the online service, idle so far.
     void room_poll() {}
-    void push_poll() {}
     void watch_poll() {}
-    void publish_watch() {}
     void close_room() {}
     void host_again(const tr::line&) {}
     void search_again(const tr::line&) {}

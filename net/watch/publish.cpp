@@ -135,9 +135,9 @@ PushAnswer read_push_answer(std::string_view text) {
 double every_from(const PushAnswer& a) { return a.every_number ? std::clamp(a.every, 200.0, 30000.0) : 200.0; }
 
 bool apply_push_answer(Publication& p, Snapper& snapper, const Payload& sent, double sent_ms, const PushAnswer& a,
-                       double now_ms) {
+                       double now_ms, bool round_trip) {
   const double d = now_ms - sent_ms;
-  if (d >= 0 && (d < snapper.best_rtt_ms || now_ms - snapper.best_rtt_at_ms > 10000)) {
+  if (round_trip && d >= 0 && (d < snapper.best_rtt_ms || now_ms - snapper.best_rtt_at_ms > 10000)) {
     snapper.best_rtt_ms = d;
     snapper.best_rtt_at_ms = now_ms;
   }

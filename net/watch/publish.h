@@ -83,8 +83,9 @@ double every_from(const PushAnswer& a);
 // snapper: the round trip, acceptance, the counts, the pace and "snap". A
 // start answer is accepted only when its "ok" is true: a lobby that says
 // false has refused the start, and frames sent after it would be lost.
-// True when the push was accepted.
+// True when the push was accepted. Without round_trip (no answer came) the
+// round trip is not taken.
 bool apply_push_answer(Publication& p, Snapper& snapper, const Payload& sent, double sent_ms,
-                       const PushAnswer& a, double now_ms);
+                       const PushAnswer& a, double now_ms, bool round_trip = true);
 
 } // namespace vfnet::watch

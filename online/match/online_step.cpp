@@ -152,6 +152,7 @@ bool Online::step(unsigned short word) {
         return false;
     if (!session_frame(*session, word))
         return false;
+    publish_step();
 
     // The live rounds, predicted frames included.
     naomi2::Vf4MatchState m;
