@@ -21,6 +21,10 @@
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
 #include "online/lobby/watch_posts.h"
+#include "net/clock.h"
+#include "net/watch/live_stream.h"
+#include "net/watch/pace.h"
+#include "net/watch/watching.h"
 #include "ui/tr.h"
 
 namespace naomi2 {
@@ -321,6 +325,34 @@ public:
     // Online::stop's part: defaults, slots and feed let go.
     void stop_publishing();
 
+    // Watching a match (online_watch.cpp), mode 4.
+    vfnet::watch::Watching watching;
+    std::unique_ptr<vfnet::watch::Viewer> viewer;
+    vfnet::watch::Pace watch_pace{[] { return vfnet::steady_ms(); }};
+    vfnet::watch::MatchInfo watch_info;
+    std::string watcher_id;
+    std::string watch_target;
+    std::shared_ptr<Fetch> seen_fetch;
+    std::shared_ptr<Fetch> frames_fetch;
+    std::string frames_kind;
+    std::shared_ptr<vfnet::http::Socket> watch_socket;
+    double watch_ws_data_ms = 0;
+    std::shared_ptr<vfnet::watch::LiveStream> stream;
+    // No snapshots are offered yet: the shortcut is settled from the start.
+    std::int32_t snap_state = 3;
+    void watch(const std::string& code);
+    void watch_poll();
+    // The pace in the per-field step while watching: true when it ran a frame.
+    bool watch_step();
+    void watch_failed(const tr::line& line);
+    bool load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out);
+    void release_stream_on_thread();
+    tr::line watch_status_line() const;  // empty unless watching
+    std::string watch_status(int language = 0) const;
+    bool watch_live() const;
+    // Online::stop's part.
+    void stop_watching();
+
     // The per-field step.
     vf4net::RoundTracker live_rounds;
     vf4net::RoundTracker confirmed_rounds;
@@ -375,7 +407,6 @@ public:
 
     // Operations of later parts of the online service, idle so far.
     void room_poll() {}
-    void watch_poll() {}
     void close_room() {}
     void host_again(const tr::line&) {}
     void search_again(const tr::line&) {}

@@ -85,6 +85,21 @@ Verdict take_seen_answer(Watching& w, Viewer* viewer, int status, std::string_vi
   return Verdict::none;
 }
 
+bool take_socket_text(Watching& w, std::string_view text) {
+  Members m;
+  if (!parse_start_object(text, m))
+    return false;
+  if (error_of(m) == "off")
+    return true;
+  if (const StartMember* watchers = member(m, "watchers", StartMember::number_kind))
+    w.watchers = int32_t(std::clamp(watchers->value, 0.0, 1e7));
+  if (const StartMember* random = member(m, "random", StartMember::bool_kind))
+    w.random_match = random->value == 1;
+  if (const StartMember* match = member(m, "match", StartMember::text_kind))
+    hex16(match->text, w.lobby_match);
+  return false;
+}
+
 bool between_matches(const Watching& w, const Viewer& v, double now) {
   return w.lobby_has_no_more && now - w.frames_grew_ms > v.buffer_ms + 1000;
 }

@@ -56,6 +56,9 @@ void begin(Watching& w, double now);
 // release_stream is set when the lobby says the match isn't live.
 Verdict take_seen_answer(Watching& w, Viewer* viewer, int status, std::string_view body, double now,
                          bool& release_stream);
+// A text message on the watch WebSocket: "watchers", "random" and "match"
+// as in the seen answer; true when it says watching is off.
+bool take_socket_text(Watching& w, std::string_view text);
 // When to send the next seen request, from now.
 double next_seen_at(const Watching& w, const Viewer* viewer, double now);
 

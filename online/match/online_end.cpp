@@ -218,6 +218,7 @@ void Online::stop(bool keep_record, int farewell) {
         online_log("stopped watching " + watch_code_text());
     release_room_socket();
     stop_publishing();
+    stop_watching();
     peek_fetch.reset();
     hold_fetch.reset();
     decided_ms = make_way_ms = hold_sent_decided_ms = 0;

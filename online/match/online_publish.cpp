@@ -88,9 +88,19 @@ void Online::end_publishing() {
         vfnet::watch::drop_push(p, now_ms);
         let_go_watch_slot(slot);
     }
+    // A record waiting on the feed is given up too: the feed goes with the
+    // match, and the final push must not wait behind it.
+    if (watch_feed_waiting)
+        vfnet::watch::drop_push(p, now_ms);
+    watch_feed_waiting = false;
     p.flags |= 1;
     p.every_ms = 0;
-    push_poll();
+    // Over HTTPS: its thread finishes the post even when the object stops now.
+    WatchPost& slot = watch_posts[0];
+    if (vfnet::watch::push_payload(p, slot.payload, now_ms))
+        post_watch_slot(slot, lobby_url(std::string(slot.payload.kind == 1 ? "/v1/watch/start" : "/v1/watch/push") +
+                                        "?w=" + watch_code + "&k=" + watch_key),
+                        now_ms);
 }
 
 void Online::stop_publishing() {
