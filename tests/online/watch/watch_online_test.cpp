@@ -67,12 +67,12 @@ public:
 
 // Runs the players for a while, then watches from the match's start until
 // the watcher has caught up and played 1,200 frames.
-void watch_a_match(OnlineWatch& t, Pair& pair, Player& watcher, const char* feed_log) {
-    ASSERT_TRUE(pair.run_frames(300, 20000));
+void watch_a_match(OnlineWatch& t, Pair& pair, Player& watcher, const char* feed_log, std::uint32_t late = 300) {
+    ASSERT_TRUE(pair.run_frames(late, 200000));
     watcher.online.watch(code);
     EXPECT_EQ(watcher.online.mode, 4);
     EXPECT_EQ(watcher.online.watch_status(0), "Looking for the match WAT-CHO...");
-    ASSERT_TRUE(t.run_until([&] { return watcher.online.viewer && watcher.online.viewer->done >= 1200; }, 120000))
+    ASSERT_TRUE(t.run_until([&] { return watcher.online.viewer && watcher.online.viewer->done >= late + 900; }, 120000))
         << watcher.online.watch_status(0);
     const Viewer& v = *watcher.online.viewer;
     EXPECT_TRUE(watcher.logged("online: watching: caught up"));
@@ -104,6 +104,36 @@ TEST_F(OnlineWatch, ByFramesRequestsWhenBothAreRefused) {
     call("POST", "/_test/script", R"({"method":"GET","path":"/v1/watch/live","status":429,"body":"{}"})");
     watch_a_match(*this, pair, watcher, "online: watching: the stream ended (429): asking for the frames meanwhile");
     EXPECT_FALSE(watcher.online.stream);
+}
+
+TEST_F(OnlineWatch, FiveThousandFramesLateCatchesUpUnseen) {
+    watch_a_match(*this, pair, watcher, "online: watching HOST vs GUEST (", 5000);
+    const Viewer& v = *watcher.online.viewer;
+    EXPECT_GE(v.frames_unseen, 4500u);
+    EXPECT_GE(v.hashes_matched, 45u);
+}
+
+TEST_F(OnlineWatch, ThePlayersNextMatchIsFollowed) {
+    ASSERT_TRUE(pair.run_frames(200, 20000));
+    watcher.online.watch(code);
+    ASSERT_TRUE(run_until([&] { return watcher.online.viewer && watcher.online.viewer->done >= 300; }, 60000));
+    const std::uint64_t first = watcher.online.viewer->match_id;
+    pair.host.online.stop();
+    pair.guest.online.stop();
+    ASSERT_TRUE(run_until([&] { return watcher.online.viewer->state == Viewer::over; }, 30000));
+    EXPECT_EQ(watcher.online.watch_status(0), "The match is over: waiting for their next one...");
+    // The same players again, published under the same code.
+    ASSERT_TRUE(pair.start());
+    pair.host.online.lobby_base = base;
+    pair.host.online.watch_code = code;
+    pair.host.online.watch_key = key;
+    ASSERT_TRUE(run_until([&] {
+        return watcher.online.viewer && watcher.online.viewer->match_id != first && watcher.online.viewer->done >= 200;
+    }, 60000));
+    EXPECT_TRUE(watcher.logged("online: watching WAT-CHO: their next match"));
+    EXPECT_EQ(watcher.online.viewer->match_id, pair.host.online.watch_publish.start.id);
+    EXPECT_FALSE(watcher.logged("out of step"));
+    EXPECT_EQ(watcher.online.mode, 4);
 }
 
 TEST_F(OnlineWatch, TheMatchOverAfterItsLastFrameAndAFailure) {
