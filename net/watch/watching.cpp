@@ -191,6 +191,42 @@ std::string status_line(Watching& w, const Viewer& v, double now) {
   return out;
 }
 
+RoomStep room_step(Watching& w, RoomWatch& r, const Viewer* viewer, const std::string& room_state, double now,
+                   const std::string& code_text) {
+  RoomStep out;
+  const bool playing = room_state == "PLAYING";
+  if (viewer) {
+    if (viewer->done != r.progress_frames) {
+      r.progress_frames = viewer->done;
+      r.progress_ms = now;
+    }
+    const bool stalled = w.caught_up && now - r.progress_ms > 6000;
+    const bool over = viewer->state == Viewer::over;
+    const bool between = between_matches(w, *viewer, now);
+    if (stalled || (room_state == "CONNECTING" && (over || between))) {
+      out.let_go = true;
+      out.line = "watching " + code_text +
+                 (stalled ? ": no frame for 6 s: let go" : ": the next pair connecting: the last match let go");
+      w.watch_match = stalled && playing && !over && !between ? 0 : w.lobby_match;
+      w.caught_up = false;
+      viewer = nullptr;
+    }
+  }
+  const uint32_t done = viewer ? viewer->done : 0;
+  if (!playing || done != r.room_frames || r.room_frames_ms == 0 || w.caught_up) {
+    r.room_frames = done;
+    r.room_frames_ms = now;
+  } else if (now - r.room_frames_ms > 30000) {
+    out.give_up = true;
+    out.line = "watching " + code_text + ": no frame caught up in 30 s (" +
+               (viewer ? "at frame " + std::to_string(viewer->done) + " of the lobby's " +
+                             std::to_string(viewer->lobby_frames)
+                       : std::string("no match had")) +
+               "): let go";
+  }
+  return out;
+}
+
 Status status_of(const Watching& w, const Viewer* viewer, double now, int& pct) {
   pct = 0;
   if (!viewer)

@@ -87,6 +87,27 @@ bool may_open_feed(const Watching& w, const Viewer& v, double now);
 // not due.
 std::string status_line(Watching& w, const Viewer& v, double now);
 
+// Watching a table from a Rooms 2 room's line: the frames' progress as the
+// room rules judge it.
+struct RoomWatch {
+  uint32_t progress_frames = 0;
+  double progress_ms = 0;
+  uint32_t room_frames = 0;
+  double room_frames_ms = 0;
+};
+struct RoomStep {
+  bool let_go = false;     // the viewer goes: the stream released, the viewer destroyed
+  bool give_up = false;    // no frame caught up in 30 s: the watch ends (ROOM2_WATCH_FAILED)
+  std::string line;        // the log line of either, without "online: "
+};
+// One frame of the room's rules; room_state is the room's state text
+// ("PLAYING", "CONNECTING", ...). After a let-go, watch_match is 0 (the
+// lobby's current match from its start) when a playing match stalled, else
+// the lobby's match (wait for a new one); the caller drops the viewer before
+// the 30-second rule, which this runs as on no viewer.
+RoomStep room_step(Watching& w, RoomWatch& r, const Viewer* viewer, const std::string& room_state, double now,
+                   const std::string& code_text);
+
 // Which status text the menus show.
 enum class Status { none, looking, getting, starting, catching_up, buffering, between, on };
 Status status_of(const Watching& w, const Viewer* viewer, double now, int& pct);

@@ -154,8 +154,9 @@ TEST(WatchPace, SlowsDownAndSkipsAheadToHoldTheDelay) {
       EXPECT_EQ(ran, uint32_t(special ? c.frames_then : 1)) << c.ahead << " step " << w.v.play_steps;
       EXPECT_EQ(o.playing, !(special && c.frames_then == 0)) << c.ahead << " step " << w.v.play_steps;
     }
-    if (c.frames_then == 2)
+    if (c.frames_then == 2) {
       EXPECT_EQ(w.v.frames_skipped, 3u);
+    }
   }
 }
 

@@ -230,3 +230,83 @@ TEST(Watching, StatusTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// The room rules while watching a table, on hand-made room states.
+TEST(WatchingRoom, LetGoAndTheThirtySecondRule) {
+  struct Case {
+    const char* name;
+    const char* room;
+    bool caught_up;
+    int32_t state;
+    bool no_more;
+    double progress_age_ms; // since the viewer's done last changed
+    bool let_go;
+    uint64_t watch_match;   // after
+    const char* line;
+  };
+  const Case cases[] = {
+      {"playing on", "PLAYING", true, Viewer::playing, false, 1000, false, 7, ""},
+      {"stalled while playing", "PLAYING", true, Viewer::playing, false, 6001, true, 0,
+       "watching WAT-CHA: no frame for 6 s: let go"},
+      {"stalled, not caught up", "PLAYING", false, Viewer::playing, false, 9000, false, 7, ""},
+      {"stalled, room not playing", "WAITING", true, Viewer::playing, false, 6001, true, 9,
+       "watching WAT-CHA: no frame for 6 s: let go"},
+      {"next pair connecting, over", "CONNECTING", false, Viewer::over, false, 100, true, 9,
+       "watching WAT-CHA: the next pair connecting: the last match let go"},
+      {"next pair connecting, between", "CONNECTING", false, Viewer::playing, true, 100, true, 9,
+       "watching WAT-CHA: the next pair connecting: the last match let go"},
+      {"next pair connecting, still playing", "CONNECTING", false, Viewer::playing, false, 100, false, 7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watching w;
+    begin(w, 0);
+    w.watch_match = 7;
+    w.lobby_match = 9;
+    w.caught_up = c.caught_up;
+    w.lobby_has_no_more = c.no_more;
+    w.frames_grew_ms = 10000 - 5000;
+    Viewer v;
+    v.state = c.state;
+    v.done = 50;
+    RoomWatch r;
+    r.progress_frames = 50;
+    r.progress_ms = 10000 - c.progress_age_ms;
+    const RoomStep s = room_step(w, r, &v, c.room, 10000, "WAT-CHA");
+    EXPECT_EQ(s.let_go, c.let_go);
+    EXPECT_FALSE(s.give_up);
+    EXPECT_EQ(s.line, c.line);
+    EXPECT_EQ(w.watch_match, c.watch_match);
+    if (c.let_go) {
+      EXPECT_FALSE(w.caught_up);
+    }
+  }
+
+  // 30 s without a frame caught up while the room plays: the watch ends.
+  Watching w;
+  begin(w, 0);
+  RoomWatch r;
+  Viewer v;
+  v.state = Viewer::catching_up;
+  v.done = 120;
+  v.lobby_frames = 900;
+  EXPECT_FALSE(room_step(w, r, &v, "PLAYING", 1000, "WAT-CHA").give_up); // starts the count
+  EXPECT_FALSE(room_step(w, r, &v, "PLAYING", 31000, "WAT-CHA").give_up);
+  RoomStep s = room_step(w, r, &v, "PLAYING", 31001, "WAT-CHA");
+  EXPECT_TRUE(s.give_up);
+  EXPECT_EQ(s.line, "watching WAT-CHA: no frame caught up in 30 s (at frame 120 of the lobby's 900): let go");
+  // Any change starts it again: a frame, the room not playing, caught up.
+  RoomWatch again;
+  EXPECT_FALSE(room_step(w, again, nullptr, "PLAYING", 0, "WAT-CHA").give_up);
+  EXPECT_FALSE(room_step(w, again, nullptr, "WAITING", 20000, "WAT-CHA").give_up);
+  EXPECT_FALSE(room_step(w, again, nullptr, "PLAYING", 40000, "WAT-CHA").give_up);
+  s = room_step(w, again, nullptr, "PLAYING", 50001, "WAT-CHA");
+  EXPECT_TRUE(s.give_up);
+  EXPECT_EQ(s.line, "watching WAT-CHA: no frame caught up in 30 s (no match had): let go");
+  w.caught_up = true;
+  EXPECT_FALSE(room_step(w, again, nullptr, "PLAYING", 90000, "WAT-CHA").give_up);
+}
+
+} // namespace
