@@ -21,6 +21,7 @@ SEEN_FOR_MS = 30000      # a watcher counts while seen this recently
 EVERY_IDLE_MS = 2000
 EVERY_WATCHED_MS = 200
 KEEP_ALIVE_S = 5.0       # an empty entry on an idle live stream
+HASH_LAG = 600           # frames before `from` whose hashes a lobby frames record carries
 
 
 def header(data, want_type):
@@ -129,7 +130,10 @@ class Watch:
         pairs = p.pairs[first:first + MAX_SEND]
         end = first + len(pairs)
         last = p.final and end >= len(p.pairs)
-        hashes = sorted((f, h) for f, h in p.hashes.items() if first <= f <= end)
+        # A frame's hash comes some frames after the frame itself (the players
+        # hash over several frames): the hashes of the frames just before
+        # `first` go too, so a watcher at the edge still gets them.
+        hashes = sorted((f, h) for f, h in p.hashes.items() if first - HASH_LAG <= f <= end)
         out = bytearray(struct.pack("<IBBII", MAGIC, 4, 1, p.id & 0xFFFFFFFF, p.id >> 32))
         out += struct.pack("<BII", 2 if last else 1, len(p.pairs), self.watchers(c))
         out += p.score + bytes([p.flags]) + bytes(4)

@@ -78,7 +78,8 @@ void watch_a_match(OnlineWatch& t, Pair& pair, Player& watcher, const char* feed
     EXPECT_TRUE(watcher.logged("online: watching: caught up"));
     EXPECT_TRUE(watcher.logged(feed_log)) << feed_log;
     EXPECT_FALSE(watcher.logged("out of step"));
-    EXPECT_GE(v.hashes_matched, 8u);
+    // Every one of the players' hashes (one each 120 frames) whose check has ended.
+    EXPECT_EQ(v.hashes_matched, (v.done - 5) / 120 + 1) << v.done;
     EXPECT_EQ(watcher.online.watch_status(0), "Watching");
     const std::vector<std::uint64_t> players = pair.straight_run(v.done);
     ASSERT_GE(watcher.game.history.size(), v.done);
@@ -110,7 +111,6 @@ TEST_F(OnlineWatch, FiveThousandFramesLateCatchesUpUnseen) {
     watch_a_match(*this, pair, watcher, "online: watching HOST vs GUEST (", 5000);
     const Viewer& v = *watcher.online.viewer;
     EXPECT_GE(v.frames_unseen, 4500u);
-    EXPECT_GE(v.hashes_matched, 45u);
 }
 
 TEST_F(OnlineWatch, ThePlayersNextMatchIsFollowed) {
