@@ -29,65 +29,46 @@ class Board;
 inline constexpr const char* online_protocol_tag = "vf4-online-27";
 
 // The Rooms 2 state while the player is in a room: what the rest of the
-// online service reads of it. The Rooms 2 client brings the operations.
+// online service reads of it, under the room record's names. The Rooms 2
+// client brings the operations.
 struct Room2State {
-    struct Seat {
-        bool taken = false;
-        std::string name;
-        std::string country;
-    };
-    struct LineEntry {
+    struct Member {
         std::string name;
         std::string country;
         bool ready = true;
     };
-    struct Member {
-        std::string name;
-        bool waiting = false;
-    };
     bool seated = false;
     std::unique_ptr<vfnet::RoomLink> link;
     std::string code;
-    std::string side;
+    std::string seat_side;
     std::string seat_text;
     std::uint32_t match_number = 0;
     std::uint32_t watched_match = 0;
     double watched_at_ms = 0;
-    std::string state;
+    std::string phase = "EMPTY";
     std::string holder;
-    Seat seats[2];
+    Member seat_a, seat_b;
+    bool has_seat_a = false;
+    bool has_seat_b = false;
     std::int32_t streak = 0;
-    std::int32_t pos = -1;
-    std::vector<LineEntry> line;
-    std::uint32_t line_version = 0;
-    std::vector<Member> members;
-    std::int32_t member_place = 0;
-    bool member_next = false;
-    bool member_waiting = false;
-    bool next_known = false;
-    bool next_you = false;
-    std::int32_t next_pos = 0;
-    std::int32_t next_player = 0;
-    bool next_player_named = false;
-    bool rules_known = false;
-    bool rules_change = false;
-    bool ready_sent = false;
+    std::int32_t line_pos = -1;  // 1.. in the line, 0 at the table, -1 none
+    std::vector<Member> line;
+    std::int32_t view_version = 0;
+    bool has_call = false;
+    bool called = false;
+    std::int32_t call_pos = 0;
+    double call_deadline = 0;
+    bool has_rules = false;
+    bool rule_change = false;
+    bool start_pressed = false;
     bool loser_start = false;
-    bool state_arrived = false;
-    struct Notice {
-        std::int32_t kind = 0;
-        double end_ms = 0;
-        std::string name;
-    } notice;
-    struct GetReady {
-        bool on = false;
-        bool muted = false;
-        double end_ms = 0;
-    } get_ready;
-    std::int32_t changes = 0;
-    bool holds_seat = false;
-    bool watch_table = false;
-    double next_watch_ms = 0;
+    bool has_state = false;
+    std::int32_t notice_kind = 0;
+    std::string notice_name;
+    double notice_until = 0;
+    bool has_seat = false;
+    bool line_moved = false;
+    double watch_not_before = 0;
     bool closing = false;
     bool socket_open = false;
     double last_poll_ms = -1e18;
@@ -168,6 +149,7 @@ public:
     };
     using Fetch = LobbyFetch;
     using RoomRow = ::RoomRow;
+    using Room2 = ::Room2State;
     struct Message {
         std::int32_t kind = 0;
         tr::line line;
