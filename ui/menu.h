@@ -82,7 +82,7 @@ public:
 
     // The online overlay's pieces; an empty text (title) hides its piece.
     void set_net_line(const std::string& text);
-    // The statistics table from net_stats().
+    // The statistics table from net_stats(); it and the line hide each other.
     void set_net_stats();
     void show_prompt(const std::string& title, const std::string& sub, const std::string& key);
     void show_waiting_card(const std::string& title, const std::string& sub, const std::string& small);

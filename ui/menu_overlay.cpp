@@ -32,9 +32,16 @@ void game_menu::end_spent_banner() {
         set_piece(banner_, {});
 }
 
-void game_menu::set_net_line(const std::string& text) { set_piece(net_line_, html_escape(text)); }
+// The line and the table share their place: each hides the other.
+void game_menu::set_net_line(const std::string& text) {
+    set_piece(net_stats_, {});
+    set_piece(net_line_, html_escape(text));
+}
 
-void game_menu::set_net_stats() { set_piece(net_stats_, net_stats_markup(net_stats())); }
+void game_menu::set_net_stats() {
+    set_piece(net_line_, {});
+    set_piece(net_stats_, net_stats_markup(net_stats()));
+}
 
 void game_menu::show_prompt(const std::string& title, const std::string& sub, const std::string& key) {
     set_piece(prompt_, title.empty() ? std::string() : prompt_markup(title, sub, key));
