@@ -48,6 +48,8 @@ public:
     std::unique_ptr<DrawRecord> pop();
     void give_back(std::unique_ptr<DrawRecord> r);
     void stop();
+    // Drops the records waiting for the drawing thread (a new shape of picture comes).
+    void drop_waiting();
     size_t dropped() const { return dropped_; }
 
 private:
@@ -91,6 +93,16 @@ public:
     // Holds the game between fields; false when quitting ended the wait.
     bool hold();
     void release();
+    // Whether a hold is asked for (under the game mutex).
+    bool hold_requested();
+    // Fields the main thread ran itself while the game was held.
+    void add_fields(uint64_t n);
+    // After online play: the count and its budget from 0, booting again.
+    void restart_count();
+    // While held: a fresh recompiler for the board, when one is in use.
+    void fresh_recompiler();
+    // While held: the board's samples of the fields the main thread ran.
+    std::vector<int16_t>& held_samples() { return samples_; }
     // Ends the thread; waits up to `limit_ms`; false when it did not end.
     bool stop(int limit_ms);
 

@@ -33,6 +33,10 @@ void MenuLayer::start(Settings& s, bool fixed_fields, bool& settings_changed) {
         settings_changed = true;
 }
 
+ui::menu_page MenuLayer::root(Settings& s, bool& running, bool& settings_changed) {
+    return ui::root_page(inputs(s, running, settings_changed));
+}
+
 ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_changed) {
     ui::pause_inputs in;
     in.menu = &menu;
@@ -43,6 +47,8 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.update_url = s.update_url;
     in.update_seen = &s.update_seen;
     in.sync_pause_audio = sync_pause_audio;
+    in.online_match = online_match;
+    in.watching = watching;
     front.menu = &menu;
     front.s = &s;
     front.settings_changed = &settings_changed;

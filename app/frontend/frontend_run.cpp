@@ -24,6 +24,8 @@
 #include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_input.h"
+#include "app/frontend/frontend_online.h"
+#include "app/frontend/frontend_rules.h"
 #include "app/frontend/frontend_options.h"
 #include "app/frontend/frontend_signals.h"
 #include "app/frontend/frontend_start.h"
@@ -206,13 +208,16 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     int64_t next_present = plat::current_time_ns();
 
     // The menus: while one is open offline the game and its sound stand.
+    std::unique_ptr<OnlinePlay> online_play;
     MenuLayer menus;
     ArcadePending arcade;
     menus.sync_pause_audio = [&] {
         // Arcade settings edited in the menu: written and the game restarted
         // once it closes; the sound then goes on as usual.
         if (!menus.menu.is_open() && arcade.changed) restart_game(game, board, st, &arcade);
-        const bool stand = menus.menu.is_open() || user_paused;
+        // Online, the match goes on while the menu is open: so does its sound.
+        const bool online_on = online_play && (online_play->running() || online_play->backup_swapped());
+        const bool stand = !online_on && (menus.menu.is_open() || user_paused);
         audio.pause(stand);
         if (!stand) {
             base_fields = game.field_count();
@@ -268,7 +273,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     std::string add_version_note;
     FreeCamera camera;
     int free_camera_request = -1;
-    const bool online_match = false;
+    bool online_match = false;
     uint64_t camera_fields = 0;
     front.relaunch_requested = &st.relaunch_requested;
     front.restart_game = [&] { restart_game(game, board, st, &arcade); };
@@ -351,6 +356,21 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     menus.start(s, st.launch.fields != 0, settings_changed);
     hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
     window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
+    // Online play: built after the board, with the adapter's hooks into the
+    // game thread, the audio and the frame queue.
+    bool quit_running = true;
+    online_play = std::make_unique<OnlinePlay>(OnlineFront{
+        s, board, game, frames, audio, hook_state, menus.menu, st.launch, st.data_folder, st.set,
+        front.current_set ? front.current_set->title : st.set, user_paused,
+        [&] { return menus.root(s, quit_running, settings_changed); },
+        [&] {
+            const char* fixed = std::getenv("VF4_CLOCK");
+            const bool is_fixed = fixed && std::string(fixed) == "fixed";
+            const bool noon = !is_fixed && s.card_panels && s.card_style < 2 && naomi2::vf4_gdrom_class(board) == 2;
+            return clock_seed(fixed, naomi2::Aica::seed_rtc(), noon);
+        },
+        [&menus] { menus.sync_pause_audio(); }});
+    uint64_t passes = 0;
     bool menu_was_open = false;
     FpsCounter fps;
     uint64_t shown_pictures = 0;
@@ -419,6 +439,11 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         set_up_buttons(front);
         menus.each_pass(s, st.choice, settings_changed);
+        online_play->each_pass(++passes);
+        if (!quit_running) running = false;
+        online_match = online_play->running() || online_play->online.mode == 4;
+        menus.online_match = online_match && online_play->online.mode != 4;
+        menus.watching = online_play->online.mode == 4;
         if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
         apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, [&menus](const unlocks::Notice& n) {
             menus.menu.show_unlock_card({n.badge.big, n.badge.unit, n.label, n.title, n.sub, n.badge.word});
@@ -439,6 +464,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         game.inputs[0] = words[0];
         game.inputs[1] = words[1];
 
+        const bool online_fields = online_play->run_fields(words[0], words[1]);
         const uint64_t count = game.field_count();
         if (camera.on && !menus.menu.is_open()) {
             // W A S D move, R and F rise and sink, by the fields that ran.
@@ -448,7 +474,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             draw.set_camera(true, camera.matrix().data());
         }
         camera_fields = count;
-        if (!user_paused && !menus.menu.is_open()) {
+        if (online_fields) {
+            base_fields = count;
+            base_ns = plat::current_time_ns();
+        } else if (!user_paused && !menus.menu.is_open()) {
             // The board runs by the clock; a board that falls behind is not
             // made to catch up (two fields ahead at most), and Tab keeps it
             // eight fields ahead.
@@ -516,6 +545,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // settings, then the renderer on its own thread.
     std::fprintf(stderr, "quitting: %s after %llu fields\n", quit_by_fields ? "the fields asked for ran" : "asked",
                  static_cast<unsigned long long>(game.field_count()));
+    online_play->quit();
     if (!game.stop(4000)) std::fprintf(stderr, "quitting: the game thread did not stop in 4 s\n");
     frames.stop();
     if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
@@ -533,7 +563,15 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     release_renderer(std::move(drawing));
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",
                  static_cast<unsigned long long>(last_key), static_cast<unsigned long long>(audio.pushed_pairs()));
+    online_play.reset();
     if (st.relaunch_requested && !env_set("OMBREL_NO_RELAUNCH")) relaunch(args, s.game);
+    // A request let go at quit may still be inside libcurl: the exit's
+    // destructors could pull its library away under it.
+    if (OnlinePlay::should_end_itself()) {
+        std::fprintf(stderr, "quitting: online requests still on their way; ending here\n");
+        std::fflush(stderr);
+        _exit(saved ? 0 : 1);
+    }
     // A save that failed ends with an error status, so a caller (a script,
     // a launcher) sees it even when the log could not be written.
     if (!saved) std::fprintf(stderr, "quitting: a save failed (see above); ending with status 1\n");
