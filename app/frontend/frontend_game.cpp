@@ -133,6 +133,11 @@ uint64_t GameThread::field_count() {
     return field_count_;
 }
 
+uint64_t GameThread::fields_run() {
+    std::lock_guard<std::mutex> lock(m_);
+    return retired_ + field_count_;
+}
+
 bool GameThread::hold() {
     std::unique_lock<std::mutex> lock(m_);
     if (ended_) return !quit_requested_;
@@ -163,6 +168,7 @@ void GameThread::add_fields(uint64_t n) {
 
 void GameThread::restart_count() {
     std::lock_guard<std::mutex> lock(m_);
+    retired_ += field_count_;
     field_count_ = 0;
     budget_ = 0;
     generation.fetch_add(1);

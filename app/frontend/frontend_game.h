@@ -90,6 +90,8 @@ public:
     // Main thread: lets the game run up to `fields` (never lowers it).
     void allow(uint64_t fields);
     uint64_t field_count();
+    // Every field run since the start, counts put back to 0 included.
+    uint64_t fields_run();
     // Holds the game between fields; false when quitting ended the wait.
     bool hold();
     void release();
@@ -129,7 +131,7 @@ private:
     std::vector<int16_t> samples_;
     std::mutex m_;
     std::condition_variable cv_;
-    uint64_t field_count_ = 0, budget_ = 0;
+    uint64_t field_count_ = 0, budget_ = 0, retired_ = 0;
     bool quit_requested_ = false, hold_requested_ = false, held_ = false;
     std::atomic<bool> ended_{false};
     bool restarted_ = false;

@@ -489,10 +489,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 base_fields = count;
                 base_ns = plat::current_time_ns();
             }
-            if (st.launch.fields) allowed = std::min(allowed, st.launch.fields);
+            if (st.launch.fields) allowed = std::min(allowed, count + (st.launch.fields - std::min(st.launch.fields, game.fields_run())));
             game.allow(allowed);
         }
-        if (st.launch.fields && count >= st.launch.fields) {
+        if (st.launch.fields && game.fields_run() >= st.launch.fields) {
             quit_by_fields = true;
             running = false;
         }
@@ -544,7 +544,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // The quit order: threads (up to 4 s each), the game's saves, the
     // settings, then the renderer on its own thread.
     std::fprintf(stderr, "quitting: %s after %llu fields\n", quit_by_fields ? "the fields asked for ran" : "asked",
-                 static_cast<unsigned long long>(game.field_count()));
+                 static_cast<unsigned long long>(game.fields_run()));
     online_play->quit();
     if (!game.stop(4000)) std::fprintf(stderr, "quitting: the game thread did not stop in 4 s\n");
     frames.stop();
