@@ -127,6 +127,7 @@ document::~document() = default;
 bool document::load(std::string_view rml, std::string_view rcss) {
     rml_ = rml;
     rcss_ = rcss;
+    css_scale_ = -1;
     opacity_.clear();
     dirty_ = true;
     layout();
@@ -244,8 +245,12 @@ void document::layout() {
         return;
     dirty_ = false;
     ++revision_;
-    html_ = "<style>" + strip_css_comments(rewrite_markup(rcss_, scale_)) + "</style>" +
-            strip_style_comments(rewrite_markup(rml_, scale_));
+    // The style sheet changes only with the scale: rewritten once for it.
+    if (css_scale_ != scale_) {
+        css_ = "<style>" + strip_css_comments(rewrite_markup(rcss_, scale_)) + "</style>";
+        css_scale_ = scale_;
+    }
+    html_ = css_ + strip_style_comments(rewrite_markup(rml_, scale_));
     p_->paint.width = w_;
     p_->paint.height = h_;
     p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, &shared_context());
