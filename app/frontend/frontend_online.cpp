@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 
@@ -184,6 +186,9 @@ bool OnlinePlay::run_fields(std::uint32_t word_p1, std::uint32_t word_p2) {
 }
 
 void OnlinePlay::quit() {
+    // For the quit's test: a worker still running when every save is done.
+    if (std::getenv("OMBREL_TEST_LATE_REQUEST"))
+        start_counted_thread([] { std::this_thread::sleep_for(std::chrono::seconds(4)); });
     if (online.mode != 0) {
         online.shutdown();
         std::fprintf(stderr, "quitting: online stopped\n");

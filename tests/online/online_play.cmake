@@ -49,5 +49,10 @@ if(NOT QV_FUZZ)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py address
               --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-e2e)
     set_tests_properties(online_e2e_address PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300)
+    # The quit with a worker still running: every save, then the process ends itself.
+    add_test(NAME online_e2e_quit
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py late
+              --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-quit)
+    set_tests_properties(online_e2e_quit PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 150)
   endif()
 endif()

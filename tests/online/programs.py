@@ -124,14 +124,49 @@ def address(args):
     return 0
 
 
+def late(args):
+    """One program quits while a worker of the online service still runs:
+    it saves everything, then ends itself with status 0."""
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    side, data, _ = make_side(work, "alone", 0x33)
+    env = side_env(side, data, {"OMBREL_TEST_LATE_REQUEST": "1"})
+    zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
+    with open(os.path.join(side, "stderr.txt"), "w") as err:
+        p = subprocess.Popen([args.program, "--window", "--fields", "120", zip_path], env=env,
+                             stdout=subprocess.DEVNULL, stderr=err)
+        try:
+            p.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    log = read(os.path.join(data, "log.txt"))
+    failures = []
+    if p.returncode != 0:
+        failures.append("exited %s" % p.returncode)
+    for want in ("quitting: eeprom.bin and sram.bin saved", "quitting: online requests still on their way; ending here"):
+        if want not in log:
+            failures.append("the log lacks '%s'" % want)
+    if log.find("ending here") < log.find("sram.bin saved"):
+        failures.append("it ended itself before the saves")
+    if failures:
+        sys.stderr.write(log[-4000:] + "\n")
+        for f in failures:
+            sys.stderr.write("FAILED: %s\n" % f)
+        return 1
+    print("the program saved, then ended itself")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address"])
+    ap.add_argument("mode", choices=["address", "late"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
     args = ap.parse_args()
-    return address(args)
+    return address(args) if args.mode == "address" else late(args)
 
 
 if __name__ == "__main__":
