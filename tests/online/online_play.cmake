@@ -56,3 +56,14 @@ if(NOT QV_FUZZ)
     set_tests_properties(online_e2e_quit PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 150)
   endif()
 endif()
+
+# The glue's end of a match on the front end's game thread and a small board.
+qv_test(online_glue_tests LABEL online_ui RESOURCE_LOCK net_board
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_glue_test.cpp
+  LIBS qv_app)
+if(TARGET online_glue_tests)
+  qv_guest_program(TARGET online_glue_tests ARCH sh4 NAME net_g1_boot_bios
+    SOURCE ${CMAKE_SOURCE_DIR}/tests/board/media/g1_boot_bios.s LINK_ADDR 0xA0000000)
+  qv_guest_program(TARGET online_glue_tests ARCH sh4 NAME zzz_game
+    SOURCE ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s LINK_ADDR 0x8C010000)
+endif()
