@@ -462,6 +462,12 @@ public:
     void seat_after_frame();
 };
 
+// One select step's word toward the target cell: up or down, then the
+// shorter way round the columns, on t 0 and 1 of each period; on the cell
+// the buttons on t 3 and 4 (button 4 when the pick names none), once a period.
+unsigned short steer_word(int row, int column, const Online::Pick& target, int cols, int t, int period, bool& pressed,
+                          std::int32_t& attempts);
+
 // Dotted IPv4 text in 10.x, 192.168.x, 172.16-31.x or 169.254.x.
 bool is_private_ipv4(std::string_view text);
 // A typed join address: host and port (7700 when none). False with the

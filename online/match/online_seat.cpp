@@ -50,6 +50,30 @@ bool test_select_log() {
 
 }  // namespace
 
+unsigned short steer_word(int row, int column, const Online::Pick& target, int cols, int t, int period, bool& pressed,
+                          std::int32_t& attempts) {
+    if (row != target.row && (target.column == 0 || target.column == column))
+        return t <= 1 ? (row > target.row ? 64 : 32) : 0;
+    if (column != target.column) {
+        const int d = ((target.column - column) % cols + cols) % cols;
+        return t <= 1 ? (cols - d < d ? 16 : 8) : 0;
+    }
+    const std::uint16_t b = target.buttons;
+    const std::uint16_t btn = (b & 7) ? (b & 7) : 4;
+    if (!pressed) {
+        if (t > 7)
+            return 0;
+        if (t == 7)
+            pressed = true;
+        return static_cast<unsigned short>(((t == 3 || t == 4) ? btn : 0) | (b & 256));
+    }
+    if (t == period - 1) {
+        pressed = false;
+        attempts += 1;
+    }
+    return 0;
+}
+
 unsigned short Online::seat_rules(unsigned short word) {
     const int me = is_host ? 0 : 1, other = 1 - me;
     const std::uint8_t my_bit = static_cast<std::uint8_t>(1 << me);
@@ -286,30 +310,7 @@ unsigned short Online::seat_rules(unsigned short word) {
         const int period = std::max(16, 2 * session->config.input_delay + 8);
         const std::uint64_t k = n >= select_start ? n - select_start : 0;
         const int t = static_cast<int>(k % static_cast<std::uint64_t>(period));
-        if (row != target->row && (target->column == 0 || target->column == column)) {
-            word = t <= 1 ? (row > target->row ? 64 : 32) : 0;
-        } else if (column != target->column) {
-            const int d = ((target->column - column) % cols + cols) % cols;
-            word = t <= 1 ? (cols - d < d ? 16 : 8) : 0;
-        } else {
-            const std::uint16_t b = target->buttons;
-            const std::uint16_t btn = (b & 7) ? (b & 7) : 4;
-            if (!pick_pressed) {
-                if (t <= 7) {
-                    word = static_cast<unsigned short>(((t == 3 || t == 4) ? btn : 0) | (b & 256));
-                    if (t == 7)
-                        pick_pressed = true;
-                } else {
-                    word = 0;
-                }
-            } else {
-                word = 0;
-                if (t == period - 1) {
-                    pick_pressed = false;
-                    pick_attempts += 1;
-                }
-            }
-        }
+        word = steer_word(row, column, *target, cols, t, period, pick_pressed, pick_attempts);
     }
     if (pick_recording && valid) {
         pick.row = row;

@@ -278,6 +278,43 @@ TEST(OnlineSeat, TestPicksAtTheSelect) {
     EXPECT_EQ(r.online.select_count, 1u);
 }
 
+TEST(OnlineSeat, SteeringWords) {
+    struct Case {
+        int row, column;
+        Online::Pick target;
+        int t;
+        unsigned short word;
+    };
+    const std::vector<Case> cases = {
+        {0, 7, {0, 0, 0, -1}, 0, 8},   // d = 1: right, round the end
+        {0, 7, {0, 2, 0, -1}, 1, 8},   // d = 3, 8 - d = 5: right
+        {0, 1, {0, 6, 0, -1}, 0, 16},  // d = 5: left
+        {0, 1, {0, 6, 0, -1}, 2, 0},   // moves only on t 0 and 1
+        {2, 3, {0, 3, 0, -1}, 0, 64},  // up first when the column is the target's
+        {0, 3, {2, 0, 0, -1}, 1, 32},  // down when the target is in column 0
+    };
+    for (const Case& c : cases) {
+        bool pressed = false;
+        std::int32_t attempts = 0;
+        EXPECT_EQ(steer_word(c.row, c.column, c.target, 8, c.t, 16, pressed, attempts), c.word)
+            << c.row << "," << c.column << " to " << c.target.row << "," << c.target.column << " t" << c.t;
+    }
+    // On the cell with period 16: buttons on t 3 and 4, button 4 for none, once a period.
+    bool pressed = false;
+    std::int32_t attempts = 0;
+    const Online::Pick none{1, 3, 0, -1}, two{1, 3, 2 | 256, -1};
+    std::vector<unsigned short> words;
+    for (int t = 0; t < 16; ++t)
+        words.push_back(steer_word(1, 3, none, 8, t, 16, pressed, attempts));
+    EXPECT_EQ(words, (std::vector<unsigned short>{0, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(steer_word(1, 3, two, 8, 3, 16, pressed, attempts), 2 | 256);
+    Seated r;
+    r.s().config.input_delay = 2;
+    EXPECT_EQ(std::max(16, 2 * r.s().config.input_delay + 8), 16);
+}
+
 TEST(OnlineSeat, GameStateLine) {
     Seated r;
     r.online.rounds_to_win = 3;
