@@ -214,9 +214,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     menus.sync_pause_audio = [&] {
         // Arcade settings edited in the menu: written and the game restarted
         // once it closes; the sound then goes on as usual.
-        if (!menus.menu.is_open() && arcade.changed) restart_game(game, board, st, &arcade);
-        // Online, the match goes on while the menu is open: so does its sound.
+        // Online, the match goes on while the menu is open: so does its sound,
+        // and the game restarts for edited arcade settings only offline.
         const bool online_on = online_play && (online_play->running() || online_play->backup_swapped());
+        if (!menus.menu.is_open() && arcade.changed && !online_on) restart_game(game, board, st, &arcade);
         const bool stand = !online_on && (menus.menu.is_open() || user_paused);
         audio.pause(stand);
         if (!stand) {
