@@ -102,7 +102,7 @@ void end_of_match(OnlineFrameContext& c) {
     if (ui::document* d = c.menu->menu_doc())
         ui::set_title_text(*d, tr::str({tr::TITLE_PAUSED}));
     c.release();
-    if (ran && c.menu->documents_loaded()) {
+    if (ran && c.menu->documents_loaded() && !c.unattended) {
         if (c.menu->is_open())
             c.menu->close();
         open_online_over_root(c, false);

@@ -70,6 +70,9 @@ struct OnlineFrameContext {
     // should be the same clock.
     std::function<std::uint64_t()> ticks;
     std::function<double()> now_ms;
+    // A fixed run (a field count to reach) has nobody at it: the end of a
+    // match leaves the menu closed, so that the game goes on to the count.
+    bool unattended = false;
     // Where the glue's own log lines go (standard error unless replaced).
     std::function<void(const std::string&)> log;
 

@@ -234,6 +234,14 @@ TEST(OnlineGlue, AMatchEndingOutsideARoom) {
     EXPECT_TRUE(has(g.menu.menu_doc()->markup(), ">PAUSED<"));
     EXPECT_TRUE(g.menu.is_open());
     EXPECT_FALSE(reset_count);  // no board here to put back
+
+    Glue fixed;  // a fixed run: the menu stays closed, so the game goes on to its count
+    fixed.session();
+    fixed.running = true;
+    fixed.c.unattended = true;
+    drive_online_frame(fixed.c);
+    EXPECT_FALSE(fixed.running);
+    EXPECT_FALSE(fixed.menu.is_open());
 }
 
 }  // namespace
