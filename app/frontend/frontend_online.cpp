@@ -58,6 +58,7 @@ OnlinePlay::OnlinePlay(OnlineFront front) : online(&front.board, front.data_fold
     ctx_.release = [this] { f_.game.release(); };
     ctx_.hold_requested = [this] { return f_.game.hold_requested(); };
     ctx_.field_count = [this] { return f_.game.field_count(); };
+    ctx_.unattended = f_.launch.fields != 0;
     ctx_.start_key_name = [this] { return key_display_name(f_.settings, false); };
     ctx_.ticks = [] { return static_cast<std::uint64_t>(SDL_GetTicks()); };
     ctx_.now_ms = [] { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); };
