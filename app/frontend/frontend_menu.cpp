@@ -42,7 +42,7 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.menu = &menu;
     in.running = &running;
     in.settings_changed = &settings_changed;
-    in.update_due = update_check::update_notice_due(s, {}, false);
+    in.update_due = update_check::update_notice_due(s, online_activity, online_match || watching);
     in.update_tag = s.update_tag;
     in.update_url = s.update_url;
     in.update_seen = &s.update_seen;
@@ -109,6 +109,8 @@ void MenuLayer::each_pass(Settings& s, data_folder::Choice& choice, bool& settin
     m.seconds_since_start = (SDL_GetTicks64() - start_ms_) / 1000.0;
     m.menu_open = menu.is_open();
     m.toast_busy = menu.toast_showing();
+    m.online = online_activity;
+    m.online_match = online_match || watching;
     std::string text = update_check::toast_due(s, m);
     if (!text.empty()) {
         menu.toast(text, update_check::toast_seconds);

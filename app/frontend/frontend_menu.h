@@ -33,6 +33,8 @@ public:
     // A match or a watch runs: the pause menu's title and its short layout.
     bool online_match = false;
     bool watching = false;
+    // What online play is doing, for the update notice.
+    update_check::OnlineActivity online_activity;
     // What the Display and Sound pages reach; the run fills it (menu is set here).
     MenuFront front;
     // Stops or lets go the game and its sound by the menu's state.
