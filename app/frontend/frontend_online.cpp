@@ -61,7 +61,8 @@ OnlinePlay::OnlinePlay(OnlineFront front) : online(&front.board, front.data_fold
     ctx_.unattended = f_.launch.fields != 0;
     ctx_.start_key_name = [this] { return key_display_name(f_.settings, false); };
     ctx_.ticks = [] { return static_cast<std::uint64_t>(SDL_GetTicks()); };
-    ctx_.now_ms = [] { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); };
+    // The online clock is the one the online fields tick with.
+    ctx_.now_ms = [] { return vfnet::steady_ms(); };
     OnlineEndOfMatch& e = ctx_.end;
     e.board = &f_.board;
     e.saved_eeprom = shared_.saved_eeprom;
