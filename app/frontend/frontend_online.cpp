@@ -118,7 +118,16 @@ void OnlinePlay::install_hooks() {
         b.cpu.run();
         f_.game.held_samples().clear();
     };
-    a.keep_alive = [] { SDL_PumpEvents(); };
+    a.keep_alive = [this] {
+        SDL_PumpEvents();
+        // A present may wait for the display's refresh: a few a second keep
+        // the window alive without slowing the start down.
+        const double now = vfnet::steady_ms();
+        if (f_.present_black && now - last_alive_ms_ >= 100) {
+            last_alive_ms_ = now;
+            f_.present_black();
+        }
+    };
 }
 
 void OnlinePlay::test_starts() {

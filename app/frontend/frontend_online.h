@@ -36,6 +36,8 @@ struct OnlineFront {
     std::function<ui::menu_page()> root_page;
     std::function<std::uint32_t()> clock;
     std::function<void()> audio_rule;
+    // Draws the overlay over a black window and presents (keep_alive).
+    std::function<void()> present_black;
 };
 
 class OnlinePlay {
@@ -77,6 +79,7 @@ private:
     std::int32_t profile_ = -1;
     bool tested_ = false;
     double next_due_ = -1;
+    double last_alive_ms_ = -1e9;
 };
 
 }  // namespace frontend

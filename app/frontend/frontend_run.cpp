@@ -387,7 +387,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             const bool noon = !is_fixed && s.card_panels && s.card_style < 2 && naomi2::vf4_gdrom_class(board) == 2;
             return clock_seed(fixed, naomi2::Aica::seed_rtc(), noon);
         },
-        [&menus] { menus.sync_pause_audio(); }});
+        [&menus] { menus.sync_pause_audio(); }, [&window] { window.present_black(); }});
     uint64_t passes = 0;
     bool menu_was_open = false;
     FpsCounter fps;

@@ -474,6 +474,16 @@ void Window::present(std::unique_ptr<Picture> p, const Settings& s) {
     SDL_RenderPresent(renderer_);
 }
 
+void Window::present_black() {
+    if (!renderer_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (overlay) overlay(renderer_, w, h, SDL_FRect{0, 0, float(w), float(h)}, false);
+    SDL_RenderPresent(renderer_);
+}
+
 bool Window::presented_picture(const Settings& s, std::vector<uint32_t>& pixels, int& w, int& h) {
     if (!renderer_ || last_.pixels.empty()) return false;
     int ow = 0, oh = 0;

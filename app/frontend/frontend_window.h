@@ -75,6 +75,9 @@ public:
     // filter and counter the settings ask for now, then the overlay, and
     // presents.
     void present(std::unique_ptr<Picture> p, const Settings& s);
+    // A black window with the overlay over it, presented (a long online
+    // start keeps the window alive with it).
+    void present_black();
     // The picture as presented (colours and screen filter, not the menus)
     // as a PNG under folder; the path, or empty.
     std::string screenshot(const std::string& folder, const Settings& s);
