@@ -68,7 +68,7 @@ OnlinePlay::OnlinePlay(OnlineFront front) : online(&front.board, front.data_fold
     e.saved_eeprom = shared_.saved_eeprom;
     e.saved_sram = &shared_.saved_backup;
     e.shape_override = &shape_override_;
-    e.widescreen_mode = &widescreen_mode_;
+    e.widescreen_mode = &f_.hook_state.aspect_mode;
     e.screen_shape = f_.settings.shape;
     e.arcade = f_.settings.arcade;
     e.cabinet_players = f_.settings.cabinet_players;

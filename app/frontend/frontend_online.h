@@ -52,6 +52,8 @@ public:
     bool run_fields(std::uint32_t word_p1, std::uint32_t word_p2);
     bool running() const { return online_running_; }
     bool backup_swapped() const { return backup_swapped_; }
+    // The match's screen shape (0 4:3 .. 3 21:9) while one is in force, else -1.
+    std::int32_t shape_override() const { return shape_override_; }
     // The quit's part before the saves: online stopped, its threads let go,
     // the player's own backup back in the board.
     void quit();
@@ -74,7 +76,6 @@ private:
     bool watching_ = false;
     std::uint16_t carried_ = 0;
     std::int32_t shape_override_ = -1;
-    std::atomic<std::int32_t> widescreen_mode_{4};
     bool identity_done_ = false;
     std::int32_t profile_ = -1;
     bool tested_ = false;

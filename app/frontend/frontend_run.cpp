@@ -538,6 +538,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             fps.add(plat::current_time_ns(), shown_pictures, game.field_count());
             window.corner_text = fps.text();
         }
+        // An online match is shown in its own shape, on both sides alike.
+        {
+            const int shape = shown_shape(s.shape, online_play->shape_override());
+            window.shape_override = shape != s.shape ? shape : -1;
+            draw.aspect = renderer_aspect(shape);
+        }
         window.present(std::move(p), s);
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
         if (hooks && hooks->each_menu_pass &&

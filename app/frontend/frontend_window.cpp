@@ -440,7 +440,8 @@ Rect Window::draw_picture(const Settings& s, int w, int h) {
     }
     if (!texture_) return {};
     SDL_SetTextureScaleMode(texture_, s.upscale_sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    const Rect r = fit_rect(w, h, shape_aspect(s.shape, h > 0 ? double(w) / h : 0));
+    const int shape = shape_override >= 0 ? shape_override : s.shape;
+    const Rect r = fit_rect(w, h, shape_aspect(shape, h > 0 ? double(w) / h : 0));
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (s.screen_filter != filter_kind_ || filter_w_ != r.w || filter_h_ != r.h) make_filter(s.screen_filter, r.w, r.h);

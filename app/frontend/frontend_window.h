@@ -86,6 +86,8 @@ public:
     // The renderer lost its textures (SDL's targets or device reset): they
     // are made again from the last picture at the next present.
     void textures_lost();
+    // The shape the picture is drawn in, in place of the setting's (-1 none).
+    int shape_override = -1;
     // Drawn in the picture's corner while show_fps is on.
     std::string corner_text;
     // Saves the placement into the settings.
