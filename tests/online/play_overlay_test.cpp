@@ -3,6 +3,8 @@
 // turns, on a real menu host and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "online/online.h"
 #include "online/online_frame.h"
 #include "tests/support/net_fake_game.h"
@@ -218,6 +220,38 @@ TEST(OnlineGlue, MessagesAndTheRoomsTurns) {
         EXPECT_TRUE(g.menu.is_open());  // the root page, until the online page exists
         EXPECT_TRUE(g.logged("alone at the table"));
     }
+}
+
+// The online menus fill the online page's factory: a kind 7 message opens
+// it over the root page on its own initiative, and the page upkeep puts a
+// fresh one in place of it when the mode changes.
+TEST(OnlineGlue, TheOnlinePageOverTheRootPage) {
+    Glue g;
+    std::vector<bool> builds;  // online_page_auto at each build
+    g.c.online_page = [&] {
+        builds.push_back(g.c.state.online_page_auto);
+        ui::menu_page p;
+        p.title = "Online";
+        p.rows.resize(3);
+        return p;
+    };
+    g.online.messages.push_back({7, tr::make_line(std::string("the host left"))});
+    drive_online_frame(g.c);
+    ASSERT_TRUE(g.menu.is_open());
+    EXPECT_EQ(g.menu.stack_count(), 2u);
+    EXPECT_EQ(g.menu.top_title(), "Online");
+    EXPECT_EQ(std::count(builds.begin(), builds.end(), true), 1);
+    EXPECT_FALSE(g.c.state.online_page_auto);
+    g.menu.back();
+    EXPECT_EQ(g.menu.selection(), 6);  // the root page's online row
+    g.menu.push(g.c.online_page());
+
+    builds.clear();
+    g.online.mode = 1;
+    drive_online_frame(g.c);
+    EXPECT_EQ(builds, (std::vector<bool>{false}));  // rebuilt, not on its own initiative
+    EXPECT_EQ(g.menu.stack_count(), 2u);
+    EXPECT_EQ(g.menu.top_title(), "Online");
 }
 
 TEST(OnlineGlue, AMatchEndingOutsideARoom) {
