@@ -139,6 +139,21 @@ TEST(OnlineOverlayChoices, StartBannerPing) {
     }
 }
 
+// A peer's name made of markup, and a country code that isn't one, reach
+// the banner and the waiting card as text.
+TEST(OnlineOverlayChoices, APeersMarkupDrawsAsText) {
+    Glue g;
+    g.session();
+    g.online.mode = 3;
+    g.online.session->peer_name = "<b>EVE&</b>";
+    g.online.their_country = "<i";
+    show_start_banner(g.c, 0);
+    const std::string& doc = g.overlay();
+    EXPECT_FALSE(has(doc, "<b>")) << doc;
+    EXPECT_FALSE(has(doc, "<i")) << doc;
+    EXPECT_TRUE(has(doc, "EVE")) << doc;
+}
+
 TEST(OnlineOverlayChoices, DroppedCardWaitsForSixSeconds) {
     Glue g;
     g.session();
