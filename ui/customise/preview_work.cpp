@@ -192,8 +192,12 @@ Preview::Impl::Way Preview::Impl::work() {
     // 5: driving to Ready.
     for (;;) {
         const uint32_t scene = machine->scene();
-        if (scene == 9 && field_count >= b + 946 && eager)
+        if (scene == 9 && field_count >= b + 946 && eager) {
+            // A loading that ends straight in the fight has ended here.
+            if (!loading_snapshot.empty() && settle_fields == 0 && field_count > loading_field)
+                settle_fields = std::max<uint32_t>(field_count - loading_field, 160);
             break;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stop)

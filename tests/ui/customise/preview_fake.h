@@ -33,6 +33,7 @@ public:
     std::atomic<int> resets{0};
     uint32_t paint_bytes = 1024;  // texture bytes painted from the look's first colour
     uint32_t fight_length = 400;
+    bool versus_screen = true;  // false: the loading ends straight in the fight
     int fail_loads = 0;  // the next loads that fail
     int64_t now = 0;
     std::vector<int64_t> field_starts;
@@ -68,8 +69,12 @@ public:
             put32(kLoadLeft, left);
             if (leak_in_loading && left == 163)
                 ram_[0x7000] = ram_[0x5000];
-            if (left == 0)
+            if (left == 0 && versus_screen)
                 put32(kScene, 7);  // the versus screen, left with START
+            if (left == 0 && !versus_screen) {
+                put32(kScene, 9);
+                put32(kFightLeft, fight_length);
+            }
         } else if (scene == 7 && (p1 & 0x8000)) {
             put32(kScene, 9);
             put32(kFightLeft, fight_length);

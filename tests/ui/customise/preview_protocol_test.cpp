@@ -113,6 +113,22 @@ TEST(PreviewProtocol, ColourShortcutAtTheByteLimit) {
     }
 }
 
+// A loading that goes straight into the fight, with no screen between,
+// still gives the settling length, so a colour change runs no fight field.
+TEST(PreviewProtocol, LoadingStraightIntoTheFightStillTakesTheShortcut) {
+    vf4preview::Preview p;
+    FakeMachine* f = start(p, [](FakeMachine& m) { m.versus_screen = false; });
+    wait_ready(p, f, 1);
+    const uint32_t before = f->fight_fields_working.load();
+    naomi2::Vf4Look look{};
+    look.colours[1] = 3;
+    ASSERT_EQ(p.set_look(0, 0, look), 2u);
+    wait_ready(p, f, 2);
+    EXPECT_EQ(f->fight_fields_working.load(), before);
+    halt(p);
+    EXPECT_GE(p.impl->settle_fields, 160u);
+}
+
 TEST(PreviewProtocol, ItemChangeRestartsFromTheLoading) {
     vf4preview::Preview p;
     p.impl->test_log = 1;
