@@ -19,6 +19,11 @@ float spin_rate() {
     return rate;
 }
 
+bool hiding() {
+    static const bool on = std::getenv("VF4PREVIEW_NOHIDE") == nullptr;
+    return on;
+}
+
 }  // namespace
 
 void Preview::Impl::aim_camera() {
@@ -33,6 +38,7 @@ void Preview::Impl::aim_camera() {
     in.final_tuned = version.final_tuned;
     const CameraView v = camera_view(in);
     visible_fraction.exchange(v.visible_fraction);
+    machine->hide(hiding(), v);
     if (version.camera_code >= 0) {
         const std::vector<uint8_t>& ram = machine->ram();
         patch_camera_code(ram.data(), ram.size(), version.camera_code,
@@ -82,6 +88,7 @@ Preview::Impl::Way Preview::Impl::show() {
         if (const float r = spin_rate(); r != 0)
             yaw.exchange(yaw.load() + r);
         aim_camera();
+        machine->view_options(scale_request.load(), texture_option.load());
         field_start = t;
         run_field(0);
         if (field_count <= first_drawn_field) {

@@ -21,6 +21,9 @@ qv_test(preview_tests LABEL preview
 # address-sanitizer build, which cannot be mixed with it).
 if(NOT QV_SANITIZE AND NOT QV_FUZZ)
   file(GLOB QV_PREVIEW_SOURCES ${CMAKE_SOURCE_DIR}/ui/customise/preview*.cpp)
+  # The real board and the front end's starter stay out: the protocol runs
+  # on the scripted machine alone.
+  list(FILTER QV_PREVIEW_SOURCES EXCLUDE REGEX "preview_(board|start)[^/]*\\.cpp$")
   qv_test(preview_tsan_tests LABEL preview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp ${QV_PREVIEW_SOURCES}
             ${CMAKE_SOURCE_DIR}/ui/customise/looks_store.cpp
@@ -29,4 +32,20 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ)
     target_compile_options(preview_tsan_tests PRIVATE -fsanitize=thread)
     target_link_options(preview_tsan_tests PRIVATE -fsanitize=thread)
   endif()
+endif()
+
+# The stand-in set for the preview on a real hidden board: written at build
+# time into build/tests/preview/roms, never installed.
+if(NOT QV_FUZZ)
+  add_executable(make_preview_fixture ${CMAKE_CURRENT_LIST_DIR}/make_preview_fixture.cpp)
+  target_link_libraries(make_preview_fixture PRIVATE qv_test_support)
+  qv_guest_program(TARGET make_preview_fixture ARCH sh4 NAME preview_standin
+    SOURCE ${CMAKE_CURRENT_LIST_DIR}/preview_standin.s LINK_ADDR 0xA0000000)
+  set(QV_PREVIEW_ROMS ${CMAKE_BINARY_DIR}/tests/preview/roms)
+  add_custom_command(OUTPUT ${QV_PREVIEW_ROMS}/naomi2.zip ${QV_PREVIEW_ROMS}/vf4evoct.zip
+    COMMAND make_preview_fixture ${QV_PREVIEW_ROMS}
+    DEPENDS make_preview_fixture
+    COMMENT "writing the preview's stand-in set"
+    VERBATIM)
+  add_custom_target(qv_preview_fixture ALL DEPENDS ${QV_PREVIEW_ROMS}/naomi2.zip ${QV_PREVIEW_ROMS}/vf4evoct.zip)
 endif()
