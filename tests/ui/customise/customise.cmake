@@ -49,3 +49,14 @@ if(NOT QV_FUZZ)
     VERBATIM)
   add_custom_target(qv_preview_fixture ALL DEPENDS ${QV_PREVIEW_ROMS}/naomi2.zip ${QV_PREVIEW_ROMS}/vf4evoct.zip)
 endif()
+
+# The preview on a real hidden board: the poke reaching snapshots, and the
+# stand-in set through the three ways and the colour shortcut.
+if(NOT QV_FUZZ)
+  qv_test(preview_board_tests LABEL preview RESOURCE_LOCK preview_board
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_board_test.cpp
+    LIBS qv_customise)
+  if(TARGET preview_board_tests)
+    add_dependencies(preview_board_tests qv_preview_fixture)
+  endif()
+endif()
