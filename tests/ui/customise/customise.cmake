@@ -15,7 +15,14 @@ qv_test(preview_tests LABEL preview
     ${CMAKE_CURRENT_LIST_DIR}/preview_camera_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_pictures_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/preview_start_test.cpp
   LIBS qv_customise)
+# With a stack limit of about a terabyte no thread gets its stack, so the
+# preview's thread cannot start.
+add_test(NAME preview_thread_start_fails
+  COMMAND sh -c "ulimit -s 1000000000 && QV_THREADS_FAIL=1 exec \"$0\" --gtest_filter=PreviewStart.AThreadThatCannotStartLeavesNoPreview"
+          $<TARGET_FILE:preview_tests>)
+set_tests_properties(preview_thread_start_fails PROPERTIES LABELS "preview;nosan" FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
 
 # The preview's thread protocol under ThreadSanitizer (not in the
 # address-sanitizer build, which cannot be mixed with it).
