@@ -140,6 +140,10 @@ public:
             renderer.scale = scale_request;
         renderer.keep_shared_textures = texture_option;
     }
+    void draw_synchronously() override {
+        renderer.defer_rtt = 0;
+        renderer.use_hook = 0;
+    }
     int64_t now_ns() override {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())

@@ -58,6 +58,7 @@ struct Preview::Impl {
     std::atomic<float> aim{0.0f};
     std::atomic<int32_t> shape{0};
     uint8_t test_log = 0;
+    double draw_seconds = 0, gpu_ms = 0, build_ms = 0;  // since the last test line
     uint64_t next_key = 1;
     int64_t field_start = 0;
     std::string error;  // (mutex)

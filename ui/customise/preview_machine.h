@@ -78,6 +78,8 @@ public:
     // Before every shown field: a wanted render scale (0 keeps it) and the
     // texture option.
     virtual void view_options(int32_t /*scale_request*/, uint8_t /*texture_option*/) {}
+    // Pictures complete on return from draw (for the dump hook).
+    virtual void draw_synchronously() {}
 
     virtual int64_t now_ns() = 0;
     virtual void sleep_until(int64_t ns) = 0;

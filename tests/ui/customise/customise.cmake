@@ -16,7 +16,16 @@ qv_test(preview_tests LABEL preview
     ${CMAKE_CURRENT_LIST_DIR}/preview_pictures_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_start_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/preview_hooks_test.cpp
   LIBS qv_customise)
+# The hooks read once per process, each set for a run of their own.
+foreach(hook "SPIN=1.5" "NOHIDE=1" "DUMP=${CMAKE_BINARY_DIR}/tests/preview/dump")
+  string(REGEX REPLACE "=.*" "" hook_name ${hook})
+  add_test(NAME preview_hook_${hook_name}
+    COMMAND preview_tests --gtest_filter=PreviewHooks.SpinHideAndDump)
+  set_tests_properties(preview_hook_${hook_name} PROPERTIES LABELS preview ENVIRONMENT "VF4PREVIEW_${hook}"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
+endforeach()
 # With a stack limit of about a terabyte no thread gets its stack, so the
 # preview's thread cannot start.
 add_test(NAME preview_thread_start_fails

@@ -157,6 +157,8 @@ public:
         d.width = d.height = 2;
         return d;
     }
+    void hide(bool on, const vf4preview::CameraView&) override { hiding = on ? 1 : 0; }
+    std::atomic<int> hiding{-1};
     int64_t now_ns() override { return now; }
     void sleep_until(int64_t ns) override { now = std::max(now, ns); }
 
