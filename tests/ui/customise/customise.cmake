@@ -64,6 +64,12 @@ if(NOT QV_FUZZ)
     COMMENT "writing the preview's stand-in set"
     VERBATIM)
   add_custom_target(qv_preview_fixture ALL DEPENDS ${QV_PREVIEW_ROMS}/naomi2.zip ${QV_PREVIEW_ROMS}/vf4evoct.zip)
+  # n2run preview on the stand-in: the ready picture and a few shown ones.
+  add_test(NAME preview_n2run_pictures
+    COMMAND n2run preview --roms ${QV_PREVIEW_ROMS} --game vf4evoct --fighter 3 --look 0000000005 --fields 3
+            --pictures ${CMAKE_BINARY_DIR}/tests/preview/n2run)
+  set_tests_properties(preview_n2run_pictures PROPERTIES LABELS "preview;nosan" RESOURCE_LOCK preview_board
+    PASS_REGULAR_EXPRESSION "pictures=4\n")
 endif()
 
 # The preview on a real hidden board: the poke reaching snapshots, and the
