@@ -70,6 +70,16 @@ if(NOT QV_FUZZ)
             --pictures ${CMAKE_BINARY_DIR}/tests/preview/n2run)
   set_tests_properties(preview_n2run_pictures PROPERTIES LABELS "preview;nosan" RESOURCE_LOCK preview_board
     PASS_REGULAR_EXPRESSION "pictures=4\n")
+  # The program on the stand-in under a virtual X display: Escape, the
+  # preview to its fight, Quit through the menu.
+  find_program(QV_XVFB_RUN xvfb-run)
+  if(QV_XVFB_RUN AND NOT QV_SANITIZE)
+    add_test(NAME preview_program_e2e
+      COMMAND ${QV_XVFB_RUN} -a sh ${CMAKE_CURRENT_LIST_DIR}/preview_e2e.sh $<TARGET_FILE:quorvane> ${QV_PREVIEW_ROMS}
+              ${CMAKE_BINARY_DIR}/tests/preview/e2e)
+    set_tests_properties(preview_program_e2e PROPERTIES LABELS "preview;nosan" RESOURCE_LOCK preview_board
+      PASS_REGULAR_EXPRESSION "preview_e2e: ok" TIMEOUT 300)
+  endif()
 endif()
 
 # The preview on a real hidden board: the poke reaching snapshots, and the
