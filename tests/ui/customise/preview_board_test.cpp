@@ -7,13 +7,18 @@
 #include "board/board.h"
 #include "cpu/rec/rec.h"
 #include "game/looks.h"
+#include "board/romset/romset.h"
 #include "game/vf4.h"
+#include "tests/board/media/cart_sets.h"
+#include "tests/support/test_dir.h"
+#include "tests/support/zip_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -75,6 +80,65 @@ uint16_t painted(const std::vector<uint8_t>& snapshot) {
     if (snapshot.size() >= at + 2)
         std::memcpy(&v, snapshot.data() + at, 2);
     return v;
+}
+
+// A cartridge set of made-up chips whose program chip starts with `serial`.
+void write_cart(const std::string& path, const char* serial) {
+    media_test::SetOptions o;
+    o.program.assign(0x1000, 0);
+    std::memcpy(o.program.data() + 0x134, serial, 3);
+    ASSERT_TRUE(zipw::write_file(path, zipw::make_zip(media_test::set_members(media_test::m2_list(), o))));
+}
+
+TEST(PreviewBoard, LoadingFailuresGiveTheirTexts) {
+    const std::string naomi2 = std::string(QV_BINARY_DIR) + "/tests/preview/roms/naomi2.zip";
+    struct Case {
+        const char* name;
+        bool bios;
+        const char* serial;
+        const char* error;  // none: the BIOS loader's own text
+    } cases[] = {
+        {"no_bios", false, "BFB", nullptr},
+        {"tuned_cart", true, "BHX", "no preview for this version"},
+        {"unknown", true, "XYZ", "no preview for this version"},
+    };
+    for (const Case& c : cases) {
+        TestDir dir;
+        std::filesystem::remove(dir.file("naomi2.zip"));
+        if (c.bios)
+            std::filesystem::copy_file(naomi2, dir.file("naomi2.zip"));
+        write_cart(dir.file("vf4evoct.zip"), c.serial);
+        std::string want = c.error ? c.error : "";
+        if (!c.error) {
+            BiosImages images;
+            ASSERT_FALSE(naomi2::load_bios_and_eeproms(images, dir.file("vf4evoct.zip")));
+            want = images.error;
+        }
+        vf4preview::Version v;
+        std::string error;
+        EXPECT_EQ(vf4preview::make_board_machine(dir.file("vf4evoct.zip"), {}, v, error), nullptr) << c.name;
+        EXPECT_EQ(error, want) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        // Through the preview's thread: state 4, the error and its line.
+        vf4preview::Preview p;
+        testing::internal::CaptureStderr();
+        p.start(dir.file("vf4evoct.zip"), vf4preview::board_machine_maker({}));
+        for (int i = 0; i < 60000 && p.state.load() != 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.state.load(), 4) << c.name;
+        EXPECT_EQ(p.error(), want) << c.name;
+        EXPECT_NE(log.find("preview: none (" + want + ")\n"), std::string::npos) << log;
+    }
+}
+
+TEST(PreviewBoard, SetNameOfTheZip) {
+    const struct {
+        const char* zip;
+        const char* set;
+    } cases[] = {{"/roms/vf4evoct.zip", "vf4evoct"}, {"C:\\games\\x.zip", "x"}, {"x.zip", "x"},
+                 {"/roms/abc", "abc"}, {"/roms/my_set.zip", "my_set"}};
+    for (const auto& c : cases) EXPECT_EQ(vf4preview::set_name_of(c.zip), c.set) << c.zip;
 }
 
 uint16_t paint_of(uint16_t colour_word) { return uint16_t(uint16_t(colour_word * 0x9E37u) | 0x8410u); }
