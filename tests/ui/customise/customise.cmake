@@ -29,9 +29,9 @@ endforeach()
 # With a stack limit of about a terabyte no thread gets its stack, so the
 # preview's thread cannot start.
 add_test(NAME preview_thread_start_fails
-  COMMAND sh -c "ulimit -s 1000000000 && QV_THREADS_FAIL=1 exec \"$0\" --gtest_filter=PreviewStart.AThreadThatCannotStartLeavesNoPreview"
+  COMMAND sh -c "ulimit -s 1000000000 && exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=PreviewStart.DISABLED_AThreadThatCannotStartLeavesNoPreview"
           $<TARGET_FILE:preview_tests>)
-set_tests_properties(preview_thread_start_fails PROPERTIES LABELS "preview;nosan" FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+set_tests_properties(preview_thread_start_fails PROPERTIES LABELS "preview;nosan" PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
 
 # The preview's thread protocol under ThreadSanitizer (not in the
 # address-sanitizer build, which cannot be mixed with it).
