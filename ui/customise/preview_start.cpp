@@ -40,18 +40,17 @@ struct TookLine {
 }  // namespace
 
 void start_customise_preview(const PreviewStarter& s) {
-    // 1.
+    // Only a version the adaptation knows has a preview.
     if (!s.board || !naomi2::vf4_version_table(*s.board))
         return;
-    // 2.
+    // The test line is printed however the function is left.
     const TookLine took{s, s.now_ns ? s.now_ns() : sdl_ticks_ns()};
     if (*s.slot && *s.slot_game == *s.game)
         return;
-    // 3.
+    // Another game: the old preview goes first, joining its thread.
     s.slot->reset();
     s.slot_game->clear();
     *s.picture_number = 0;
-    // 4.
     auto p = std::make_unique<Preview>();
     p->scale = 3;
     *s.page_scale = 3;
@@ -60,12 +59,11 @@ void start_customise_preview(const PreviewStarter& s) {
         *s.page_scale = p->scale;
         *s.scale_fixed = true;
     }
-    // 5.
     int width = 0, height = 0;
     if (s.window_size)
         s.window_size(width, height);
     p->shape = shape_for_window(width, height);
-    // 6. A thread that cannot start leaves no preview; the game goes on.
+    // A thread that cannot start leaves no preview; the game goes on.
     try {
         MachineMaker make = s.maker ? s.maker(*p)
                                     : board_machine_maker({.scale = p->scale, .shape = p->shape, .use_gpu = 0});
@@ -76,10 +74,10 @@ void start_customise_preview(const PreviewStarter& s) {
     }
     *s.slot = std::move(p);
     *s.slot_game = *s.game;
-    // 7, 8.
     (*s.slot)->set_stage(s.customize_stage ? *s.customize_stage : -1);
     if (s.read_swatch_file)
         s.read_swatch_file();
+    // Idle until the page draws its picture.
     (*s.slot)->set_shown(true);
 }
 
