@@ -34,6 +34,7 @@ struct Preview::Impl {
     int32_t drawn_run = -1;
     std::vector<uint8_t> item_lists[16][4];  // (mutex)
     uint8_t item_lists_ready = 0;            // (mutex)
+    uint32_t idle_waits = 0;                 // (mutex) times the showing went idle
     uint32_t field_count = 0;
     uint8_t drawing = 0;
     uint32_t first_drawn_field = 0;

@@ -96,6 +96,7 @@ Preview::Impl::Way Preview::Impl::show() {
         {
             std::unique_lock<std::mutex> lock(mutex);
             if (idle && !stop && request == taken) {
+                ++idle_waits;
                 wake.wait(lock, [this] { return !idle || request != taken || stop; });
                 t = machine->now_ns();
             }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using vf4test::FakeMachine;
@@ -127,6 +129,47 @@ TEST(PreviewProtocol, LoadingStraightIntoTheFightStillTakesTheShortcut) {
     EXPECT_EQ(f->fight_fields_working.load(), before);
     halt(p);
     EXPECT_GE(p.impl->settle_fields, 160u);
+}
+
+// The shown fight ends: the fight's snapshot is loaded again and shown
+// from the same field, its pictures six fields later.
+TEST(PreviewProtocol, AFightsEndReloadsReady) {
+    vf4preview::Preview p;
+    FakeMachine* f = start(p, [](FakeMachine& m) { m.fight_length = 80; });
+    wait_ready(p, f, 1);
+    const int loads = f->loads.load();
+    const uint32_t at = f->fields_run.load();
+    // 80 fields of fight, 45 of them before Ready: two ends within 100.
+    f->wait([&] { return f->fields_run.load() >= at + 100; });
+    halt(p);
+    EXPECT_GE(f->loads.load(), loads + 2);
+    EXPECT_EQ(p.state.load(), 3);
+    EXPECT_LE(p.impl->field_count, p.impl->ready_field + 40);
+    EXPECT_EQ(p.impl->first_drawn_field, p.impl->ready_field + 6);
+}
+
+// Idle, the thread runs no field; woken, it paces from the wake and does
+// not run the fields it missed.
+TEST(PreviewProtocol, IdleStopsFieldsAndPacingResumesFromTheWake) {
+    vf4preview::Preview p;
+    // A fight that does not end while the test looks.
+    FakeMachine* f = start(p, [](FakeMachine& m) { m.fight_length = 1000000; });
+    wait_ready(p, f, 1);
+    p.set_shown(true);
+    f->wait([&] {
+        std::lock_guard<std::mutex> lock(p.impl->mutex);
+        return p.impl->idle_waits == 1;
+    });
+    const uint32_t idle_at = f->fields_run.load();
+    const int64_t wake = f->now.fetch_add(10000000000) + 10000000000;  // ten seconds idle
+    EXPECT_EQ(f->fields_run.load(), idle_at);
+    p.set_shown(false);
+    f->wait([&] { return f->fields_run.load() >= idle_at + 3; });
+    halt(p);
+    ASSERT_GE(f->field_starts.size(), size_t{idle_at} + 3);
+    EXPECT_EQ(f->field_starts[idle_at], wake);
+    EXPECT_EQ(f->field_starts[idle_at + 1], wake + vf4preview::kFieldNs);
+    EXPECT_EQ(f->field_starts[idle_at + 2], wake + 2 * vf4preview::kFieldNs);
 }
 
 TEST(PreviewProtocol, ItemChangeRestartsFromTheLoading) {
