@@ -92,6 +92,8 @@ struct Preview::Impl {
     void load(const std::vector<uint8_t>& snapshot);
     void forget_snapshots();
     bool stopping();
+    // Throws Stopped when the owner stopped the preview.
+    void check_stop();
     bool newer();
     void frame_sink();
     void fail(const std::string& why);
@@ -99,5 +101,7 @@ struct Preview::Impl {
 
 // A snapshot did not load: the run starts again from a reset board.
 struct LoadFailed {};
+// The owner stopped the preview in the middle of a run of fields.
+struct Stopped {};
 
 }  // namespace vf4preview

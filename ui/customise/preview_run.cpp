@@ -52,6 +52,11 @@ bool Preview::Impl::stopping() {
     return stop != 0;
 }
 
+void Preview::Impl::check_stop() {
+    if (stopping())
+        throw Stopped{};
+}
+
 bool Preview::Impl::newer() {
     std::lock_guard<std::mutex> lock(mutex);
     return request != taken;
@@ -112,6 +117,8 @@ void Preview::Impl::run() {
             again = false;
             if (work() == Way::kStop)
                 return;
+        } catch (const Stopped&) {
+            return;
         } catch (const LoadFailed&) {
             // A failed load leaves the board half restored: start it afresh.
             if (++load_failures >= 2) {

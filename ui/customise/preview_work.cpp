@@ -35,6 +35,7 @@ bool Preview::Impl::colour_shortcut() {
         field_count = loading_field;
         set_looks(l);
         for (uint32_t i = 0; i < settle_fields; ++i) {
+            check_stop();
             apply_looks();
             write_stage();
             run_field(0);
@@ -162,6 +163,7 @@ Preview::Impl::Way Preview::Impl::work() {
             load(title_snapshot);
             field_count = b + 930;
             while (field_count < b + 940) {
+                check_stop();
                 write_choice();
                 apply_looks();
                 run_field(field_count >= b + 936 && field_count <= b + 939 ? select_word : 0);
@@ -265,6 +267,7 @@ Preview::Impl::Way Preview::Impl::work() {
     }
     // 5.10: Ready.
     for (int i = 0; i < 45 && machine->scene() == 9; ++i) {
+        check_stop();
         apply_looks();
         write_stage();
         aim_camera();

@@ -172,6 +172,54 @@ TEST(PreviewProtocol, IdleStopsFieldsAndPacingResumesFromTheWake) {
     EXPECT_EQ(f->field_starts[idle_at + 2], wake + 2 * vf4preview::kFieldNs);
 }
 
+// The owner's stop ends the thread within one field, wherever it is: at
+// most the field under way when it came ends after it.
+TEST(PreviewProtocol, StopWithinAField) {
+    struct Case {
+        const char* where;
+        uint32_t field;       // the field held until the stop has come
+        bool colour_request;  // after the first Ready, a colour alone (the shortcut's fields)
+    } cases[] = {{"booting", 100, false},
+                 {"driving to the fight", 950, false},
+                 {"the last fields before Ready", 1120, false},
+                 {"showing", 1400, false},
+                 {"the colour shortcut", 0, true}};
+    for (const Case& c : cases) {
+        auto fields = std::make_shared<std::atomic<uint32_t>>(0);
+        auto after_stop = std::make_shared<std::atomic<uint32_t>>(0);
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        auto p = std::make_unique<vf4preview::Preview>();
+        vf4preview::Preview* raw = p.get();
+        FakeMachine* f = start(*p, [=](FakeMachine& m) {
+            m.on_field = [=](FakeMachine&) {
+                const uint32_t n = fields->fetch_add(1) + 1;
+                bool hold = false;
+                for (;;) {
+                    std::lock_guard<std::mutex> lock(raw->impl->mutex);
+                    if (raw->impl->stop) {
+                        after_stop->fetch_add(1);
+                        break;
+                    }
+                    hold = hold || (c.colour_request ? raw->impl->taken == 2 && !held->load() : n == c.field);
+                    if (!hold)
+                        break;
+                    held->store(true);
+                }
+            };
+        });
+        if (c.colour_request) {
+            wait_ready(*p, f, 1);
+            naomi2::Vf4Look look{};
+            look.colours[2] = 4;
+            p->set_look(0, 0, look);
+        }
+        while (!held->load())
+            std::this_thread::yield();
+        p.reset();
+        EXPECT_LE(after_stop->load(), 1u) << c.where;
+    }
+}
+
 TEST(PreviewProtocol, ItemChangeRestartsFromTheLoading) {
     vf4preview::Preview p;
     p.impl->test_log = 1;
