@@ -49,6 +49,7 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.sync_pause_audio = sync_pause_audio;
     in.online_match = online_match;
     in.watching = watching;
+    in.ordinary_layout = ordinary_root;
     front.menu = &menu;
     front.s = &s;
     front.settings_changed = &settings_changed;
