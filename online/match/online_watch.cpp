@@ -361,7 +361,7 @@ tr::line Online::watch_status_line() const {
     }
 }
 
-std::string Online::watch_status(int language) const { return tr::render(watch_status_line(), language); }
+std::string Online::watch_status() const { return tr::render(watch_status_line(), tr::current_language()); }
 
 bool Online::watch_live() const {
     return viewer && viewer->state == Viewer::catching_up && viewer->lobby_frames != 0 &&

@@ -71,16 +71,16 @@ void watch_a_match(OnlineWatch& t, Pair& pair, Player& watcher, const char* feed
     ASSERT_TRUE(pair.run_frames(late, 200000));
     watcher.online.watch(code);
     EXPECT_EQ(watcher.online.mode, 4);
-    EXPECT_EQ(watcher.online.watch_status(0), "Looking for the match WAT-CHO...");
+    EXPECT_EQ(watcher.online.watch_status(), "Looking for the match WAT-CHO...");
     ASSERT_TRUE(t.run_until([&] { return watcher.online.viewer && watcher.online.viewer->done >= late + 900; }, 120000))
-        << watcher.online.watch_status(0);
+        << watcher.online.watch_status();
     const Viewer& v = *watcher.online.viewer;
     EXPECT_TRUE(watcher.logged("online: watching: caught up"));
     EXPECT_TRUE(watcher.logged(feed_log)) << feed_log;
     EXPECT_FALSE(watcher.logged("out of step"));
     // Every one of the players' hashes (one each 120 frames) whose check has ended.
     EXPECT_EQ(v.hashes_matched, (v.done - 5) / 120 + 1) << v.done;
-    EXPECT_EQ(watcher.online.watch_status(0), "Watching");
+    EXPECT_EQ(watcher.online.watch_status(), "Watching");
     const std::vector<std::uint64_t> players = pair.straight_run(v.done);
     ASSERT_GE(watcher.game.history.size(), v.done);
     EXPECT_EQ(watcher.game.history[v.done - 1], players[v.done - 1]);
@@ -121,7 +121,7 @@ TEST_F(OnlineWatch, ThePlayersNextMatchIsFollowed) {
     pair.host.online.stop();
     pair.guest.online.stop();
     ASSERT_TRUE(run_until([&] { return watcher.online.viewer->state == Viewer::over; }, 30000));
-    EXPECT_EQ(watcher.online.watch_status(0), "The match is over: waiting for their next one...");
+    EXPECT_EQ(watcher.online.watch_status(), "The match is over: waiting for their next one...");
     // The same players again, published under the same code.
     ASSERT_TRUE(pair.start());
     pair.host.online.lobby_base = base;
