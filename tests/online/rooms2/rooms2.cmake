@@ -1,0 +1,24 @@
+# The Rooms 2 client: room states, operations, entering and the kept
+# membership, leaving, the socket and the HTTP polls, against the lobby
+# stand-in on 127.0.0.1 where a lobby is needed.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(WARNING "python3 missing: the Rooms 2 tests are left out")
+  return()
+endif()
+qv_test(rooms2_tests LABEL rooms2
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/state_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ops_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/place_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/enter_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/leave_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/socket_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/two_members_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/standin_test.cpp
+  LIBS qv_online)
+if(TARGET rooms2_tests)
+  target_compile_definitions(rooms2_tests PRIVATE
+    QV_PYTHON3="${Python3_EXECUTABLE}"
+    QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+endif()
