@@ -80,7 +80,7 @@ bool Online::room2_enter(const OnlineSettings& from, const std::string& code, bo
         error_out = text_line(online_text::ONLINE_NOT_READY);
         return false;
     }
-    start_reset(create ? 7 : 8, create, from, true);
+    start_reset(create ? 7 : 8, false, from, true);
     error_phase = 0;
     room2_retry_code = create ? std::string() : code;
     if (!take_lobby_base(error_out))
