@@ -82,6 +82,8 @@ TEST_F(Enter, CreatesARoomAndKeepsThePlace) {
     ASSERT_TRUE(room2_read_place(path, kept));
     EXPECT_EQ(kept.code, r.code);
     EXPECT_EQ(kept.owner, r.owner_key);
+    t.expect_never_logged(r.mkey);
+    t.expect_never_logged(r.owner_key);
     t.o.room2_leave();
 }
 

@@ -95,6 +95,12 @@ struct Room2Online {
                 ++n;
         return n;
     }
+    // The member key is a credential: no line carries it.
+    void expect_never_logged(const std::string& secret) const {
+        ASSERT_FALSE(secret.empty());
+        for (const std::string& l : lines)
+            EXPECT_EQ(l.find(secret), std::string::npos) << l;
+    }
     std::string all() const {
         std::string s;
         for (const std::string& l : lines)

@@ -91,6 +91,7 @@ TEST_F(Socket, DropsAfterTheUpgradeRetryQuicklyFiveTimes) {
         EXPECT_TRUE(poll_out || t->o.room2->poll_at <= t->clock);
         t->tick(i < 5 ? 2000 : 15000);
     }
+    t->expect_never_logged(t->o.room2->mkey);
     // Up for a minute: both counts start again.
     ASSERT_TRUE(open());
     t->tick(60000);
