@@ -23,3 +23,13 @@ if(TARGET rooms2_tests)
     QV_PYTHON3="${Python3_EXECUTABLE}"
     QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
 endif()
+
+# The quit raises the process's stop flags for good: a program of its own.
+qv_test(rooms2_quit_tests LABEL rooms2
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/quit_test.cpp
+  LIBS qv_online)
+if(TARGET rooms2_quit_tests)
+  target_compile_definitions(rooms2_quit_tests PRIVATE
+    QV_PYTHON3="${Python3_EXECUTABLE}"
+    QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+endif()
