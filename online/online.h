@@ -351,6 +351,9 @@ public:
     std::int32_t room2_settings_count = 0;
     std::string room2_retry_code;
     std::string room2_test_key;
+    std::int32_t room2_leave_at = 0;  // OMBREL_ROOM2_LEAVE_AT: the field of the first match
+    bool room2_leave_done = false;
+    double room2_first_match_ms = -1;
     std::string build_text;
     std::string room2_last_description;  // per object: several share a process
     // The STUN server's name the gather asks for; a lobby on this machine
@@ -375,6 +378,7 @@ public:
     bool room2_request_answer(const Room2Request& request, const Room2Answer& answer);
     void room2_resend_step();
     void room2_shown_ready_step();
+    void room2_test_step();
     void room2_send_op(const std::string& op, const std::string& body, bool keep, std::int32_t n);
     bool room2_at_table() const;
     bool room2_poll_due();
@@ -399,6 +403,12 @@ public:
     void room2_seat_step();
     void room2_log(std::string_view text) const;
 };
+
+// The Rooms 2 test start hooks (OMBREL_ROOM2_CREATE, OMBREL_ROOM2_ENTER,
+// with OMBREL_ROOM2_READY and OMBREL_ROOM2_LEAVE_AT): whether one is set,
+// and the start it names, logged "online: (test) ..."; false when none is.
+bool room2_test_hooks_set();
+bool room2_test_start(Online& online, const OnlineSettings& settings);
 
 // Dotted IPv4 text in 10.x, 192.168.x, 172.16-31.x or 169.254.x.
 bool is_private_ipv4(std::string_view text);

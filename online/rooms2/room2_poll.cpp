@@ -57,6 +57,8 @@ void Online::room2_poll() {
     room2_resend_step();
     room2_shown_ready_step();
     room2_seat_step();
+    if (room2)
+        room2_test_step();
 }
 
 void Online::room2_gather_step() {

@@ -189,8 +189,9 @@ TEST_F(Enter, FailuresShowTheirLines) {
         EXPECT_TRUE(t.o.room_code.empty());
         ASSERT_FALSE(t.o.messages.empty());
         EXPECT_EQ(t.o.messages.back().kind, 2);
-        if (row.id != -2)
+        if (row.id != -2) {
             EXPECT_EQ(t.o.error.id, row.id) << tr::render(t.o.error, 0);
+        }
         const std::string shown = tr::render(t.o.error, 0);
         EXPECT_NE(shown.find(row.english), std::string::npos) << shown;
         EXPECT_TRUE(t.logged("online: Rooms 2: " + shown)) << t.all();

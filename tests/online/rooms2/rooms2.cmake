@@ -17,6 +17,7 @@ qv_test(rooms2_tests LABEL rooms2
     ${CMAKE_CURRENT_LIST_DIR}/two_members_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standin_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/answers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp
   LIBS qv_online)
 if(TARGET rooms2_tests)
   target_compile_definitions(rooms2_tests PRIVATE
