@@ -18,6 +18,9 @@ Online::Online(naomi2::Board* b, std::string room2_file)
 
 // The session and the links go before the adapter, which the session names as its game.
 Online::~Online() {
+    // A room's socket may block as it closes: it goes on a thread of its own.
+    if (room2 && room2->socket)
+        release_on_thread(std::move(room2->socket));
     reset_room_state();
     room_socket.reset();
     drop_link.reset();
