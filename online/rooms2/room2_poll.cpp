@@ -63,6 +63,9 @@ void Online::room2_poll() {
 
 void Online::room2_gather_step() {
     Room2& r = *room2;
+    // A record made without its link (a test's bare room) has nothing to gather with.
+    if (!r.link)
+        return;
     if (room2_gather_job) {
         if (!room2_gather_job->done.load())
             return;

@@ -208,4 +208,17 @@ TEST_F(Answers, GatheringEndsWithoutALobbyOrARelay) {
     EXPECT_EQ(posts("/v2/room/enter"), 0);
 }
 
+// A record made in place without its link (as the front end's tests do)
+// waits in gathering: nothing sent, nothing logged, the room still held.
+TEST(Room2Gather, ARecordWithoutItsLinkWaits) {
+    Room2Online t;
+    t.o.room2 = std::make_unique<Online::Room2>();
+    for (int i = 0; i < 3; ++i)
+        t.tick(5000);
+    ASSERT_TRUE(t.o.room2);
+    EXPECT_EQ(t.o.room2->enter_state, 0);
+    EXPECT_FALSE(t.o.room2_enter_fetch);
+    EXPECT_TRUE(t.lines.empty()) << t.all();
+}
+
 }  // namespace
