@@ -154,6 +154,9 @@ public:
     std::string rematch_peer_name;
     std::string random_ticket;
     std::string pool_players;
+    // This side's place in a room code's line and the line's length (0 none).
+    std::int32_t queue_position = 0;
+    std::int32_t queue_size = 0;
     std::deque<Message> messages;
 
     OnlineSettings settings;
@@ -247,6 +250,76 @@ public:
     std::uint8_t last_joined = 0;
     std::uint8_t remaining = 3;
     std::uint64_t left_at[2] = {~0ull, ~0ull};
+
+    // Start presses and rematch readiness (online_start.cpp); per player.
+    std::uint64_t start_scan[2] = {};
+    std::uint8_t start_seen[2] = {};
+    std::uint64_t rejoin_scan[2] = {~0ull, ~0ull};
+    std::uint8_t rejoin_pressed[2] = {};
+    std::uint64_t rejoin_frame[2] = {};
+    std::uint8_t rejoin_taken[2] = {};
+    std::uint64_t seen_at[2] = {};
+
+    // The Rooms 2 rules in the step (online_seat.cpp).
+    struct Pick {
+        std::int32_t row = -1;
+        std::int32_t column = -1;
+        std::uint16_t buttons = 0;  // bits 0-2 the buttons, bit 8 Start
+        std::int32_t fighter = -1;
+    };
+    bool lost_last = false;
+    std::int32_t rematch_hold = 0;
+    std::int32_t start_repeat = 0;
+    std::uint8_t seen_in = 0;
+    std::uint32_t auto_start_count = 0;
+    std::uint32_t logged_game_state = 0xFFFFFFFF;
+    std::int32_t alone_frames = 0;
+    std::int32_t select_phase = 0;
+    std::uint64_t select_start = 0;
+    std::uint32_t select_count = 0;
+    Pick pick, last_pick, keep_pick;
+    bool won_last = false;
+    bool pick_recording = false, pick_keeping = false, pick_pressed = false;
+    std::int32_t pick_attempts = 0;
+    std::uint16_t last_word = 0;
+
+    // What the overlay keeps of the statistics (online_overlay.cpp).
+    double stall_total_ms = 0;
+    double stall_sample_ms = -1;
+    double stall_rate = 0;
+    std::int32_t behind_raw = 0;
+    double behind_since_ms = -1;
+    std::int32_t behind_shown = 0;
+    double behind_clear_ms = -1;
+    double stats_shown_ms = 0;
+
+    // Watching, idle until the watcher is built: no viewer, nothing caught up.
+    struct Viewer {
+        std::int32_t state = 0;  // 4 buffering, 5 over
+        double buffer_ms = 0;
+        std::uint64_t done = 0;
+        std::uint64_t lobby_frames = 0;
+        std::uint8_t rounds[2] = {};
+    };
+    struct WatchInfo {
+        std::string p1, p2, c1, c2;
+    };
+    struct WatchPublish {
+        bool on = false;
+        bool gave_up = false;
+        std::int32_t watchers = -1;
+    };
+    std::unique_ptr<Viewer> viewer;
+    WatchInfo watch_info;
+    bool caught_up = false;
+    std::int32_t watchers = 0;
+    std::uint64_t watch_match = 0;
+    bool lobby_has_no_more = false;
+    double frames_grew_ms = 0;
+    double progress_ms = 0;
+    WatchPublish watch_publish;
+    std::string watch_status() const { return {}; }
+    bool watch_live() const { return false; }
 
     explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
     ~Online();
@@ -402,6 +475,18 @@ public:
     std::string room2_description() const;
     void room2_seat_step();
     void room2_log(std::string_view text) const;
+    // The status line in the current language; empty when there is nothing to say.
+    std::string status_text() const;
+    // The next player in the room's line into the statistics record.
+    void room2_next_label();
+    // 0 nothing awaited, 1 this side's Start, 2 the other's, 3 this side's
+    // rematch Start, 4 the other's.
+    int start_pressed();
+    bool rematch_ready();
+    // The seat rules on the word before the session frame, and the seat's
+    // bookkeeping after a frame.
+    unsigned short seat_rules(unsigned short word);
+    void seat_after_frame();
 };
 
 // The Rooms 2 test start hooks (OMBREL_ROOM2_CREATE, OMBREL_ROOM2_ENTER,
@@ -409,6 +494,12 @@ public:
 // and the start it names, logged "online: (test) ..."; false when none is.
 bool room2_test_hooks_set();
 bool room2_test_start(Online& online, const OnlineSettings& settings);
+
+// One select step's word toward the target cell: up or down, then the
+// shorter way round the columns, on t 0 and 1 of each period; on the cell
+// the buttons on t 3 and 4 (button 4 when the pick names none), once a period.
+unsigned short steer_word(int row, int column, const Online::Pick& target, int cols, int t, int period, bool& pressed,
+                          std::int32_t& attempts);
 
 // Dotted IPv4 text in 10.x, 192.168.x, 172.16-31.x or 169.254.x.
 bool is_private_ipv4(std::string_view text);
