@@ -34,3 +34,13 @@ if(TARGET rooms2_quit_tests)
     QV_PYTHON3="${Python3_EXECUTABLE}"
     QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
 endif()
+
+# Two programs on the net set: one creates a room on the stand-in, the other
+# enters it by the code the first logged.
+if(DEFINED QV_NET_DIR)
+  add_test(NAME online_e2e_rooms2
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2
+            --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
+  set_tests_properties(online_e2e_rooms2 PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
+endif()
