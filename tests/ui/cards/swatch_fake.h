@@ -75,7 +75,7 @@ public:
     }
     bool ready_frame(uint64_t r, swatches::Frame& out) override {
         std::unique_lock<std::mutex> l(m);
-        if (r != request || scene.frame.pixels.empty()) return false;
+        if (fail || r != request || scene.frame.pixels.empty()) return false;
         if (hold) {
             const SwatchView v = view;
             l.unlock();
