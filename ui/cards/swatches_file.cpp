@@ -132,7 +132,7 @@ struct Reader {
             unsigned long long run = std::strtoull(p, &end, 10);
             p = end;
             run = std::min<unsigned long long>(run, size - at);
-            if (value) std::memset(m.mask.data() + at, 1, size_t(run));
+            if (value && run) std::memset(m.mask.data() + at, 1, size_t(run));
             at += size_t(run);
             value = !value;
         }
@@ -147,8 +147,10 @@ struct Reader {
         char extra = 0;
         if (std::sscanf(line, "under %d %d %d %d %c", &fighter, &costume, &slot, &item, &extra) != 4) return;
         if (item < 1 || item > 255 || slot < 0 || slot > 3) return;
-        const int k = fighter * 2 + costume;
-        if (!sets.count(k)) return;
+        // Sets exist only for keys 0-31, so this is the existence test alone.
+        const int64_t wide = int64_t(fighter) * 2 + costume;
+        if (wide < 0 || wide > 31 || !sets.count(int(wide))) return;
+        const int k = int(wide);
         const int c = slot * 256 + item;
         sets[k].unders[c];
         key = k;
