@@ -2,6 +2,7 @@
 // and eye passes at five times the scale, on the worker's preview.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "ui/cards/swatches.h"
 
@@ -123,13 +124,15 @@ bool colour_pass(Book& book, Set& out) {
 
 // The hair pass (eyes false: variants 1-2, three colours) or the eye pass
 // (variants 1-3, four colours).
+// `frames` is kept between passes and angles, so the big frames are
+// copied into storage that is already there.
 bool feature_pass(Book& book, const naomi2::Vf4Look& job, bool eyes, int* colours,
-                  std::vector<naomi2::TexMask>& list) {
+                  std::vector<naomi2::TexMask>& list, std::vector<Frame>& frames) {
     PreviewPort& p = *book.preview;
     const int variants = eyes ? 3 : 2;
     for (const float yaw : {90.f, 70.f, 130.f}) {
         p.set_camera(yaw, 2.8f, 0.f);
-        std::vector<Frame> frames(size_t(variants) + 1);
+        frames.resize(size_t(variants) + 1);
         std::vector<Snapshot> snaps(size_t(variants) + 1);
         for (int k = 1; k <= variants; ++k) {
             naomi2::Vf4Look look = job;
@@ -146,22 +149,39 @@ bool feature_pass(Book& book, const naomi2::Vf4Look& job, bool eyes, int* colour
             ~Resume() { p.set_shown(true); }
         } resume{p};
         const size_t n = frames[0].pixels.size();
-        const bool all_empty =
-            std::all_of(frames.begin(), frames.end(), [](const Frame& f) { return f.pixels.empty(); });
+        const bool all_empty = std::all_of(frames.begin(), frames.begin() + variants + 1,
+                                           [](const Frame& f) { return f.pixels.empty(); });
         std::fill(colours, colours + variants + 1, -1);
         if (!all_empty) {
-            for (const Frame& f : frames)
-                if (f.pixels.size() != n) return false;
-            std::vector<uint8_t> marked(n, 0);
-            size_t count = 0;
-            for (size_t i = 0; i < n; ++i) {
-                for (int k = 1; k <= variants && !marked[i]; ++k)
-                    if (diff(frames[size_t(k)].pixels[i], frames[0].pixels[i]) > kPixelApart) marked[i] = 1;
-                count += marked[i];
+            for (int k = 1; k <= variants; ++k)
+                if (frames[size_t(k)].pixels.size() != n) return false;
+            // Most pixels are the same word in every frame: runs that match
+            // are skipped whole, and the averages go over the few marked.
+            std::vector<size_t> marked;
+            constexpr size_t kRun = 256;
+            for (size_t at = 0; at < n; at += kRun) {
+                const size_t len = std::min(kRun, n - at);
+                bool same = true;
+                for (int k = 1; k <= variants && same; ++k)
+                    same = !std::memcmp(frames[size_t(k)].pixels.data() + at, frames[0].pixels.data() + at, len * 4);
+                if (same) continue;
+                for (size_t i = at; i < at + len; ++i)
+                    for (int k = 1; k <= variants; ++k) {
+                        const uint32_t v = frames[size_t(k)].pixels[i], job_px = frames[0].pixels[i];
+                        if (v != job_px && diff(v, job_px) > kPixelApart) {
+                            marked.push_back(i);
+                            break;
+                        }
+                    }
             }
-            if (count >= 12)
-                for (int k = 0; k <= variants; ++k)
-                    colours[k] = average(frames[size_t(k)], 12, [&](size_t i) { return marked[i] != 0; });
+            if (marked.size() >= 12)
+                for (int k = 0; k <= variants; ++k) {
+                    const auto& px = frames[size_t(k)].pixels;
+                    uint64_t r = 0, g = 0, b = 0;
+                    for (size_t i : marked) r += px[i] & 0xFF, g += (px[i] >> 8) & 0xFF, b += (px[i] >> 16) & 0xFF;
+                    const uint64_t c = marked.size();
+                    colours[k] = int((r / c) << 16 | (g / c) << 8 | (b / c));
+                }
         }
         std::vector<const Snapshot*> others{&snaps[0]};
         for (int k = 2; k <= variants; ++k) others.push_back(&snaps[size_t(k)]);
@@ -213,8 +233,9 @@ bool render_swatch_set(Book& book, int fighter, int costume, Set& out, const nao
     }
     p.set_scale(5);
     p.set_capture(true);
-    if (!feature_pass(book, job, false, out.hair, out.masks[0])) return false;
-    if (!feature_pass(book, job, true, out.eyes, out.masks[1])) return false;
+    std::vector<Frame> frames;
+    if (!feature_pass(book, job, false, out.hair, out.masks[0], frames)) return false;
+    if (!feature_pass(book, job, true, out.eyes, out.masks[1], frames)) return false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // swatches.txt: what the worker has learned for one game, one line per set,
 // mask and under record, read back whenever a Book is made.
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,13 @@ void put_colour(std::string& s, int c) {
     s += b;
 }
 
+void put_number(std::string& s, size_t v) {
+    char b[24];
+    b[0] = ' ';
+    const auto end = std::to_chars(b + 1, b + sizeof b, v).ptr;
+    s.append(b, size_t(end - b));
+}
+
 void put_mask(std::string& s, int list, const naomi2::TexMask& m) {
     char b[96];
     std::snprintf(b, sizeof b, "mask %d %016llx %u %u", list, (unsigned long long)m.hash, m.width, m.height);
@@ -36,15 +44,11 @@ void put_mask(std::string& s, int list, const naomi2::TexMask& m) {
             ++run;
             continue;
         }
-        std::snprintf(b, sizeof b, " %zu", run);
-        s += b;
+        put_number(s, run);
         value = !value;
         run = 1;
     }
-    if (!m.mask.empty()) {
-        std::snprintf(b, sizeof b, " %zu", run);
-        s += b;
-    }
+    if (!m.mask.empty()) put_number(s, run);
     s += '\n';
 }
 
