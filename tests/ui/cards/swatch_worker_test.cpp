@@ -299,7 +299,6 @@ TEST(SwatchWorker, AGameChangeDuringAJobKeepsItsResultsOut) {
     naomi2::set_swatch_colour(9, 1, 3, 0x123);  // so that emptying the tables is seen
     const uint64_t before = naomi2::swatch_generation.load();
     auto old = std::make_unique<Book>();
-    Book* raw = old.get();
     std::atomic<bool> ended{false};
     old->spawn = [&](std::function<void()> body) {
         return std::thread([&ended, body] {
@@ -310,7 +309,7 @@ TEST(SwatchWorker, AGameChangeDuringAJobKeepsItsResultsOut) {
     // Time stands still here, so only a stop or the emptied tables let the
     // job's last render end.
     old->clock = still_clock();
-    FakePort* port = nullptr;
+    std::atomic<FakePort*> port{nullptr};
     old->make_port = [&] {
         auto p = std::make_unique<FakePort>();
         p->script = plain;
@@ -323,13 +322,14 @@ TEST(SwatchWorker, AGameChangeDuringAJobKeepsItsResultsOut) {
     swatches::Set out;
     swatches::swatches_start(*old, 2, 1, out);
     ASSERT_TRUE(until([&] {
-        if (!port) return false;
-        std::lock_guard<std::mutex> l(port->m);
-        return !port->renders.empty() && port->renders.back().look.colours[0] == 15;
+        FakePort* p = port.load();
+        if (!p) return false;
+        std::lock_guard<std::mutex> l(p->m);
+        return !p->renders.empty() && p->renders.back().look.colours[0] == 15;
     }));
     // The file opens once the old worker has either stored its job or ended.
     std::thread opener([&] {
-        until([&] { return ended.load() || raw->generation.load() > 0; });
+        until([&] { return ended.load() || naomi2::swatch_colours[2][1][0].load() != -1; });
         std::FILE* f = std::fopen(file.c_str(), "w");
         if (f) std::fclose(f);
     });

@@ -4,3 +4,16 @@ qv_test(swatch_tests LABEL swatches
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/swatch_compare_test.cpp ${CMAKE_CURRENT_LIST_DIR}/swatch_passes_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/swatch_worker_test.cpp ${CMAKE_CURRENT_LIST_DIR}/swatches_file_test.cpp
   LIBS qv_swatches)
+
+# The worker, the page's calls and the stores into the game's tables
+# under ThreadSanitizer (not in the address-sanitizer build).
+if(NOT QV_SANITIZE AND NOT QV_FUZZ)
+  file(GLOB QV_SWATCH_SOURCES ${CMAKE_SOURCE_DIR}/ui/cards/swatch*.cpp)
+  qv_test(swatch_tsan_tests LABEL swatches
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/swatch_worker_test.cpp ${QV_SWATCH_SOURCES}
+    LIBS qv_game qv_base)
+  if(TARGET swatch_tsan_tests)
+    target_compile_options(swatch_tsan_tests PRIVATE -fsanitize=thread)
+    target_link_options(swatch_tsan_tests PRIVATE -fsanitize=thread)
+  endif()
+endif()
