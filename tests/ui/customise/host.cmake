@@ -1,0 +1,4 @@
+# The customise host's rules without a window.
+qv_test(customise_host_tests LABEL customise
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp
+  LIBS qv_customise qv_board)
