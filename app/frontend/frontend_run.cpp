@@ -33,6 +33,7 @@
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/free_camera.h"
 #include "app/data/rom_folders.h"
+#include "ui/cards/swatches.h"
 #include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/settings/settings.h"
@@ -371,7 +372,22 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     bool menu_was_open = false;
     FpsCounter fps;
     uint64_t shown_pictures = 0;
+    // The swatches learned for this game, read from its folder when the
+    // game's Book is made.
+    std::unique_ptr<swatches::Book> swatch_book;
+    std::string swatch_made_for;
+    uint64_t swatch_seen = 0;
     while (running) {
+        if (!swatch_book || swatch_made_for != st.zip) {
+            swatches::FileRequest q;
+            q.facts = swatches::game_facts(board);
+            q.owner = &swatch_book;
+            q.made_for = &swatch_made_for;
+            q.game_path = st.zip;
+            q.game_folder = st.set_folder;
+            q.last_seen = &swatch_seen;
+            swatches::read_swatch_file(q);
+        }
         if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
