@@ -72,6 +72,13 @@ std::vector<int> swatch_key_list(int fighter, int costume);
 // The item jobs of every profile's active looks with an own hair or eye colour.
 std::vector<swatches::Book::Under> swatch_item_jobs(const looks::Store& store);
 
+// show_look's swatch half (no book: nothing): the shown set first, its
+// item jobs, then the background lists; returns the new last_look_ms.
+uint64_t show_look_swatches(swatches::Book* book, const looks::Store& store, int fighter, int costume,
+                            const naomi2::Vf4Look& look, uint64_t now_ms, uint64_t last_look_ms);
+// The swatches member: false without a book.
+bool host_swatches(swatches::Book* book, int fighter, int costume, swatches::Set& set);
+
 // The values draw_picture, move_camera and picture_fit share.
 struct PictureState {
     uint64_t last_draw_ms = 0;

@@ -83,6 +83,20 @@ std::vector<swatches::Book::Under> swatch_item_jobs(const looks::Store& store) {
     return jobs;
 }
 
+uint64_t show_look_swatches(swatches::Book* book, const looks::Store& store, int fighter, int costume,
+                            const naomi2::Vf4Look& look, uint64_t now_ms, uint64_t last_look_ms) {
+    if (!book) return last_look_ms;
+    swatches::Set scratch;
+    swatches::swatches_start(*book, fighter, costume, scratch);
+    swatches::swatches_queue_items(*book, fighter, costume, look);
+    swatches::swatches_queue_start(*book, swatch_key_list(fighter, costume), swatch_item_jobs(store));
+    return now_ms ? now_ms : 1;
+}
+
+bool host_swatches(swatches::Book* book, int fighter, int costume, swatches::Set& set) {
+    return book && swatches::swatches_start(*book, fighter, costume, set);
+}
+
 void camera_to_picture(PictureState& s, float distance, float height) {
     s.zoom = distance < 3.6f ? 3.6f / distance : 1.0f;
     s.aim_height = height;

@@ -96,6 +96,32 @@ TEST(CustomiseHostSwatchWork, KeysInPageOrderAndItemJobs) {
     EXPECT_EQ(jobs, (std::vector<swatches::Book::Under>{{8, 261}, {9, 261}}));
 }
 
+TEST(CustomiseHostSwatchWork, ShowingALookQueuesTheBooksWork) {
+    swatches::Book book;
+    book.has_hair_eyes = true;
+    book.spawn = [](std::function<void()>) { return std::thread(); };  // the queues only
+    looks::Store store;
+    store.profiles[0].slots[2][0].look.eye_rgb = naomi2::kLookColourSet;
+    store.profiles[0].slots[2][0].look.items[0] = 3;
+    naomi2::Vf4Look look{};
+    look.hair_rgb = naomi2::kLookColourSet | 0x804020;
+    look.items[1] = 5;  // no head item
+    EXPECT_EQ(customise::show_look_swatches(&book, store, 4, 0, look, 0, 77), 1u);
+    EXPECT_EQ(book.wanted, 8);
+    EXPECT_EQ(book.requests, (std::deque<int>{8}));
+    EXPECT_EQ(book.item_requests, (std::deque<swatches::Book::Under>{{8, 261}}));
+    const std::vector<int> keys = customise::swatch_key_list(4, 0);
+    EXPECT_EQ(std::vector<int>(book.background.begin(), book.background.end()), keys);
+    EXPECT_EQ(keys.front(), 8);
+    EXPECT_EQ(book.background_items, (std::deque<swatches::Book::Under>{{4, 3}, {5, 3}}));
+    EXPECT_EQ(customise::show_look_swatches(nullptr, store, 4, 0, look, 500, 77), 77u);
+    swatches::Set set;
+    EXPECT_FALSE(customise::host_swatches(nullptr, 4, 0, set));
+    book.sets[8].slots[0][0] = 0x101010;
+    EXPECT_TRUE(customise::host_swatches(&book, 4, 0, set));
+    EXPECT_EQ(set.slots[0][0], 0x101010);
+}
+
 TEST(CustomiseHostPicture, MagnificationAndRenderScale) {
     customise::PictureState s;
     customise::camera_to_picture(s, 1.8f, 0.4f);
