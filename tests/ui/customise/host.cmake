@@ -2,3 +2,8 @@
 qv_test(customise_host_tests LABEL customise
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp
   LIBS qv_customise qv_board)
+
+# The swatch worker's port over a real preview thread and a scripted board.
+qv_test(swatch_port_tests LABEL swatches
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swatch_port_test.cpp
+  LIBS qv_customise)
