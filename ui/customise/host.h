@@ -14,12 +14,14 @@
 #include "ui/customise/looks_store.h"
 #include "ui/customise/unlocks.h"
 
+namespace ui {
 class game_menu;
+}
 
 namespace customise {
 
 struct Host {
-    game_menu* menu = nullptr;
+    ui::game_menu* menu = nullptr;
     looks::Store* looks = nullptr;
     bool has_items = true;
     int32_t colour_count = 16;

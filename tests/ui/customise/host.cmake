@@ -1,6 +1,6 @@
 # The customise host's rules without a window.
 qv_test(customise_host_tests LABEL customise
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/host_test.cpp ${CMAKE_CURRENT_LIST_DIR}/host_picture_test.cpp
   LIBS qv_customise qv_board)
 
 # The swatch worker's port over a real preview thread and a scripted board.
