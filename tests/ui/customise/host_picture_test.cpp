@@ -283,3 +283,41 @@ TEST(CustomiseHostPicture, DumpWritesGreyRowsOfEachNewPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test log's two lines: the rate over two-second windows, and the
+// layout whenever the aim height changes.
+TEST(CustomiseHostPicture, TestLogLines) {
+    Target t(200, 100);
+    ASSERT_TRUE(t.r);
+    Page page;
+    page.host.test_log = true;
+    page.host.pictures_per_field = 2;
+    page.preview->state = 3;
+    page.queue(picture(40, 30, rgba(1, 2, 3), 0));
+    const SDL_FRect box{100, 0, 100, 100};
+    testing::internal::CaptureStderr();
+    page.ms = 1000;
+    customise::draw_picture(page.host, t.r, box);
+    page.ms = 1999;
+    customise::draw_picture(page.host, t.r, box);
+    page.ms = 3000;
+    customise::draw_picture(page.host, t.r, box);  // 2000 ms in: three draws, one new picture
+    customise::move_camera(page.host, 0.f, 4.0f, 0.25f);
+    customise::draw_picture(page.host, t.r, box);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("(test) customize: 1.5 draws and 0.5 new pictures a second (2 a field)\n"), std::string::npos)
+        << log;
+    // f = max(200 / 40, 100 / 30) = 5: the picture is drawn 200 x 150.
+    EXPECT_NE(log.find("(test) picture: win 200x100 box 100,0 100x100 pic 40x30 zoom 1.00 mid 0.500 shown 0.667 "
+                       "dh 150 dy -25\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" mid 0.250 shown 0.667 dh 150 dy 0\n"), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("(test) picture:", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 2u);  // only when the aim height changed
+}
+
+}  // namespace
