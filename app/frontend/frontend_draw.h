@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,9 @@ public:
     bool gpu_fell_back() const { return gpu_fell_back_.load(); }
     // How often a change of the 3D choice made the raster again.
     int rasters_remade() const { return rasters_made_.load(); }
+    // Set before start: may point each picture's frame and video memory
+    // elsewhere (the program benchmark's heavier scene).
+    std::function<void(const naomi2::Ta::Frame*& frame, const uint8_t*& vram)> draw_instead;
 
 private:
     void run();

@@ -153,6 +153,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // Display-locked pictures only when the display says its rate.
     draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
     auto drawing = std::make_unique<DrawingThread>(frames, pictures, draw);
+    if (hooks) drawing->draw_instead = hooks->draw_instead;
     drawing->start();
 
     GameThread game(board, frames);
@@ -175,6 +176,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         r.game_wide = hook_state.wider.load();
     };
     game.make_rec = st.make_rec;
+    if (hooks) game.on_frame = hooks->each_frame;
     game.on_samples = [&audio](std::vector<int16_t>& samples) { audio.push(samples); };
     game.start(std::move(st.rec));
 
