@@ -143,6 +143,7 @@ Result run_once(const Options& o, bool busy, const char* name) {
     naomi2::Ta::Frame busy_frame;
     std::vector<uint8_t> busy_vram;
     frontend::TestHooks hooks;
+    hooks.read_back = false;  // as the window presents, without the tests' read-back
     hooks.each_frame = [&frames] { frames.fetch_add(1); };
     hooks.each_picture = [&shown](uint64_t, uint32_t, uint32_t) { ++shown; };
     if (busy) {

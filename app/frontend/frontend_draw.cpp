@@ -48,6 +48,20 @@ std::unique_ptr<Picture> PictureBox::take(uint64_t after, int wait_ms) {
     return nullptr;
 }
 
+void PictureBox::give_back(std::unique_ptr<Picture> p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.size() < 2) spare_.push_back(std::move(p));
+}
+
+std::unique_ptr<Picture> PictureBox::spare() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.empty()) return nullptr;
+    std::unique_ptr<Picture> p = std::move(spare_.back());
+    spare_.pop_back();
+    return p;
+}
+
 DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSettings& settings)
     : frames_(frames), pictures_(pictures), settings_(settings) {
     make_renderer();
@@ -174,11 +188,16 @@ void DrawingThread::draw(DrawRecord& r) {
         rd.use_hook = !gpu;
         rd.draw_picture(frame, vram, 0);
         gpu_fell_back_ = rd.gpu_allowed && rd.fell_back_to_cpu;
-        auto p = std::make_unique<Picture>();
+        // A shown picture's buffers again: a fresh one of this size would
+        // be new pages to fault in for every picture.
+        std::unique_ptr<Picture> p = pictures_.spare();
+        if (!p) p = std::make_unique<Picture>();
         p->key = key;
         p->width = rd.width;
         p->height = rd.height;
-        p->pixels = rd.pixels;
+        p->pixels.assign(rd.pixels.begin(), rd.pixels.end());
+        p->colours = kNeutralColours;
+        p->drawn.clear();
         recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()});
         pictures_.finish(key, std::move(p));
         drawn_.fetch_add(1);

@@ -50,6 +50,10 @@ public:
     // ready one, else null.
     std::unique_ptr<Picture> take(uint64_t after, int wait_ms);
     uint64_t handed() const { return handed_; }
+    // A shown picture whose buffers the drawing thread may fill again
+    // (a few are kept), and one to fill (null when none is spare).
+    void give_back(std::unique_ptr<Picture> p);
+    std::unique_ptr<Picture> spare();
 
 private:
     std::mutex m_;
@@ -57,6 +61,7 @@ private:
     std::map<uint64_t, std::unique_ptr<Picture>> pending_;  // opened keys; null until finished
     std::map<uint64_t, bool> finished_;
     std::unique_ptr<Picture> ready_;
+    std::vector<std::unique_ptr<Picture>> spare_;
     uint64_t handed_ = 0;
 };
 

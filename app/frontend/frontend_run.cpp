@@ -127,7 +127,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
         return 1;
     }
-    if (hooks) window.set_read_back(true);
+    if (hooks && hooks->read_back) window.set_read_back(true);
     naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
     naomi2::set_fit_aspect(float(window.fit_aspect()));
     AudioOut audio;
@@ -491,7 +491,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             fps.add(plat::current_time_ns(), shown_pictures, game.field_count());
             window.corner_text = fps.text();
         }
-        window.present(std::move(p), s);
+        pictures.give_back(window.present(std::move(p), s));
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
         if (hooks && hooks->each_menu_pass &&
             !hooks->each_menu_pass(game.field_count(), window.centre_pixel(), window.toast_pixel(), menus.menu))

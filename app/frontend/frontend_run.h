@@ -39,6 +39,9 @@ struct TestHooks {
     // On the drawing thread before each picture: may point the frame and
     // video memory it draws elsewhere (a heavier scene for the benchmark).
     std::function<void(const naomi2::Ta::Frame*& frame, const uint8_t*& vram)> draw_instead;
+    // The centre and toast pixels are read back from the renderer (a wait
+    // for the GPU each pass); the program benchmark goes without.
+    bool read_back = true;
 };
 
 int run_front_end(int argc, char** argv, TestHooks* hooks = nullptr);

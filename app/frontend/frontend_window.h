@@ -71,7 +71,9 @@ public:
     // Draws the picture (or the last one again when null) with the colours,
     // filter and counter the settings ask for now, then the overlay, and
     // presents.
-    void present(std::unique_ptr<Picture> p, const Settings& s);
+    // Returns the picture it showed before p, when p took its place, so that
+    // its buffers can be drawn into again.
+    std::unique_ptr<Picture> present(std::unique_ptr<Picture> p, const Settings& s);
     // The picture as presented (colours and screen filter, not the menus)
     // as a PNG under folder; the path, or empty.
     std::string screenshot(const std::string& folder, const Settings& s);
