@@ -262,6 +262,10 @@ struct RunEntry {
     uint8_t end_group[2][2];
     uint8_t end_count[2];
     uint8_t end_mems[2];
+    // The branch's last targets that the recompiler's maps of this epoch
+    // did not want (and that were recorded, when computed); epoch 0: none.
+    uint32_t quiet_epoch;
+    uint32_t quiet_target[2];
 };
 
 // One table per thread: an entry depends only on its address and code
@@ -326,6 +330,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     static_assert(2 * kRunMin <= 8, "a refused place is decided by its first 8 bytes");
     e.pc = pc;
     e.outside = 0;
+    e.quiet_epoch = 0;
     std::memcpy(e.code, code, kRunWindow);
     uint32_t n = 0;
     InstrInfo info[kRunMax];
@@ -473,11 +478,35 @@ template <bool Live>
     if constexpr (Live) charge(c, e.slot_info);
 }
 
+// The maps epoch of the recompiler whose maps are in `offers` on this
+// thread (see SliceOffers); 0 outside a slice with one.
+thread_local uint32_t t_offers_epoch = 0;
+
+// A taken branch's target from a run, told as the branch's handler would
+// (the recompiler's maps are set). A target the maps of this epoch did not
+// want once they do not want again, and a computed one is recorded by then:
+// the run remembers it and skips the lookups.
+template <uint32_t Kind>
+[[gnu::always_inline]] inline void tell_from_run(Cpu& c, const RunEntry& e, uint32_t target) {
+    const uint32_t epoch = t_offers_epoch;
+    if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == epoch && epoch != 0)
+        return;
+    ops::tell_transfer<Kind>(c, target);
+    if (c.transfer == 0) {
+        // Two kept: a return goes back to more than one caller.
+        RunEntry& m = const_cast<RunEntry&>(e);
+        m.quiet_target[1] = m.quiet_epoch == epoch ? m.quiet_target[0] : target;
+        m.quiet_target[0] = target;
+        m.quiet_epoch = epoch;
+    }
+}
+
 // A taken branch to a fixed target from a run; `tell`: the recompiler's
 // maps are set, so the target is told as the branch's handler would.
 // Without them nothing reads `transfer` before the run loop clears it.
-[[gnu::always_inline]] inline void note_run_loop(Cpu& c, uint32_t from, uint32_t target, bool tell) {
-    if (tell) ops::tell_transfer<TRANSFER_DIRECT>(c, target);
+[[gnu::always_inline]] inline void note_run_loop(Cpu& c, const RunEntry& e, uint32_t from, uint32_t target,
+                                                 bool tell) {
+    if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, target);
     if (from - target <= 0x82) c.loop_head = target;
 }
 
@@ -491,53 +520,53 @@ template <bool Live>
     case BRANCH_BT:
         if (c.t != 0) {
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BF:
         if (c.t == 0) {
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BT_S:
         if (c.t != 0) {
             run_slot<Live>(c, e, from);
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BF_S:
         if (c.t == 0) {
             run_slot<Live>(c, e, from);
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BRA:
         run_slot<Live>(c, e, from);
         c.pc = e.target;
-        note_run_loop(c, from, e.target, tell);
+        note_run_loop(c, e, from, e.target, tell);
         break;
     case BRANCH_BSR:
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = e.target;
-        if (tell) ops::tell_transfer<TRANSFER_DIRECT>(c, e.target);
+        if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, e.target);
         break;
     // Register targets are read before the slot runs; PR is written after.
     case BRANCH_RTS: {
         const uint32_t target = c.pr;
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_JMP: {
         const uint32_t target = c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_JSR: {
@@ -545,14 +574,14 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_BRAF: {
         const uint32_t target = from + 2 + c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_BSRF: {
@@ -560,7 +589,7 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     default:
@@ -903,10 +932,14 @@ struct SliceOffers {
     const Recompiler* rec = nullptr;
     const uint8_t* offer = nullptr;
     SliceOffers(Cpu& cpu, const uint32_t& state) : c(cpu), st(state) { read(); }
-    ~SliceOffers() { c.offers = TransferOffers{}; }
+    ~SliceOffers() {
+        c.offers = TransferOffers{};
+        t_offers_epoch = 0;
+    }
     void read() {
         rec = c.rec;
         c.offers = TransferOffers{};
+        t_offers_epoch = 0;
         offer = nullptr;
         if (rec == nullptr) return;
         offer = rec->run_bits;
@@ -914,6 +947,7 @@ struct SliceOffers {
         c.offers.record = rec->record_bits;
         c.offers.start = rec->run_start;
         c.offers.span = rec->run_end - rec->run_start;
+        t_offers_epoch = rec->maps_epoch;
     }
 };
 

@@ -298,6 +298,11 @@ public:
     // The run loop sets the bit (same layout) of every computed-transfer
     // target it reaches in RAM while interpreting; null: nothing recorded.
     uint8_t* record_bits = nullptr;
+    // Raised whenever run_bits' contents, the current build's offsets or
+    // record_bits change; they change only inside these calls, so a
+    // transfer found not wanted stays so while it holds. 0: never the same
+    // (nothing learned is kept).
+    uint32_t maps_epoch = 0;
 
     virtual void watch_all_pages() = 0;                              // slot 0
     // True when compiled code executed (and charged budget itself).
