@@ -14,6 +14,7 @@
 //   pictures_dropped_pct=P frames handed to the drawing thread never shown
 //   share game=G% draw=D% main=M% other=O%   of the process CPU
 //   cores game=... draw=... main=... other=...
+//   cpu_ms_per_field=T game=... draw=... main=... other=...
 //   busy_cpu_cores=... busy_fields_per_s=... busy_pictures_dropped_pct=...
 //   busy_share ... busy_cores ...
 // The drawing thread's band threads are counted as draw.
@@ -110,7 +111,7 @@ struct Sample {
 
 struct Result {
     double cores = 0, fields_per_s = 0, dropped_pct = 0;
-    double kind_ns[kKinds] = {}, cpu_ns = 0, wall_ns = 0;
+    double kind_ns[kKinds] = {}, cpu_ns = 0, wall_ns = 0, fields = 0;
     bool ok = false;
 };
 
@@ -177,7 +178,8 @@ Result run_once(const Options& o, bool busy, const char* name) {
     r.wall_ns = double(last.wall_ns - first.wall_ns);
     r.cpu_ns = last.cpu_ns - first.cpu_ns;
     r.cores = r.cpu_ns / r.wall_ns;
-    r.fields_per_s = double(last.fields - first.fields) / (r.wall_ns / 1e9);
+    r.fields = double(last.fields - first.fields);
+    r.fields_per_s = r.fields / (r.wall_ns / 1e9);
     const double made = double(last.frames - first.frames), seen = double(last.shown - first.shown);
     r.dropped_pct = made > 0 ? std::max(0.0, (made - seen) / made * 100.0) : 100.0;
     for (const auto& [tid, v] : last.threads.by_tid) {
@@ -197,6 +199,9 @@ void print(const Result& r, const char* prefix) {
     for (int k = 0; k < kKinds; ++k) std::printf(" %s=%.0f%%", kKindNames[k], r.kind_ns[k] / r.cpu_ns * 100.0);
     std::printf("\n%scores", prefix);
     for (int k = 0; k < kKinds; ++k) std::printf(" %s=%.2f", kKindNames[k], r.kind_ns[k] / r.wall_ns);
+    // CPU a field, which a loaded machine changes less than the cores.
+    std::printf("\n%scpu_ms_per_field=%.2f", prefix, r.cpu_ns / r.fields / 1e6);
+    for (int k = 0; k < kKinds; ++k) std::printf(" %s=%.2f", kKindNames[k], r.kind_ns[k] / r.fields / 1e6);
     std::printf("\n");
     std::fflush(stdout);
 }
