@@ -350,6 +350,40 @@ TEST_F(CpuTest, ARememberedUnwantedTargetIsOfferedOnceTheMapsChange) {
     EXPECT_GT(cpu.r[5], 200u);
 }
 
+// An installed recompiler whose map offers nothing is never called: not at
+// slice starts, and not by the idle skip on its way to a waiting loop's head.
+TEST_F(CpuTest, ARecompilerThatOffersNothingIsNeverCalled) {
+    struct EmptyRec : sh4::Recompiler {
+        std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0);
+        int calls = 0;
+        EmptyRec() {
+            run_bits = offer.data();
+            maps_epoch = 3;
+        }
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu&) override {
+            ++calls;
+            return false;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    } rec;
+    // mov.l @r1,r0; tst r0,r0; bt back to the load: waits on a RAM word of 0.
+    place(CODE, {0x6012, 0x2008, 0x89FC});
+    cpu.rec = &rec;
+    cpu.pc = CODE;
+    cpu.r[1] = CODE + 0x100;
+    cpu.transfer = 0;
+    cpu.loop_head = 0;
+    cpu.budget = 448;
+    bus->on_tick = [&] {
+        if (bus->ticks == 20) cpu.running = 0;
+    };
+    cpu.run();
+    cpu.rec = nullptr;
+    EXPECT_GT(cpu.idle_skipped, 0u);
+    EXPECT_EQ(rec.calls, 0);
+}
+
 TEST_F(CpuTest, CompiledOvershootGetsOneTickPerPass) {
     struct Rec : sh4::Recompiler {
         bool done = false;
