@@ -913,12 +913,17 @@ template <bool WithRec>
     }
 }
 
+// The rest of the slice without a recompiler.
+[[gnu::noinline]] void interpret_rest(Cpu& c) {
+    uint32_t st = runs_state(c);
+    interpret<false>(c, c.ram, st);
+}
+
 // Runs instructions until the slice is used up (at least one).
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
-    uint32_t st = runs_state(c);
-    interpret<false>(c, c.ram, st);
+    interpret_rest(c);
 }
 // The recompiler's maps for the transfers of the slice (TransferOffers),
 // read at its start and again after every run call: only run changes them.
@@ -973,9 +978,7 @@ struct SliceOffers {
     return s.offer == nullptr || (ram && (s.offer[off >> 4] & offer_bit(off)) != 0);
 }
 
-void slice_with_recompiler(Cpu& c) {
-    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
-        if (!skip_idle_loop(c)) return;
+[[gnu::noinline]] void offer_and_interpret(Cpu& c) {
     const uint8_t* const ram = c.ram;
     if (c.rec != nullptr && c.rec->run_bits == nullptr) {
         // A recompiler that has not said where it runs is offered every
@@ -1015,6 +1018,23 @@ void slice_with_recompiler(Cpu& c) {
         interpret<true>(c, ram, st, offers.offer, offers.rec);
         if (c.budget < 1) return;
     }
+}
+
+// A charged waiting loop leaves less than one turn of itself, which goes as
+// it does without a recompiler: setting up the offers for so few
+// instructions costs more than they take, and the loop's slices are most
+// slices of a board that waits. The loop head the skip noted stays for the
+// next slice.
+inline void slice_with_recompiler(Cpu& c) {
+    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]] {
+        const uint64_t skipped = c.idle_skipped;
+        if (!skip_idle_loop(c)) return;
+        if (c.idle_skipped != skipped) {
+            interpret_rest(c);
+            return;
+        }
+    }
+    offer_and_interpret(c);
 }
 
 // End of a slice: one tick, the interrupt check, and whether to return.

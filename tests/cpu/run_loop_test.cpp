@@ -1,6 +1,7 @@
 // The run loop: cycle accounting, dual issue, the early memory penalty,
 // slices and ticks, exceptions raised during fetch and execution.
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "tests/cpu/cpu_fixture.h"
@@ -382,6 +383,59 @@ TEST_F(CpuTest, ARecompilerThatOffersNothingIsNeverCalled) {
     cpu.rec = nullptr;
     EXPECT_GT(cpu.idle_skipped, 0u);
     EXPECT_EQ(rec.calls, 0);
+}
+
+// Once the idle skip has charged a waiting loop, what is left of the slice
+// (less than one turn) runs without the recompiler's offers, even where its
+// map offers the loop's head; the state is what the interpreter alone makes.
+TEST_F(CpuTest, AChargedWaitingLoopsSliceEndsWithoutTheRecompiler) {
+    struct HeadRec : sh4::Recompiler {
+        std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0);
+        uint64_t slice_skipped = 0;  // idle_skipped when the slice began
+        int calls = 0, after_charge = 0;
+        HeadRec() {
+            run_bits = offer.data();
+            maps_epoch = 5;
+        }
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu& c) override {
+            ++calls;
+            if (c.idle_skipped != slice_skipped) ++after_charge;
+            return false;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    } rec;
+    // mov.l @r1,r0; tst r0,r0; bt back to the load: waits on a RAM word of 0.
+    auto run_slices = [&](sh4::Recompiler* r) {
+        bus->attach(cpu);
+        cpu.set_sr(0x400000F0);
+        cpu.update_accept();
+        cpu.idle_skipped = 0;
+        cpu.executed = 0;
+        place(CODE, {0x6012, 0x2008, 0x89FC});
+        cpu.rec = r;
+        cpu.pc = CODE;
+        cpu.r[1] = CODE + 0x100;
+        cpu.transfer = 0;
+        cpu.loop_head = 0;
+        cpu.budget = 448;
+        bus->ticks = 0;
+        rec.slice_skipped = 0;
+        bus->on_tick = [&] {
+            rec.slice_skipped = cpu.idle_skipped;
+            if (bus->ticks == 20) cpu.running = 0;
+        };
+        cpu.run();
+        cpu.rec = nullptr;
+        return std::make_tuple(cpu.executed, cpu.idle_skipped, cpu.budget, cpu.pc);
+    };
+    const auto alone = run_slices(nullptr);
+    rec.offer[(CODE & 0x1FFFFFF) >> 4] |= 1u << ((CODE >> 1) & 7);
+    const auto with_rec = run_slices(&rec);
+    EXPECT_GT(cpu.idle_skipped, 0u);
+    EXPECT_GT(rec.calls, 0);  // offered where the loop is not charged
+    EXPECT_EQ(rec.after_charge, 0);
+    EXPECT_EQ(with_rec, alone);
 }
 
 TEST_F(CpuTest, CompiledOvershootGetsOneTickPerPass) {
