@@ -492,6 +492,11 @@ template <uint32_t Kind>
     if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == epoch && epoch != 0)
         return;
     ops::tell_transfer<Kind>(c, target);
+    // A run ends at its branch by itself.
+    if ((c.transfer & TRANSFER_STOPPED) != 0) [[unlikely]] {
+        c.transfer &= ~TRANSFER_STOPPED;
+        c.budget += TRANSFER_STOP_CYCLES;
+    }
     if (c.transfer == 0) {
         // Two kept: a return goes back to more than one caller.
         RunEntry& m = const_cast<RunEntry&>(e);
@@ -878,9 +883,16 @@ template <bool WithRec>
         if (!ran) {
             if (st >= kRunsOff) {
                 if constexpr (WithRec) {
+                    // Only a branch to a wanted target stops it early
+                    // (TRANSFER_STOPPED); other transfers wait for the
+                    // slice's next offer.
                     c.offers.offer = offer;
                     do fetch_and_execute(c, ram);
-                    while (c.budget >= 1 && c.transfer == 0);
+                    while (c.budget >= 1);
+                    if ((c.transfer & TRANSFER_STOPPED) != 0) {
+                        c.transfer &= ~TRANSFER_STOPPED;
+                        c.budget += TRANSFER_STOP_CYCLES;
+                    }
                 } else {
                     do fetch_and_execute(c, ram);
                     while (c.budget >= 1);

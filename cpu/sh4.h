@@ -69,6 +69,12 @@ inline bool is_ram_address(uint32_t a) { return ((RAM_REGIONS >> (a >> 26)) & 1)
 inline constexpr uint32_t RAM_MASK = 0x1FFFFFF;
 
 inline constexpr uint32_t TRANSFER_DIRECT = 1, TRANSFER_COMPUTED = 2;
+// With the recompiler's map in `offers`, a branch to a target it wants also
+// takes TRANSFER_STOP_CYCLES from the budget and sets TRANSFER_STOPPED, so
+// the loop that runs with the map set tests only the budget; the loop gives
+// them back before anything else sees the budget.
+inline constexpr uint32_t TRANSFER_STOPPED = 8;
+inline constexpr int32_t TRANSFER_STOP_CYCLES = 1 << 30;
 
 // One 2 MB block of the 29-bit address space for instruction fetches
 // outside system RAM: plain memory at base, indexed by address & mask (even,
