@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "app/frontend/frontend_run.h"
-#include "bench/busy_frame.h"
+#include "bench/render_frame.h"
 #include "plat/files.h"
 #include "tests/support/demo_run.h"
 
@@ -148,7 +148,7 @@ Result run_once(const Options& o, bool busy, const char* name) {
     hooks.each_frame = [&frames] { frames.fetch_add(1); };
     hooks.each_picture = [&shown](uint64_t, uint32_t, uint32_t) { ++shown; };
     if (busy) {
-        busy_frame = make_busy_frame();
+        busy_frame = bench_frame();
         busy_vram.assign(0x1000000, 0);
         hooks.draw_instead = [&](const naomi2::Ta::Frame*& f, const uint8_t*& v) {
             f = &busy_frame;

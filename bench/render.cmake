@@ -3,6 +3,6 @@
 # geometry-chip models, lighting and in-betweens (render_geometry.cpp); the
 # widescreen repairs (render_widescreen.cpp).
 qv_bench(render SOURCES ${CMAKE_CURRENT_LIST_DIR}/render.cpp ${CMAKE_CURRENT_LIST_DIR}/render_raster.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/render_geometry.cpp ${CMAKE_CURRENT_LIST_DIR}/render_widescreen.cpp ${CMAKE_CURRENT_LIST_DIR}/busy_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_geometry.cpp ${CMAKE_CURRENT_LIST_DIR}/render_widescreen.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/ta_builder.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/geometry_builder.cpp LIBS qv_render)

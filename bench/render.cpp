@@ -14,15 +14,15 @@
 
 #include "render/renderer.h"
 #include "bench/best_time.h"
-#include "bench/busy_frame.h"
 #include "render/scene/scene_builder.h"
+#include "bench/render_frame.h"
 
 void print_raster_figures();      // render_raster.cpp
 void print_geometry_figures();    // render_geometry.cpp
 void print_widescreen_figures();  // render_widescreen.cpp
 
 int main() {
-    naomi2::Ta::Frame frame = make_busy_frame();
+    naomi2::Ta::Frame frame = bench_frame();
     naomi2::rend::Scene scene;
     naomi2::rend::Projection projection{};
     size_t polygons = 0;

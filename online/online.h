@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/json.h"
 #include "app/settings/settings.h"
 #include "game/vf4.h"
 #include "net/vf4/probes.h"
@@ -20,6 +21,7 @@
 #include "net/session.h"
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
+#include "online/rooms2/room2_record.h"
 #include "ui/tr.h"
 
 namespace naomi2 {
@@ -28,74 +30,8 @@ class Board;
 
 inline constexpr const char* online_protocol_tag = "vf4-online-27";
 
-// The Rooms 2 state while the player is in a room: what the rest of the
-// online service reads of it. The Rooms 2 client brings the operations.
-struct Room2State {
-    struct Seat {
-        bool taken = false;
-        std::string name;
-        std::string country;
-    };
-    struct LineEntry {
-        std::string name;
-        std::string country;
-        bool ready = true;
-    };
-    struct Member {
-        std::string name;
-        bool waiting = false;
-    };
-    bool seated = false;
-    std::unique_ptr<vfnet::RoomLink> link;
-    std::string code;
-    std::string side;
-    std::string seat_text;
-    std::uint32_t match_number = 0;
-    std::uint32_t watched_match = 0;
-    double watched_at_ms = 0;
-    std::string state;
-    std::string holder;
-    Seat seats[2];
-    std::int32_t streak = 0;
-    std::int32_t pos = -1;
-    std::vector<LineEntry> line;
-    std::uint32_t line_version = 0;
-    std::vector<Member> members;
-    std::int32_t member_place = 0;
-    bool member_next = false;
-    bool member_waiting = false;
-    bool next_known = false;
-    bool next_you = false;
-    std::int32_t next_pos = 0;
-    std::int32_t next_player = 0;
-    bool next_player_named = false;
-    bool rules_known = false;
-    bool rules_change = false;
-    bool ready_sent = false;
-    bool loser_start = false;
-    bool state_arrived = false;
-    struct Notice {
-        std::int32_t kind = 0;
-        double end_ms = 0;
-        std::string name;
-    } notice;
-    struct GetReady {
-        bool on = false;
-        bool muted = false;
-        double end_ms = 0;
-    } get_ready;
-    std::int32_t changes = 0;
-    bool holds_seat = false;
-    bool watch_table = false;
-    double next_watch_ms = 0;
-    bool closing = false;
-    bool socket_open = false;
-    double last_poll_ms = -1e18;
-    ~Room2State();
-};
-
 // "" for 0, "1 WIN", "{n} WINS IN A ROW".
-std::string room2_streak_text(std::int32_t streak);
+std::string room2_streak_text(std::int32_t n);
 
 class Online {
 public:
@@ -218,6 +154,9 @@ public:
     std::string rematch_peer_name;
     std::string random_ticket;
     std::string pool_players;
+    // This side's place in a room code's line and the line's length (0 none).
+    std::int32_t queue_position = 0;
+    std::int32_t queue_size = 0;
     std::deque<Message> messages;
 
     OnlineSettings settings;
@@ -245,7 +184,7 @@ public:
     bool browse_watch = false;
     std::string browse_you;
 
-    std::unique_ptr<Room2State> room2;
+    std::unique_ptr<Room2Record> room2;
     std::string room2_path;
     std::shared_ptr<Fetch> peek_fetch;
     std::string peek_code;
@@ -311,6 +250,76 @@ public:
     std::uint8_t last_joined = 0;
     std::uint8_t remaining = 3;
     std::uint64_t left_at[2] = {~0ull, ~0ull};
+
+    // Start presses and rematch readiness (online_start.cpp); per player.
+    std::uint64_t start_scan[2] = {};
+    std::uint8_t start_seen[2] = {};
+    std::uint64_t rejoin_scan[2] = {~0ull, ~0ull};
+    std::uint8_t rejoin_pressed[2] = {};
+    std::uint64_t rejoin_frame[2] = {};
+    std::uint8_t rejoin_taken[2] = {};
+    std::uint64_t seen_at[2] = {};
+
+    // The Rooms 2 rules in the step (online_seat.cpp).
+    struct Pick {
+        std::int32_t row = -1;
+        std::int32_t column = -1;
+        std::uint16_t buttons = 0;  // bits 0-2 the buttons, bit 8 Start
+        std::int32_t fighter = -1;
+    };
+    bool lost_last = false;
+    std::int32_t rematch_hold = 0;
+    std::int32_t start_repeat = 0;
+    std::uint8_t seen_in = 0;
+    std::uint32_t auto_start_count = 0;
+    std::uint32_t logged_game_state = 0xFFFFFFFF;
+    std::int32_t alone_frames = 0;
+    std::int32_t select_phase = 0;
+    std::uint64_t select_start = 0;
+    std::uint32_t select_count = 0;
+    Pick pick, last_pick, keep_pick;
+    bool won_last = false;
+    bool pick_recording = false, pick_keeping = false, pick_pressed = false;
+    std::int32_t pick_attempts = 0;
+    std::uint16_t last_word = 0;
+
+    // What the overlay keeps of the statistics (online_overlay.cpp).
+    double stall_total_ms = 0;
+    double stall_sample_ms = -1;
+    double stall_rate = 0;
+    std::int32_t behind_raw = 0;
+    double behind_since_ms = -1;
+    std::int32_t behind_shown = 0;
+    double behind_clear_ms = -1;
+    double stats_shown_ms = 0;
+
+    // Watching, idle until the watcher is built: no viewer, nothing caught up.
+    struct Viewer {
+        std::int32_t state = 0;  // 4 buffering, 5 over
+        double buffer_ms = 0;
+        std::uint64_t done = 0;
+        std::uint64_t lobby_frames = 0;
+        std::uint8_t rounds[2] = {};
+    };
+    struct WatchInfo {
+        std::string p1, p2, c1, c2;
+    };
+    struct WatchPublish {
+        bool on = false;
+        bool gave_up = false;
+        std::int32_t watchers = -1;
+    };
+    std::unique_ptr<Viewer> viewer;
+    WatchInfo watch_info;
+    bool caught_up = false;
+    std::int32_t watchers = 0;
+    std::uint64_t watch_match = 0;
+    bool lobby_has_no_more = false;
+    double frames_grew_ms = 0;
+    double progress_ms = 0;
+    WatchPublish watch_publish;
+    std::string watch_status() const { return {}; }
+    bool watch_live() const { return false; }
 
     explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
     ~Online();
@@ -384,15 +393,113 @@ public:
     // The lobby's room list, at most every 15 s unless forced.
     const std::vector<RoomRow>& browse_poll(const OnlineSettings& from, bool force);
 
-    // Rooms 2, idle while room2 is null.
+    // Rooms 2 (online/rooms2/), idle while room2 is null.
+    using Room2 = Room2Record;
+    // One Rooms 2 HTTP request in flight.
+    struct Room2Request {
+        std::string op;
+        std::shared_ptr<Fetch> fetch;
+        double sent_at = 0;
+        std::string body;  // a settings request's, for a re-post
+        std::int32_t attempt = 0;
+        std::int32_t generation = 0;
+    };
+    struct SettingsRetry {
+        std::string op;
+        std::string body;
+        std::int32_t generation = 0;
+        std::int32_t attempt = 0;
+        double due_at = 0;
+    };
+    struct Room2Generation {
+        std::string op;
+        std::int32_t generation = 0;
+    };
+    std::shared_ptr<Job> room2_gather_job;
+    std::shared_ptr<Fetch> room2_enter_fetch;
+    double room2_enter_sent_at = 0;
+    std::vector<Room2Request> room2_requests;
+    std::vector<Room2Generation> room2_generations;
+    std::vector<SettingsRetry> room2_settings_retries;
+    std::int32_t room2_settings_count = 0;
+    std::string room2_retry_code;
+    std::string room2_test_key;
+    std::int32_t room2_leave_at = 0;  // OMBREL_ROOM2_LEAVE_AT: the field of the first match
+    bool room2_leave_done = false;
+    double room2_first_match_ms = -1;
+    std::string build_text;
+    std::string room2_last_description;  // per object: several share a process
+    // The STUN server's name the gather asks for; a lobby on this machine
+    // is asked for none.
+    std::string room2_stun_host = "stun.l.google.com";
+    // Scratch of the idle frame, kept so that it allocates nothing.
+    vfnet::http::Message room2_message;
+    std::vector<unsigned char> room2_datagram;
+
     void room2_poll();
     void room2_session_ended(const vfnet::Session::Event& event);
     void room2_leave();
-    void room2_send_op(const std::string& op, const std::string& extra, int zero, std::uint32_t match);
+    void room2_out_of_room(const std::string& why);
+    void room2_drop_record();
+    // The poll's steps (room2_poll.cpp, room2_answers.cpp); false: the room ended.
+    void room2_gather_step();
+    bool room2_socket_step();
+    void room2_close_socket(int status, const std::string& wording);
+    void room2_http_poll_step();
+    bool room2_socket_message(const json::value& message);
+    bool room2_handle_requests();
+    bool room2_request_answer(const Room2Request& request, const Room2Answer& answer);
+    void room2_resend_step();
+    void room2_shown_ready_step();
+    void room2_test_step();
+    void room2_send_op(const std::string& op, const std::string& body, bool keep, std::int32_t n);
     bool room2_at_table() const;
     bool room2_poll_due();
-    void room2_start_pressed();
+    bool room2_start_pressed();
+    void room2_set_ready(bool on, const std::string& away_body);
+    void room2_line_op(bool join);
+    void room2_lobby_error(const std::string& op, const std::string& error);
+    void room2_post_settings(const std::string& op, const std::string& body, std::int32_t attempt);
+    bool room2_enter(const OnlineSettings& from, const std::string& code, bool create, tr::line& error_out);
+    bool room2_join_code(const OnlineSettings& from, const std::string& typed, tr::line& error_out,
+                         bool from_watch);
+    std::string room2_member_body(const std::string& extra) const;
+    std::string room2_offer_body() const;
+    std::string room2_candidates_body(const std::string& extra) const;
+    std::string room2_enter_body();
+    bool room2_peek(const std::string& code, tr::line& error_out);
+    void room2_save_place();
+    void room2_enter_answer(const Room2Answer& answer);
+    void room2_take_state(const json::value& state, double sent_at);
+    void room2_apply_state(const json::value& state);
+    std::string room2_description() const;
+    void room2_seat_step();
+    void room2_log(std::string_view text) const;
+    // The status line in the current language; empty when there is nothing to say.
+    std::string status_text() const;
+    // The next player in the room's line into the statistics record.
+    void room2_next_label();
+    // 0 nothing awaited, 1 this side's Start, 2 the other's, 3 this side's
+    // rematch Start, 4 the other's.
+    int start_pressed();
+    bool rematch_ready();
+    // The seat rules on the word before the session frame, and the seat's
+    // bookkeeping after a frame.
+    unsigned short seat_rules(unsigned short word);
+    void seat_after_frame();
 };
+
+// The Rooms 2 test start hooks (OMBREL_ROOM2_CREATE, OMBREL_ROOM2_ENTER,
+// with OMBREL_ROOM2_READY and OMBREL_ROOM2_LEAVE_AT): whether one is set,
+// and the start it names, logged "online: (test) ..."; false when none is.
+bool room2_test_hooks_set();
+bool room2_test_start(Online& online, const OnlineSettings& settings);
+
+// One select step's word toward the target cell: up or down, then the
+// shorter way round the columns, on t 0 and 1 of each period; on the cell
+// the buttons on t 3 and 4 (button 4 when the pick names none), once a period.
+unsigned short steer_word(int row, int column, const Online::Pick& target, int cols, int t, int period, bool& pressed,
+                          std::int32_t& attempts);
 
 // Dotted IPv4 text in 10.x, 192.168.x, 172.16-31.x or 169.254.x.
 bool is_private_ipv4(std::string_view text);

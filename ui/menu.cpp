@@ -306,8 +306,9 @@ bool game_menu::compose(rgba_image& out) {
         return true;
     }
     cards_.step(ticks(), is_open(), *overlay_);
+    end_spent_banner();
     document* page = stack_.empty() ? nullptr : (stack_.back().page.render ? screen_ : menu_).get();
-    bool toast_on = !toast_text_.empty() || !cards_.empty();
+    bool toast_on = !toast_text_.empty() || !cards_.empty() || online_pieces_on();
     if (page)
         page->layout();
     overlay_->layout();
@@ -366,7 +367,7 @@ void game_menu::draw(SDL_Renderer* r, int w, int h) {
     bool changed = compose(image_);
     // A change left out of the texture: the next upload is a whole one.
     bool fresh = texture_behind_;
-    if (stack_.empty() && toast_text_.empty() && cards_.empty()) {
+    if (stack_.empty() && toast_text_.empty() && cards_.empty() && !online_pieces_on()) {
         texture_behind_ = texture_behind_ || changed;
         return;
     }

@@ -1,14 +1,14 @@
-// The benchmarks' busy frame (see busy_frame.h).
-#include "bench/busy_frame.h"
-
+#pragma once
+// The render bench's frame: 2,550 polygons and sprites in the layouts a
+// game mixes, with a modifier volume (also drawn by the preview bench).
+#include "board/ta/ta.h"
 #include "tests/support/ta_builder.h"
 
-using qvtest::PolygonMode;
-using qvtest::TaColour;
-using qvtest::TaList;
-using qvtest::TaStream;
-
-naomi2::Ta::Frame make_busy_frame() {
+inline naomi2::Ta::Frame bench_frame() {
+    using qvtest::PolygonMode;
+    using qvtest::TaColour;
+    using qvtest::TaList;
+    using qvtest::TaStream;
     const PolygonMode modes[] = {
         {TaColour::packed, true},                   // textured, packed
         {TaColour::floating, true, true},           // 64-byte vertices
@@ -40,3 +40,4 @@ naomi2::Ta::Frame make_busy_frame() {
     f.fifo = s.bytes();
     return f;
 }
+

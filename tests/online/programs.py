@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""Runs two programs against each other over loopback.
+
+  programs.py address --program build/quorvane --set build/tests/net-set --work DIR
+
+address: one program hosts by address (OMBREL_HOST=PORT), the other joins it
+(OMBREL_JOIN=127.0.0.1:PORT); both play on the net set for a fixed number of
+fields and must exit 0, log the match's start and statistics lines and no
+"out of step", and keep their own sram.bin. Nothing leaves the machine: the
+programs' own address is given as none, no network is probed and every data
+folder sets update_check = 0. On any failure both are stopped by their pids.
+
+  programs.py rooms2 --program build/quorvane --set build/tests/net-set --work DIR \
+      --lobby tools/lobby/lobby.py
+
+rooms2: the lobby stand-in runs on 127.0.0.1; one program creates a public
+room (OMBREL_ROOM2_CREATE=1), the other enters it by the code the first
+logged (OMBREL_ROOM2_ENTER); the first must see the second in its room's
+line, then both are asked to quit, must exit 0 and log leaving the room.
+"""
+import argparse
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+FIELDS = 2400
+LIMIT_S = 280
+
+
+def free_udp_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def make_side(work, name, fill):
+    side = os.path.join(work, name)
+    data = os.path.join(side, "data")
+    os.makedirs(os.path.join(data, "vf4cart"), exist_ok=True)
+    with open(os.path.join(data, "settings.ini"), "w") as f:
+        f.write("update_check = 0\nonline_name = %s\nonline_delay = 2\n" % name.upper())
+    sram = bytes([fill]) * 32768
+    with open(os.path.join(data, "vf4cart", "sram.bin"), "wb") as f:
+        f.write(sram)
+    return side, data, sram
+
+
+def side_env(side, data, extra):
+    env = dict(os.environ)
+    env.update({
+        "SDL_VIDEODRIVER": "dummy",
+        "SDL_AUDIODRIVER": "disk",
+        "SDL_DISKAUDIOFILE": os.path.join(side, "out.pcm"),
+        "VF4_CLOCK": "fixed",
+        "VF3_TEST_LAN": "none",
+        "VF3_TEST_LOCAL_IP": "none",
+        "OMBREL_NO_DIALOGS": "1",
+        "VF4_DATA": data,
+    })
+    env.update(extra)
+    return env
+
+
+def read(path):
+    try:
+        with open(path, "r", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def address(args):
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
+    port = free_udp_port()
+    host_side, host_data, host_sram = make_side(work, "host", 0x5A)
+    guest_side, guest_data, guest_sram = make_side(work, "guest", 0xA5)
+    sides = [
+        ("host", host_side, host_data, host_sram, {"OMBREL_HOST": str(port)}),
+        ("guest", guest_side, guest_data, guest_sram, {"OMBREL_JOIN": "127.0.0.1:%d" % port}),
+    ]
+    procs = []
+    failures = []
+    try:
+        for name, side, data, _, extra in sides:
+            err = open(os.path.join(side, "stderr.txt"), "w")
+            procs.append(subprocess.Popen([args.program, "--window", "--fields", str(FIELDS), zip_path],
+                                          env=side_env(side, data, extra), stdout=subprocess.DEVNULL, stderr=err))
+        until = time.time() + LIMIT_S
+        for p in procs:
+            left = max(1, until - time.time())
+            try:
+                p.wait(timeout=left)
+            except subprocess.TimeoutExpired:
+                failures.append("a program did not end in %d s" % LIMIT_S)
+                break
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+    for (name, side, data, sram, _), p in zip(sides, procs):
+        log = read(os.path.join(data, "log.txt")) + read(os.path.join(side, "stderr.txt"))
+        if p.returncode != 0:
+            failures.append("%s exited %s" % (name, p.returncode))
+        for want in ("online: Playing ", "online: frame "):
+            if want not in log:
+                failures.append("%s's log lacks '%s'" % (name, want))
+        if "out of step" in log:
+            failures.append("%s's match went out of step" % name)
+        try:
+            with open(os.path.join(data, "vf4cart", "sram.bin"), "rb") as f:
+                after = f.read()
+        except OSError:
+            after = b""
+        if after != sram:
+            failures.append("%s's sram.bin is not its own afterwards" % name)
+        if failures:
+            sys.stderr.write("---- %s's log ----\n%s\n" % (name, log[-6000:]))
+    if failures:
+        for f in failures:
+            sys.stderr.write("FAILED: %s\n" % f)
+        return 1
+    print("both programs played their match and kept their own backup")
+    return 0
+
+
+def late(args):
+    """One program quits while a worker of the online service still runs:
+    it saves everything, then ends itself with status 0."""
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    side, data, _ = make_side(work, "alone", 0x33)
+    env = side_env(side, data, {"OMBREL_TEST_LATE_REQUEST": "1"})
+    zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
+    with open(os.path.join(side, "stderr.txt"), "w") as err:
+        p = subprocess.Popen([args.program, "--window", "--fields", "120", zip_path], env=env,
+                             stdout=subprocess.DEVNULL, stderr=err)
+        try:
+            p.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    log = read(os.path.join(data, "log.txt"))
+    failures = []
+    if p.returncode != 0:
+        failures.append("exited %s" % p.returncode)
+    for want in ("quitting: eeprom.bin and sram.bin saved", "quitting: online requests still on their way; ending here"):
+        if want not in log:
+            failures.append("the log lacks '%s'" % want)
+    if log.find("ending here") < log.find("sram.bin saved"):
+        failures.append("it ended itself before the saves")
+    if failures:
+        sys.stderr.write(log[-4000:] + "\n")
+        for f in failures:
+            sys.stderr.write("FAILED: %s\n" % f)
+        return 1
+    print("the program saved, then ended itself")
+    return 0
+
+
+ROOMS2_LIMIT_S = 150
+
+
+def wait_for(test, until):
+    while time.time() < until:
+        found = test()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def rooms2(args):
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
+    port_file = os.path.join(work, "lobby.port")
+    lobby_err = open(os.path.join(work, "lobby.txt"), "w")
+    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file],
+                             stdout=subprocess.DEVNULL, stderr=lobby_err)
+    procs = []
+    sides = []
+    failures = []
+    until = time.time() + ROOMS2_LIMIT_S
+
+    def log_of(i):
+        name, side, data = sides[i]
+        return read(os.path.join(data, "log.txt")) + read(os.path.join(side, "stderr.txt"))
+
+    def start(name, extra):
+        side, data, _ = make_side(work, name, 0x11 * (len(sides) + 1))
+        sides.append((name, side, data))
+        env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port))
+        err = open(os.path.join(side, "stderr.txt"), "w")
+        # The room holds the game: the programs run until asked to quit.
+        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=err))
+
+    try:
+        lobby_port = wait_for(lambda: read(port_file).strip(), time.time() + 20)
+        if not lobby_port:
+            failures.append("the lobby stand-in did not start")
+            return 1
+        start("alpha", {"OMBREL_ROOM2_CREATE": "1"})
+        created = wait_for(lambda: re.search(r"created room ([A-Z0-9]{3}-[A-Z0-9]{3})", log_of(0)), until)
+        if not created:
+            failures.append("alpha's log lacks 'created room'")
+        else:
+            start("beta", {"OMBREL_ROOM2_ENTER": created.group(1)})
+            if not wait_for(lambda: "in room " + created.group(1) in log_of(1), until):
+                failures.append("beta's log lacks 'in room %s'" % created.group(1))
+            # The creator hears of the newcomer through its room's socket or poll.
+            elif not wait_for(lambda: re.search(r"line \[[^\]]*BETA", log_of(0)), until):
+                failures.append("alpha never saw BETA in its room's line")
+        for p in procs:
+            p.terminate()
+        for p in procs:
+            try:
+                p.wait(timeout=max(5, until + 30 - time.time()))
+            except subprocess.TimeoutExpired:
+                failures.append("a program did not quit")
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        lobby.terminate()
+        try:
+            lobby.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            lobby.kill()
+            lobby.wait()
+        lobby_err.close()
+        for i, p in enumerate(procs):
+            name = sides[i][0]
+            log = log_of(i)
+            if p.returncode != 0:
+                failures.append("%s exited %s" % (name, p.returncode))
+            elif "Rooms 2: left room " not in log:
+                failures.append("%s's log lacks 'left room'" % name)
+            if failures:
+                sys.stderr.write("---- %s's log ----\n%s\n" % (name, log[-6000:]))
+        if failures:
+            sys.stderr.write("---- the stand-in ----\n%s\n" % read(os.path.join(work, "lobby.txt"))[-3000:])
+            for f in failures:
+                sys.stderr.write("FAILED: %s\n" % f)
+    if failures:
+        return 1
+    print("one program created a room, the other entered it, both left it")
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("mode", choices=["address", "late", "rooms2"])
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--set", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--lobby", help="the lobby stand-in (rooms2)")
+    args = ap.parse_args()
+    if args.mode == "rooms2":
+        return rooms2(args)
+    return address(args) if args.mode == "address" else late(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
