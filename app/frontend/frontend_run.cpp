@@ -134,7 +134,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
         return 1;
     }
-    if (hooks) window.set_read_back(true);
+    if (hooks && hooks->read_back) window.set_read_back(true);
     naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
     naomi2::set_fit_aspect(float(window.fit_aspect()));
     AudioOut audio;
@@ -160,6 +160,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // Display-locked pictures only when the display says its rate.
     draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
     auto drawing = std::make_unique<DrawingThread>(frames, pictures, draw);
+    if (hooks) drawing->draw_instead = hooks->draw_instead;
     drawing->start();
 
     GameThread game(board, frames);
@@ -182,6 +183,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         r.game_wide = hook_state.wider.load();
     };
     game.make_rec = st.make_rec;
+    if (hooks) game.on_frame = hooks->each_frame;
     game.on_samples = [&audio](std::vector<int16_t>& samples) { audio.push(samples); };
     game.start(std::move(st.rec));
 
@@ -578,7 +580,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             window.shape_override = shape != s.shape ? shape : -1;
             draw.aspect = renderer_aspect(shape);
         }
-        window.present(std::move(p), s);
+        pictures.give_back(window.present(std::move(p), s));
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
         if (hooks && hooks->each_menu_pass &&
             !hooks->each_menu_pass(game.field_count(), window.centre_pixel(), window.toast_pixel(), menus.menu))
