@@ -276,6 +276,36 @@ TEST_F(host, BuilderPagesMoveSpatiallyAndRedrawOnResize) {
     EXPECT_EQ(menu.context_size(), std::make_pair(1920, 720));
 }
 
+TEST_F(host, BuilderPagesRunARowsChangeOnLeftAndRight) {
+    // Row 1 has a change: Left and Right run it; rows 0 and 2 move.
+    ui::menu_page p;
+    for (int i = 0; i < 3; ++i)
+        p.rows.push_back(row("c" + std::to_string(i)));
+    std::vector<int> changes;
+    p.rows[1].change = [&](int d) { changes.push_back(d); };
+    p.render = [](int sel, bool) {
+        std::string s;
+        for (int i = 0; i < 3; ++i)
+            s += "<div " + ui::menu_row_html(i, sel, "") + " style=\"position:absolute;width:50dp;height:50dp;left:" +
+                 std::to_string(i * 100) + "dp;top:0dp\"></div>";
+        return s;
+    };
+    menu.open(p);
+    ui::rgba_image img;
+    img.resize(1280, 720);
+    menu.compose(img);
+    menu.handle_event(key(SDLK_RIGHT));
+    EXPECT_EQ(menu.selection(), 1);
+    menu.handle_event(key(SDLK_RIGHT));
+    menu.handle_event(key(SDLK_LEFT));
+    EXPECT_EQ(menu.selection(), 1);
+    EXPECT_EQ(changes, (std::vector<int>{1, -1}));
+    menu.select(2);
+    menu.handle_event(key(SDLK_LEFT));
+    EXPECT_EQ(menu.selection(), 1);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
 TEST_F(host, SpatialTiesGoToTheLowerRow) {
     ui::menu_page p;
     for (int i = 0; i < 3; ++i)
