@@ -44,6 +44,8 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.update_seen = &s.update_seen;
     in.sync_pause_audio = sync_pause_audio;
     in.ordinary_layout = ordinary_root;
+    in.customise_value = customise_value;
+    in.customise_page = customise_open;
     front.menu = &menu;
     front.s = &s;
     front.settings_changed = &settings_changed;

@@ -35,6 +35,9 @@
 #include "app/frontend/free_camera.h"
 #include "app/data/rom_folders.h"
 #include "ui/cards/swatches.h"
+#include "ui/customise/host_fill.h"
+#include "ui/customise/page.h"
+#include "ui/customise/page_texts.h"
 #include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/settings/settings.h"
@@ -380,6 +383,44 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     std::unique_ptr<swatches::Book> swatch_book;
     std::string swatch_made_for;
     uint64_t swatch_seen = 0;
+    // The customise page's host: the preview, the swatch book and the stores.
+    customise::PictureHost customise_picture;
+    customise_picture.preview = &preview_slot.preview;
+    customise_picture.book = &swatch_book;
+    customise_picture.menu = &menus.menu;
+    customise::Host customise_host;
+    {
+        customise::HostParts parts;
+        parts.looks = &profiles.looks;
+        parts.unlocks = &profiles.unlocks;
+        parts.menu = &menus.menu;
+        parts.picture = &customise_picture;
+        parts.customize_stage = &s.customize_stage;
+        parts.settings_changed = [&settings_changed] { settings_changed = true; };
+        parts.looks_changed = [&profiles] { profiles.looks_changed = true; };
+        parts.update_card_panels = [&] { ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s); };
+        parts.game_item_list = [&game, &board](int fighter, int place) {
+            // The lists live in the game's RAM: read between fields.
+            std::vector<unsigned char> out;
+            if (!game.hold()) return out;
+            naomi2::vf4_item_list(out, board, uint32_t(fighter), uint32_t(place));
+            game.release();
+            return out;
+        };
+        parts.all_items = [&s] { return s.all_items; };
+        customise::fill_host(customise_host, parts);
+    }
+    menus.customise_value = [&board] {
+        return naomi2::vf4_version_table(board) ? std::string() : tr::str({customise::text_id::CU_NOT_HERE});
+    };
+    menus.customise_open = [&] {
+        if (!naomi2::vf4_version_table(board)) return;
+        if (menus.ordinary_root) menus.ordinary_root();
+        customise::refresh_host(customise_host, customise::host_game(board), s.customize_stage);
+        customise_picture.state.last_state = -1;
+        if (swatch_book) swatches::swatches_warm_up(*swatch_book);
+        customise::page(customise_host);
+    };
     while (running) {
         if (!swatch_book || swatch_made_for != st.zip) {
             swatches::FileRequest q;

@@ -419,6 +419,25 @@ struct pause : host {
     }
 };
 
+TEST_F(pause, TheCustomizeRowFollowsGameAndOpensItsPage) {
+    ui::pause_inputs p = in();
+    p.game_page = [] { return ui::menu_page{}; };
+    int opened = 0;
+    std::string value = "Evolution only";
+    p.customise_value = [&value] { return value; };
+    p.customise_page = [&opened] { ++opened; };
+    ui::menu_page root = ui::root_page(p);
+    ASSERT_GE(root.rows.size(), 3u);
+    EXPECT_EQ(root.rows[1].label, "Game");
+    EXPECT_EQ(root.rows[2].label, "Customize");
+    EXPECT_EQ(root.rows[2].value(), "Evolution only");
+    root.rows[2].action();
+    EXPECT_EQ(opened, 1);
+    p.online_match = true;
+    for (const ui::menu_item& row : ui::root_page(p).rows)
+        EXPECT_NE(row.label, "Customize");
+}
+
 TEST_F(pause, ResumeClosesAndQuitAsksFirst) {
     ui::open_pause_menu(in());
     ASSERT_TRUE(menu.is_open());

@@ -4,3 +4,14 @@ qv_test(customise_page_tests LABEL customise
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_test.cpp ${CMAKE_CURRENT_LIST_DIR}/view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
   LIBS qv_customise)
+
+# The page in the running front end on the preview's stand-in set.
+if(TARGET qv_preview_fixture AND NOT QV_SANITIZE)
+  qv_test(customise_page_e2e_tests LABEL customise RESOURCE_LOCK preview_board
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_e2e_test.cpp
+    LIBS qv_app qv_test_support)
+  if(TARGET customise_page_e2e_tests)
+    target_compile_definitions(customise_page_e2e_tests PRIVATE QV_PREVIEW_ROMS="${CMAKE_BINARY_DIR}/tests/preview/roms")
+    add_dependencies(customise_page_e2e_tests qv_preview_fixture)
+  endif()
+endif()
