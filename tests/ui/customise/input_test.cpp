@@ -83,7 +83,8 @@ TEST_F(CustomiseInput, LeftLeavesTheFirstColumnForTheTab) {
         int items, cell;
         bool to_tab;
     };
-    for (Case c : {Case{30, 10, true}, Case{30, 11, false}, Case{27, 13, true}, Case{27, 14, false}}) {
+    for (Case c : {Case{30, 10, true}, Case{30, 11, false}, Case{27, 13, true}, Case{27, 14, false},
+                   Case{28, 9, true}, Case{28, 10, false}}) {
         f.items(0, c.items, 100);
         cu::category = 0;
         open();
