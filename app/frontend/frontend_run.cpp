@@ -228,7 +228,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
-    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, s, window.sdl());
+    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, st.set_folder, s, window.sdl());
     // The window's shape reaches the renderer's Fit at once, also while the
     // menu takes the window's events.
     auto publish_fit = [&] {
@@ -378,60 +378,48 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     bool menu_was_open = false;
     FpsCounter fps;
     uint64_t shown_pictures = 0;
-    // The swatches learned for this game, read from its folder when the
-    // game's Book is made.
-    std::unique_ptr<swatches::Book> swatch_book;
-    std::string swatch_made_for;
-    uint64_t swatch_seen = 0;
-    // The customise page's host: the preview, the swatch book and the stores.
-    customise::PictureHost customise_picture;
-    customise_picture.preview = &preview_slot.preview;
-    customise_picture.book = &swatch_book;
-    customise_picture.menu = &menus.menu;
-    customise::Host customise_host;
+    // The customise page's host, over the preview slot, the swatch book and
+    // the profiles.
     {
         customise::HostParts parts;
         parts.looks = &profiles.looks;
         parts.unlocks = &profiles.unlocks;
         parts.menu = &menus.menu;
-        parts.picture = &customise_picture;
+        parts.picture = &preview_slot.picture;
         parts.customize_stage = &s.customize_stage;
         parts.settings_changed = [&settings_changed] { settings_changed = true; };
         parts.looks_changed = [&profiles] { profiles.looks_changed = true; };
-        parts.update_card_panels = [&] { ui::update_card_panels(hook_state, profiles.looks, profiles.unlocks, s); };
+        parts.update_card_panels = [&front] { front.update_card_panels(); };
         parts.game_item_list = [&game, &board](int fighter, int place) {
-            // The lists live in the game's RAM: read between fields.
             std::vector<unsigned char> out;
-            if (!game.hold()) return out;
+            // The lists live in the game's RAM: read between fields.
+            if (fighter < 0 || place < 0 || !game.hold()) return out;
             naomi2::vf4_item_list(out, board, uint32_t(fighter), uint32_t(place));
             game.release();
             return out;
         };
         parts.all_items = [&s] { return s.all_items; };
-        customise::fill_host(customise_host, parts);
+        customise::fill_host(preview_slot.host, parts);
+        preview_slot.picture.pictures_per_field = customise::pictures_per_field(window.refresh_hz());
     }
+    // The root page's Customize row.
     menus.customise_value = [&board] {
         return naomi2::vf4_version_table(board) ? std::string() : tr::str({customise::text_id::CU_NOT_HERE});
     };
     menus.customise_open = [&] {
         if (!naomi2::vf4_version_table(board)) return;
         if (menus.ordinary_root) menus.ordinary_root();
-        customise::refresh_host(customise_host, customise::host_game(board), s.customize_stage);
-        customise_picture.state.last_state = -1;
-        if (swatch_book) swatches::swatches_warm_up(*swatch_book);
-        customise::page(customise_host);
+        customise::refresh_host(preview_slot.host, customise::host_game(board), s.customize_stage);
+        preview_slot.picture.state.last_state = -1;
+        if (preview_slot.book) swatches::swatches_warm_up(*preview_slot.book);
+        customise::page(preview_slot.host);
     };
     while (running) {
-        if (!swatch_book || swatch_made_for != st.zip) {
-            swatches::FileRequest q;
-            q.facts = swatches::game_facts(board);
-            q.owner = &swatch_book;
-            q.made_for = &swatch_made_for;
-            q.game_path = st.zip;
-            q.game_folder = st.set_folder;
-            q.last_seen = &swatch_seen;
-            swatches::read_swatch_file(q);
-        }
+        // The swatches learned for this game, read from its folder when the
+        // game's Book is made; the preview and the book rest while the page
+        // is not drawn.
+        read_swatch_book(preview_slot, board, st.zip, st.set_folder);
+        customise::picture_idling(preview_slot.picture, SDL_GetTicks64());
         if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

@@ -106,10 +106,10 @@ int64_t PictureHost::now() const {
         .count();
 }
 
-int pictures_per_field(int refresh_hz) {
+int pictures_per_field(double refresh_hz) {
     if (refresh_hz <= 0)
         return 1;
-    return std::clamp(int(std::lround(double(refresh_hz) / 59.76)), 1, 4);
+    return std::clamp(int(std::lround(refresh_hz / 59.76)), 1, 4);
 }
 
 int preview_state(const PictureHost& h) {

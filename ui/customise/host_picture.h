@@ -43,7 +43,7 @@ struct PictureHost {
 
 // The display's refresh over the board's field rate, rounded, in 1..4; 1
 // when the refresh is not known.
-int pictures_per_field(int refresh_hz);
+int pictures_per_field(double refresh_hz);
 
 int preview_state(const PictureHost& h);
 void draw_picture(PictureHost& h, SDL_Renderer* r, const SDL_FRect& box);
