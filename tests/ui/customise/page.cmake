@@ -15,3 +15,16 @@ if(TARGET qv_preview_fixture AND NOT QV_SANITIZE)
     add_dependencies(customise_page_e2e_tests qv_preview_fixture)
   endif()
 endif()
+
+# The program under a virtual X display: the page opened by keys, a random
+# look and looks.ini written at Quit.
+if(TARGET qv_preview_fixture AND NOT QV_SANITIZE)
+  find_program(QV_XVFB_RUN xvfb-run)
+  if(QV_XVFB_RUN)
+    add_test(NAME customise_page_program_e2e
+      COMMAND ${QV_XVFB_RUN} -a sh ${CMAKE_CURRENT_LIST_DIR}/page_e2e.sh $<TARGET_FILE:quorvane>
+              ${CMAKE_BINARY_DIR}/tests/preview/roms ${CMAKE_BINARY_DIR}/tests/customise/program)
+    set_tests_properties(customise_page_program_e2e PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK preview_board
+      PASS_REGULAR_EXPRESSION "page_e2e: ok")
+  endif()
+endif()
