@@ -29,19 +29,31 @@ wait_for() {
     sleep 0.1
   done
 }
+# Waits up to $3 s for the text $1 to be in the log $2 times: keys sent
+# before the menu has opened would reach the game.
+wait_count() {
+  n=0
+  while [ "$(grep -cF "$1" "$log" 2>/dev/null)" -lt "$2" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before '$1' x $2"
+    n=$((n + 1))
+    [ $n -gt $(($3 * 10)) ] && fail "no '$1' x $2 within $3 s"
+    sleep 0.1
+  done
+}
 window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
 [ -n "$window" ] || fail "no window"
 wait_for "menus: documents loaded" 60
 sleep 1
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Escape
-sleep 0.5
+wait_count "(test) start_preview took" 1 30
 for k in Down Down Down Down Return; do
   xdotool key "$k"
   sleep 0.3
 done
+wait_count "(test) start_preview took" 2 30
 sleep 3
-wait_for "(test) customize: " 10
+wait_for "(test) customize: " 20
 xdotool key r
 sleep 0.5
 xdotool key Escape
@@ -50,7 +62,7 @@ xdotool key Escape
 sleep 0.5
 # The menu again; Quit is the root page's last row and its page opens on Back.
 xdotool key Escape
-sleep 0.5
+wait_count "(test) start_preview took" 3 30
 xdotool key Up
 sleep 0.3
 xdotool key Return
