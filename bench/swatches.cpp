@@ -2,7 +2,8 @@
 // slower of the unique pairing and the likeness search; both printed),
 // render_set_ms (one set job on an instant preview with frames of the real
 // sizes, 640 x 480 and 3200 x 2400 at scale 5, hair and eyes seen from 90
-// degrees, no waits), file_write_ms and file_read_ms (32 sets).
+// degrees, no waits), file_write_ms and file_read_ms (32 sets), and
+// set_job_s (one set job on the preview's stand-in set, when it is built).
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +89,8 @@ swatches::Set sample_set() {
 
 }  // namespace
 
+double bench_set_job_s(const std::string& roms);
+
 int main() {
     // One comparison each way.
     const TexRecord t = tex(1, 256, 0, 40), twin = tex(4, 256, 99, 0);
@@ -158,5 +161,13 @@ int main() {
     std::printf("compare_us=%.1f\ncompare_unique_us=%.1f\ncompare_likeness_us=%.1f\nrender_set_ms=%.2f\n"
                 "file_write_ms=%.2f\nfile_read_ms=%.2f\n",
                 std::max(unique_us, likeness_us), unique_us, likeness_us, set_ms, write_ms, read_ms);
+    std::fflush(stdout);
+    const double job_s = bench_set_job_s(QV_PREVIEW_ROMS_DIR);
+    if (job_s == -1)
+        std::printf("set_job_s=none (no stand-in set: build qv_preview_fixture)\n");
+    else if (job_s < 0)
+        std::printf("set_job_s=none (the job was dropped)\n");
+    else
+        std::printf("set_job_s=%.1f\n", job_s);
     return 0;
 }

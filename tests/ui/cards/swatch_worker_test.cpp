@@ -350,3 +350,45 @@ TEST(SwatchWorker, AGameChangeDuringAJobKeepsItsResultsOut) {
 }
 
 }  // namespace
+
+// The worker's stores into the game's tables while the game thread reads
+// them as the look recolouring does (the colours bare, the masks under the
+// looks mutex), with page calls coming in on this thread.
+TEST(SwatchWorker, SetsReachTheGameTablesWhileTheGameReadsThem) {
+    Worker w;
+    w.script = [](const SwatchView& v) {
+        SwatchScene s = plain(v);
+        s.textures.push_back(qv::solid(v.look.colours[0] == 8 ? 2 : 1, 4, 4, 0xFF00FF00u));
+        return s;
+    };
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> seen{0};
+    std::thread game([&] {
+        while (!done) {
+            for (int f = 0; f < 4; ++f) {
+                if (naomi2::swatch_colours[f][0][0].load() != -1) seen.fetch_or(1u << f);
+                std::lock_guard<std::mutex> lock(naomi2::looks_mutex);
+                for (const auto& m : naomi2::swatch_masks[f][0][2])
+                    if (m->hash == 1 && m->mask.size() == 16) seen.fetch_or(16u << f);
+            }
+            std::this_thread::yield();
+        }
+    });
+    swatches::swatches_queue_start(*w.book, {0, 2, 4, 6}, {});
+    swatches::Set out;
+    for (int round = 0; round < 50; ++round)
+        for (int f = 0; f < 4; ++f) {
+            swatches::swatches_start(*w.book, f, 0, out);
+            swatches::swatches_queue_items(*w.book, f, 0, worn(3, 0, 0x01102030));
+        }
+    const bool all = until([&] { return w.complete(0) && w.complete(2) && w.complete(4) && w.complete(6); });
+    ASSERT_TRUE(until([&] { return seen.load() == 0xFFu; }));
+    done = true;
+    game.join();
+    ASSERT_TRUE(all);
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(naomi2::swatch_colours[f][0][0].load(), 0x102040) << f;
+        std::lock_guard<std::mutex> lock(naomi2::looks_mutex);
+        ASSERT_EQ(naomi2::swatch_masks[f][0][2].size(), 1u) << f;
+    }
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "ui/customise/host_picture.h"
 #include "ui/customise/preview_impl.h"
@@ -238,6 +240,84 @@ TEST(CustomiseHostPicture, PicturesPerFieldFromTheRefresh) {
     const std::pair<int, int> cases[] = {{0, 1}, {-1, 1}, {60, 1}, {75, 1}, {90, 2}, {120, 2}, {144, 2},
                                          {165, 3}, {240, 4}, {360, 4}};
     for (auto [hz, want] : cases) EXPECT_EQ(customise::pictures_per_field(hz), want) << hz;
+}
+
+}  // namespace
+
+namespace {
+
+// The picture dump: per new picture the time in microseconds (8 bytes,
+// little-endian) and 100 rows of 160 grey bytes sampled from it.
+TEST(CustomiseHostPicture, DumpWritesGreyRowsOfEachNewPicture) {
+    Target t(64, 48);
+    ASSERT_TRUE(t.r);
+    const std::string path = ::testing::TempDir() + "customise_dump.bin";
+    std::remove(path.c_str());
+    Page page;
+    page.host.dump_path = path.c_str();
+    page.preview->state = 3;
+    page.ns = 1234567000;
+    Picture p = picture(320, 200, rgba(40, 100, 200), 0);
+    for (uint32_t x = 160; x < 320; ++x)
+        for (uint32_t y = 0; y < 200; ++y) p.pixels[y * 320 + x] = rgba(0, 0, 0);
+    page.queue(std::move(p));
+    const SDL_FRect box{0, 0, 64, 48};
+    customise::draw_picture(page.host, t.r, box);
+    customise::draw_picture(page.host, t.r, box);  // nothing new: nothing written
+    std::fflush(page.host.dump);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<uint8_t> bytes(20000);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    ASSERT_EQ(bytes.size(), 8u + 100 * 160);
+    uint64_t us = 0;
+    for (int i = 7; i >= 0; --i) us = us << 8 | bytes[size_t(i)];
+    EXPECT_EQ(us, 1234567u);
+    const uint8_t grey = uint8_t((40 + 2 * 100 + 200) / 4);
+    EXPECT_EQ(bytes[8], grey);              // row 0, column 0
+    EXPECT_EQ(bytes[8 + 79], grey);         // column 79 samples x 158
+    EXPECT_EQ(bytes[8 + 80], 0);            // column 80 samples x 160
+    EXPECT_EQ(bytes[8 + 99 * 160 + 159], 0);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The test log's two lines: the rate over two-second windows, and the
+// layout whenever the aim height changes.
+TEST(CustomiseHostPicture, TestLogLines) {
+    Target t(200, 100);
+    ASSERT_TRUE(t.r);
+    Page page;
+    page.host.test_log = true;
+    page.host.pictures_per_field = 2;
+    page.preview->state = 3;
+    page.queue(picture(40, 30, rgba(1, 2, 3), 0));
+    const SDL_FRect box{100, 0, 100, 100};
+    testing::internal::CaptureStderr();
+    page.ms = 1000;
+    customise::draw_picture(page.host, t.r, box);
+    page.ms = 1999;
+    customise::draw_picture(page.host, t.r, box);
+    page.ms = 3000;
+    customise::draw_picture(page.host, t.r, box);  // 2000 ms in: three draws, one new picture
+    customise::move_camera(page.host, 0.f, 4.0f, 0.25f);
+    customise::draw_picture(page.host, t.r, box);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("(test) customize: 1.5 draws and 0.5 new pictures a second (2 a field)\n"), std::string::npos)
+        << log;
+    // f = max(200 / 40, 100 / 30) = 5: the picture is drawn 200 x 150.
+    EXPECT_NE(log.find("(test) picture: win 200x100 box 100,0 100x100 pic 40x30 zoom 1.00 mid 0.500 shown 0.667 "
+                       "dh 150 dy -25\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" mid 0.250 shown 0.667 dh 150 dy 0\n"), std::string::npos) << log;
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("(test) picture:", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 2u);  // only when the aim height changed
 }
 
 }  // namespace
