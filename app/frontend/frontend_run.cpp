@@ -38,6 +38,8 @@
 #include "app/data/rom_folders.h"
 #include "ui/cards/swatches.h"
 #include "ui/customise/host_fill.h"
+#include "ui/customise/page.h"
+#include "ui/customise/page_texts.h"
 #include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/settings/settings.h"
@@ -423,6 +425,18 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         customise::fill_host(preview_slot.host, parts);
         preview_slot.picture.pictures_per_field = customise::pictures_per_field(window.refresh_hz());
     }
+    // The root page's Customize row.
+    menus.customise_value = [&board] {
+        return naomi2::vf4_version_table(board) ? std::string() : tr::str({customise::text_id::CU_NOT_HERE});
+    };
+    menus.customise_open = [&] {
+        if (!naomi2::vf4_version_table(board)) return;
+        if (menus.ordinary_root) menus.ordinary_root();
+        customise::refresh_host(preview_slot.host, customise::host_game(board), s.customize_stage);
+        preview_slot.picture.state.last_state = -1;
+        if (preview_slot.book) swatches::swatches_warm_up(*preview_slot.book);
+        customise::page(preview_slot.host);
+    };
     while (running) {
         // The swatches learned for this game, read from its folder when the
         // game's Book is made; the preview and the book rest while the page
