@@ -185,6 +185,10 @@ class V1:
             room.seen_ms = now
             room.persist = args.get("persist") is True
             room.token = self.hex_digits(16)
+            # Sockets of the room's last round hear nothing of the new one.
+            for ws in self.lobby.sockets:
+                if getattr(ws, "room", None) is room:
+                    ws.room = None
             answer = self.room_answer(room)
             if room.line:
                 first = room.line.pop(0)
