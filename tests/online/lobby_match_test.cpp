@@ -97,6 +97,50 @@ TEST_F(LobbyMatch, AQuickMatch) {
     b.online.stop();
 }
 
+TEST_F(LobbyMatch, ThePingLimitHoldsTheMatchAndSearchesAgainAvoidingTheRoom) {
+    struct Case {
+        int limit;
+        bool plays;
+    } cases[] = {{1000, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        lobby.call("POST", "/_test/reset");
+        Player a(11), b(23);
+        Table t{{&a, &b}};
+        OnlineSettings sa = lobby_settings(lobby, "AAA");
+        sa.max_ping = c.limit;
+        tr::line why;
+        ASSERT_TRUE(a.online.find_random(sa, why));
+        ASSERT_TRUE(t.until([&] { return !a.online.random_ticket.empty(); }));
+        ASSERT_TRUE(b.online.find_random(lobby_settings(lobby, "BBB"), why));
+        ASSERT_TRUE(t.until([&] { return a.online.ping_check; }));
+        EXPECT_NE(a.online.mode, 3);
+        if (c.plays) {
+            ASSERT_TRUE(t.until([&] { return playing(a) && playing(b); }));
+            EXPECT_TRUE(a.logged(" ms: within the 1000 ms allowed"));
+        } else {
+            const std::string code = a.online.room_code;
+            ASSERT_TRUE(t.until([&] { return a.online.lobby_phase == 5 && b.online.lobby_phase == 5; }));
+            EXPECT_EQ(a.online.notice.id, online_text::TOO_FAR_FOR_YOU);
+            EXPECT_EQ(b.online.notice.id, online_text::TOO_FAR_FOR_THEM);
+            ASSERT_EQ(a.online.avoid.size(), 1u);
+            EXPECT_EQ(a.online.avoid[0].code, code);
+            EXPECT_EQ(b.online.avoid.size(), 1u);
+            // Back in the pool, the two are not paired again.
+            const double until = net::virtual_now_ms + 3000;
+            t.until([&] { return net::virtual_now_ms > until; });
+            EXPECT_EQ(a.online.lobby_phase, 5);
+            EXPECT_EQ(b.online.lobby_phase, 5);
+            const auto entries = request_log(lobby, "/v1/random");
+            ASSERT_GE(entries.size(), 3u);
+            EXPECT_NE(entries.back().body.find(R"("avoid":[")" + code + R"("])"), std::string::npos)
+                << entries.back().body;
+        }
+        a.online.stop();
+        b.online.stop();
+    }
+}
+
 TEST_F(LobbyMatch, AThirdPlayerInTheLinePlaysTheHostOnceTheGuestMadeWay) {
     Player host(11), guest(23), third(37);
     // Both players in the game, then out of it: the match is decided.

@@ -20,6 +20,20 @@ if(TARGET online_lobby_tests)
     QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
 endif()
 
+# One room-code match on the synthetic game's boards, under the boards' lock.
+qv_test(online_lobby_board_tests LABEL online_lobby RESOURCE_LOCK net_board
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lobby_board_test.cpp
+  LIBS qv_online)
+if(TARGET online_lobby_board_tests)
+  target_include_directories(online_lobby_board_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(online_lobby_board_tests PRIVATE
+    QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+  qv_guest_program(TARGET online_lobby_board_tests ARCH sh4 NAME net_g1_boot_bios
+    SOURCE ${CMAKE_SOURCE_DIR}/tests/board/media/g1_boot_bios.s LINK_ADDR 0xA0000000)
+  qv_guest_program(TARGET online_lobby_board_tests ARCH sh4 NAME zzz_game
+    SOURCE ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s LINK_ADDR 0x8C010000)
+endif()
+
 # The stand-in's own table of paths, statuses and keys.
 add_test(NAME online_lobby_standin_v1
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/lobby_v1_test.py ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
