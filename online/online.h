@@ -492,3 +492,9 @@ bool is_watch_key(std::string_view text);
 std::vector<std::string> json_strings(const json::value& v);
 // A lobby token's leading hexadecimal digits (at most 16) as a number.
 std::uint64_t token_value(std::string_view text);
+
+// The lobby's test start hooks (OMBREL_RANDOM, OMBREL_HOST_CODE,
+// OMBREL_JOIN_CODE): whether one is set, and the start it names, logged
+// "online: (test) ..."; false when none is set.
+bool lobby_test_hooks_set();
+bool lobby_test_start(Online& online, const OnlineSettings& settings);

@@ -106,6 +106,38 @@ TEST_F(LobbyStart, HostingAgainWithAnEmptyCodeAsksWithoutAWant) {
         EXPECT_EQ(h.body.find("\"want\""), std::string::npos) << h.body;
 }
 
+TEST_F(LobbyStart, TestHooksStartWhatTheyName) {
+    struct Case {
+        const char* name;
+        const char* value;
+        int mode;
+        const char* line;
+    } cases[] = {
+        {"OMBREL_RANDOM", "1", 2, "online: (test) finding a random opponent"},
+        {"OMBREL_HOST_CODE", "", 1, "online: (test) hosting with a room code"},
+        {"OMBREL_HOST_CODE", "kxq4m7", 1, "online: (test) hosting with a room code (asking for KXQ-4M7)"},
+        {"OMBREL_JOIN_CODE", "KXQ4M7", 2, "online: (test) joining room KXQ4M7"},
+        {"OMBREL_JOIN_CODE", "KXQ4M", 0,
+         "online: (test) joining room KXQ4M: A room code is 6 letters and numbers (like KXQ-4M7): the host's "
+         "Online page shows it."},
+    };
+    EXPECT_FALSE(lobby_test_hooks_set());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ::setenv(c.name, c.value, 1);
+        Player p(1);
+        EXPECT_TRUE(lobby_test_hooks_set());
+        EXPECT_TRUE(lobby_test_start(p.online, lobby_settings(lobby, "ME")));
+        ::unsetenv(c.name);
+        EXPECT_EQ(p.online.mode, c.mode);
+        ASSERT_FALSE(p.lines.empty());
+        EXPECT_EQ(p.lines.back(), c.line);
+        p.online.stop();
+    }
+    Player p(1);
+    EXPECT_FALSE(lobby_test_start(p.online, lobby_settings(lobby, "ME")));
+}
+
 // The offers, member by member.
 TEST_F(LobbyStart, OffersAreExactTexts) {
     Player p(1);
