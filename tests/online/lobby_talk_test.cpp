@@ -104,6 +104,9 @@ TEST_F(LobbyTalk, SingleAnswersAndWhatTheyLeadTo) {
                 EXPECT_EQ(p.online.random_ticket, "t1");
                 EXPECT_EQ(p.online.pool_players, 3);
                 EXPECT_TRUE(p.online.room_code.empty());
+                // Nothing of the answer was taken as a room.
+                EXPECT_FALSE(p.logged("online: found room"));
+                EXPECT_FALSE(p.logged("online: a random opponent"));
             }
         }
         if (*c.log) {
