@@ -49,6 +49,46 @@ TEST_F(LobbyStart, JoinAgainKeepsTheOpponentAndWaitsAMinute) {
     p.online.stop();
 }
 
+TEST_F(LobbyStart, WatchCodesAreCheckedBeforeAnythingStops) {
+    struct Case {
+        const char* code;
+        bool identity;
+        int id;  // -1 starts watching
+    } cases[] = {{"QX7-KM", true, online_text::WATCH_CODE_BAD},
+                 {"qx7-kmp", false, online_text::ONLINE_NOT_READY},
+                 {"qx7-kmp", true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Player p(1);
+        if (!c.identity)
+            p.online.local.game.clear();
+        tr::line why;
+        EXPECT_EQ(p.online.watch_code_start(lobby_settings(lobby, "ME"), c.code, why), c.id < 0);
+        EXPECT_EQ(why.id, c.id);
+        EXPECT_EQ(p.online.attempt, c.id < 0 ? 1 : 0);
+        EXPECT_EQ(p.online.mode, c.id < 0 ? 4 : 0);
+        if (c.id < 0) {
+            EXPECT_EQ(p.online.watch_target, "QX7KMP");
+            EXPECT_EQ(p.online.start_kind, 6);
+            EXPECT_TRUE(p.logged("online: watching QX7-KMP"));
+            EXPECT_FALSE(p.online.room_link);
+            EXPECT_FALSE(p.online.job);
+        }
+    }
+}
+
+TEST_F(LobbyStart, AQuickMatchLeavesARooms2RoomFirst) {
+    Player p(1);
+    p.online.room2 = std::make_unique<Room2State>();
+    tr::line why;
+    ASSERT_TRUE(p.online.find_random(lobby_settings(lobby, "ME"), why));
+    EXPECT_FALSE(p.online.room2);
+    EXPECT_TRUE(p.online.quick_match);
+    EXPECT_EQ(p.online.start_kind, 5);
+    EXPECT_TRUE(p.logged("online: finding a random opponent: getting ready (vf4-online-27, game files 0000000000001234)"));
+    p.online.stop();
+}
+
 TEST_F(LobbyStart, LobbyBasesAreCheckedAfterTheLastAttemptStops) {
     struct Case {
         std::string base;
