@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "app/json.h"
 #include "net/http/http.h"
@@ -130,5 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     o.stop();
     invariants(o);
+    // The workers this input started end before the next input (and before
+    // the leak check at exit): without libcurl each ends at once.
+    for (int i = 0; i < 5000 && online_threads.load() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     return 0;
 }
