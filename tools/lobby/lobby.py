@@ -286,17 +286,20 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(404, {"error": "no_room"})
                 return
         accept = base64.b64encode(hashlib.sha1((key + WS_GUID).encode()).digest()).decode()
-        self.send_response(101)
-        self.send_header("Upgrade", "websocket")
-        self.send_header("Connection", "Upgrade")
-        self.send_header("Sec-WebSocket-Accept", accept)
-        self.end_headers()
-        self.wfile.flush()
-        lobby.note("GET", path, "", 101)
+        # Listed before the client can see the 101, so a send right after it
+        # reaches this socket; its send lock keeps frames behind the headers.
         ws = WebSocket(lobby, self.connection, path)
         ws.room = room
-        with lobby.lock:
-            lobby.sockets.append(ws)
+        with ws.send_lock:
+            with lobby.lock:
+                lobby.sockets.append(ws)
+            self.send_response(101)
+            self.send_header("Upgrade", "websocket")
+            self.send_header("Connection", "Upgrade")
+            self.send_header("Sec-WebSocket-Accept", accept)
+            self.end_headers()
+            self.wfile.flush()
+        lobby.note("GET", path, "", 101)
         if room is not None:
             lobby.v1.socket_opened(ws, room)
         ws.run()
