@@ -63,3 +63,16 @@ set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS online_lobby_match_tests)
 gtest_discover_tests(online_lobby_match_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS online_lobby FIXTURES_REQUIRED online_turn TIMEOUT 120
   ENVIRONMENT "QV_TURN_DIR=${QV_ONLINE_TURN}")
+
+# Two programs meet through the stand-in, coturn as the relay: a room code and
+# the random pool. They need the program's test start and the net set, which
+# come with online play in the program (tests/online/programs.py).
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/programs.py AND NOT QV_FUZZ)
+  foreach(mode room random)
+    add_test(NAME online_e2e_${mode}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/lobby_programs.py ${mode}
+              --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+              --work ${CMAKE_BINARY_DIR}/tests/online-e2e-${mode})
+    set_tests_properties(online_e2e_${mode} PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 RUN_SERIAL TRUE)
+  endforeach()
+endif()
