@@ -43,6 +43,7 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.update_url = s.update_url;
     in.update_seen = &s.update_seen;
     in.sync_pause_audio = sync_pause_audio;
+    in.ordinary_layout = ordinary_root;
     front.menu = &menu;
     front.s = &s;
     front.settings_changed = &settings_changed;

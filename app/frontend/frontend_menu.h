@@ -32,6 +32,8 @@ public:
     MenuFront front;
     // Stops or lets go the game and its sound by the menu's state.
     std::function<void()> sync_pause_audio;
+    // Run when the root page is built in its ordinary layout.
+    std::function<void()> ordinary_root;
 
 private:
     ui::pause_inputs inputs(Settings& s, bool& running, bool& settings_changed);

@@ -30,6 +30,7 @@
 #include "app/frontend/frontend_signals.h"
 #include "app/frontend/frontend_start.h"
 #include "app/frontend/frontend_profiles.h"
+#include "app/frontend/frontend_preview.h"
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/free_camera.h"
 #include "app/data/rom_folders.h"
@@ -208,6 +209,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     int64_t next_present = plat::current_time_ns();
 
     // The menus: while one is open offline the game and its sound stand.
+    PreviewSlot preview_slot;  // outlives the menus that start it
     MenuLayer menus;
     ArcadePending arcade;
     menus.sync_pause_audio = [&] {
@@ -222,6 +224,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
+    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, s, window.sdl());
     // The window's shape reaches the renderer's Fit at once, also while the
     // menu takes the window's events.
     auto publish_fit = [&] {
