@@ -140,7 +140,8 @@ void OnlinePlay::test_starts() {
     const char* join_env = std::getenv("OMBREL_JOIN");
     const bool host = host_env || f_.launch.host;
     const bool join = join_env || !f_.launch.join.empty();
-    if (!host && !join)
+    const bool lobby = lobby_test_hooks_set();
+    if (!host && !join && !lobby)
         return;
     bool identity_done = false;
     std::int32_t profile = -1;
@@ -148,6 +149,11 @@ void OnlinePlay::test_starts() {
                               f_.game_title,
                               vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
     make_online_identity(src);
+    // OMBREL_RANDOM, OMBREL_HOST_CODE and OMBREL_JOIN_CODE: through the lobby.
+    if (lobby && !host && !join) {
+        lobby_test_start(online, os);
+        return;
+    }
     tr::line why;
     bool ok = false;
     if (host) {
