@@ -141,7 +141,8 @@ void OnlinePlay::test_starts() {
     const bool host = host_env || f_.launch.host;
     const bool join = join_env || !f_.launch.join.empty();
     const bool lobby = lobby_test_hooks_set();
-    if (!host && !join && !lobby)
+    const bool room2 = room2_test_hooks_set();
+    if (!host && !join && !lobby && !room2)
         return;
     bool identity_done = false;
     std::int32_t profile = -1;
@@ -149,6 +150,9 @@ void OnlinePlay::test_starts() {
                               f_.game_title,
                               vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
     make_online_identity(src);
+    // A public room's test start logs its own line.
+    if (room2 && room2_test_start(online, os))
+        return;
     // OMBREL_RANDOM, OMBREL_HOST_CODE and OMBREL_JOIN_CODE: through the lobby.
     if (lobby && !host && !join) {
         lobby_test_start(online, os);
@@ -206,7 +210,7 @@ void OnlinePlay::quit() {
     // For the quit's test: a worker still running when every save is done.
     if (std::getenv("OMBREL_TEST_LATE_REQUEST"))
         start_counted_thread([] { std::this_thread::sleep_for(std::chrono::seconds(4)); });
-    if (online.mode != 0) {
+    if (online.mode != 0 || online.room2) {  // a held room is left too
         online.shutdown();
         std::fprintf(stderr, "quitting: online stopped\n");
     }

@@ -79,7 +79,7 @@ TEST_F(LobbyStart, WatchCodesAreCheckedBeforeAnythingStops) {
 
 TEST_F(LobbyStart, AQuickMatchLeavesARooms2RoomFirst) {
     Player p(1);
-    p.online.room2 = std::make_unique<Room2State>();
+    p.online.room2 = std::make_unique<Room2Record>();
     tr::line why;
     ASSERT_TRUE(p.online.find_random(lobby_settings(lobby, "ME"), why));
     EXPECT_FALSE(p.online.room2);
