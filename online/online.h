@@ -21,6 +21,11 @@
 #include "net/session.h"
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
+#include "online/lobby/watch_posts.h"
+#include "net/clock.h"
+#include "net/watch/live_stream.h"
+#include "net/watch/pace.h"
+#include "net/watch/watching.h"
 #include "online/rooms2/room2_record.h"
 #include "ui/tr.h"
 
@@ -188,7 +193,6 @@ public:
 
     std::string watch_code;
     std::string watch_key;
-    std::string watch_target;
 
     // The lobby conversation (lobby/lobby_poll.cpp).
     bool host_retry_armed = false;
@@ -280,6 +284,59 @@ public:
     };
     std::vector<Avoid> avoid;
 
+    // Publishing the match for watchers (online_publish.cpp).
+    vfnet::watch::Publication watch_publish;
+    WatchPost watch_posts[2];
+    std::shared_ptr<vfnet::http::Socket> watch_feed;
+    bool watch_feed_off = false;
+    bool watch_feed_waiting = false;
+    double watch_feed_sent_ms = 0;
+    vfnet::watch::Payload watch_feed_payload;
+    std::shared_ptr<Fetch> watch_count_fetch;
+    vfnet::watch::Snapper watch_snapper;
+    void publish_watch();
+    void push_poll();
+    // After each field of a published match: the inputs, hashes and score.
+    void publish_step();
+    // Reads one push answer; true after a quota answer (push_poll returns).
+    bool take_watch_answer(const vfnet::watch::Payload& sent, double sent_ms, const std::string& text,
+                           bool round_trip, bool& accepted);
+    bool take_quota_answer(const vfnet::watch::PushAnswer& answer);
+    // The match's end: the pushes in flight given up, then the final push.
+    void end_publishing();
+    // Online::stop's part: defaults, slots and feed let go.
+    void stop_publishing();
+
+    // Watching a match (online_watch.cpp), mode 4.
+    vfnet::watch::Watching watching;
+    std::unique_ptr<vfnet::watch::Viewer> viewer;
+    vfnet::watch::Pace watch_pace{[] { return vfnet::steady_ms(); }};
+    vfnet::watch::MatchInfo watch_info;
+    std::string watcher_id;
+    std::string watch_target;
+    std::shared_ptr<Fetch> seen_fetch;
+    std::shared_ptr<Fetch> frames_fetch;
+    std::string frames_kind;
+    std::shared_ptr<vfnet::http::Socket> watch_socket;
+    double watch_ws_data_ms = 0;
+    std::shared_ptr<vfnet::watch::LiveStream> stream;
+    // No snapshots are offered yet: the shortcut is settled from the start.
+    std::int32_t snap_state = 3;
+    void watch(const std::string& code);
+    void watch_poll();
+    // The pace in the per-field step while watching: true when it ran a frame.
+    bool watch_step();
+    void watch_failed(const tr::line& line);
+    bool load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out);
+    void release_stream_on_thread();
+    vfnet::watch::RoomWatch room_watch;  // the room rules' progress (Rooms 2)
+    tr::line watch_status_line() const;  // empty unless watching
+    // In the current language.
+    std::string watch_status() const;
+    bool watch_live() const;
+    // Online::stop's part.
+    void stop_watching();
+
     // The per-field step.
     vf4net::RoundTracker live_rounds;
     vf4net::RoundTracker confirmed_rounds;
@@ -338,33 +395,6 @@ public:
     double behind_clear_ms = -1;
     double stats_shown_ms = 0;
 
-    // Watching, idle until the watcher is built: no viewer, nothing caught up.
-    struct Viewer {
-        std::int32_t state = 0;  // 4 buffering, 5 over
-        double buffer_ms = 0;
-        std::uint64_t done = 0;
-        std::uint64_t lobby_frames = 0;
-        std::uint8_t rounds[2] = {};
-    };
-    struct WatchInfo {
-        std::string p1, p2, c1, c2;
-    };
-    struct WatchPublish {
-        bool on = false;
-        bool gave_up = false;
-        std::int32_t watchers = -1;
-    };
-    std::unique_ptr<Viewer> viewer;
-    WatchInfo watch_info;
-    bool caught_up = false;
-    std::int32_t watchers = 0;
-    std::uint64_t watch_match = 0;
-    bool lobby_has_no_more = false;
-    double frames_grew_ms = 0;
-    double progress_ms = 0;
-    WatchPublish watch_publish;
-    std::string watch_status() const { return {}; }
-    bool watch_live() const { return false; }
 
     explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
     ~Online();
@@ -402,20 +432,12 @@ public:
     void room_line();
     void match_figures();
 
-    // Operations of later parts of the online service, idle so far.
-    // Operations of later parts of the online service, idle so far.
-    void push_poll() {}
-    void watch_poll() {}
-    void publish_watch() {}
-
     // Matches through the lobby: the starts (lobby/lobby_start.cpp); true
     // when the attempt is under way, else `failure` says why.
     bool find_random(const OnlineSettings& from, tr::line& failure);
     bool host_code(const OnlineSettings& from, const std::string& code, tr::line& failure);
     bool join_code(const OnlineSettings& from, const std::string& code, bool again, tr::line& failure);
     bool watch_code_start(const OnlineSettings& from, const std::string& code, tr::line& failure);
-    // Watching's first steps; the feed itself comes with spectating.
-    void watch(const std::string& code);
     // The hosted room's end and renewal, and going back to the pool.
     void close_room();
     void host_again(const tr::line& why);

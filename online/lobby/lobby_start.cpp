@@ -128,17 +128,6 @@ bool Online::watch_code_start(const OnlineSettings& from, const std::string& cod
     return true;
 }
 
-void Online::watch(const std::string& code) {
-    if (mode != 0 || session)
-        stop();
-    watch_code = code;
-    is_host = false;
-    lobby_matched = false;
-    // The adapter's looks-taken flag and peer pick come with the watcher.
-    mode = 4;
-    online_log("watching " + watch_code_text());
-}
-
 void Online::close_room() {
     release_room_socket();
     if (!(lobby_matched && is_host && !room_key.empty()))

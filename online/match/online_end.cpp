@@ -196,7 +196,7 @@ void Online::match_ended(const tr::line& line, bool stopped_answering) {
     std::snprintf(text, sizeof text, "online: the match with %s ended after %d s: %s", last_match.their_name.c_str(),
                   last_match.seconds, tr::render(line, 0).c_str());
     log_direct(text);
-    // The final push to watchers comes with the publication.
+    end_publishing();
 }
 
 void Online::stop(bool keep_record, int farewell) {
@@ -219,6 +219,8 @@ void Online::stop(bool keep_record, int farewell) {
     room_socket_off = false;
     room_socket_closes = 0;
     room_socket_retry_ms = 0;
+    stop_publishing();
+    stop_watching();
     peek_fetch.reset();
     hold_fetch.reset();
     decided_ms = make_way_ms = hold_sent_decided_ms = 0;
