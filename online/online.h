@@ -29,6 +29,24 @@
 #include "online/rooms2/room2_record.h"
 #include "ui/tr.h"
 
+namespace json {
+struct value;
+}
+
+struct HttpAnswer {
+    int status = 0;
+    std::string body;
+};
+// A lobby answer as a job reports it.
+struct HttpAnswerOut {
+    int status = 0;
+    std::string body;
+    std::string error;
+};
+
+// The build's STUN host name (QV_DEFAULT_STUN); empty for none.
+std::string default_stun_name();
+
 namespace naomi2 {
 class Board;
 }
@@ -153,15 +171,12 @@ public:
     std::string their_country;
     std::string wanted_code;
     std::string key_code;
-    std::int32_t want_key = 0;
+    std::string want_key;
     std::string listed_name;
     double join_wait_until_ms = 0;
     std::string rematch_peer_name;
     std::string random_ticket;
-    std::string pool_players;
-    // This side's place in a room code's line and the line's length (0 none).
-    std::int32_t queue_position = 0;
-    std::int32_t queue_size = 0;
+    std::int32_t pool_players = 0;
     std::deque<Message> messages;
 
     OnlineSettings settings;
@@ -178,6 +193,35 @@ public:
 
     std::string watch_code;
     std::string watch_key;
+
+    // The lobby conversation (lobby/lobby_poll.cpp).
+    bool host_retry_armed = false;
+    std::int32_t queue_position = 0;
+    std::int32_t queue_size = 0;
+    double next_poll_ms = 0;
+    std::int32_t lobby_failures = 0;
+    double phase_start_ms = 0;
+    std::string relay_address;
+    std::string relay_user;
+    std::string relay_credential;  // in memory only, never logged
+    std::string stun_server;
+    std::int32_t relay_retries = 0;
+    // The STUN server's host name the gather job looks up (port 3478);
+    // empty: no STUN. The build's choice unless a test sets it.
+    std::string stun_name = default_stun_name();
+    // The room WebSocket (lobby/room_socket.cpp).
+    bool room_socket_off = false;
+    std::int32_t room_socket_closes = 0;
+    double room_socket_retry_ms = 0;
+    double room_socket_start_ms = 0;
+    // The random pool's count (lobby/lobby_offer.cpp); the request's thread
+    // holds its own references.
+    std::shared_ptr<std::atomic<std::int32_t>> random_count_state =
+        std::make_shared<std::atomic<std::int32_t>>(-1);
+    std::shared_ptr<std::atomic<bool>> random_count_busy = std::make_shared<std::atomic<bool>>(false);
+    double random_count_at_ms = -1e18;
+    // The count's clock: the steady clock in ms unless a test replaces it.
+    std::function<double()> count_clock;
 
     // The room list (browse_poll).
     std::shared_ptr<Fetch> browse_fetch;
@@ -388,15 +432,30 @@ public:
     void room_line();
     void match_figures();
 
-    // Operations of later parts of the online service, idle so far.
-    void room_poll() {}
-    void close_room() {}
-    void host_again(const tr::line&) {}
-    void search_again(const tr::line&) {}
-    void restart_search() {}
-    bool host_code(const OnlineSettings&, const std::string&, tr::line&) { return false; }
-    bool join_code(const OnlineSettings&, const std::string&, bool, tr::line&) { return false; }
-    bool watch_code_start(const OnlineSettings&, const std::string&, tr::line&) { return false; }
+    // Matches through the lobby: the starts (lobby/lobby_start.cpp); true
+    // when the attempt is under way, else `failure` says why.
+    bool find_random(const OnlineSettings& from, tr::line& failure);
+    bool host_code(const OnlineSettings& from, const std::string& code, tr::line& failure);
+    bool join_code(const OnlineSettings& from, const std::string& code, bool again, tr::line& failure);
+    bool watch_code_start(const OnlineSettings& from, const std::string& code, tr::line& failure);
+    // The hosted room's end and renewal, and going back to the pool.
+    void close_room();
+    void host_again(const tr::line& why);
+    void search_again(const tr::line& why);
+    void restart_search();
+    // Offers and the gather job (lobby/lobby_offer.cpp).
+    std::string offer_body() const;
+    std::string candidates_body(const std::string& tail) const;
+    std::function<void(Job&)> gather(const std::string& base, const std::string& offer) const;
+    std::int32_t random_count(const OnlineSettings& from);
+    // The conversation, one step per frame (lobby/lobby_poll.cpp), its two
+    // endings and the host's room socket (lobby/lobby_found.cpp).
+    void room_poll();
+    void take_found_room(const json::value& answer);
+    void room_failed(const tr::line& line);
+    bool room_socket_poll(HttpAnswerOut& answer);
+    // Stop's farewells to the lobby: the pool's ticket and a running job.
+    void lobby_farewells();
 
     // Codes and names shown.
     static std::string normalise_code(std::string_view text);
@@ -546,10 +605,22 @@ std::string lobby_base_for(const OnlineSettings& settings);
 // False with the text id in error_out when the base cannot be used.
 bool check_lobby_base(const std::string& base, tr::line& error_out);
 
-struct HttpAnswer {
-    int status = 0;
-    std::string body;
-};
 // The message for a refused lobby request about room `code`.
 tr::line lobby_error_line(const HttpAnswer& answer, const std::string& code, const std::string& our_protocol,
                           const std::string& our_game);
+
+// The private test of an offered candidate: 10.x, 172.16-31.x, 192.168.x,
+// 169.254.x, and bracketed fc, fd and fe addresses.
+bool is_private_candidate(std::string_view text);
+// 32 hexadecimal digits.
+bool is_watch_key(std::string_view text);
+// The string elements of an array, in order; nothing for anything else.
+std::vector<std::string> json_strings(const json::value& v);
+// A lobby token's leading hexadecimal digits (at most 16) as a number.
+std::uint64_t token_value(std::string_view text);
+
+// The lobby's test start hooks (OMBREL_RANDOM, OMBREL_HOST_CODE,
+// OMBREL_JOIN_CODE): whether one is set, and the start it names, logged
+// "online: (test) ..."; false when none is set.
+bool lobby_test_hooks_set();
+bool lobby_test_start(Online& online, const OnlineSettings& settings);

@@ -140,11 +140,12 @@ void OnlinePlay::test_starts() {
     const char* join_env = std::getenv("OMBREL_JOIN");
     const bool host = host_env || f_.launch.host;
     const bool join = join_env || !f_.launch.join.empty();
+    const bool lobby = lobby_test_hooks_set();
     // Watching by a watch code through the lobby.
     const char* watch_env = std::getenv("OMBREL_WATCH");
     const bool watch = watch_env && *watch_env && !host && !join;
     const bool room2 = room2_test_hooks_set();
-    if (!host && !join && !room2 && !watch)
+    if (!host && !join && !lobby && !room2 && !watch)
         return;
     bool identity_done = false;
     std::int32_t profile = -1;
@@ -155,6 +156,11 @@ void OnlinePlay::test_starts() {
     // A public room's test start logs its own line.
     if (room2 && room2_test_start(online, os))
         return;
+    // OMBREL_RANDOM, OMBREL_HOST_CODE and OMBREL_JOIN_CODE: through the lobby.
+    if (lobby && !host && !join) {
+        lobby_test_start(online, os);
+        return;
+    }
     tr::line why;
     bool ok = false;
     if (watch) {

@@ -153,7 +153,7 @@ void Online::session_ended(const vfnet::Session::Event& event) {
     const std::string code = room_code;
     if (stay) {
         key_code = room_code;
-        want_key = 1;
+        want_key = room_key;
         room_key.clear();
     }
     close_room();
@@ -205,8 +205,7 @@ void Online::stop(bool keep_record, int farewell) {
     listed_name.clear();
     if (room_link && mode != 3 && lobby_phase == 6)
         online_log("stopped while connecting: " + room_link->path_text());
-    // The lobby's farewells (the random queue, a running job) come with the
-    // random search.
+    lobby_farewells();
     if (session) {
         if (!keep_record && mode == 3)
             match_ended(named(online_text::NET_YOU_LEFT), false);
@@ -217,6 +216,9 @@ void Online::stop(bool keep_record, int farewell) {
     if (mode == 4)
         online_log("stopped watching " + watch_code_text());
     release_room_socket();
+    room_socket_off = false;
+    room_socket_closes = 0;
+    room_socket_retry_ms = 0;
     stop_publishing();
     stop_watching();
     peek_fetch.reset();
@@ -226,6 +228,7 @@ void Online::stop(bool keep_record, int farewell) {
     watch_key.clear();
     watch_count = -1;
     room_persists = false;
+    queue_position = queue_size = 0;
     adapter.sound_held = false;
     reset_room_state();
     direct_link.reset();

@@ -57,7 +57,7 @@ std::string Online::status_text() const {
         case 5: {
             if (notice.id >= 0 || !notice.literal.empty())
                 return tr::render(notice, tr::current_language());
-            const int pool = std::atoi(pool_players.c_str());
+            const int pool = pool_players;
             if (pool < 2)
                 return tr::str({ST_LOOKING});
             return text_with({ST_LOOKING_N}, "n", std::to_string(pool - 1));

@@ -4,6 +4,9 @@
 turn_fixture.py start DIR [LIFETIME_S]   picks a free port, writes DIR/turn.conf,
                                           starts turnserver, waits for an answered
                                           Binding and writes the port to DIR/port.
+turn_fixture.py start DIR --auth-secret  the same with time-limited credentials: a
+                                          random secret in DIR/secret and
+                                          use-auth-secret in place of named users.
 turn_fixture.py stop DIR                  stops it by the pid in DIR/turnserver.pid.
 """
 import os
@@ -64,7 +67,7 @@ def stop(folder):
             time.sleep(0.05)
         if alive(pid):
             os.kill(pid, signal.SIGKILL)
-    for name in ("port", "turnserver.pid"):
+    for name in ("port", "turnserver.pid", "secret"):
         try:
             os.remove(os.path.join(folder, name))
         except OSError:
@@ -72,7 +75,7 @@ def stop(folder):
     return 0
 
 
-def start(folder, lifetime):
+def start(folder, lifetime, auth_secret=False):
     stop(folder)  # a leftover of an interrupted run
     os.makedirs(folder, exist_ok=True)
     port = free_udp_port()
@@ -86,9 +89,6 @@ def start(folder, lifetime):
         f"min-port={low}",
         f"max-port={low + 99}",
         "realm=quorvane.test",
-        "lt-cred-mech",
-        "user=alice:secret1",
-        "user=bob:secret2",
         "allow-loopback-peers",
         "fingerprint",
         "no-tls",
@@ -103,6 +103,13 @@ def start(folder, lifetime):
         f"log-file={folder}/turn.log",
         "simple-log",
     ]
+    if auth_secret:
+        secret = os.urandom(16).hex()
+        with open(os.path.join(folder, "secret"), "w") as f:
+            f.write(secret + "\n")
+        lines += ["use-auth-secret", f"static-auth-secret={secret}"]
+    else:
+        lines += ["lt-cred-mech", "user=alice:secret1", "user=bob:secret2"]
     if lifetime:
         lines.append(f"max-allocate-lifetime={lifetime}")
     conf = os.path.join(folder, "turn.conf")
@@ -136,7 +143,10 @@ def main():
         return 2
     folder = os.path.abspath(sys.argv[2])
     if sys.argv[1] == "start":
-        return start(folder, int(sys.argv[3]) if len(sys.argv) > 3 else 0)
+        rest = sys.argv[3:]
+        auth = "--auth-secret" in rest
+        numbers = [a for a in rest if a != "--auth-secret"]
+        return start(folder, int(numbers[0]) if numbers else 0, auth)
     if sys.argv[1] == "stop":
         return stop(folder)
     return 2

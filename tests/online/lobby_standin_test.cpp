@@ -166,8 +166,11 @@ TEST_F(StandIn, WebSocketPingAndMasking) {
 }
 
 TEST_F(StandIn, SocketsSentToRefusedAndClosed) {
+    // The room socket is a hosted room's: open one first.
+    const json::value room = parsed(lobby.call("POST", "/v1/host", "{\"game\":\"g\"}"));
     auto s = std::make_shared<vfnet::http::Socket>();
-    s->start("ws://127.0.0.1:" + std::to_string(lobby.port()) + "/v1/room/ws");
+    s->start("ws://127.0.0.1:" + std::to_string(lobby.port()) + "/v1/room/ws?code=" + room.member("code").text() +
+             "&key=" + room.member("key").text());
     ASSERT_TRUE(qvtest::wait_until([&] { return s->state() == vfnet::http::Socket::open; }));
     EXPECT_EQ(s->http_status(), 101);
     EXPECT_EQ(parsed(lobby.call("POST", "/_test/send", "{\"text\":\"hello\"}")).member("sent").number, 1);

@@ -75,9 +75,9 @@ TEST(OnlineStatus, TextsByState) {
          "Connecting to 10.0.0.2:7700..."},
         {"joining, started", [](Online& o) { o.mode = 2; o.session->game_begun = true; }, "Starting the game..."},
         {"playing", [](Online& o) { o.peer_name = "BOB"; }, "Playing BOB"},
-        {"pool of one", [](Online& o) { o.lobby_matched = true; o.lobby_phase = 5; o.pool_players = "1"; },
+        {"pool of one", [](Online& o) { o.lobby_matched = true; o.lobby_phase = 5; o.pool_players = 1; },
          "Looking for an opponent near you..."},
-        {"pool of three", [](Online& o) { o.lobby_matched = true; o.lobby_phase = 5; o.pool_players = "3"; },
+        {"pool of three", [](Online& o) { o.lobby_matched = true; o.lobby_phase = 5; o.pool_players = 3; },
          "Looking for an opponent near you (2 more searching)..."},
         {"a notice", [](Online& o) {
              o.lobby_matched = true;

@@ -7,7 +7,11 @@ the client so that a mistake shared by both cannot hide. Python's standard
 library only.
 
     python3 tools/lobby/lobby.py --listen 127.0.0.1:0 --port-file F \
-        [--pid-file F] [--seed N] [--hold-ms N] [--test-control]
+        [--pid-file F] [--seed N] [--hold-ms N] [--delay-ms N] [--test-control]
+        [--country CC] [--turn 127.0.0.1:PORT --turn-secret-file F [--turn-expired]]
+
+--hold-ms is the longest a /v1/wait or /v1/random/wait is held (20000 by
+default); --delay-ms holds every plain answer back that long.
 
 It binds 127.0.0.1 unless told otherwise and ends on SIGTERM. With
 --test-control, paths under /_test/ script answers and read its state.
@@ -30,7 +34,9 @@ from urllib.parse import parse_qsl
 
 import lobby_watch
 
-from rooms2 import ROOMS2_CONTROLS, Rooms2, rooms2_control, send_all
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lobby_v1  # noqa: E402
+from rooms2 import ROOMS2_CONTROLS, Rooms2, rooms2_control, send_all  # noqa: E402
 
 WS_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 MAX_BODY = 1 << 20       # requests larger than this are refused
@@ -65,11 +71,12 @@ def blank_body(body):
 class Lobby:
     """Everything the handlers share, under one lock."""
 
-    def __init__(self, seed, hold_ms, control):
+    def __init__(self, seed, hold_ms, control, options=None):
         self.lock = threading.Lock()
         self.random = random.Random(seed)
         self.hold_ms = hold_ms
         self.control = control
+        self.v1 = lobby_v1.V1(self, options) if options is not None else None
         self.watch = lobby_watch.Watch(self.lock, self.clock_ms)
         self.reset()
 
@@ -81,6 +88,8 @@ class Lobby:
             self.clock_offset_ms = 0.0
             self.rooms = []
             self.sockets = []
+            if self.v1 is not None:
+                self.v1.reset()
             self.watch.reset()
             if not hasattr(self, "rooms2"):
                 self.rooms2 = Rooms2(self)
@@ -113,7 +122,8 @@ class Lobby:
 
     def online_answer(self):
         with self.lock:
-            rooms = list(self.rooms) + self.rooms2.listing()
+            rooms = list(self.rooms) + (self.v1.online_rooms() if self.v1 is not None else []) + \
+                self.rooms2.listing()
         return 200, {"features": {"watch": True}, "rooms": rooms}
 
 
@@ -268,7 +278,11 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(self.lobby.hold_ms / 1000.0)
         route, _, query = path.partition("?")
         watched = self.lobby.watch.handle(method, route, dict(parse_qsl(query)), self.raw_body)
-        if method == "GET" and route == "/v1/online":
+        v1 = self.lobby.v1.handle(route, body, self.client_address[0]) \
+            if self.lobby.v1 is not None and method == "POST" else None
+        if v1 is not None:
+            status, answer = v1
+        elif method == "GET" and route == "/v1/online":
             status, answer = self.lobby.online_answer()
         elif watched is not None:
             status, answer = watched
@@ -332,10 +346,18 @@ class Handler(BaseHTTPRequestHandler):
             lobby.note("GET", path, "", status)
             self.answer(status, {"error": "refused"})
             return
+        room = None
+        if lobby.v1 is not None and path.split("?", 1)[0] == "/v1/room/ws":
+            room = lobby.v1.socket_room(path.partition("?")[2])
+            if room is None:
+                lobby.note("GET", path, "", 404)
+                self.answer(404, {"error": "no_room"})
+                return
         accept = base64.b64encode(hashlib.sha1((key + WS_GUID).encode()).digest()).decode()
         # Listed before the client can see the 101, so a send right after it
         # reaches this socket; its send lock keeps frames behind the headers.
         ws = WebSocket(lobby, self.connection, path)
+        ws.room = room
         ws.room2_args = room2_args
         sends = []
         with ws.send_lock:
@@ -352,6 +374,8 @@ class Handler(BaseHTTPRequestHandler):
         lobby.note("GET", path, "", 101)
         # The room's state goes out behind the 101.
         send_all(sends)
+        if room is not None:
+            lobby.v1.socket_opened(ws, room)
         lobby.watch.socket_opened(ws, route, watch_query)
         ws.run()
         self.close_connection = True
@@ -406,6 +430,9 @@ class Handler(BaseHTTPRequestHandler):
                 state = {"clock_ms": lobby.clock_ms(), "sockets": len(lobby.sockets),
                          "rooms": len(lobby.rooms), "scripts": scripts,
                          "requests": len(lobby.log)}
+                if lobby.v1 is not None:
+                    state["lobby_rooms"] = lobby.v1.state()
+                    state["tickets"] = len(lobby.v1.tickets)
             return 200, state
         if what == "reset" and method == "POST":
             with lobby.lock:
@@ -441,9 +468,10 @@ class Server(ThreadingHTTPServer):
     allow_reuse_address = True
 
     def handle_error(self, request, client_address):
-        # A client that hangs up is no fault of the stand-in's.
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
+        # A client that hung up mid-request is no news.
+        if isinstance(sys.exc_info()[1], OSError):
+            return
+        super().handle_error(request, client_address)
 
 
 def write_atomically(path, text):
@@ -459,8 +487,10 @@ def main():
     p.add_argument("--port-file", help="write the port here once listening")
     p.add_argument("--pid-file", help="write the process id here")
     p.add_argument("--seed", type=int, default=1)
-    p.add_argument("--hold-ms", type=int, default=0, help="hold every plain answer this long")
+    p.add_argument("--hold-ms", type=int, default=20000, help="hold a /v1/wait at most this long")
+    p.add_argument("--delay-ms", type=int, default=0, help="hold every plain answer this long")
     p.add_argument("--test-control", action="store_true", help="serve the /_test/ paths")
+    lobby_v1.add_options(p)
     a = p.parse_args()
 
     host, _, port = a.listen.rpartition(":")
@@ -468,7 +498,7 @@ def main():
     if ":" in host:
         Server.address_family = socket.AF_INET6
     server = Server((host, int(port or 0)), Handler)
-    server.lobby = Lobby(a.seed, a.hold_ms, a.test_control)
+    server.lobby = Lobby(a.seed, a.delay_ms, a.test_control, a)
 
     def stop(signum, frame):
         raise KeyboardInterrupt

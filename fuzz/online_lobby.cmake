@@ -1,0 +1,6 @@
+# Arbitrary lobby answers through the lobby conversation of an online
+# object on a FakeGame, with no libcurl and no datagram leaving.
+qv_fuzz(online_answer_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_answer_fuzz.cpp LIBS qv_online)
+if(TARGET online_answer_fuzz)
+  target_include_directories(online_answer_fuzz PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
