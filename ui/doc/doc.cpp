@@ -119,6 +119,11 @@ struct document::impl {
     painter paint;
     litehtml::document::ptr doc;
     std::vector<int> rows;  // the n of every "r<n>" id
+    // The style sheet parsed once for its text and scale: every layout
+    // would parse it again from a <style> element.
+    std::unique_ptr<litehtml::css> sheet;
+    std::string sheet_text;
+    double sheet_scale = 0;
 };
 
 document::document(std::shared_ptr<fonts> f) : p_(std::make_unique<impl>(*f)), fonts_(std::move(f)) {}
@@ -244,11 +249,17 @@ void document::layout() {
         return;
     dirty_ = false;
     ++revision_;
-    html_ = "<style>" + strip_css_comments(rewrite_markup(rcss_, scale_)) + "</style>" +
-            strip_style_comments(rewrite_markup(rml_, scale_));
+    if (!p_->sheet || p_->sheet_text != rcss_ || p_->sheet_scale != scale_) {
+        p_->sheet = std::make_unique<litehtml::css>();
+        p_->sheet->parse_stylesheet(strip_css_comments(rewrite_markup(rcss_, scale_)).c_str(), "", nullptr, nullptr);
+        p_->sheet->sort_selectors();
+        p_->sheet_text = rcss_;
+        p_->sheet_scale = scale_;
+    }
+    html_ = strip_style_comments(rewrite_markup(rml_, scale_));
     p_->paint.width = w_;
     p_->paint.height = h_;
-    p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, &shared_context());
+    p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, &shared_context(), p_->sheet.get());
     p_->rows.clear();
     if (!p_->doc)
         return;
