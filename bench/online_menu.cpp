@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--png"))
             png = argv[++i];
     ui::game_menu menu;
-    if (!menu.init(std::string(QV_SOURCE_DIR) + "/assets")) {
+    if (!menu.init(std::string(QV_BINARY_DIR) + "/assets")) {
         std::fprintf(stderr, "online_menu: the documents didn't load\n");
         return 1;
     }

@@ -125,6 +125,7 @@ private:
         std::function<void()> cancel;
     };
     std::shared_ptr<fonts> fonts_;
+    std::shared_ptr<images> images_;
     std::unique_ptr<document> menu_, screen_, overlay_;
     std::vector<entry> stack_;
     std::unique_ptr<capture> capture_;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/doc/doc_fonts.h"
+#include "ui/doc/doc_images.h"
 #include "ui/doc/doc_paint.h"
 
 #include <litehtml/el_text.h>
@@ -146,6 +147,12 @@ void document::set_size(int w, int h, double scale) {
     scale_ = scale > 0 ? scale : 1;
 }
 
+void document::set_images(std::shared_ptr<images> pictures) {
+    images_ = std::move(pictures);
+    p_->paint.pictures = images_.get();
+    dirty_ = true;
+}
+
 bool document::exists(std::string_view id) const { return find_id(rml_, id).has_value(); }
 
 bool document::set_inner(std::string_view id, std::string_view markup) {
@@ -256,7 +263,7 @@ void document::layout() {
         p_->sheet_text = rcss_;
         p_->sheet_scale = scale_;
     }
-    html_ = strip_style_comments(rewrite_markup(rml_, scale_));
+    html_ = strip_style_comments(rewrite_markup(images_ ? sprite_sources(rml_) : rml_, scale_));
     p_->paint.width = w_;
     p_->paint.height = h_;
     p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, &shared_context(), p_->sheet.get());

@@ -58,9 +58,39 @@ void painter::fill(const box& b, const litehtml::web_color& c) {
             blend(*target, x, y, c.red, c.green, c.blue, c.alpha);
 }
 
+void painter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) {
+    box cell;
+    if (pictures && src && pictures->find(src, cell)) {
+        sz.width = cell.w;
+        sz.height = cell.h;
+    } else {
+        sz.width = sz.height = 0;
+    }
+}
+
 void painter::draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) {
     const litehtml::position& p = bg.clip_box;
     fill({p.x, p.y, p.width, p.height}, bg.color);
+    if (bg.image.empty() || !pictures || !target)
+        return;
+    box cell;
+    const picture* pic = pictures->find(bg.image, cell);
+    const int w = bg.image_size.width, h = bg.image_size.height;
+    if (!pic || w <= 0 || h <= 0)
+        return;
+    // Scaled to the element's box by nearest sample, within the clip.
+    box cl = clip();
+    int x0 = std::max({bg.position_x, p.x, cl.x}), y0 = std::max({bg.position_y, p.y, cl.y});
+    int x1 = std::min({bg.position_x + w, p.x + p.width, cl.x + cl.w});
+    int y1 = std::min({bg.position_y + h, p.y + p.height, cl.y + cl.h});
+    for (int y = y0; y < y1; ++y) {
+        int sy = cell.y + static_cast<int>((static_cast<long>(y - bg.position_y) * cell.h) / h);
+        for (int x = x0; x < x1; ++x) {
+            int sx = cell.x + static_cast<int>((static_cast<long>(x - bg.position_x) * cell.w) / w);
+            const std::uint8_t* s = &pic->px[(static_cast<std::size_t>(sy) * pic->w + sx) * 4];
+            blend(*target, x, y, s[0], s[1], s[2], s[3]);
+        }
+    }
 }
 
 void painter::draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& p, bool) {
