@@ -14,3 +14,17 @@ qv_test(online_page_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/browser_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entry_pages_test.cpp
   LIBS qv_online_menu)
+
+# The Online page against the lobby stand-in on 127.0.0.1, drawn with the
+# build's assets and flag sheet.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  qv_test(online_page_lobby_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_lobby_test.cpp
+    LIBS qv_online_menu)
+  if(TARGET online_page_lobby_tests)
+    target_compile_definitions(online_page_lobby_tests PRIVATE
+      QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+    add_dependencies(online_page_lobby_tests flag_sheet_png)
+  endif()
+endif()
