@@ -113,6 +113,8 @@ enum : std::uint16_t {
     PR_RESET = 130, PR_PRESS_AGAIN = 131, PR_DELETE = 132, PR_COL_FIGHTER = 133, PR_COL_RANK = 134,
     PR_COL_ITEMS = 135, PR_COL_WON = 136, PR_COL_LOST = 137, PR_COL_UNLOCKS = 138,
     PR_EMBLEM_NONE = 1171, PR_EMBLEM_N = 1172,
+    // The root page's Online row.
+    P_ONLINE = 540, M_ONLINE_HELP = 605,
 };
 
 using pairs = std::initializer_list<std::pair<std::string_view, std::string_view>>;
