@@ -1,7 +1,11 @@
 // build/bench/cards [--png out.png]: composes 1920 x 1080 frames while five
 // unlock cards slide (the upload to the screen left out) and times the
-// card panels' hold of the card mutex; prints the best of several runs.
-// With --png a frame of the sliding cards is written out to be looked at.
+// card panels' hold of the card mutex; then, on SDL's software renderer
+// under the dummy video driver with its batch not flushed, one frame of the
+// card overlay (both players' match lines and rank panels), an unchanged
+// frame of the card panels, the emblem picker's pictures (174 cells) and
+// loading the card sprites of a made-up game image. Prints the best of
+// several runs. With --png a frame of the sliding cards is written out.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include "ui/menu.h"
 #include "ui/menus/card_panels.h"
 #include "ui/tr.h"
+#include "bench/cards_frame.h"
 
 namespace {
 
@@ -90,5 +95,5 @@ int main(int argc, char** argv) {
     naomi2::Vf4HookState hook;
     const double hold = card_panels_us(hook, looks, unlocks, s);
     std::printf("unlock_slide_ms=%.3f\ncard_panels_us=%.3f\n", slide, hold);
-    return 0;
+    return bench_cards_frame(menu) ? 0 : 1;
 }

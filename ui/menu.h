@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/doc/doc.h"
+#include "ui/overlay/player_card.h"
 #include "ui/overlay/unlock_card.h"
 
 namespace ui {
@@ -76,6 +77,11 @@ public:
     // Queues a card on the overlay (at most 16 wait or show).
     void show_unlock_card(const UnlockCard& card);
     const UnlockCards& unlock_cards() const { return cards_; }
+    // Both players' card panels into the overlay's "panels", only when
+    // their markup changed; nothing while the menu is open or no picture.
+    void show_player_card(std::uint32_t kind, std::int32_t panel_flag, const PlayerCardPanel* cards,
+                          const float* rect, std::int32_t compact);
+    const std::string& panels_markup() const { return panels_markup_; }
     bool toast_showing() const;
     double toast_seconds_left() const;
 
@@ -132,6 +138,7 @@ private:
     std::string heading_;
     std::string toast_text_;
     UnlockCards cards_;
+    std::string panels_markup_;  // what show_player_card wrote last
     double toast_end_ = 0;
     std::uint64_t refresh_tick_ = 0;
     bool loaded_ = false;

@@ -115,6 +115,7 @@ enum : std::uint16_t {
     PR_EMBLEM_NONE = 1171, PR_EMBLEM_N = 1172,
     // The root page's Online row.
     P_ONLINE = 540, M_ONLINE_HELP = 605,
+    UN_PANEL_RECORD = 1200,
 };
 
 using pairs = std::initializer_list<std::pair<std::string_view, std::string_view>>;

@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/data/data_folder.h"
 #include "app/frontend/frontend_audio.h"
+#include "app/frontend/frontend_cards.h"
 #include "app/frontend/frontend_draw.h"
 #include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_game.h"
@@ -350,7 +352,22 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     front.gdrom = board.media.gdrom;
     menus.start(s, st.launch.fields != 0, settings_changed);
     hook_state.card_text_language = naomi2::card_text_language(tr::languages[tr::current_language()].code);
-    window.overlay = [&menus](SDL_Renderer* r, int w, int h) { menus.menu.draw(r, w, h); };
+    // The cards after the picture and its filter, then the menus.
+    CardLayer card_layer;
+    window.overlay = [&](SDL_Renderer* r, int w, int h, const SDL_FRect& picture, bool drawn) {
+        CardFrame f;
+        {
+            std::lock_guard<std::mutex> lock(hook_state.phase_mutex);
+            f.round = hook_state.round_state;
+        }
+        f.hud = s.hud;
+        f.free_camera = camera.on;
+        f.menu_open = menus.menu.is_open();
+        f.compact = front.current_set && front.current_set->set == "vf4tuned";
+        f.sprites = cards::card_sprites_wanted();
+        card_layer.draw(r, picture, drawn, board.media.rom, f, profiles.looks, profiles.unlocks, s, menus.menu);
+        menus.menu.draw(r, w, h);
+    };
     bool menu_was_open = false;
     FpsCounter fps;
     uint64_t shown_pictures = 0;
@@ -372,6 +389,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 window.textures_lost();
                 menus.menu.textures_lost();
                 front.emblems_lost = true;
+                card_layer.lost = true;
                 std::fprintf(stderr, "display: the renderer's %s were reset; made again\n",
                              e.type == SDL_RENDER_DEVICE_RESET ? "device and textures" : "targets");
             }
@@ -529,6 +547,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     audio.close();
     menus.quit();
     emblems.release();
+    card_layer.release();
     window.overlay = nullptr;
     release_renderer(std::move(drawing));
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",

@@ -450,7 +450,10 @@ void Window::present(std::unique_ptr<Picture> p, const Settings& s) {
         const int dot = std::max(1, r.h / 320);
         draw_corner_text(renderer_, corner_text, r.x + 4 * dot, r.y + 4 * dot, dot);
     }
-    if (overlay) overlay(renderer_, w, h);
+    if (overlay) {
+        const SDL_FRect picture{float(r.x), float(r.y), float(r.w), float(r.h)};
+        overlay(renderer_, w, h, picture, r.w > 0 && r.h > 0);
+    }
     if (read_back_) {
         const SDL_Rect c{w / 2, h / 2, 1, 1};
         if (SDL_RenderReadPixels(renderer_, &c, SDL_PIXELFORMAT_ABGR8888, &centre_, 4) != 0) centre_ = 0;

@@ -14,6 +14,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_FRect;
 
 namespace frontend {
 
@@ -94,8 +95,9 @@ public:
     uint32_t centre_pixel() const { return centre_; }
     // The pixel where a toast shows (the middle, 45/720 of the height down).
     uint32_t toast_pixel() const { return toast_; }
-    // Drawn over the picture before each present (the menus).
-    std::function<void(SDL_Renderer*, int w, int h)> overlay;
+    // Drawn over the picture before each present (the cards, the menus),
+    // with the picture's place and whether a picture was drawn.
+    std::function<void(SDL_Renderer*, int w, int h, const SDL_FRect& picture, bool drawn)> overlay;
 
 private:
     void upload(const Picture& p);

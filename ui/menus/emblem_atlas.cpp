@@ -2,7 +2,6 @@
 // game's texture table, untwiddled and flipped into 32 x 32 cells.
 #include "ui/menus/emblem_atlas.h"
 
-#include <cstring>
 
 namespace frontend {
 
@@ -22,32 +21,6 @@ std::uint32_t widen(std::uint32_t v, int bits) {
 }
 
 }  // namespace
-
-bool find_game_file(const std::uint8_t* image, std::size_t length, const char* name, std::size_t bound,
-                    std::size_t& data_at, std::size_t& size) {
-    const std::size_t name_len = std::strlen(name) + 1;
-    if (!image || bound < 128 + name_len)
-        return false;
-    for (std::size_t p = 0; length >= bound && p <= length - bound; p += 256) {
-        if (std::memcmp(image + p + 128, name, name_len) != 0)
-            continue;
-        // 64 bits: a huge size must not wrap into a pass.
-        std::uint64_t n = le32(image + p + 12);
-        if (std::uint64_t(p) + 256 + n > length)
-            return false;
-        data_at = p + 256;
-        size = static_cast<std::size_t>(n);
-        return true;
-    }
-    return false;
-}
-
-std::uint32_t twiddled_index(std::uint32_t x, std::uint32_t y) {
-    std::uint32_t out = 0;
-    for (int i = 0; i < 16; ++i)
-        out |= ((y >> i) & 1u) << (2 * i) | ((x >> i) & 1u) << (2 * i + 1);
-    return out;
-}
 
 std::uint32_t emblem_pixel(std::uint16_t v, int format) {
     std::uint32_t a, r, g, b;

@@ -8,17 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "ui/cards/game_sprites.h"
+
 namespace frontend {
 
 constexpr int kEmblemAtlasW = 512, kEmblemAtlasH = 352;
 
-// A named file of the game's image: entries on 256-byte steps, walked while
-// `bound` bytes remain; the name at +128, the size at +12, the data at +256.
-// False when there is none, or its data would not fit in the image.
-bool find_game_file(const std::uint8_t* image, std::size_t length, const char* name, std::size_t bound,
-                    std::size_t& data_at, std::size_t& size);
-// The index of (x, y) in the texture unit's twiddled order (y0 x0 y1 x1 ...).
-std::uint32_t twiddled_index(std::uint32_t x, std::uint32_t y);
+// The one finder and twiddle the card sprites use too.
+using cards::find_game_file;
+using cards::twiddled_index;
 // 0xAARRGGBB from one 16-bit pixel of format 0 (1555), 1 (565) or 2 (4444).
 std::uint32_t emblem_pixel(std::uint16_t v, int format);
 // 512 x 352 pixels, 16 cells of 32 x 32 to a row; empty when the image or

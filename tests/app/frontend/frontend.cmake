@@ -110,3 +110,8 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
     add_dependencies(frontend_bad_data_tests qv_demo_set quorvane)
   endif()
 endif()
+
+# What the front end hands the cards each frame.
+qv_test(cards_front_tests LABEL cards
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cards_front_test.cpp
+  LIBS qv_app)

@@ -41,7 +41,9 @@ protected:
         std::string error;
         ASSERT_TRUE(window->open(s, error)) << error;
         // A probe where the menus draw: what the present shows below them.
-        window->overlay = [this](SDL_Renderer* r, int w, int h) {
+        window->overlay = [this](SDL_Renderer* r, int w, int h, const SDL_FRect& picture, bool drawn) {
+            seen_picture = picture;
+            seen_drawn = drawn;
             seen.assign(size_t(w) * size_t(h), 0);
             seen_w = w;
             SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, seen.data(), w * 4);
@@ -58,6 +60,8 @@ protected:
     uint32_t at(int x, int y) const { return seen[size_t(y) * size_t(seen_w) + size_t(x)]; }
 
     Settings s;
+    SDL_FRect seen_picture{};
+    bool seen_drawn = false;
     std::unique_ptr<Window> window;
     std::vector<uint32_t> seen;
     int seen_w = 0;
@@ -79,6 +83,23 @@ TEST_F(WindowTest, ColoursChangedWhileTheGameStandsShowOnTheLastPicture) {
         apply_colour_pass(colour_pass_for(st.crt, st.brightness, st.gamma), &want, 1);
         EXPECT_EQ(at(320, 240), want) << st.crt << " " << st.brightness << " " << st.gamma;
     }
+}
+
+// The cards over the picture are placed by its rectangle, which the
+// overlay is handed with whether a picture was drawn at all.
+TEST_F(WindowTest, TheOverlayIsToldWhereThePictureIs) {
+    open(800, 480);
+    window->present(nullptr, s);
+    EXPECT_FALSE(seen_drawn);
+    s.shape = 1;  // 4:3 in a wider window: bars left and right
+    window->present(picture(0xFF808080u), s);
+    EXPECT_TRUE(seen_drawn);
+    const Rect r = fit_rect(800, 480, 4.0 / 3.0);
+    EXPECT_EQ(seen_picture.x, float(r.x));
+    EXPECT_EQ(seen_picture.y, float(r.y));
+    EXPECT_EQ(seen_picture.w, float(r.w));
+    EXPECT_EQ(seen_picture.h, float(r.h));
+    EXPECT_EQ(seen_picture.w, 640.0f);
 }
 
 TEST_F(WindowTest, APictureAlreadyRecolouredIsRecolouredFromItsDrawnPixels) {

@@ -50,3 +50,19 @@ qv_test(card_panels_tests LABEL cards
 qv_test(menu_walk_tests LABEL menu
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_page_walk_test.cpp
   LIBS qv_app)
+
+# Progress through a real X11 window under xvfb-run, keys from xdotool.
+if(TARGET qv_game_fixture AND NOT QV_SANITIZE AND NOT QV_FUZZ)
+  find_program(QV_XVFB_RUN xvfb-run)
+  add_executable(gamemenu_x11_tests ${CMAKE_CURRENT_LIST_DIR}/progress_x11_test.cpp)
+  target_link_libraries(gamemenu_x11_tests PRIVATE qv_app GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(gamemenu_x11_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(gamemenu_x11_tests PRIVATE QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(gamemenu_x11_tests qv_game_fixture)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS gamemenu_x11_tests)
+  if(QV_XVFB_RUN)
+    add_test(NAME ProgressPage.CommentTypedThroughX11IsKeptInLooksIni
+      COMMAND ${QV_XVFB_RUN} -a -s "-screen 0 1280x800x24" env QV_XVFB=1 $<TARGET_FILE:gamemenu_x11_tests>)
+    set_tests_properties(ProgressPage.CommentTypedThroughX11IsKeptInLooksIni PROPERTIES LABELS gamemenu TIMEOUT 600)
+  endif()
+endif()
