@@ -1,7 +1,8 @@
 #pragma once
 // The starts of the online service that the pages call, in one place: the
-// online object's own operations where it has them. The quick match and
-// Rooms 2 starts refuse with "not ready" until their clients bring them.
+// online object's own operations. Quick match, its player count and the
+// Rooms 2 join are taken from the object when it has them, and refuse with
+// "not ready" (the count: -1) while it does not.
 #include <functional>
 #include <string>
 
