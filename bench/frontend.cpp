@@ -1,5 +1,7 @@
 // The front end's CPU work per picture and per field, on fixed inputs:
-//   colour_pass_ms      one 1708 x 960 picture (16:9 at 2x) through CRT profile 3
+//   colour_pass_ms      one 1708 x 960 picture (16:9 at 2x) through CRT profile 3, on the
+//                       drawing thread's four threads
+//   colour_pass_ms_1    the same on one thread
 //   resample_us         one field of 737 stereo pairs through the rate bend
 #include <chrono>
 #include <cstdint>
@@ -15,12 +17,15 @@ int main() {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
     const frontend::ColourPass pass = frontend::colour_pass_for(3, 110, 90);
     double best = 1e9;
-    for (int round = 0; round < 10; ++round) {
-        const auto t0 = clock::now();
-        frontend::apply_colour_pass(pass, pixels.data(), pixels.size());
-        best = std::min(best, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+    for (int threads : {4, 1}) {
+        best = 1e9;
+        for (int round = 0; round < 10; ++round) {
+            const auto t0 = clock::now();
+            frontend::apply_colour_pass(pass, pixels.data(), pixels.size(), threads);
+            best = std::min(best, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+        }
+        std::printf(threads == 1 ? "colour_pass_ms_1 %.2f\n" : "colour_pass_ms %.2f\n", best);
     }
-    std::printf("colour_pass_ms %.2f\n", best);
 
     std::vector<int16_t> field(737 * 2);
     for (size_t i = 0; i < field.size(); ++i) field[i] = int16_t((i / 128) % 2 ? -8192 : 8192);

@@ -6,6 +6,7 @@
 //   polygons=N
 //   scene_build_us=T
 //   picture_us=T
+//   picture_hash=H (the picture's FNV-1a hash: a faster raster must not move a pixel)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +81,9 @@ int main() {
     std::printf("polygons=%zu\n", polygons);
     std::printf("scene_build_us=%.1f\n", build);
     std::printf("picture_us=%.1f\n", picture);
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint32_t p : r.pixels) hash = (hash ^ p) * 0x100000001b3ull;
+    std::printf("picture_hash=%016llx\n", static_cast<unsigned long long>(hash));
     print_raster_figures();
     print_geometry_figures();
     print_widescreen_figures();

@@ -1,6 +1,11 @@
 // CPU raster speed, printed by build/bench/render: a 640 x 480 picture of
 // 10,000 triangles of 4 to 64 pixels of area (bilinear mipmapped textures,
 // 30 % translucent) with 10 modifier volumes, drawn on 1 and on 4 threads;
+// a 1708 x 960 picture of the background plane alone (a flat colour, as
+// 16:9 at scale 2 draws it) on one thread (plane_fill_ms_1);
+// how much more four threads of plain arithmetic get done than one on this
+// machine at this moment (machine_scaling_4: the most cpu_raster_ms_1 /
+// cpu_raster_ms_4 can be here);
 // the same picture on the Vulkan GPU raster, handed back at once
 // (gpu_raster_ms) and with three pictures in flight (gpu_raster_ms_pipelined,
 // per picture), or "none" without a device; and the texture decode rate of twiddled RGB565 and VQ textures, in
@@ -12,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "render/raster/cpu_raster.h"
@@ -91,21 +97,73 @@ Scene make_scene(std::mt19937& rng) {
 
 // The picture's FNV-1a hash goes to `hash`: a faster raster must not move a pixel.
 double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std::vector<uint8_t>& vram,
-                 int threads, uint64_t& hash) {
+                 int threads, uint64_t& hash, uint32_t width = 640, uint32_t height = 480) {
     TextureCache cache;
     RasterParams params;
     params.threads = threads;
-    std::vector<uint32_t> pixels(640 * 480);
+    std::vector<uint32_t> pixels(size_t{width} * height);
     double best = 1e30;
     for (int run = 0; run < 30; ++run) {
         std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
         const auto t = Clock::now();
-        cpu_raster_picture(scene, regs.data(), vram.data(), cache, pixels.data(), 640, 480, params);
+        cpu_raster_picture(scene, regs.data(), vram.data(), cache, pixels.data(), width, height, params);
         best = std::min(best, ms_since(t));
     }
     hash = 0xcbf29ce484222325ull;
     for (uint32_t p : pixels) hash = (hash ^ p) * 0x100000001b3ull;
     return best;
+}
+
+// The background plane alone, as the picture flow hands it to the raster
+// for 16:9 at scale 2: two triangles 256 columns past either side of the
+// 640-column picture, flat, one / zero, no fog, depth "always".
+Scene make_plane_scene() {
+    constexpr float kScale = 2, kSide = 107;
+    Scene s;
+    Polygon p;
+    p.list = kOpaque;
+    p.isp = 7u << 29;
+    p.tsp = 1u << 29 | 2u << 22;
+    s.polygons.push_back(p);
+    const float xy[4][2] = {{-256, 0}, {896, 0}, {-256, 480}, {896, 480}};
+    for (const auto& c : xy) {
+        Vertex v;
+        v.x = (c[0] + kSide) * kScale;
+        v.y = c[1] * kScale;
+        v.z = 1e-6f;
+        v.col[0] = 0.25f;
+        v.col[1] = 0.5f;
+        v.col[2] = 0.75f;
+        s.vertices.push_back(v);
+    }
+    s.triangles[kOpaque].push_back({{0, 1, 2}, 0, 1e-6f});
+    s.triangles[kOpaque].push_back({{2, 1, 3}, 0, 1e-6f});
+    return s;
+}
+
+// Work of four threads of integer arithmetic against one's, each the
+// best of five: 4 on a machine with four free cores.
+double machine_scaling_4() {
+    auto spin = [] {
+        uint64_t x = 1;
+        for (int i = 0; i < 20000000; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+        return x;
+    };
+    auto best_ms = [&](int threads) {
+        double best = 1e30;
+        for (int run = 0; run < 5; ++run) {
+            std::vector<std::thread> pool;
+            std::vector<uint64_t> out(static_cast<size_t>(threads));
+            const auto t = Clock::now();
+            for (int i = 0; i < threads; ++i) pool.emplace_back([&, i] { out[static_cast<size_t>(i)] = spin(); });
+            for (std::thread& th : pool) th.join();
+            best = std::min(best, ms_since(t));
+            if (out[0] == 0) std::printf(" ");  // keeps the work
+        }
+        return best;
+    };
+    const double one = best_ms(1);
+    return 4.0 * one / best_ms(4);
 }
 
 // The GPU raster's best time for one picture handed back at once, and its
@@ -164,6 +222,9 @@ void print_raster_figures() {
     uint64_t hash1 = 0, hash4 = 0;
     std::printf("cpu_raster_ms_1=%.3f\n", raster_ms(scene, regs, vram, 1, hash1));
     std::printf("cpu_raster_ms_4=%.3f\n", raster_ms(scene, regs, vram, 4, hash4));
+    uint64_t plane_hash = 0;
+    std::printf("plane_fill_ms_1=%.3f\n", raster_ms(make_plane_scene(), regs, vram, 1, plane_hash, 1708, 960));
+    std::printf("machine_scaling_4=%.2f\n", machine_scaling_4());
     double sync_ms = 0, pipelined_ms = 0;
     if (gpu_raster_ms(scene, regs, vram, sync_ms, pipelined_ms)) {
         std::printf("gpu_raster_ms=%.3f\n", sync_ms);
@@ -173,6 +234,7 @@ void print_raster_figures() {
     }
     std::printf("cpu_raster_hash_1=%016llx\n", static_cast<unsigned long long>(hash1));
     std::printf("cpu_raster_hash_4=%016llx\n", static_cast<unsigned long long>(hash4));
+    std::printf("plane_fill_hash=%016llx\n", static_cast<unsigned long long>(plane_hash));
     // 1024 x 1024 textures: twiddled 565, and VQ 565, both with mipmaps.
     const uint32_t tsp = 7u << 3 | 7u;
     std::printf("decode_mb_s_565=%.0f\n", decode_mb_s(1u << 31 | 1u << 27 | 0x200000 / 8, tsp, vram, regs));

@@ -171,7 +171,9 @@ void DrawingThread::draw(DrawRecord& r) {
         p->width = rd.width;
         p->height = rd.height;
         p->pixels = rd.pixels;
-        recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()});
+        // On the raster's band threads, idle once the picture is drawn.
+        recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()},
+                 rd.raster_threads);
         pictures_.finish(key, std::move(p));
         drawn_.fetch_add(1);
     }

@@ -12,6 +12,7 @@
 #include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_rules.h"
 #include "plat/png_file.h"
+#include "render/worker_pool.h"
 #include "plat/files.h"
 
 namespace frontend {
@@ -128,8 +129,18 @@ void build_tables(PassTables& t, const int32_t m[9], float gamma) {
 
 }  // namespace
 
-void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count) {
+void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count, int32_t threads) {
     if (c.neutral) return;
+    // Pixels are independent: the calling thread's pool takes pieces of at
+    // least 64K pixels, each thread through tables of its own.
+    constexpr size_t kPiece = 65536;
+    if (threads > 1 && count >= 2 * kPiece) {
+        const int32_t pieces = int32_t(std::min<size_t>(count / kPiece, size_t(4 * threads)));
+        naomi2::rend::WorkerPool::current().run(
+            threads, count, [&](uint64_t begin, uint64_t end) { apply_colour_pass(c, pixels + begin, end - begin, 1); },
+            pieces);
+        return;
+    }
     // The matrix with the brightness folded in, in 14-bit fixed point.
     int32_t m[9];
     for (int i = 0; i < 9; ++i) m[i] = int32_t(std::lround(c.m[i] * c.brightness * 16384.0f));
@@ -182,13 +193,13 @@ void apply_colour_pass_formula(const ColourPass& c, uint32_t* pixels, size_t cou
     }
 }
 
-void recolour(Picture& p, const ColourSet& want) {
+void recolour(Picture& p, const ColourSet& want, int32_t threads) {
     if (p.colours == want) return;
     const ColourPass pass = colour_pass_for(want[0], want[1], want[2]);
     if (!p.drawn.empty()) p.pixels = p.drawn;
     else if (!pass.neutral) p.drawn = p.pixels;
     if (pass.neutral) p.drawn.clear();
-    apply_colour_pass(pass, p.pixels.data(), p.pixels.size());
+    apply_colour_pass(pass, p.pixels.data(), p.pixels.size(), threads);
     p.colours = want;
 }
 

@@ -27,13 +27,15 @@ struct ColourPass {
     bool neutral = true;
 };
 ColourPass colour_pass_for(int crt_colours, int brightness_percent, int gamma_percent);
-// Applies the pass in place to RGBA pixels (R in the low byte).
-void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count);
+// Applies the pass in place to RGBA pixels (R in the low byte), on
+// `threads` threads of the calling thread's worker pool (which must not be
+// running a job of its own).
+void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count, int32_t threads = 1);
 // The same pass by its formula, pixel by pixel: what the tables above must
 // give, and their stand-in for a matrix too large for them.
 void apply_colour_pass_formula(const ColourPass& c, uint32_t* pixels, size_t count);
 // Brings a picture to the colours wanted, from its pixels as drawn.
-void recolour(Picture& p, const ColourSet& want);
+void recolour(Picture& p, const ColourSet& want, int32_t threads = 1);
 // The name of a CRT colour profile, for the log.
 const char* crt_profile_name(int crt_colours);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "render/raster/depth_sort.h"
 #include "render/scene/picture_steps.h"
@@ -25,11 +26,15 @@ void rgb_of(uint32_t word, float* out) {
     out[2] = static_cast<float>(word & 255) / 255.0f;
 }
 
-// The picture's buffers, kept by the thread that calls the raster.
+// The picture's context, kept by the thread that calls the raster.
 struct RasterBuffers {
+    RasterContext context;
+};
+
+// A band's depth and stencil, kept by each thread that draws bands.
+struct BandBuffers {
     std::vector<float> depth;
     std::vector<uint8_t> stencil;
-    RasterContext context;
 };
 
 // Left out of every band: off the picture, behind the eye or not finite.
@@ -64,6 +69,27 @@ void bin_list(RasterContext& c, int list, const std::vector<Triangle>& triangles
         const int32_t first = std::max(0, floor_pixel(y_lo) / kBandRows);
         const int32_t last = std::min(bands - 1, ceil_pixel(y_hi) / kBandRows);
         for (int32_t b = first; b <= last; ++b) c.bins[list][static_cast<size_t>(b)].push_back(i);
+    }
+}
+
+// A band's triangles of one list. A band takes only some of a list's
+// triangles, so each one's record, corners and polygon are far from the
+// last one's: they are fetched ahead, the triangle eight on and the
+// corners and polygon of the one four on.
+void draw_bin(const RasterContext& c, const Band& band, const std::vector<uint32_t>& bin,
+              const std::vector<Triangle>& triangles, int list) {
+    const Scene& s = *c.scene;
+    const size_t n = bin.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 8 < n) __builtin_prefetch(&triangles[bin[k + 8]]);
+        if (k + 4 < n) {
+            const Triangle& ahead = triangles[bin[k + 4]];
+            for (uint32_t v : ahead.v)
+                if (v < s.vertices.size()) __builtin_prefetch(&s.vertices[v]);
+            if (ahead.polygon >= 0 && static_cast<size_t>(ahead.polygon) < c.polygons.size())
+                __builtin_prefetch(&c.polygons[static_cast<size_t>(ahead.polygon)]);
+        }
+        raster_triangle(c, band, triangles[bin[k]], list);
     }
 }
 
@@ -138,88 +164,113 @@ RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, in
     return r;
 }
 
-void raster_band(const RasterContext& c, int band) {
-    const int r0 = band * kBandRows, r1 = std::min(r0 + kBandRows, c.height);
-    // Depth and stencil start every picture cleared, as the GPU rasters
+void raster_band(const RasterContext& c, int index) {
+    thread_local BandBuffers buffers;
+    Band band;
+    band.r0 = index * kBandRows;
+    band.r1 = std::min(band.r0 + kBandRows, c.height);
+    // Depth and stencil start every band cleared, as the GPU rasters
     // clear theirs: a picture's depths never depend on the one before it.
-    const size_t from = static_cast<size_t>(r0) * static_cast<size_t>(c.width);
-    const size_t count = static_cast<size_t>(r1 - r0) * static_cast<size_t>(c.width);
-    std::fill_n(c.depth + from, count, 0.0f);
-    std::fill_n(c.stencil + from, count, uint8_t{0});
+    const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
+    // Four floats more: the four-pixel steps read depths a little past a
+    // span's end.
+    if (buffers.depth.size() < count + 4) {
+        buffers.depth.resize(count + 4);
+        buffers.stencil.resize(count);
+    }
+    std::fill_n(buffers.depth.data(), count, 0.0f);
+    std::fill_n(buffers.stencil.data(), count, uint8_t{0});
+    band.depth = buffers.depth.data();
+    band.stencil = buffers.stencil.data();
     const Scene& s = *c.scene;
-    const size_t b = static_cast<size_t>(band);
-    for (uint32_t i : c.bins[kListOpaque][b]) raster_triangle(c, s.triangles[kOpaque][i], kListOpaque, r0, r1);
-    for (uint32_t i : c.bins[kListPunchThrough][b])
-        raster_triangle(c, s.triangles[kPunchThrough][i], kListPunchThrough, r0, r1);
-    if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, r0, r1);
-    for (uint32_t i : c.bins[kListTranslucent][b]) raster_triangle(c, c.sorted[i], kListTranslucent, r0, r1);
+    const size_t b = static_cast<size_t>(index);
+    draw_bin(c, band, c.bins[kListOpaque][b], s.triangles[kOpaque], kListOpaque);
+    draw_bin(c, band, c.bins[kListPunchThrough][b], s.triangles[kPunchThrough], kListPunchThrough);
+    if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, band);
+    draw_bin(c, band, c.bins[kListTranslucent][b], c.sorted, kListTranslucent);
 }
 
 void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,
                         uint32_t* pixels, uint32_t width, uint32_t height, const RasterParams& params) {
     thread_local RasterBuffers buffers;
-    const size_t size = size_t{width} * height;
-    // Each band clears its own rows of both (raster_band).
-    buffers.depth.resize(size);
-    buffers.stencil.resize(size);
-
     RasterContext& c = buffers.context;
     const int32_t scale = std::max(params.scale, 1);
     c.scene = &scene;
     c.frame = pixels;
-    c.depth = buffers.depth.data();
-    c.stencil = buffers.stencil.data();
     c.width = static_cast<int32_t>(width);
     c.height = static_cast<int32_t>(height);
     c.volumes = params.volumes != 0;
     read_raster_registers(c, regs, scale);
 
     textures.begin_picture();
-    c.polygons.clear();
-    c.polygons.reserve(scene.polygons.size());
-    for (const Polygon& p : scene.polygons) {
-        RasterPolygon r = raster_polygon(p, c.width, c.height, scale, params.x_offset);
-        if (r.textured) r.texture = textures.decode(p.tcw, p.tsp, vram, regs);
-        c.polygons.push_back(r);
-    }
-
-    c.sorted = scene.triangles[kTranslucent];
-    sort_by_depth(c.sorted, c.sort_scratch);
-
     const int bands = (c.height + kBandRows - 1) / kBandRows;
     for (auto& list : c.bins) {
         list.resize(static_cast<size_t>(bands));
         for (auto& bin : list) bin.clear();
     }
-    bin_list(c, kListOpaque, scene.triangles[kOpaque]);
-    bin_list(c, kListPunchThrough, scene.triangles[kPunchThrough]);
-    bin_list(c, kListTranslucent, c.sorted);
+    // The three steps before the bands touch nothing in common: the
+    // polygon records (and the texture cache, from this one step only),
+    // the opaque and punch-through bins, the translucent sort and bins.
+    auto prepare = [&](int step) {
+        if (step == 0) {
+            c.polygons.clear();
+            c.polygons.reserve(scene.polygons.size());
+            for (const Polygon& p : scene.polygons) {
+                RasterPolygon r = raster_polygon(p, c.width, c.height, scale, params.x_offset);
+                if (r.textured) r.texture = textures.decode(p.tcw, p.tsp, vram, regs);
+                c.polygons.push_back(r);
+            }
+        } else if (step == 1) {
+            bin_list(c, kListOpaque, scene.triangles[kOpaque]);
+            bin_list(c, kListPunchThrough, scene.triangles[kPunchThrough]);
+        } else {
+            c.sorted = scene.triangles[kTranslucent];
+            sort_by_depth(c.sorted, c.sort_scratch);
+            bin_list(c, kListTranslucent, c.sorted);
+        }
+    };
+    constexpr int kSteps = 3;
 
     if (params.threads > 1) {
         // The busiest bands first, so that no thread is left with a heavy
-        // band at the end while the others wait; the pool's threads live
-        // from picture to picture and the calling thread draws too.
+        // band at the end while the others wait (the order is made by the
+        // thread that ends the last step); the pool's threads live from
+        // picture to picture and the calling thread draws too.
         c.band_order.resize(static_cast<size_t>(bands));
         c.band_load.resize(static_cast<size_t>(bands));
-        for (int b = 0; b < bands; ++b) {
-            const size_t i = static_cast<size_t>(b);
-            c.band_order[i] = b;
-            c.band_load[i] = c.bins[0][i].size() + c.bins[1][i].size() + c.bins[2][i].size();
-        }
-        std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
-            return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
-        });
-        // One piece per asked thread, each taking bands until none is
-        // left: never more than `threads` draw, however big the pool.
-        std::atomic<int> next{0};
+        auto order_bands = [&] {
+            for (int b = 0; b < bands; ++b) {
+                const size_t i = static_cast<size_t>(b);
+                c.band_order[i] = b;
+                c.band_load[i] = c.bins[0][i].size() + c.bins[1][i].size() + c.bins[2][i].size();
+            }
+            std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
+                return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
+            });
+        };
+        // One piece per asked thread, each taking steps, then bands, until
+        // none is left: never more than `threads` draw, however big the
+        // pool. A piece waits for the steps only while other pieces run
+        // them, so it never waits on a thread that has not started.
+        std::atomic<int> next_step{0}, steps_done{0}, next{0};
+        std::atomic<bool> ready{false};
         WorkerPool::current().run(
             params.threads, static_cast<uint64_t>(params.threads),
             [&](uint64_t, uint64_t) {
+                for (int step = next_step.fetch_add(1); step < kSteps; step = next_step.fetch_add(1)) {
+                    prepare(step);
+                    if (steps_done.fetch_add(1, std::memory_order_acq_rel) == kSteps - 1) {
+                        order_bands();
+                        ready.store(true, std::memory_order_release);
+                    }
+                }
+                while (!ready.load(std::memory_order_acquire)) std::this_thread::yield();
                 for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
                     raster_band(c, c.band_order[static_cast<size_t>(i)]);
             },
             params.threads);
     } else {
+        for (int step = 0; step < kSteps; ++step) prepare(step);
         for (int b = 0; b < bands; ++b) raster_band(c, b);
     }
 }

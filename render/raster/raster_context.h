@@ -35,8 +35,6 @@ struct RasterContext {
     const Scene* scene = nullptr;
     const uint8_t* regs = nullptr;
     uint32_t* frame = nullptr;
-    float* depth = nullptr;
-    uint8_t* stencil = nullptr;
     int32_t width = 0, height = 0;
     bool volumes = true;
     float min_area = 0;
@@ -55,6 +53,19 @@ struct RasterContext {
     std::vector<size_t> band_load;               // triangles binned into each band
 };
 
+// The rows r0 to r1 - 1 that one thread draws, with their depth and
+// stencil: the band's own, row r at (r - r0) * width, so that they stay in
+// the thread's cache and never go out to memory.
+struct Band {
+    int32_t r0 = 0, r1 = 0;
+    float* depth = nullptr;
+    uint8_t* stencil = nullptr;
+
+    size_t at(const RasterContext& c, int32_t row) const {
+        return static_cast<size_t>(row - r0) * static_cast<size_t>(c.width);
+    }
+};
+
 // Fills the register-block values of the context.
 void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale);
 // The polygon record of one scene polygon (its texture decoded elsewhere).
@@ -62,10 +73,10 @@ RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, in
                              int32_t x_offset);
 
 void raster_band(const RasterContext& c, int band);
-void raster_triangle(const RasterContext& c, const Triangle& t, int list, int r0, int r1);
-void raster_volume_triangle(const RasterContext& c, const VolumeTriangle& t, bool set_not_toggle, int cull,
-                            int r0, int r1, bool closing, int closing_mode);
-// Volumes and shadow of rows r0 to r1 - 1.
-void raster_volumes(const RasterContext& c, int r0, int r1);
+void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t, int list);
+void raster_volume_triangle(const RasterContext& c, const Band& band, const VolumeTriangle& t, bool set_not_toggle,
+                            int cull, bool closing, int closing_mode);
+// Volumes and shadow of the band's rows.
+void raster_volumes(const RasterContext& c, const Band& band);
 
 }  // namespace naomi2::rend

@@ -94,6 +94,82 @@ struct TextureLevels {
     return bilinear_sse2(texels[ya + xa], texels[ya + xb], texels[yb + xa], texels[yb + xb], fx, fy);
 }
 
+// Lanes of b where mask is set, else of a.
+[[gnu::always_inline]] inline __m128i select_epi32(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, b), _mm_andnot_si128(mask, a));
+}
+
+// floor_to_int in each lane.
+[[gnu::always_inline]] inline __m128i floor_to_int4(__m128 v) {
+    const __m128 low = _mm_set1_ps(-1073741824.0f), high = _mm_set1_ps(1073741824.0f);
+    __m128 c = _mm_or_ps(_mm_and_ps(_mm_cmpgt_ps(v, low), v), _mm_andnot_ps(_mm_cmpgt_ps(v, low), low));
+    const __m128 below = _mm_cmplt_ps(c, high);
+    c = _mm_or_ps(_mm_and_ps(below, c), _mm_andnot_ps(below, high));
+    const __m128i i = _mm_cvttps_epi32(c);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(c, _mm_cvtepi32_ps(i))));
+}
+
+// texel_address in each lane, the sizes per lane.
+[[gnu::always_inline]] inline __m128i texel_address4(__m128i c, __m128i size, bool clamp, bool flip) {
+    const __m128i one = _mm_set1_epi32(1);
+    if (clamp) {
+        const __m128i top = _mm_sub_epi32(size, one);
+        c = _mm_andnot_si128(_mm_cmplt_epi32(c, _mm_setzero_si128()), c);
+        return select_epi32(_mm_cmpgt_epi32(c, top), c, top);
+    }
+    if (flip) {
+        const __m128i twice = _mm_sub_epi32(_mm_add_epi32(size, size), one);
+        c = _mm_and_si128(c, twice);
+        return select_epi32(_mm_cmplt_epi32(c, size), _mm_sub_epi32(twice, c), c);
+    }
+    return _mm_and_si128(c, _mm_sub_epi32(size, one));
+}
+
+// sample_texture for four pixels: the coordinates in the lanes, each lane
+// doing its steps; the texels are fetched and blended one by one. Lanes
+// outside `lanes` are left alone.
+[[gnu::always_inline]] inline void sample_texture4(const RasterPolygon& p, const TextureLevels& t, const int32_t level[4],
+                                                   __m128 u, __m128 v, int lanes, uint32_t out[4]) {
+    int32_t wl[4], hl[4];
+    for (int k = 0; k < 4; ++k) {
+        wl[k] = t.width[level[k]];
+        hl[k] = t.height[level[k]];
+    }
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wl));
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hl));
+    const __m128 wf = _mm_cvtepi32_ps(w), hf = _mm_cvtepi32_ps(h);
+    alignas(16) int32_t xa[4], xb[4], ya[4], yb[4], fx[4], fy[4];
+    if (!p.filtered) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(xa),
+                        texel_address4(floor_to_int4(_mm_mul_ps(u, wf)), w, p.clamp_u, p.flip_u));
+        _mm_store_si128(reinterpret_cast<__m128i*>(ya),
+                        texel_address4(floor_to_int4(_mm_mul_ps(v, hf)), h, p.clamp_v, p.flip_v));
+        for (int k = 0; k < 4; ++k)
+            if (lanes >> k & 1) out[k] = t.texels[level[k]][ya[k] * wl[k] + xa[k]];
+        return;
+    }
+    const __m128 half = _mm_set1_ps(0.5f), limit = _mm_set1_ps(1073741824.0f), scale = _mm_set1_ps(256.0f);
+    const __m128 fu = _mm_sub_ps(_mm_mul_ps(u, wf), half), fv = _mm_sub_ps(_mm_mul_ps(v, hf), half);
+    const __m128i x0 = floor_to_int4(fu), y0 = floor_to_int4(fv);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 gu = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, fu), limit), _mm_sub_ps(fu, _mm_cvtepi32_ps(x0)));
+    const __m128 gv = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, fv), limit), _mm_sub_ps(fv, _mm_cvtepi32_ps(y0)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(fx), _mm_cvttps_epi32(_mm_mul_ps(gu, scale)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(fy), _mm_cvttps_epi32(_mm_mul_ps(gv, scale)));
+    const __m128i one = _mm_set1_epi32(1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(xa), texel_address4(x0, w, p.clamp_u, p.flip_u));
+    _mm_store_si128(reinterpret_cast<__m128i*>(xb), texel_address4(_mm_add_epi32(x0, one), w, p.clamp_u, p.flip_u));
+    _mm_store_si128(reinterpret_cast<__m128i*>(ya), texel_address4(y0, h, p.clamp_v, p.flip_v));
+    _mm_store_si128(reinterpret_cast<__m128i*>(yb), texel_address4(_mm_add_epi32(y0, one), h, p.clamp_v, p.flip_v));
+    for (int k = 0; k < 4; ++k) {
+        if (!(lanes >> k & 1)) continue;
+        const uint32_t* texels = t.texels[level[k]];
+        const int32_t ra = ya[k] * wl[k], rb = yb[k] * wl[k];
+        out[k] = bilinear_sse2(texels[ra + xa[k]], texels[ra + xb[k]], texels[rb + xa[k]], texels[rb + xb[k]],
+                               static_cast<uint32_t>(fx[k]), static_cast<uint32_t>(fy[k]));
+    }
+}
+
 // The reference for bilinear_sse2: all four channels at once, each in a
 // 16-bit lane: a channel times a weight of at most 256 never passes 65280,
 // so lanes never carry.

@@ -10,8 +10,9 @@
 
 namespace naomi2::rend {
 
-void raster_volume_triangle(const RasterContext& c, const VolumeTriangle& t, bool set_not_toggle, int cull,
-                            int r0, int r1, bool closing, int closing_mode) {
+void raster_volume_triangle(const RasterContext& c, const Band& band, const VolumeTriangle& t, bool set_not_toggle,
+                            int cull, bool closing, int closing_mode) {
+    const int32_t r0 = band.r0, r1 = band.r1;
     const double area = triangle_area(t.x, t.y);
     if (!(area != 0) || std::isnan(area)) return;
     if (!closing && cull != 0) {
@@ -34,8 +35,8 @@ void raster_volume_triangle(const RasterContext& c, const VolumeTriangle& t, boo
     for (int32_t row = ry0; row <= ry1; ++row) {
         int32_t lo = cx0, hi = cx1;
         if (!edges.span(row, lo, hi)) continue;
-        const size_t at = static_cast<size_t>(row) * static_cast<size_t>(c.width);
-        uint8_t* stencil = c.stencil + at;
+        const size_t at = band.at(c, row);
+        uint8_t* stencil = band.stencil + at;
         if (closing) {
             for (int32_t col = lo; col <= hi; ++col) {
                 const uint8_t b = stencil[col];
@@ -45,7 +46,7 @@ void raster_volume_triangle(const RasterContext& c, const VolumeTriangle& t, boo
             }
             continue;
         }
-        const float* depth = c.depth + at;
+        const float* depth = band.depth + at;
         const float z_row = t.z[0] + zdy * ((static_cast<float>(row) + 0.5f) - t.y[0]);
         for (int32_t col = lo; col <= hi; ++col) {
             const float z = z_row + zdx * ((static_cast<float>(col) + 0.5f) - t.x[0]);
@@ -55,7 +56,7 @@ void raster_volume_triangle(const RasterContext& c, const VolumeTriangle& t, boo
     }
 }
 
-void raster_volumes(const RasterContext& c, int r0, int r1) {
+void raster_volumes(const RasterContext& c, const Band& band) {
     const Scene& s = *c.scene;
     const size_t total = s.volume_triangles.size();
     size_t group_first = 0;
@@ -71,20 +72,20 @@ void raster_volumes(const RasterContext& c, int r0, int r1) {
         const int cull = static_cast<int>((vol.isp >> 27) & 3);
         const bool set = mode != 0 && vol.toggle == 0;
         for (size_t i = vol.first; i < end; ++i)
-            raster_volume_triangle(c, s.volume_triangles[i], set, cull, r0, r1, false, 0);
+            raster_volume_triangle(c, band, s.volume_triangles[i], set, cull, false, 0);
         if (mode == 1 || mode == 2) {
             for (size_t i = group_first; i < end; ++i)
-                raster_volume_triangle(c, s.volume_triangles[i], false, 0, r0, r1, true, mode);
+                raster_volume_triangle(c, band, s.volume_triangles[i], false, 0, true, mode);
             group_open = false;
         }
     }
 
-    const size_t from = static_cast<size_t>(r0) * static_cast<size_t>(c.width);
-    const size_t to = static_cast<size_t>(r1) * static_cast<size_t>(c.width);
-    for (size_t i = from; i < to; ++i) {
-        uint8_t& st = c.stencil[i];
+    const size_t from = static_cast<size_t>(band.r0) * static_cast<size_t>(c.width);
+    const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t& st = band.stencil[i];
         if ((st & 0x81) == 0x81) {
-            uint32_t& px = c.frame[i];
+            uint32_t& px = c.frame[from + i];
             uint32_t out = px & 0xFF000000u;
             for (int k = 0; k < 24; k += 8)
                 out |= static_cast<uint32_t>(static_cast<float>(px >> k & 255) * c.shadow_scale) << k;

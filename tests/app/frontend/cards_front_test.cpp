@@ -95,7 +95,9 @@ TEST(PlayerCard, PanelsOnlyForCardsInAFrameWithAPicture) {
         frontend::fill_player_card_panels(c.kind, c.drawn, x.f, x.looks, x.unlocks, x.s, out);
         EXPECT_EQ(out[0].shown, c.p1) << c.what;
         EXPECT_EQ(out[1].shown, c.p2) << c.what;
-        if (!c.p1) EXPECT_TRUE(out[0].name.empty()) << c.what;
+        if (!c.p1) {
+            EXPECT_TRUE(out[0].name.empty()) << c.what;
+        }
     }
 }
 

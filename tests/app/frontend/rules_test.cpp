@@ -301,6 +301,23 @@ TEST(ColourPass, TablesGiveTheFormulasPixels) {
     }
 }
 
+TEST(ColourPass, ThreadsGiveTheFormulasPixels) {
+    // A picture of several pieces and an odd tail, on 1 to 5 threads.
+    std::vector<uint32_t> picture(5 * 65536 + 777);
+    uint32_t x = 777;
+    for (uint32_t& p : picture) p = x = x * 1664525u + 1013904223u;
+    const ColourPass pass = colour_pass_for(3, 110, 90);
+    std::vector<uint32_t> want = picture;
+    apply_colour_pass_formula(pass, want.data(), want.size());
+    for (int threads = 1; threads <= 5; ++threads) {
+        std::vector<uint32_t> got = picture;
+        apply_colour_pass(pass, got.data(), got.size(), threads);
+        size_t wrong = 0;
+        for (size_t i = 0; i < want.size(); ++i) wrong += want[i] != got[i];
+        EXPECT_EQ(wrong, 0u) << threads << " threads";
+    }
+}
+
 }  // namespace
 
 namespace {
