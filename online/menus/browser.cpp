@@ -14,6 +14,9 @@ namespace {
 
 std::string str(std::uint16_t id) { return tr::str(tr::text{id}); }
 
+// The width in dp the browser's columns are laid out for.
+constexpr int wide_dp = 1280;
+
 // The first listing of the run and its later rows: a room counts as new once.
 void count_new_rooms(BrowserState& s, const std::vector<Online::RoomRow>& rows, std::int32_t generation) {
     if (generation == s.counted_generation)
@@ -157,7 +160,12 @@ ui::menu_page browser_page(Online& online, OnlineSettings& settings, ui::game_me
             room_act(online, settings, menu, changed, r, status, r.room2);
         }));
     p.on_event = browser_keys(online, settings, menu, changed, rows);
-    p.render = browser_render(online, settings, std::move(rows), status);
+    // Narrower than 16:9 the columns close up to fit the screen's width.
+    p.redraw_on_resize = true;
+    p.render = [&menu, draw = browser_render(online, settings, std::move(rows), status)](int selected, bool pad) {
+        std::string out = draw(selected, pad);
+        return menu.context_size().first < wide_dp ? "<div class=\"narrow\">" + out + "</div>" : out;
+    };
     return p;
 }
 

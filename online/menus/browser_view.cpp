@@ -151,7 +151,7 @@ std::function<std::string(int, bool)> browser_render(Online& online, OnlineSetti
             chip = div("who", esc(text_id::PLAYING_AS)) + flag_html(online.own_country, "flag") + div("me", esc(settings.name));
         else
             chip = div("me", esc(text_id::SET_YOUR_NAME));
-        std::string out = "<div class=\"scr\">";
+        std::string out = "<div class=\"scr\"><div class=\"bscr\">";
         out += div("bhead", div("btitle", esc(text_id::ONLINE)) + div("bgame", esc(online.game_title)) +
                                 row_div(0, selected, "chip bchip", chip));
         std::string quick = esc(text_id::QUICK_MATCH);
@@ -182,7 +182,7 @@ std::function<std::string(int, bool)> browser_render(Online& online, OnlineSetti
         if (!status->empty())
             out += div("bproblem", esc(*status));
         out += hints(pad, on_room, on_room && offers_watch(online, rows[static_cast<std::size_t>(r)]));
-        return out + "</div>";
+        return out + "</div></div>";
     };
 }
 
