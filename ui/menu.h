@@ -119,6 +119,11 @@ public:
     document* menu_doc() { return menu_.get(); }
     document* screen_doc() { return screen_.get(); }
     document* overlay_doc() { return overlay_.get(); }
+    // The document the top page draws in: the screen for a page that builds
+    // its own, else the menu's panel; null while the menu is closed.
+    document* page_doc() {
+        return stack_.empty() ? nullptr : stack_.back().page.render ? screen_.get() : menu_.get();
+    }
 
 private:
     struct entry {
