@@ -1,5 +1,7 @@
 // The Online page's choice of form, the browser's list and selection, the
 // refresh, and the ways back to the Online page.
+#include <type_traits>
+
 #include "tests/online/menus/online_fixture.h"
 #include "tests/support/menu_rows.h"
 
@@ -46,7 +48,7 @@ TEST_F(OnlinePage, ChoosesItsFormFromTheOnlineState) {
 }
 
 TEST_F(OnlinePage, AHeldRoomShowsItsPageWhateverTheMode) {
-    online.room2 = std::make_unique<Room2State>();
+    online.room2 = std::make_unique<std::remove_reference_t<decltype(*online.room2)>>();
     online.mode = 1;
     ui::menu_page p = build();
     EXPECT_EQ(p.title, "Online");

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -366,7 +367,7 @@ TEST_F(MenuPageWalk, TheOnlinePageInEachFormFits) {
         {"a failure",
          [this] { net.error = tr::make_line("The other player's program is another version, and a reason this long"); }},
         {"a running start", [this] { net.mode = 4; }},
-        {"a held room", [this] { net.room2 = std::make_unique<Room2State>(); }},
+        {"a held room", [this] { net.room2 = std::make_unique<std::remove_reference_t<decltype(*net.room2)>>(); }},
     };
     for (const form& f : forms) {
         SCOPED_TRACE(f.what);
