@@ -192,8 +192,9 @@ TEST_F(Browser, CountTextsWindowAndScrollBar) {
         std::string html = render(r.select);
         EXPECT_TRUE(has(html, r.count)) << r.rooms << " " << r.select;
         EXPECT_EQ(has(html, "<div class=\"bsb\" style=\"top: 224dp; height: 404dp;\"></div>"), !r.bar.empty());
-        if (!r.bar.empty())
+        if (!r.bar.empty()) {
             EXPECT_TRUE(has(html, r.bar)) << html;
+        }
         int shown = 0;
         for (std::size_t at = html.find("brow"); at != std::string::npos; at = html.find("brow", at + 1))
             ++shown;
@@ -282,8 +283,9 @@ TEST_F(Browser, TheEmptyListSaysWhy) {
         EXPECT_TRUE(has(html, "<div class=\"bempty" + bad + "\">" + r.title + "</div>")) << r.title;
         EXPECT_TRUE(has(html, "<div class=\"bicon" + bad + "\"><div style=\"top: 9dp;\"></div>"));
         EXPECT_EQ(has(html, "bempty2"), !r.second.empty()) << r.title;
-        if (!r.second.empty())
+        if (!r.second.empty()) {
             EXPECT_TRUE(has(html, "<div class=\"bempty2\">" + r.second)) << r.title;
+        }
     }
     // No lobby: the Play by address line.
     settings.lobby = "none";
