@@ -1,12 +1,13 @@
 // The Online page in this process against the lobby stand-in on 127.0.0.1:
 // the listed rooms drawn with their hosts' flags in the composed picture,
-// and a match hosted by address from the More pages.
+// QUICK MATCH's search, and a match hosted by address from the More pages.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/json.h"
+#include "online/online_texts.h"
 #include "tests/online/menus/online_fixture.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
@@ -38,6 +39,10 @@ int free_udp_port() {
     ::close(fd);
     return ntohs(sa.sin_port);
 }
+
+// The online object's quick match, which the lobby conversation brings.
+template <class O>
+constexpr bool has_quick_match = requires(O& o, const OnlineSettings& s, tr::line& why) { o.find_random(s, why); };
 
 struct OnlineLobby : online_pages {
     qvtest::LobbyProcess lobby;
@@ -99,6 +104,30 @@ TEST_F(OnlineLobby, AListedRoomDrawsItsHostsFlag) {
         menu.compose(img);
         EXPECT_EQ(red_pixels(img) > 20, r.red) << r.country << ": " << red_pixels(img);
     }
+}
+
+TEST_F(OnlineLobby, QuickMatchStartsASearch) {
+    browse();
+    press(1);
+    if constexpr (has_quick_match<Online>) {
+        EXPECT_EQ(online.mode, 2);
+        EXPECT_TRUE(online.quick_match);
+        // The searching screen in the browser's place.
+        EXPECT_EQ(menu.stack_count(), 2u);
+        EXPECT_TRUE(has(rows_markup(), ">STOP<"));
+        double now = online.now_ms;
+        EXPECT_TRUE(qvtest::wait_until([&] {
+            online.tick(now += 16);
+            return has(lobby.call("GET", "/_test/log").body, "\"/v1/random\"");
+        })) << lobby.call("GET", "/_test/log").body;
+        press(0);
+        EXPECT_EQ(online.mode, 0);
+    } else {
+        // Until then the browser says so and stays.
+        EXPECT_EQ(online.mode, 0);
+        EXPECT_TRUE(has(screen(), tr::str(tr::text{online_text::ONLINE_NOT_READY})));
+    }
+    EXPECT_EQ(menu.top_title(), "Online");
 }
 
 TEST_F(OnlineLobby, HostByAddressFromTheMorePages) {
