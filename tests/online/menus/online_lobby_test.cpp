@@ -1,6 +1,7 @@
 // The Online page in this process against the lobby stand-in on 127.0.0.1:
 // the listed rooms drawn with their hosts' flags in the composed picture,
-// QUICK MATCH's search, and a match hosted by address from the More pages.
+// QUICK MATCH's search, a typed code's Rooms 2 room, and a match hosted by
+// address from the More pages.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -43,6 +44,12 @@ int free_udp_port() {
 // The online object's quick match, which the lobby conversation brings.
 template <class O>
 constexpr bool has_quick_match = requires(O& o, const OnlineSettings& s, tr::line& why) { o.find_random(s, why); };
+
+// The online object's Rooms 2 join, which the Rooms 2 client brings.
+template <class O>
+constexpr bool has_rooms2 = requires(O& o, const OnlineSettings& s, const std::string& code, tr::line& why) {
+    o.room2_join_code(s, code, why, false);
+};
 
 struct OnlineLobby : online_pages {
     qvtest::LobbyProcess lobby;
@@ -128,6 +135,25 @@ TEST_F(OnlineLobby, QuickMatchStartsASearch) {
         EXPECT_TRUE(has(screen(), tr::str(tr::text{online_text::ONLINE_NOT_READY})));
     }
     EXPECT_EQ(menu.top_title(), "Online");
+}
+
+TEST_F(OnlineLobby, ATypedCodeEntersARooms2Room) {
+    std::string log;
+    online.log_sink = [&log](const std::string& line) { log += line + "\n"; };
+    browse();
+    press(3);
+    ASSERT_EQ(menu.top_title(), "Enter code");
+    send(entry_test::text("kxq-4m7"));
+    if constexpr (has_rooms2<Online>) {
+        EXPECT_TRUE(has(log, "Rooms 2: entering room")) << log;
+        EXPECT_TRUE(online.room2 != nullptr);
+        // The code page gone, the Online page rebuilt over the root page.
+        EXPECT_EQ(menu.stack_count(), 2u);
+        EXPECT_EQ(menu.top_title(), "Online");
+    } else {
+        EXPECT_EQ(menu.top_title(), "Enter code");
+        EXPECT_TRUE(has(screen(), tr::str(tr::text{online_text::ONLINE_NOT_READY})));
+    }
 }
 
 TEST_F(OnlineLobby, HostByAddressFromTheMorePages) {
