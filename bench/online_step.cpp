@@ -224,8 +224,13 @@ void* operator new(std::size_t n) {
         return p;
     throw std::bad_alloc();
 }
+// g++ inlines library code that frees with these and then takes the pair
+// for a mismatch; they do match the malloc above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 int main() {
     for (int depth = 0; depth <= 7; ++depth)

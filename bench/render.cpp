@@ -15,56 +15,14 @@
 #include "render/renderer.h"
 #include "bench/best_time.h"
 #include "render/scene/scene_builder.h"
-#include "tests/support/ta_builder.h"
-
-namespace {
-
-using qvtest::PolygonMode;
-using qvtest::TaColour;
-using qvtest::TaList;
-using qvtest::TaStream;
-
-naomi2::Ta::Frame make_frame() {
-    const PolygonMode modes[] = {
-        {TaColour::packed, true},                   // textured, packed
-        {TaColour::floating, true, true},           // 64-byte vertices
-        {TaColour::intensity1, true, true},         // 64-byte header
-        {TaColour::intensity2, false},              // intensity, faces kept
-        {TaColour::packed, true, false, false, true},  // 16-bit UV
-    };
-    const TaList lists[] = {TaList::opaque, TaList::punch_through, TaList::translucent};
-    TaStream s;
-    for (TaList list : lists) {
-        for (int i = 0; i < 800; ++i) {
-            s.polygon(list, modes[i % 5]);
-            for (int k = 0; k < 4; ++k)
-                s.vertex_at(float(i % 640) + float(k & 1) * 8, float(i / 2 % 480) + float(k >> 1) * 8,
-                            1.0f + float(k), {}, k == 3);
-        }
-        for (int i = 0; i < 50; ++i) {
-            s.sprite(list, true);
-            const float a[3] = {float(i), 0, 1}, b[3] = {float(i) + 16, 0, 1}, c[3] = {float(i) + 16, 16, 1};
-            s.sprite_vertex(a, b, c, float(i), 16);
-        }
-        s.end_of_list();
-    }
-    s.modifier_volume(TaList::opaque_modifier);
-    const float t[9] = {0, 100, 0, 0, 0, 100, 1, 1, 1};
-    for (int i = 0; i < 200; ++i) s.volume_triangle(t);
-    s.end_of_list();
-    naomi2::Ta::Frame f;
-    f.fifo = s.bytes();
-    return f;
-}
-
-}  // namespace
+#include "bench/render_frame.h"
 
 void print_raster_figures();      // render_raster.cpp
 void print_geometry_figures();    // render_geometry.cpp
 void print_widescreen_figures();  // render_widescreen.cpp
 
 int main() {
-    naomi2::Ta::Frame frame = make_frame();
+    naomi2::Ta::Frame frame = bench_frame();
     naomi2::rend::Scene scene;
     naomi2::rend::Projection projection{};
     size_t polygons = 0;

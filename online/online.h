@@ -29,65 +29,46 @@ class Board;
 inline constexpr const char* online_protocol_tag = "vf4-online-27";
 
 // The Rooms 2 state while the player is in a room: what the rest of the
-// online service reads of it. The Rooms 2 client brings the operations.
+// online service reads of it, under the room record's names. The Rooms 2
+// client brings the operations.
 struct Room2State {
-    struct Seat {
-        bool taken = false;
-        std::string name;
-        std::string country;
-    };
-    struct LineEntry {
+    struct Member {
         std::string name;
         std::string country;
         bool ready = true;
     };
-    struct Member {
-        std::string name;
-        bool waiting = false;
-    };
     bool seated = false;
     std::unique_ptr<vfnet::RoomLink> link;
     std::string code;
-    std::string side;
+    std::string seat_side;
     std::string seat_text;
     std::uint32_t match_number = 0;
     std::uint32_t watched_match = 0;
     double watched_at_ms = 0;
-    std::string state;
+    std::string phase = "EMPTY";
     std::string holder;
-    Seat seats[2];
+    Member seat_a, seat_b;
+    bool has_seat_a = false;
+    bool has_seat_b = false;
     std::int32_t streak = 0;
-    std::int32_t pos = -1;
-    std::vector<LineEntry> line;
-    std::uint32_t line_version = 0;
-    std::vector<Member> members;
-    std::int32_t member_place = 0;
-    bool member_next = false;
-    bool member_waiting = false;
-    bool next_known = false;
-    bool next_you = false;
-    std::int32_t next_pos = 0;
-    std::int32_t next_player = 0;
-    bool next_player_named = false;
-    bool rules_known = false;
-    bool rules_change = false;
-    bool ready_sent = false;
+    std::int32_t line_pos = -1;  // 1.. in the line, 0 at the table, -1 none
+    std::vector<Member> line;
+    std::int32_t view_version = 0;
+    bool has_call = false;
+    bool called = false;
+    std::int32_t call_pos = 0;
+    double call_deadline = 0;
+    bool has_rules = false;
+    bool rule_change = false;
+    bool start_pressed = false;
     bool loser_start = false;
-    bool state_arrived = false;
-    struct Notice {
-        std::int32_t kind = 0;
-        double end_ms = 0;
-        std::string name;
-    } notice;
-    struct GetReady {
-        bool on = false;
-        bool muted = false;
-        double end_ms = 0;
-    } get_ready;
-    std::int32_t changes = 0;
-    bool holds_seat = false;
-    bool watch_table = false;
-    double next_watch_ms = 0;
+    bool has_state = false;
+    std::int32_t notice_kind = 0;
+    std::string notice_name;
+    double notice_until = 0;
+    bool has_seat = false;
+    bool line_moved = false;
+    double watch_not_before = 0;
     bool closing = false;
     bool socket_open = false;
     double last_poll_ms = -1e18;
@@ -168,6 +149,7 @@ public:
     };
     using Fetch = LobbyFetch;
     using RoomRow = ::RoomRow;
+    using Room2 = ::Room2State;
     struct Message {
         std::int32_t kind = 0;
         tr::line line;
@@ -218,6 +200,9 @@ public:
     std::string rematch_peer_name;
     std::string random_ticket;
     std::string pool_players;
+    // This side's place in a room code's line and the line's length (0 none).
+    std::int32_t queue_position = 0;
+    std::int32_t queue_size = 0;
     std::deque<Message> messages;
 
     OnlineSettings settings;
@@ -312,6 +297,76 @@ public:
     std::uint8_t remaining = 3;
     std::uint64_t left_at[2] = {~0ull, ~0ull};
 
+    // Start presses and rematch readiness (online_start.cpp); per player.
+    std::uint64_t start_scan[2] = {};
+    std::uint8_t start_seen[2] = {};
+    std::uint64_t rejoin_scan[2] = {~0ull, ~0ull};
+    std::uint8_t rejoin_pressed[2] = {};
+    std::uint64_t rejoin_frame[2] = {};
+    std::uint8_t rejoin_taken[2] = {};
+    std::uint64_t seen_at[2] = {};
+
+    // The Rooms 2 rules in the step (online_seat.cpp).
+    struct Pick {
+        std::int32_t row = -1;
+        std::int32_t column = -1;
+        std::uint16_t buttons = 0;  // bits 0-2 the buttons, bit 8 Start
+        std::int32_t fighter = -1;
+    };
+    bool lost_last = false;
+    std::int32_t rematch_hold = 0;
+    std::int32_t start_repeat = 0;
+    std::uint8_t seen_in = 0;
+    std::uint32_t auto_start_count = 0;
+    std::uint32_t logged_game_state = 0xFFFFFFFF;
+    std::int32_t alone_frames = 0;
+    std::int32_t select_phase = 0;
+    std::uint64_t select_start = 0;
+    std::uint32_t select_count = 0;
+    Pick pick, last_pick, keep_pick;
+    bool won_last = false;
+    bool pick_recording = false, pick_keeping = false, pick_pressed = false;
+    std::int32_t pick_attempts = 0;
+    std::uint16_t last_word = 0;
+
+    // What the overlay keeps of the statistics (online_overlay.cpp).
+    double stall_total_ms = 0;
+    double stall_sample_ms = -1;
+    double stall_rate = 0;
+    std::int32_t behind_raw = 0;
+    double behind_since_ms = -1;
+    std::int32_t behind_shown = 0;
+    double behind_clear_ms = -1;
+    double stats_shown_ms = 0;
+
+    // Watching, idle until the watcher is built: no viewer, nothing caught up.
+    struct Viewer {
+        std::int32_t state = 0;  // 4 buffering, 5 over
+        double buffer_ms = 0;
+        std::uint64_t done = 0;
+        std::uint64_t lobby_frames = 0;
+        std::uint8_t rounds[2] = {};
+    };
+    struct WatchInfo {
+        std::string p1, p2, c1, c2;
+    };
+    struct WatchPublish {
+        bool on = false;
+        bool gave_up = false;
+        std::int32_t watchers = -1;
+    };
+    std::unique_ptr<Viewer> viewer;
+    WatchInfo watch_info;
+    bool caught_up = false;
+    std::int32_t watchers = 0;
+    std::uint64_t watch_match = 0;
+    bool lobby_has_no_more = false;
+    double frames_grew_ms = 0;
+    double progress_ms = 0;
+    WatchPublish watch_publish;
+    std::string watch_status() const { return {}; }
+    bool watch_live() const { return false; }
+
     explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
     ~Online();
     Online(const Online&) = delete;
@@ -392,7 +447,26 @@ public:
     bool room2_at_table() const;
     bool room2_poll_due();
     void room2_start_pressed();
+
+    // The status line in the current language; empty when there is nothing to say.
+    std::string status_text() const;
+    // The next player in the room's line into the statistics record.
+    void room2_next_label();
+    // 0 nothing awaited, 1 this side's Start, 2 the other's, 3 this side's
+    // rematch Start, 4 the other's.
+    int start_pressed();
+    bool rematch_ready();
+    // The seat rules on the word before the session frame, and the seat's
+    // bookkeeping after a frame.
+    unsigned short seat_rules(unsigned short word);
+    void seat_after_frame();
 };
+
+// One select step's word toward the target cell: up or down, then the
+// shorter way round the columns, on t 0 and 1 of each period; on the cell
+// the buttons on t 3 and 4 (button 4 when the pick names none), once a period.
+unsigned short steer_word(int row, int column, const Online::Pick& target, int cols, int t, int period, bool& pressed,
+                          std::int32_t& attempts);
 
 // Dotted IPv4 text in 10.x, 192.168.x, 172.16-31.x or 169.254.x.
 bool is_private_ipv4(std::string_view text);

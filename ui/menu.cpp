@@ -312,8 +312,9 @@ bool game_menu::compose(rgba_image& out) {
         return true;
     }
     cards_.step(ticks(), is_open(), *overlay_);
+    end_spent_banner();
     document* page = stack_.empty() ? nullptr : (stack_.back().page.render ? screen_ : menu_).get();
-    bool toast_on = !toast_text_.empty() || !cards_.empty();
+    bool toast_on = !toast_text_.empty() || !cards_.empty() || online_pieces_on();
     if (page)
         page->layout();
     overlay_->layout();
@@ -352,7 +353,7 @@ void game_menu::draw(SDL_Renderer* r, int w, int h) {
             stack_.back().page.picture(r, SDL_Rect{b->x, b->y, b->w, b->h});
     }
     bool changed = compose(image_);
-    if (stack_.empty() && toast_text_.empty() && cards_.empty())
+    if (stack_.empty() && toast_text_.empty() && cards_.empty() && !online_pieces_on())
         return;
     if (!texture_ || tex_w_ != w || tex_h_ != h) {
         if (texture_)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/doc/doc.h"
+#include "ui/overlay/net_overlay.h"
 #include "ui/overlay/player_card.h"
 #include "ui/overlay/unlock_card.h"
 
@@ -85,6 +86,17 @@ public:
     bool toast_showing() const;
     double toast_seconds_left() const;
 
+    // The online overlay's pieces; an empty text (title) hides its piece.
+    void set_net_line(const std::string& text);
+    // The statistics table from net_stats(); it and the line hide each other.
+    void set_net_stats();
+    void show_prompt(const std::string& title, const std::string& sub, const std::string& key);
+    void show_waiting_card(const std::string& title, const std::string& sub, const std::string& small);
+    // Shown until ticks() reaches the end time it sets.
+    void show_vs_banner(const vs_banner& banner, double seconds);
+    std::uint64_t vs_banner_end() const { return vs_banner_end_; }
+    void set_vs_banner_end(std::uint64_t ticks_ms) { vs_banner_end_ = ticks_ms; }
+
     // Events in the menu's order; true when the menu used it.
     bool handle_event(const SDL_Event& e);
     // The menu, the page's screen and the overlay over a transparent image of
@@ -158,6 +170,19 @@ private:
     rgba_image image_;
     std::uint64_t drawn_ = ~0ull;  // what the image last showed
     const rgba_image* last_out_ = nullptr;
+
+    // One online overlay piece: its element, the markup it shows.
+    struct piece {
+        const char* id;
+        std::string shown;
+        bool on = false;
+    };
+    piece net_line_{"netline", {}}, net_stats_{"netstats", {}}, prompt_{"prompt", {}}, waiting_{"waiting", {}},
+        banner_{"vsbanner", {}};
+    std::uint64_t vs_banner_end_ = 0;
+    void set_piece(piece& p, std::string markup);
+    bool online_pieces_on() const;
+    void end_spent_banner();
 
     int first_selection(const menu_page& p) const;
     void build();

@@ -1,6 +1,7 @@
 // The game thread and the frame sink's records (see frontend_game.h).
 #include "app/frontend/frontend_game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -58,6 +59,15 @@ std::unique_ptr<DrawRecord> FrameQueue::pop() {
 void FrameQueue::give_back(std::unique_ptr<DrawRecord> r) {
     std::lock_guard<std::mutex> lock(m_);
     free_.push_back(std::move(r));
+}
+
+void FrameQueue::drop_waiting() {
+    std::lock_guard<std::mutex> lock(m_);
+    while (!ready_.empty()) {
+        free_.push_back(std::move(ready_.front()));
+        ready_.pop_front();
+        ++dropped_;
+    }
 }
 
 void FrameQueue::stop() {
@@ -123,6 +133,11 @@ uint64_t GameThread::field_count() {
     return field_count_;
 }
 
+uint64_t GameThread::fields_run() {
+    std::lock_guard<std::mutex> lock(m_);
+    return retired_ + field_count_;
+}
+
 bool GameThread::hold() {
     std::unique_lock<std::mutex> lock(m_);
     if (ended_) return !quit_requested_;
@@ -138,6 +153,32 @@ void GameThread::release() {
         hold_requested_ = false;
     }
     cv_.notify_all();
+}
+
+bool GameThread::hold_requested() {
+    std::lock_guard<std::mutex> lock(m_);
+    return hold_requested_;
+}
+
+void GameThread::add_fields(uint64_t n) {
+    std::lock_guard<std::mutex> lock(m_);
+    field_count_ += n;
+    budget_ = std::max(budget_, field_count_);
+}
+
+void GameThread::restart_count() {
+    std::lock_guard<std::mutex> lock(m_);
+    retired_ += field_count_;
+    field_count_ = 0;
+    budget_ = 0;
+    generation.fetch_add(1);
+    booting = 1;
+}
+
+void GameThread::fresh_recompiler() {
+    if (!rec_ || !make_rec) return;
+    rec_ = make_rec();
+    board_.cpu.rec = rec_.get();
 }
 
 bool GameThread::stop(int limit_ms) {

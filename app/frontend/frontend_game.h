@@ -48,6 +48,8 @@ public:
     std::unique_ptr<DrawRecord> pop();
     void give_back(std::unique_ptr<DrawRecord> r);
     void stop();
+    // Drops the records waiting for the drawing thread (a new shape of picture comes).
+    void drop_waiting();
     size_t dropped() const { return dropped_; }
 
 private:
@@ -88,9 +90,21 @@ public:
     // Main thread: lets the game run up to `fields` (never lowers it).
     void allow(uint64_t fields);
     uint64_t field_count();
+    // Every field run since the start, counts put back to 0 included.
+    uint64_t fields_run();
     // Holds the game between fields; false when quitting ended the wait.
     bool hold();
     void release();
+    // Whether a hold is asked for (under the game mutex).
+    bool hold_requested();
+    // Fields the main thread ran itself while the game was held.
+    void add_fields(uint64_t n);
+    // After online play: the count and its budget from 0, booting again.
+    void restart_count();
+    // While held: a fresh recompiler for the board, when one is in use.
+    void fresh_recompiler();
+    // While held: the board's samples of the fields the main thread ran.
+    std::vector<int16_t>& held_samples() { return samples_; }
     // Ends the thread; waits up to `limit_ms`; false when it did not end.
     bool stop(int limit_ms);
 
@@ -117,7 +131,7 @@ private:
     std::vector<int16_t> samples_;
     std::mutex m_;
     std::condition_variable cv_;
-    uint64_t field_count_ = 0, budget_ = 0;
+    uint64_t field_count_ = 0, budget_ = 0, retired_ = 0;
     bool quit_requested_ = false, hold_requested_ = false, held_ = false;
     std::atomic<bool> ended_{false};
     bool restarted_ = false;

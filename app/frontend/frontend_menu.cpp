@@ -33,16 +33,23 @@ void MenuLayer::start(Settings& s, bool fixed_fields, bool& settings_changed) {
         settings_changed = true;
 }
 
+ui::menu_page MenuLayer::root(Settings& s, bool& running, bool& settings_changed) {
+    return ui::root_page(inputs(s, running, settings_changed));
+}
+
 ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_changed) {
     ui::pause_inputs in;
     in.menu = &menu;
     in.running = &running;
     in.settings_changed = &settings_changed;
-    in.update_due = update_check::update_notice_due(s, {}, false);
+    in.update_due = update_check::update_notice_due(s, online_activity, online_match || watching);
     in.update_tag = s.update_tag;
     in.update_url = s.update_url;
     in.update_seen = &s.update_seen;
     in.sync_pause_audio = sync_pause_audio;
+    in.online_match = online_match;
+    in.watching = watching;
+    in.ordinary_layout = ordinary_root;
     front.menu = &menu;
     front.s = &s;
     front.settings_changed = &settings_changed;
@@ -103,6 +110,8 @@ void MenuLayer::each_pass(Settings& s, data_folder::Choice& choice, bool& settin
     m.seconds_since_start = (SDL_GetTicks64() - start_ms_) / 1000.0;
     m.menu_open = menu.is_open();
     m.toast_busy = menu.toast_showing();
+    m.online = online_activity;
+    m.online_match = online_match || watching;
     std::string text = update_check::toast_due(s, m);
     if (!text.empty()) {
         menu.toast(text, update_check::toast_seconds);

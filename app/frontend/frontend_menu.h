@@ -27,11 +27,20 @@ public:
     // Once a pass: the notice, the release check's answer and its toast.
     void each_pass(Settings& s, data_folder::Choice& choice, bool& settings_changed);
     void quit();
+    // The pause menu's root page as open_pause builds it.
+    ui::menu_page root(Settings& s, bool& running, bool& settings_changed);
     ui::game_menu menu;
+    // A match or a watch runs: the pause menu's title and its short layout.
+    bool online_match = false;
+    bool watching = false;
+    // What online play is doing, for the update notice.
+    update_check::OnlineActivity online_activity;
     // What the Display and Sound pages reach; the run fills it (menu is set here).
     MenuFront front;
     // Stops or lets go the game and its sound by the menu's state.
     std::function<void()> sync_pause_audio;
+    // Run when the root page is built in its ordinary layout.
+    std::function<void()> ordinary_root;
 
 private:
     ui::pause_inputs inputs(Settings& s, bool& running, bool& settings_changed);

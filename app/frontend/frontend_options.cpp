@@ -38,7 +38,7 @@ const Option kOptions[] = {
      [](Settings&, LaunchOptions& o, long, const std::string&) { o.show_boot = true; }},
     {"--interp", 0, 0, false, [](Settings&, LaunchOptions& o, long, const std::string&) { o.interp = true; }},
     {"--roms", 0, 0, true, [](Settings& s, LaunchOptions&, long, const std::string& v) { s.roms = v; }},
-    {"--host", 0, 0, true, [](Settings&, LaunchOptions& o, long, const std::string& v) { o.host = v; }},
+    {"--host", 0, 0, false, [](Settings&, LaunchOptions& o, long, const std::string&) { o.host = true; }},
     {"--port", 1024, 65535, false,
      [](Settings&, LaunchOptions& o, long v, const std::string&) { o.port = int32_t(v); }},
     {"--join", 0, 0, true, [](Settings&, LaunchOptions& o, long, const std::string& v) { o.join = v; }},
@@ -59,7 +59,7 @@ const char* usage_text() {
            "  --arcade   arcade play style; --game SET   the set to start; --roms DIR\n"
            "  --interp   no recompiler; --cpu-render   CPU raster; --show-boot\n"
            "  --fields N run N fields, then quit as at a window close\n"
-           "  --host NAME --port N --join ADDRESS   (online play is not built yet)\n";
+           "  --host [--port N]   host a match by address; --join ADDRESS   join one\n";
 }
 
 bool parse_command_line(const std::vector<std::string>& args, Settings& s, LaunchOptions& o, std::string& error) {

@@ -17,8 +17,9 @@ struct LaunchOptions {
     bool no_sound = false;      // --no-sound
     bool show_boot = false;     // --show-boot: the boot frames are shown
     bool cpu_render = false;    // --cpu-render: the CPU raster for this run
-    std::string host, join;     // --host NAME, --join ADDRESS (online, not built yet)
-    int32_t port = 0;           // --port N
+    bool host = false;          // --host: host a match by address
+    std::string join;           // --join ADDRESS
+    int32_t port = 0;           // --port N (else the settings' port)
     bool help = false;
 };
 

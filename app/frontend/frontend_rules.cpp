@@ -110,6 +110,8 @@ double clamp_fit_aspect(double window_ratio) {
     return std::clamp(window_ratio, 4.0 / 3.0, 3.6);
 }
 
+int shown_shape(int setting, int match_shape) { return match_shape >= 0 && match_shape < 4 ? match_shape + 1 : setting; }
+
 double shape_aspect(int shape, double window_ratio) {
     if (shape <= 0 || shape > 4) return clamp_fit_aspect(window_ratio);
     return shape_ratio(shape);

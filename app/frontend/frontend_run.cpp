@@ -26,10 +26,13 @@
 #include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_input.h"
+#include "app/frontend/frontend_online.h"
+#include "app/frontend/frontend_rules.h"
 #include "app/frontend/frontend_options.h"
 #include "app/frontend/frontend_signals.h"
 #include "app/frontend/frontend_start.h"
 #include "app/frontend/frontend_profiles.h"
+#include "app/frontend/frontend_preview.h"
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/free_camera.h"
 #include "app/data/rom_folders.h"
@@ -208,13 +211,18 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     int64_t next_present = plat::current_time_ns();
 
     // The menus: while one is open offline the game and its sound stand.
+    std::unique_ptr<OnlinePlay> online_play;
+    PreviewSlot preview_slot;  // outlives the menus that start it
     MenuLayer menus;
     ArcadePending arcade;
     menus.sync_pause_audio = [&] {
         // Arcade settings edited in the menu: written and the game restarted
         // once it closes; the sound then goes on as usual.
-        if (!menus.menu.is_open() && arcade.changed) restart_game(game, board, st, &arcade);
-        const bool stand = menus.menu.is_open() || user_paused;
+        // Online, the match goes on while the menu is open: so does its sound,
+        // and the game restarts for edited arcade settings only offline.
+        const bool online_on = online_play && (online_play->running() || online_play->backup_swapped());
+        if (!menus.menu.is_open() && arcade.changed && !online_on) restart_game(game, board, st, &arcade);
+        const bool stand = !online_on && (menus.menu.is_open() || user_paused);
         audio.pause(stand);
         if (!stand) {
             base_fields = game.field_count();
@@ -222,6 +230,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
+    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, s, window.sdl());
     // The window's shape reaches the renderer's Fit at once, also while the
     // menu takes the window's events.
     auto publish_fit = [&] {
@@ -270,7 +279,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     std::string add_version_note;
     FreeCamera camera;
     int free_camera_request = -1;
-    const bool online_match = false;
+    bool online_match = false;
     uint64_t camera_fields = 0;
     front.relaunch_requested = &st.relaunch_requested;
     front.restart_game = [&] { restart_game(game, board, st, &arcade); };
@@ -368,6 +377,21 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         card_layer.draw(r, picture, drawn, board.media.rom, f, profiles.looks, profiles.unlocks, s, menus.menu);
         menus.menu.draw(r, w, h);
     };
+    // Online play: built after the board, with the adapter's hooks into the
+    // game thread, the audio and the frame queue.
+    bool quit_running = true;
+    online_play = std::make_unique<OnlinePlay>(OnlineFront{
+        s, board, game, frames, audio, hook_state, menus.menu, st.launch, st.data_folder, st.set,
+        front.current_set ? front.current_set->title : st.set, user_paused,
+        [&] { return menus.root(s, quit_running, settings_changed); },
+        [&] {
+            const char* fixed = std::getenv("VF4_CLOCK");
+            const bool is_fixed = fixed && std::string(fixed) == "fixed";
+            const bool noon = !is_fixed && s.card_panels && s.card_style < 2 && naomi2::vf4_gdrom_class(board) == 2;
+            return clock_seed(fixed, naomi2::Aica::seed_rtc(), noon);
+        },
+        [&menus] { menus.sync_pause_audio(); }, [&window] { window.present_black(); }});
+    uint64_t passes = 0;
     bool menu_was_open = false;
     FpsCounter fps;
     uint64_t shown_pictures = 0;
@@ -437,6 +461,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
         set_up_buttons(front);
         menus.each_pass(s, st.choice, settings_changed);
+        online_play->each_pass(++passes);
+        if (!quit_running) running = false;
+        online_match = online_play->running() || online_play->online.mode == 4;
+        menus.online_match = online_match && online_play->online.mode != 4;
+        menus.watching = online_play->online.mode == 4;
+        menus.online_activity = {online_play->online.mode, online_play->online.room2 ? 1 : 0};
         if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
         apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, [&menus](const unlocks::Notice& n) {
             menus.menu.show_unlock_card({n.badge.big, n.badge.unit, n.label, n.title, n.sub, n.badge.word});
@@ -457,6 +487,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         game.inputs[0] = words[0];
         game.inputs[1] = words[1];
 
+        const bool online_fields = online_play->run_fields(words[0], words[1]);
         const uint64_t count = game.field_count();
         if (camera.on && !menus.menu.is_open()) {
             // W A S D move, R and F rise and sink, by the fields that ran.
@@ -466,7 +497,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             draw.set_camera(true, camera.matrix().data());
         }
         camera_fields = count;
-        if (!user_paused && !menus.menu.is_open()) {
+        if (online_fields) {
+            base_fields = count;
+            base_ns = plat::current_time_ns();
+        } else if (!user_paused && !menus.menu.is_open()) {
             // The board runs by the clock; a board that falls behind is not
             // made to catch up (two fields ahead at most), and Tab keeps it
             // eight fields ahead.
@@ -478,10 +512,10 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
                 base_fields = count;
                 base_ns = plat::current_time_ns();
             }
-            if (st.launch.fields) allowed = std::min(allowed, st.launch.fields);
+            if (st.launch.fields) allowed = std::min(allowed, count + (st.launch.fields - std::min(st.launch.fields, game.fields_run())));
             game.allow(allowed);
         }
-        if (st.launch.fields && count >= st.launch.fields) {
+        if (st.launch.fields && game.fields_run() >= st.launch.fields) {
             quit_by_fields = true;
             running = false;
         }
@@ -506,6 +540,12 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         if (s.show_fps) {
             fps.add(plat::current_time_ns(), shown_pictures, game.field_count());
             window.corner_text = fps.text();
+        }
+        // An online match is shown in its own shape, on both sides alike.
+        {
+            const int shape = shown_shape(s.shape, online_play->shape_override());
+            window.shape_override = shape != s.shape ? shape : -1;
+            draw.aspect = renderer_aspect(shape);
         }
         window.present(std::move(p), s);
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
@@ -533,7 +573,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // The quit order: threads (up to 4 s each), the game's saves, the
     // settings, then the renderer on its own thread.
     std::fprintf(stderr, "quitting: %s after %llu fields\n", quit_by_fields ? "the fields asked for ran" : "asked",
-                 static_cast<unsigned long long>(game.field_count()));
+                 static_cast<unsigned long long>(game.fields_run()));
+    online_play->quit();
     if (!game.stop(4000)) std::fprintf(stderr, "quitting: the game thread did not stop in 4 s\n");
     frames.stop();
     if (!drawing->stop(4000)) std::fprintf(stderr, "quitting: the drawing thread did not stop in 4 s\n");
@@ -552,7 +593,15 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     release_renderer(std::move(drawing));
     std::fprintf(stderr, "quitting: done (%llu pictures shown, %llu sound pairs)\n",
                  static_cast<unsigned long long>(last_key), static_cast<unsigned long long>(audio.pushed_pairs()));
+    online_play.reset();
     if (st.relaunch_requested && !env_set("OMBREL_NO_RELAUNCH")) relaunch(args, s.game);
+    // A request let go at quit may still be inside libcurl: the exit's
+    // destructors could pull its library away under it.
+    if (OnlinePlay::should_end_itself()) {
+        std::fprintf(stderr, "quitting: online requests still on their way; ending here\n");
+        std::fflush(stderr);
+        _exit(saved ? 0 : 1);
+    }
     // A save that failed ends with an error status, so a caller (a script,
     // a launcher) sees it even when the log could not be written.
     if (!saved) std::fprintf(stderr, "quitting: a save failed (see above); ending with status 1\n");

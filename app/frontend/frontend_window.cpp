@@ -440,7 +440,8 @@ Rect Window::draw_picture(const Settings& s, int w, int h) {
     }
     if (!texture_) return {};
     SDL_SetTextureScaleMode(texture_, s.upscale_sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    const Rect r = fit_rect(w, h, shape_aspect(s.shape, h > 0 ? double(w) / h : 0));
+    const int shape = shape_override >= 0 ? shape_override : s.shape;
+    const Rect r = fit_rect(w, h, shape_aspect(shape, h > 0 ? double(w) / h : 0));
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (s.screen_filter != filter_kind_ || filter_w_ != r.w || filter_h_ != r.h) make_filter(s.screen_filter, r.w, r.h);
@@ -471,6 +472,16 @@ void Window::present(std::unique_ptr<Picture> p, const Settings& s) {
         const SDL_Rect t{w / 2, h * 45 / 720, 1, 1};
         if (SDL_RenderReadPixels(renderer_, &t, SDL_PIXELFORMAT_ABGR8888, &toast_, 4) != 0) toast_ = 0;
     }
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::present_black() {
+    if (!renderer_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (overlay) overlay(renderer_, w, h, SDL_FRect{0, 0, float(w), float(h)}, false);
     SDL_RenderPresent(renderer_);
 }
 

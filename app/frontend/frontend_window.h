@@ -75,6 +75,9 @@ public:
     // filter and counter the settings ask for now, then the overlay, and
     // presents.
     void present(std::unique_ptr<Picture> p, const Settings& s);
+    // A black window with the overlay over it, presented (a long online
+    // start keeps the window alive with it).
+    void present_black();
     // The picture as presented (colours and screen filter, not the menus)
     // as a PNG under folder; the path, or empty.
     std::string screenshot(const std::string& folder, const Settings& s);
@@ -83,6 +86,8 @@ public:
     // The renderer lost its textures (SDL's targets or device reset): they
     // are made again from the last picture at the next present.
     void textures_lost();
+    // The shape the picture is drawn in, in place of the setting's (-1 none).
+    int shape_override = -1;
     // Drawn in the picture's corner while show_fps is on.
     std::string corner_text;
     // Saves the placement into the settings.

@@ -148,6 +148,7 @@ bool Online::step(unsigned short word) {
                                   : false;
         rounds_to_win = read ? g[naomi2::Setting::rounds_player] : 0;
     }
+    word = seat_rules(word);
     if (mode != 3 || !session || session->state != 1)
         return false;
     if (!session_frame(*session, word))
@@ -208,6 +209,8 @@ bool Online::step(unsigned short word) {
         confirmed_both_joined = true;
     if (live_rounds.last_sides == 3)
         both_joined = true;
+    if (room2 && room2->seated)
+        seat_after_frame();
 
     // Who stayed in the game, and when each player left it.
     const std::uint8_t j = live_rounds.last_sides;

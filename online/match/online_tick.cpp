@@ -65,6 +65,14 @@ void Online::begin_match(const std::string& peer) {
     remaining = 3;
     last_joined = 0;
     left_at[0] = left_at[1] = ~0ull;
+    for (int p = 0; p < 2; ++p) {
+        start_scan[p] = 0;
+        start_seen[p] = 0;
+        rejoin_scan[p] = ~0ull;
+        rejoin_pressed[p] = 0;
+    }
+    seen_in = 0;
+    auto_start_count = 0;
     const std::int32_t step_frame = auto_delay_state.step_frame;
     auto_delay_state = {};
     auto_delay_state.step_frame = step_frame;

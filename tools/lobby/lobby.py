@@ -265,16 +265,19 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(status, {"error": "refused"})
             return
         accept = base64.b64encode(hashlib.sha1((key + WS_GUID).encode()).digest()).decode()
-        self.send_response(101)
-        self.send_header("Upgrade", "websocket")
-        self.send_header("Connection", "Upgrade")
-        self.send_header("Sec-WebSocket-Accept", accept)
-        self.end_headers()
-        self.wfile.flush()
-        lobby.note("GET", path, "", 101)
+        # Listed before the client can see the 101, so a send right after it
+        # reaches this socket; its send lock keeps frames behind the headers.
         ws = WebSocket(lobby, self.connection, path)
-        with lobby.lock:
-            lobby.sockets.append(ws)
+        with ws.send_lock:
+            with lobby.lock:
+                lobby.sockets.append(ws)
+            self.send_response(101)
+            self.send_header("Upgrade", "websocket")
+            self.send_header("Connection", "Upgrade")
+            self.send_header("Sec-WebSocket-Accept", accept)
+            self.end_headers()
+            self.wfile.flush()
+        lobby.note("GET", path, "", 101)
         ws.run()
         self.close_connection = True
 

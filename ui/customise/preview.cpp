@@ -128,6 +128,16 @@ bool Preview::take_due_picture(int64_t now_ns) {
     return true;
 }
 
+bool Preview::shown_picture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    if (impl->pictures.shown_pixels.empty())
+        return false;
+    pixels = impl->pictures.shown_pixels;
+    width = impl->pictures.shown_width;
+    height = impl->pictures.shown_height;
+    return true;
+}
+
 uint64_t Preview::taken() {
     std::lock_guard<std::mutex> lock(impl->mutex);
     return impl->taken;

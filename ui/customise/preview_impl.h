@@ -34,6 +34,7 @@ struct Preview::Impl {
     int32_t drawn_run = -1;
     std::vector<uint8_t> item_lists[16][4];  // (mutex)
     uint8_t item_lists_ready = 0;            // (mutex)
+    uint32_t idle_waits = 0;                 // (mutex) times the showing went idle
     uint32_t field_count = 0;
     uint8_t drawing = 0;
     uint32_t first_drawn_field = 0;
@@ -58,6 +59,7 @@ struct Preview::Impl {
     std::atomic<float> aim{0.0f};
     std::atomic<int32_t> shape{0};
     uint8_t test_log = 0;
+    double draw_seconds = 0, gpu_ms = 0, build_ms = 0;  // since the last test line
     uint64_t next_key = 1;
     int64_t field_start = 0;
     std::string error;  // (mutex)
@@ -90,6 +92,8 @@ struct Preview::Impl {
     void load(const std::vector<uint8_t>& snapshot);
     void forget_snapshots();
     bool stopping();
+    // Throws Stopped when the owner stopped the preview.
+    void check_stop();
     bool newer();
     void frame_sink();
     void fail(const std::string& why);
@@ -97,5 +101,7 @@ struct Preview::Impl {
 
 // A snapshot did not load: the run starts again from a reset board.
 struct LoadFailed {};
+// The owner stopped the preview in the middle of a run of fields.
+struct Stopped {};
 
 }  // namespace vf4preview

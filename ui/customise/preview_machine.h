@@ -73,6 +73,13 @@ public:
     // Draws the last captured frame at in-between `fraction` with `key`
     // into `pixels`, sized to the picture.
     virtual Drawn draw(float fraction, uint64_t key, std::vector<uint32_t>& pixels) = 0;
+    // The renderer's hiding record for the other fighter.
+    virtual void hide(bool /*on*/, const CameraView& /*view*/) {}
+    // Before every shown field: a wanted render scale (0 keeps it) and the
+    // texture option.
+    virtual void view_options(int32_t /*scale_request*/, uint8_t /*texture_option*/) {}
+    // Pictures complete on return from draw (for the dump hook).
+    virtual void draw_synchronously() {}
 
     virtual int64_t now_ns() = 0;
     virtual void sleep_until(int64_t ns) = 0;

@@ -4,6 +4,7 @@
 #include "ui/customise/preview_impl.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -33,6 +34,8 @@ void Preview::Impl::body(std::string zip, MachineMaker make) {
             return;
         }
         shape.store(owner->shape);
+        if (std::getenv("VF4PREVIEW_DUMP"))
+            machine->draw_synchronously();
         machine->set_frame_sink([this] { frame_sink(); });
         machine->set_picture_done([this](uint64_t key) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -47,6 +50,11 @@ void Preview::Impl::body(std::string zip, MachineMaker make) {
 bool Preview::Impl::stopping() {
     std::lock_guard<std::mutex> lock(mutex);
     return stop != 0;
+}
+
+void Preview::Impl::check_stop() {
+    if (stopping())
+        throw Stopped{};
 }
 
 bool Preview::Impl::newer() {
@@ -109,6 +117,8 @@ void Preview::Impl::run() {
             again = false;
             if (work() == Way::kStop)
                 return;
+        } catch (const Stopped&) {
+            return;
         } catch (const LoadFailed&) {
             // A failed load leaves the board half restored: start it afresh.
             if (++load_failures >= 2) {

@@ -35,6 +35,7 @@ bool Preview::Impl::colour_shortcut() {
         field_count = loading_field;
         set_looks(l);
         for (uint32_t i = 0; i < settle_fields; ++i) {
+            check_stop();
             apply_looks();
             write_stage();
             run_field(0);
@@ -162,6 +163,7 @@ Preview::Impl::Way Preview::Impl::work() {
             load(title_snapshot);
             field_count = b + 930;
             while (field_count < b + 940) {
+                check_stop();
                 write_choice();
                 apply_looks();
                 run_field(field_count >= b + 936 && field_count <= b + 939 ? select_word : 0);
@@ -192,8 +194,12 @@ Preview::Impl::Way Preview::Impl::work() {
     // 5: driving to Ready.
     for (;;) {
         const uint32_t scene = machine->scene();
-        if (scene == 9 && field_count >= b + 946 && eager)
+        if (scene == 9 && field_count >= b + 946 && eager) {
+            // A loading that ends straight in the fight has ended here.
+            if (!loading_snapshot.empty() && settle_fields == 0 && field_count > loading_field)
+                settle_fields = std::max<uint32_t>(field_count - loading_field, 160);
             break;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stop)
@@ -261,6 +267,7 @@ Preview::Impl::Way Preview::Impl::work() {
     }
     // 5.10: Ready.
     for (int i = 0; i < 45 && machine->scene() == 9; ++i) {
+        check_stop();
         apply_looks();
         write_stage();
         aim_camera();

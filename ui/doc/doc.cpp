@@ -22,15 +22,6 @@ constexpr const char* master_css =
     "table{display:table}tr{display:table-row}td{display:table-cell}"
     "body{margin:0}";
 
-litehtml::context& shared_context() {
-    static litehtml::context ctx = [] {
-        litehtml::context c;
-        c.load_master_stylesheet(master_css);
-        return c;
-    }();
-    return ctx;
-}
-
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
 
 struct tag_at {
@@ -120,11 +111,9 @@ struct document::impl {
     painter paint;
     litehtml::document::ptr doc;
     std::vector<int> rows;  // the n of every "r<n>" id
-    // The style sheet parsed once for its text and scale: every layout
-    // would parse it again from a <style> element.
-    std::unique_ptr<litehtml::css> sheet;
-    std::string sheet_text;
-    double sheet_scale = 0;
+    // The base rules and this document's style sheet at its scale, parsed
+    // once: a change of the markup lays out without parsing them again.
+    std::unique_ptr<litehtml::context> styles;
 };
 
 document::document(std::shared_ptr<fonts> f) : p_(std::make_unique<impl>(*f)), fonts_(std::move(f)) {}
@@ -133,6 +122,7 @@ document::~document() = default;
 bool document::load(std::string_view rml, std::string_view rcss) {
     rml_ = rml;
     rcss_ = rcss;
+    css_scale_ = -1;
     opacity_.clear();
     dirty_ = true;
     layout();
@@ -256,17 +246,17 @@ void document::layout() {
         return;
     dirty_ = false;
     ++revision_;
-    if (!p_->sheet || p_->sheet_text != rcss_ || p_->sheet_scale != scale_) {
-        p_->sheet = std::make_unique<litehtml::css>();
-        p_->sheet->parse_stylesheet(strip_css_comments(rewrite_markup(rcss_, scale_)).c_str(), "", nullptr, nullptr);
-        p_->sheet->sort_selectors();
-        p_->sheet_text = rcss_;
-        p_->sheet_scale = scale_;
+    // The style sheet changes only with the scale: parsed once for it.
+    if (css_scale_ != scale_ || !p_->styles) {
+        css_ = std::string(master_css) + strip_css_comments(rewrite_markup(rcss_, scale_));
+        p_->styles = std::make_unique<litehtml::context>();
+        p_->styles->load_master_stylesheet(css_.c_str());
+        css_scale_ = scale_;
     }
     html_ = strip_style_comments(rewrite_markup(images_ ? sprite_sources(rml_) : rml_, scale_));
     p_->paint.width = w_;
     p_->paint.height = h_;
-    p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, &shared_context(), p_->sheet.get());
+    p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, p_->styles.get());
     p_->rows.clear();
     if (!p_->doc)
         return;

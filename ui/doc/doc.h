@@ -79,6 +79,8 @@ private:
     std::shared_ptr<fonts> fonts_;
     std::shared_ptr<images> images_;
     std::string rml_, rcss_, html_;
+    std::string css_;  // the style sheet rewritten at css_scale_
+    double css_scale_ = -1;
     std::map<std::string, float, std::less<>> opacity_;
     int w_ = 0, h_ = 0;
     double scale_ = 1;

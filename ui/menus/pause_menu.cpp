@@ -52,6 +52,8 @@ menu_page root_page(const pause_inputs& in) {
     game_menu* menu = in.menu;
     // While a match is played or watched only the rows that leave it alone.
     const bool match = in.online_match || in.watching;
+    if (!match && in.ordinary_layout)
+        in.ordinary_layout();
     auto sync = in.sync_pause_audio;
     menu_item resume = labelled(tr::text{tr::M_RESUME},
                                 tr::text{match ? tr::M_RESUME_MATCH_HELP : tr::M_RESUME_HELP});

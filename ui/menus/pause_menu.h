@@ -36,6 +36,9 @@ struct pause_inputs {
     // The Cheats page, which pushes itself, and its row's help.
     std::function<void()> cheats_page;
     std::string cheats_help;
+    // Run before the rows each time the page is built in its ordinary
+    // layout (the customisation's background work: the preview board).
+    std::function<void()> ordinary_layout;
     // Opens an address in the browser; false with the reason in *why.
     std::function<bool(const std::string& url, std::string* why)> open_url;
 };

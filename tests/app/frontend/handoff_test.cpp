@@ -198,6 +198,57 @@ TEST(GameThread, AHoldEndsWhenQuitting) {
     EXPECT_FALSE(game.hold());
 }
 
+// Online play runs fields on the main thread while the game is held: they
+// count, and the count put back to 0 after the match still counts in the
+// fields run.
+TEST(GameThread, FieldsRunElsewhereAndACountPutBack) {
+    naomi2::Board board({}, {}, {});
+    board.reset();
+    board.field_hook = [&board] {
+        board.cpu.running = 0;
+        board.cpu.budget = 0;
+    };
+    FrameQueue frames;
+    GameThread game(board, frames);
+    game.start(nullptr);
+    game.allow(3);
+    while (game.field_count() < 3) std::this_thread::yield();
+    ASSERT_TRUE(game.hold());
+    game.add_fields(5);
+    EXPECT_EQ(game.field_count(), 8u);
+    EXPECT_EQ(game.fields_run(), 8u);
+    game.booting = 0;
+    game.restart_count();
+    EXPECT_EQ(game.field_count(), 0u);
+    EXPECT_EQ(game.fields_run(), 8u);
+    EXPECT_EQ(game.booting.load(), 1);
+    game.release();
+    game.allow(4);
+    while (game.field_count() < 4) std::this_thread::yield();
+    ASSERT_TRUE(game.stop(4000));
+    EXPECT_EQ(game.field_count(), 4u);
+    EXPECT_EQ(game.fields_run(), 12u);
+}
+
+// A new shape of picture: the records still waiting are dropped and
+// reused; the next one pushed is the next one drawn.
+TEST(FrameQueue, WaitingRecordsAreDropped) {
+    FrameQueue q;
+    for (uint64_t g = 1; g <= 2; ++g) {
+        std::unique_ptr<DrawRecord> r = q.take_free();
+        r->generation = g;
+        q.push(std::move(r));
+    }
+    q.drop_waiting();
+    EXPECT_EQ(q.dropped(), 2u);
+    std::unique_ptr<DrawRecord> r = q.take_free();
+    r->generation = 3;
+    q.push(std::move(r));
+    std::unique_ptr<DrawRecord> next = q.pop();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->generation, 3u);
+}
+
 TEST(GameThread, TheServiceRequestHoldsTestForTenFieldsAfterTheBoot) {
     naomi2::Board board({}, {}, {});
     board.reset();

@@ -32,8 +32,10 @@ TEST(CommandLine, OptionsAndTheirEffects) {
          [](const Settings& s, const LaunchOptions& o) { return s.arcade && o.show_boot && o.cpu_render; }},
         {{"q", "--roms", "/r", "--game", "vf4evo"},
          [](const Settings& s, const LaunchOptions&) { return s.roms == "/r" && s.game == "vf4evo"; }},
-        {{"q", "--host", "me", "--port", "7701", "--join", "1.2.3.4"},
-         [](const Settings&, const LaunchOptions& o) { return o.host == "me" && o.port == 7701 && o.join == "1.2.3.4"; }},
+        {{"q", "--host", "--port", "7701", "--join", "1.2.3.4", "g.zip"},
+         [](const Settings&, const LaunchOptions& o) {
+             return o.host && o.port == 7701 && o.join == "1.2.3.4" && o.zip == "g.zip";
+         }},
         {{"q", "--help"}, [](const Settings&, const LaunchOptions& o) { return o.help; }},
     };
     for (const Case& c : cases) {

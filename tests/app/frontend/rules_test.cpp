@@ -134,6 +134,13 @@ TEST(WindowSizes, ShapesScalesAndBounds) {
     EXPECT_DOUBLE_EQ(shape_aspect(0, 2.0), 2.0);
     EXPECT_DOUBLE_EQ(shape_aspect(3, 2.0), 16.0 / 9.0);
     EXPECT_DOUBLE_EQ(shape_aspect(4, 2.0), 64.0 / 27.0);  // the renderer's 1138 x 480
+    // An online match's shape (0 4:3 .. 3 21:9) in place of the setting's.
+    struct Shown {
+        int setting, match, shown;
+    };
+    for (const Shown c : {Shown{shape_fit, -1, shape_fit}, Shown{shape_16_9, 0, shape_4_3}, Shown{shape_fit, 3, shape_21_9},
+                          Shown{shape_4_3, 2, shape_16_9}, Shown{shape_16_10, 4, shape_16_10}})
+        EXPECT_EQ(shown_shape(c.setting, c.match), c.shown) << c.setting << " " << c.match;
     EXPECT_EQ(fit_rect(1920, 1080, 4.0 / 3.0), (Rect{240, 0, 1440, 1080}));
     EXPECT_EQ(fit_rect(1280, 1024, 16.0 / 9.0), (Rect{0, 152, 1280, 720}));
 }

@@ -33,8 +33,10 @@ public:
     std::atomic<int> resets{0};
     uint32_t paint_bytes = 1024;  // texture bytes painted from the look's first colour
     uint32_t fight_length = 400;
+    bool versus_screen = true;  // false: the loading ends straight in the fight
     int fail_loads = 0;  // the next loads that fail
-    int64_t now = 0;
+    std::atomic<int64_t> now{0};  // the injected clock; tests may move it on
+    std::atomic<int> loads{0};
     std::vector<int64_t> field_starts;
     std::function<void(FakeMachine&)> on_field;
     std::function<void()> sink;
@@ -52,7 +54,7 @@ public:
     void put32(uint32_t o, uint32_t v) { std::memcpy(&ram_[o], &v, 4); }
 
     void run_field(uint32_t p1, uint32_t) override {
-        field_starts.push_back(now);
+        field_starts.push_back(now.load());
         uint32_t scene = get32(kScene);
         if (scene == 9 && working && working())
             ++fight_fields_working;
@@ -68,8 +70,12 @@ public:
             put32(kLoadLeft, left);
             if (leak_in_loading && left == 163)
                 ram_[0x7000] = ram_[0x5000];
-            if (left == 0)
+            if (left == 0 && versus_screen)
                 put32(kScene, 7);  // the versus screen, left with START
+            if (left == 0 && !versus_screen) {
+                put32(kScene, 9);
+                put32(kFightLeft, fight_length);
+            }
         } else if (scene == 7 && (p1 & 0x8000)) {
             put32(kScene, 9);
             put32(kFightLeft, fight_length);
@@ -84,7 +90,7 @@ public:
             std::memset(tex_.data(), shown.colours[0] + 1, paint_bytes);
         if (get32(kScene) == 9 && sink)
             sink();
-        now += 1000000;
+        now.fetch_add(1000000);
         {
             std::lock_guard<std::mutex> lock(m);
             fields_run.fetch_add(1);
@@ -110,6 +116,7 @@ public:
             s.insert(s.end(), v->begin(), v->end());
     }
     bool load(const std::vector<uint8_t>& s) override {
+        loads.fetch_add(1);
         if (fail_loads > 0) {
             --fail_loads;
             // Half restored, as a failing load leaves a board.
@@ -152,8 +159,14 @@ public:
         d.width = d.height = 2;
         return d;
     }
-    int64_t now_ns() override { return now; }
-    void sleep_until(int64_t ns) override { now = std::max(now, ns); }
+    void hide(bool on, const vf4preview::CameraView&) override { hiding = on ? 1 : 0; }
+    std::atomic<int> hiding{-1};
+    int64_t now_ns() override { return now.load(); }
+    void sleep_until(int64_t ns) override {
+        int64_t was = now.load();
+        while (was < ns && !now.compare_exchange_weak(was, ns)) {
+        }
+    }
 
     // Blocks the test until `pred` holds. Fields wake it; a change made
     // after the last field (the thread then waits) is seen on a re-check.

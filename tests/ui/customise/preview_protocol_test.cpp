@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using vf4test::FakeMachine;
@@ -110,6 +112,111 @@ TEST(PreviewProtocol, ColourShortcutAtTheByteLimit) {
         EXPECT_EQ(f->fight_fields_working.load() == before, c.shortcut) << c.paint;
         halt(p);
         EXPECT_EQ(p.impl->slow_parts.count(0), c.shortcut ? 0u : 1u) << c.paint;
+    }
+}
+
+// A loading that goes straight into the fight, with no screen between,
+// still gives the settling length, so a colour change runs no fight field.
+TEST(PreviewProtocol, LoadingStraightIntoTheFightStillTakesTheShortcut) {
+    vf4preview::Preview p;
+    FakeMachine* f = start(p, [](FakeMachine& m) { m.versus_screen = false; });
+    wait_ready(p, f, 1);
+    const uint32_t before = f->fight_fields_working.load();
+    naomi2::Vf4Look look{};
+    look.colours[1] = 3;
+    ASSERT_EQ(p.set_look(0, 0, look), 2u);
+    wait_ready(p, f, 2);
+    EXPECT_EQ(f->fight_fields_working.load(), before);
+    halt(p);
+    EXPECT_GE(p.impl->settle_fields, 160u);
+}
+
+// The shown fight ends: the fight's snapshot is loaded again and shown
+// from the same field, its pictures six fields later.
+TEST(PreviewProtocol, AFightsEndReloadsReady) {
+    vf4preview::Preview p;
+    FakeMachine* f = start(p, [](FakeMachine& m) { m.fight_length = 80; });
+    wait_ready(p, f, 1);
+    const int loads = f->loads.load();
+    const uint32_t at = f->fields_run.load();
+    // 80 fields of fight, 45 of them before Ready: two ends within 100.
+    f->wait([&] { return f->fields_run.load() >= at + 100; });
+    halt(p);
+    EXPECT_GE(f->loads.load(), loads + 2);
+    EXPECT_EQ(p.state.load(), 3);
+    EXPECT_LE(p.impl->field_count, p.impl->ready_field + 40);
+    EXPECT_EQ(p.impl->first_drawn_field, p.impl->ready_field + 6);
+}
+
+// Idle, the thread runs no field; woken, it paces from the wake and does
+// not run the fields it missed.
+TEST(PreviewProtocol, IdleStopsFieldsAndPacingResumesFromTheWake) {
+    vf4preview::Preview p;
+    // A fight that does not end while the test looks.
+    FakeMachine* f = start(p, [](FakeMachine& m) { m.fight_length = 1000000; });
+    wait_ready(p, f, 1);
+    p.set_shown(true);
+    f->wait([&] {
+        std::lock_guard<std::mutex> lock(p.impl->mutex);
+        return p.impl->idle_waits == 1;
+    });
+    const uint32_t idle_at = f->fields_run.load();
+    const int64_t wake = f->now.fetch_add(10000000000) + 10000000000;  // ten seconds idle
+    EXPECT_EQ(f->fields_run.load(), idle_at);
+    p.set_shown(false);
+    f->wait([&] { return f->fields_run.load() >= idle_at + 3; });
+    halt(p);
+    ASSERT_GE(f->field_starts.size(), size_t{idle_at} + 3);
+    EXPECT_EQ(f->field_starts[idle_at], wake);
+    EXPECT_EQ(f->field_starts[idle_at + 1], wake + vf4preview::kFieldNs);
+    EXPECT_EQ(f->field_starts[idle_at + 2], wake + 2 * vf4preview::kFieldNs);
+}
+
+// The owner's stop ends the thread within one field, wherever it is: at
+// most the field under way when it came ends after it.
+TEST(PreviewProtocol, StopWithinAField) {
+    struct Case {
+        const char* where;
+        uint32_t field;       // the field held until the stop has come
+        bool colour_request;  // after the first Ready, a colour alone (the shortcut's fields)
+    } cases[] = {{"booting", 100, false},
+                 {"driving to the fight", 950, false},
+                 {"the last fields before Ready", 1120, false},
+                 {"showing", 1400, false},
+                 {"the colour shortcut", 0, true}};
+    for (const Case& c : cases) {
+        auto fields = std::make_shared<std::atomic<uint32_t>>(0);
+        auto after_stop = std::make_shared<std::atomic<uint32_t>>(0);
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        auto p = std::make_unique<vf4preview::Preview>();
+        vf4preview::Preview* raw = p.get();
+        FakeMachine* f = start(*p, [=](FakeMachine& m) {
+            m.on_field = [=](FakeMachine&) {
+                const uint32_t n = fields->fetch_add(1) + 1;
+                bool hold = false;
+                for (;;) {
+                    std::lock_guard<std::mutex> lock(raw->impl->mutex);
+                    if (raw->impl->stop) {
+                        after_stop->fetch_add(1);
+                        break;
+                    }
+                    hold = hold || (c.colour_request ? raw->impl->taken == 2 && !held->load() : n == c.field);
+                    if (!hold)
+                        break;
+                    held->store(true);
+                }
+            };
+        });
+        if (c.colour_request) {
+            wait_ready(*p, f, 1);
+            naomi2::Vf4Look look{};
+            look.colours[2] = 4;
+            p->set_look(0, 0, look);
+        }
+        while (!held->load())
+            std::this_thread::yield();
+        p.reset();
+        EXPECT_LE(after_stop->load(), 1u) << c.where;
     }
 }
 

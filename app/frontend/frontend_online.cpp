@@ -1,0 +1,219 @@
+// Online play in the front end (see frontend_online.h).
+#include "app/frontend/frontend_online.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/frontend/frontend_audio.h"
+#include "app/frontend/frontend_game.h"
+#include "app/settings/settings.h"
+#include "board/board.h"
+#include "net/clock.h"
+#include "net/http/http.h"
+#include "net/link.h"
+#include "net/packet.h"
+#include "online/lobby/lobby_requests.h"
+#include "online/online_identity.h"
+#include "online/online_text.h"
+#include "ui/menus/game_menus_controls.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr double kFieldMs = 17.384;
+
+// VF3_TEST_LOCAL_IP names this machine's address for the run ("none": no
+// address), so that no test process asks the system for it.
+std::string test_local_ip() {
+    const char* v = std::getenv("VF3_TEST_LOCAL_IP");
+    return v && std::strcmp(v, "none") != 0 ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+OnlinePlay::OnlinePlay(OnlineFront front) : online(&front.board, front.data_folder + "/room2.txt"), f_(std::move(front)) {
+    if (std::getenv("VF3_TEST_LOCAL_IP"))
+        vfnet::local_ipv4_probe = test_local_ip;
+    online.take_settings(f_.settings.online);
+    online.game_title = f_.game_title;
+    install_hooks();
+
+    ctx_.online = &online;
+    ctx_.menu = &f_.menu;
+    ctx_.root_page = f_.root_page;
+    ctx_.online_settings = &f_.settings.online;
+    ctx_.online_running = &online_running_;
+    ctx_.user_paused = &f_.user_paused;
+    ctx_.carried_start_bits = &carried_;
+    ctx_.backup_swapped = &backup_swapped_;
+    ctx_.online_watching = &watching_;
+    ctx_.audio_rule = f_.audio_rule;
+    ctx_.hold = [this] { f_.game.hold(); };
+    ctx_.release = [this] { f_.game.release(); };
+    ctx_.hold_requested = [this] { return f_.game.hold_requested(); };
+    ctx_.field_count = [this] { return f_.game.field_count(); };
+    ctx_.unattended = f_.launch.fields != 0;
+    ctx_.start_key_name = [this] { return key_display_name(f_.settings, false); };
+    ctx_.ticks = [] { return static_cast<std::uint64_t>(SDL_GetTicks()); };
+    // The online clock is the one the online fields tick with.
+    ctx_.now_ms = [] { return vfnet::steady_ms(); };
+    OnlineEndOfMatch& e = ctx_.end;
+    e.board = &f_.board;
+    e.saved_eeprom = shared_.saved_eeprom;
+    e.saved_sram = &shared_.saved_backup;
+    e.shape_override = &shape_override_;
+    e.widescreen_mode = &f_.hook_state.aspect_mode;
+    e.screen_shape = f_.settings.shape;
+    e.arcade = f_.settings.arcade;
+    e.cabinet_players = f_.settings.cabinet_players;
+    e.clock = f_.clock;
+    e.field_hook = f_.board.field_hook;
+    e.restart_count = [this] { f_.game.restart_count(); };
+}
+
+OnlinePlay::~OnlinePlay() = default;
+
+void OnlinePlay::install_hooks() {
+    vf4net::Adapter& a = online.adapter;
+    naomi2::Board& b = f_.board;
+    a.pause_front_end = [this] { f_.game.hold(); };
+    a.prepare_front_end = [this] {
+        naomi2::Board& board = f_.board;
+        // One kept copy of the player's own backup, however many matches follow.
+        if (!backup_swapped_) {
+            std::memcpy(shared_.saved_eeprom, board.maple.eeprom, sizeof shared_.saved_eeprom);
+            shared_.saved_backup.assign(board.sram, board.sram + naomi2::Board::kSramBytes);
+            shared_.saved = true;
+            backup_swapped_ = true;
+        }
+        f_.frames.drop_waiting();
+        shape_override_ = online.adapter.match_screen_shape;
+        hooks_ = std::make_unique<naomi2::Vf4OnlineHooks>(board, f_.hook_state, shared_, online.adapter.hook,
+                                                           online.is_host ? 0 : 1);
+        hooks_->run_cpu = [&board] {
+            board.cpu.running = 1;
+            board.cpu.run();
+        };
+        hooks_->push_audio = [this] {
+            if (!online.adapter.sound_held)
+                f_.audio.push(f_.game.held_samples());
+        };
+        hooks_->drop_audio = [this] { f_.game.held_samples().clear(); };
+        hooks_->match_start();
+    };
+    a.refresh_recompiler = [this] { f_.game.fresh_recompiler(); };
+    a.run_field = [this, &b](bool replay) {
+        if (hooks_) {
+            hooks_->run_field(replay);
+            return;
+        }
+        online.adapter.install_field_hook();
+        b.cpu.running = 1;
+        b.cpu.run();
+        f_.game.held_samples().clear();
+    };
+    a.keep_alive = [this] {
+        SDL_PumpEvents();
+        // A present may wait for the display's refresh: a few a second keep
+        // the window alive without slowing the start down.
+        const double now = vfnet::steady_ms();
+        if (f_.present_black && now - last_alive_ms_ >= 100) {
+            last_alive_ms_ = now;
+            f_.present_black();
+        }
+    };
+}
+
+void OnlinePlay::test_starts() {
+    OnlineSettings& os = f_.settings.online;
+    if (const char* name = std::getenv("OMBREL_NAME"))
+        os.name = normalise_player_name(name);
+    else if (os.name.empty())
+        os.name = "TEST";
+    const char* host_env = std::getenv("OMBREL_HOST");
+    const char* join_env = std::getenv("OMBREL_JOIN");
+    const bool host = host_env || f_.launch.host;
+    const bool join = join_env || !f_.launch.join.empty();
+    if (!host && !join)
+        return;
+    bool identity_done = false;
+    std::int32_t profile = -1;
+    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile, identity_done, f_.game_set,
+                              f_.game_title,
+                              vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
+    make_online_identity(src);
+    tr::line why;
+    bool ok = false;
+    if (host) {
+        os.udp_port = host_env ? std::atoi(host_env) : f_.launch.port ? f_.launch.port : os.udp_port;
+        ok = online.host(os, why);
+    } else {
+        os.address = join_env ? join_env : f_.launch.join;
+        ok = online.join(os, why);
+    }
+    std::fprintf(stderr, "online: (test) %s%s%s\n", host ? "hosting" : "joining", ok ? "" : ": ",
+                 ok ? "" : tr::render(why, 0).c_str());
+}
+
+void OnlinePlay::each_pass(std::uint64_t pass) {
+    if (!tested_ && pass >= 60) {
+        tested_ = true;
+        test_starts();
+    }
+    drive_online_frame(ctx_);
+}
+
+bool OnlinePlay::run_fields(std::uint32_t word_p1, std::uint32_t word_p2) {
+    if (!online_running_ && online.mode != 4) {
+        next_due_ = -1;
+        return false;
+    }
+    const double now = vfnet::steady_ms();
+    if (next_due_ < 0 || now - next_due_ > 100)
+        next_due_ = now;
+    // Either player's controls play.
+    const auto word = static_cast<unsigned short>(((word_p1 | word_p2) >> 7) & 0x17F);
+    std::uint64_t ran = 0;
+    while (now >= next_due_) {
+        online.tick(now);
+        const unsigned short w = static_cast<unsigned short>(word | carried_);
+        if (!online.step(w)) {
+            carried_ = w & 256;
+            break;
+        }
+        carried_ = 0;
+        ++ran;
+        next_due_ += kFieldMs;
+    }
+    if (ran)
+        f_.game.add_fields(ran);
+    return true;
+}
+
+void OnlinePlay::quit() {
+    // For the quit's test: a worker still running when every save is done.
+    if (std::getenv("OMBREL_TEST_LATE_REQUEST"))
+        start_counted_thread([] { std::this_thread::sleep_for(std::chrono::seconds(4)); });
+    if (online.mode != 0) {
+        online.shutdown();
+        std::fprintf(stderr, "quitting: online stopped\n");
+    }
+    wait_for_network_threads();
+    std::fprintf(stderr, "quitting: the lobby's requests let go (%d still on their way)\n",
+                 vfnet::http::in_flight.load());
+    if (backup_swapped_ && shared_.saved_backup.size() == naomi2::Board::kSramBytes) {
+        std::memcpy(f_.board.maple.eeprom, shared_.saved_eeprom, sizeof shared_.saved_eeprom);
+        std::memcpy(f_.board.sram, shared_.saved_backup.data(), naomi2::Board::kSramBytes);
+        backup_swapped_ = false;
+    }
+}
+
+bool OnlinePlay::should_end_itself() { return online_threads.load() > 0 || vfnet::http::in_flight.load() > 0; }
+
+}  // namespace frontend

@@ -1,0 +1,296 @@
+// The online overlay: its pieces in the overlay document, the choices the
+// overlay step makes on a match's state, and the glue's message and room
+// turns, on a real menu host and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "online/online.h"
+#include "online/online_frame.h"
+#include "tests/support/net_fake_game.h"
+#include "tests/support/net_match.h"
+#include "tests/support/net_memory_link.h"
+
+namespace {
+
+const int behind_env = (::setenv("OMBREL_TEST_BEHIND", "2", 1), 0);
+
+using qv::net::FakeGame;
+using qv::net::MemoryLink;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct Glue {
+    qv::net::VirtualClock clock{1000};
+    FakeGame game;
+    MemoryLink link, other;
+    Online online;
+    ui::game_menu menu;
+    OnlineSettings settings;
+    OnlineFrameContext c;
+    bool running = false, paused = true, swapped = false, watching = false, held = false;
+    std::uint16_t carried = 5;
+    std::uint64_t ms = 10000;
+    std::vector<std::string> log;
+
+    Glue() {
+        EXPECT_TRUE(menu.init(std::string(QV_SOURCE_DIR) + "/assets"));
+        menu.clock = [this] { return double(ms) / 1000.0; };
+        menu.ticks = [this] { return ms; };
+        MemoryLink::pair(link, other);
+        other.deliver = false;
+        online.game = &game;
+        online.log_sink = [this](const std::string& l) { log.push_back(l); };
+        c.online = &online;
+        c.menu = &menu;
+        c.online_settings = &settings;
+        c.root_page = [] {
+            ui::menu_page p;
+            p.title = "PAUSED";
+            for (int i = 0; i < 8; ++i) {
+                ui::menu_item it;
+                it.label = "row";
+                p.rows.push_back(it);
+            }
+            return p;
+        };
+        c.online_running = &running;
+        c.user_paused = &paused;
+        c.carried_start_bits = &carried;
+        c.backup_swapped = &swapped;
+        c.online_watching = &watching;
+        c.hold = [this] { held = true; };
+        c.release = [this] { held = false; };
+        c.hold_requested = [this] { return held; };
+        c.start_key_name = [] { return std::string("START"); };
+        c.ticks = [this] { return ms; };
+        c.now_ms = [this] { return double(ms); };
+        c.log = [this](const std::string& l) { log.push_back(l); };
+    }
+    void session(bool host = true) {
+        vfnet::Session::Config cfg;
+        cfg.hash_interval = 1 << 30;
+        online.session = std::make_unique<vfnet::Session>(&link, &game, vfnet::PeerIdentity{"g", "v", 1, "A", ""},
+                                                          cfg, host, std::vector<std::uint8_t>{});
+        online.session->state = 1;
+        online.session->peer_name = "BOB";
+        online.is_host = host;
+    }
+    const std::string& overlay() { return menu.overlay_doc()->markup(); }
+    bool logged(const std::string& part) const {
+        for (const auto& l : log)
+            if (has(l, part))
+                return true;
+        return false;
+    }
+};
+
+TEST(OnlineOverlayPieces, TextsEscapedAndEmptyHides) {
+    Glue g;
+    ui::game_menu& m = g.menu;
+    m.set_net_line("Hosting <b>&</b>");
+    EXPECT_TRUE(has(g.overlay(), "Hosting &lt;b&gt;&amp;&lt;/b&gt;"));
+    EXPECT_TRUE(g.menu.overlay_doc()->has_class("netline", "show"));
+    m.show_prompt("PRESS", "for a rematch", "<START>");
+    EXPECT_TRUE(has(g.overlay(), "&lt;START&gt;"));
+    m.show_waiting_card("WAITING FOR <i>X</i>", "sub", "small");
+    EXPECT_TRUE(has(g.overlay(), "WAITING FOR &lt;i&gt;X&lt;/i&gt;"));
+    ui::vs_banner b;
+    b.left_name = "<script>";
+    b.right_name = "ANN";
+    b.left_flag = "DE";
+    m.show_vs_banner(b, 3.5);
+    EXPECT_TRUE(has(g.overlay(), "&lt;script&gt;"));
+    EXPECT_TRUE(has(g.overlay(), ">DE<"));
+    EXPECT_EQ(m.vs_banner_end(), g.ms + 3500);
+    ui::reset_net_stats();
+    ui::net_stats().name = "<u>BOB</u>";
+    ui::net_stats().ping_ms = 23;
+    m.set_net_stats();
+    EXPECT_TRUE(has(g.overlay(), "&lt;u&gt;BOB&lt;/u&gt;"));
+    EXPECT_TRUE(has(g.overlay(), "PING 23"));
+    EXPECT_FALSE(g.menu.overlay_doc()->has_class("netline", "show"));  // the table took its place
+    m.show_prompt({}, {}, {});
+    m.show_waiting_card({}, {}, {});
+    m.set_net_line({});
+    EXPECT_FALSE(g.menu.overlay_doc()->has_class("prompt", "show"));
+    EXPECT_FALSE(g.menu.overlay_doc()->has_class("waiting", "show"));
+    EXPECT_FALSE(g.menu.overlay_doc()->has_class("netstats", "show"));
+    g.ms += 3500;
+    ui::rgba_image img;
+    img.resize(640, 360);
+    m.compose(img);
+    EXPECT_FALSE(g.menu.overlay_doc()->has_class("vsbanner", "show"));  // its time is up
+}
+
+TEST(OnlineOverlayChoices, StartBannerPing) {
+    struct Case {
+        double ping;
+        const char* line;
+    };
+    for (const Case k : {Case{0.4, "Connected directly<"}, Case{23.6, "Connected directly · 24 ms"}}) {
+        Glue g;
+        g.session();
+        g.online.mode = 3;
+        g.online.session->ping_ms = k.ping;
+        show_start_banner(g.c, 0);
+        EXPECT_TRUE(has(g.overlay(), k.line)) << k.ping;
+        EXPECT_TRUE(has(g.overlay(), "Both press Start"));
+    }
+}
+
+// A peer's name made of markup, and a country code that isn't one, reach
+// the banner and the waiting card as text.
+TEST(OnlineOverlayChoices, APeersMarkupDrawsAsText) {
+    Glue g;
+    g.session();
+    g.online.mode = 3;
+    g.online.session->peer_name = "<b>EVE&</b>";
+    g.online.their_country = "<i";
+    show_start_banner(g.c, 0);
+    const std::string& doc = g.overlay();
+    EXPECT_FALSE(has(doc, "<b>")) << doc;
+    EXPECT_FALSE(has(doc, "<i")) << doc;
+    EXPECT_TRUE(has(doc, "EVE")) << doc;
+}
+
+TEST(OnlineOverlayChoices, DroppedCardWaitsForSixSeconds) {
+    Glue g;
+    g.session();
+    g.online.mode = 3;
+    vfnet::Session& s = *g.online.session;
+    s.interrupted = true;
+    s.config.lost_ms = 8000;
+    s.now_ms = 1000;
+    s.last_heard = 0;  // 7 s left
+    online_overlay_step(g.c);
+    EXPECT_FALSE(g.c.state.dropped_shown);
+    EXPECT_FALSE(has(g.overlay(), "The connection dropped"));
+    s.now_ms = 2500;  // 6 s left
+    online_overlay_step(g.c);
+    EXPECT_TRUE(g.c.state.dropped_shown);
+    EXPECT_TRUE(has(g.overlay(), "Holding the match for 6 s"));
+}
+
+TEST(OnlineOverlayChoices, ConnectionSettingAndBehind) {
+    Glue g;
+    g.session();
+    g.online.mode = 3;
+    g.settings.connection = 0;
+    online_overlay_step(g.c);
+    EXPECT_FALSE(g.menu.overlay_doc()->has_class("netstats", "show"));
+    EXPECT_FALSE(g.menu.overlay_doc()->has_class("netline", "show"));
+    g.settings.connection = 1;
+    online_overlay_step(g.c);
+    EXPECT_TRUE(g.menu.overlay_doc()->has_class("netstats", "show"));
+    EXPECT_EQ(ui::net_stats().behind, 2);
+    EXPECT_TRUE(has(g.overlay(), "THIS PC BEHIND"));
+}
+
+TEST(OnlineGlue, MessagesAndTheRoomsTurns) {
+    {
+        Glue g;  // kind 3 outside a room: only a log line
+        g.online.messages.push_back({3, tr::make_line(std::string("someone waits"))});
+        drive_online_frame(g.c);
+        EXPECT_FALSE(g.menu.toast_showing());
+        EXPECT_TRUE(g.logged("online: someone waits"));
+    }
+    {
+        Glue g;  // kind 7 with the menu open: the toast and one log line, the menu stays
+        g.menu.open(g.c.root_page());
+        g.online.messages.push_back({7, tr::make_line(std::string("the host left"))});
+        drive_online_frame(g.c);
+        EXPECT_TRUE(g.menu.toast_showing());
+        EXPECT_EQ(std::count_if(g.log.begin(), g.log.end(), [](const std::string& l) { return has(l, "the host left"); }),
+                  1);
+        EXPECT_EQ(g.menu.stack_count(), 1u);
+    }
+    {
+        Glue g;  // kind 0: a match starts
+        g.session();
+        g.online.mode = 3;
+        g.menu.open(g.c.root_page());
+        g.online.messages.push_back({0, tr::make_line(std::string("playing"))});
+        drive_online_frame(g.c);
+        EXPECT_TRUE(g.running);
+        EXPECT_FALSE(g.paused);
+        EXPECT_EQ(g.carried, 0);
+        EXPECT_FALSE(g.menu.is_open());
+        EXPECT_TRUE(has(g.overlay(), "PLAYER 1 · HOST"));
+    }
+    {
+        Glue g;  // alone at the table 3000 ms or less: nothing opens; the game's thread is held
+        g.swapped = true;
+        g.online.room2 = std::make_unique<Online::Room2>();
+        g.online.room2->has_state = true;
+        g.online.room2->line_pos = 0;
+        g.online.room2->has_seat_a = true;
+        drive_online_frame(g.c);
+        EXPECT_TRUE(g.held);
+        g.ms += 3000;
+        drive_online_frame(g.c);
+        EXPECT_FALSE(g.menu.is_open());
+        g.ms += 1;
+        drive_online_frame(g.c);
+        EXPECT_TRUE(g.menu.is_open());  // the root page, until the online page exists
+        EXPECT_TRUE(g.logged("alone at the table"));
+    }
+}
+
+// The online menus fill the online page's factory: a kind 7 message opens
+// it over the root page on its own initiative, and the page upkeep puts a
+// fresh one in place of it when the mode changes.
+TEST(OnlineGlue, TheOnlinePageOverTheRootPage) {
+    Glue g;
+    std::vector<bool> builds;  // online_page_auto at each build
+    g.c.online_page = [&] {
+        builds.push_back(g.c.state.online_page_auto);
+        ui::menu_page p;
+        p.title = "Online";
+        p.rows.resize(3);
+        return p;
+    };
+    g.online.messages.push_back({7, tr::make_line(std::string("the host left"))});
+    drive_online_frame(g.c);
+    ASSERT_TRUE(g.menu.is_open());
+    EXPECT_EQ(g.menu.stack_count(), 2u);
+    EXPECT_EQ(g.menu.top_title(), "Online");
+    EXPECT_EQ(std::count(builds.begin(), builds.end(), true), 1);
+    EXPECT_FALSE(g.c.state.online_page_auto);
+    g.menu.back();
+    EXPECT_EQ(g.menu.selection(), 6);  // the root page's online row
+    g.menu.push(g.c.online_page());
+
+    builds.clear();
+    g.online.mode = 1;
+    drive_online_frame(g.c);
+    EXPECT_EQ(builds, (std::vector<bool>{false}));  // rebuilt, not on its own initiative
+    EXPECT_EQ(g.menu.stack_count(), 2u);
+    EXPECT_EQ(g.menu.top_title(), "Online");
+}
+
+TEST(OnlineGlue, AMatchEndingOutsideARoom) {
+    Glue g;
+    g.session();
+    g.online.mode = 0;
+    g.running = true;
+    bool reset_count = false;
+    g.c.end.restart_count = [&] { reset_count = true; };
+    drive_online_frame(g.c);
+    EXPECT_FALSE(g.running);
+    EXPECT_FALSE(g.held);  // released again
+    EXPECT_TRUE(g.logged("the match ended; back to playing alone"));
+    EXPECT_TRUE(has(g.menu.menu_doc()->markup(), ">PAUSED<"));
+    EXPECT_TRUE(g.menu.is_open());
+    EXPECT_FALSE(reset_count);  // no board here to put back
+
+    Glue fixed;  // a fixed run: the menu stays closed, so the game goes on to its count
+    fixed.session();
+    fixed.running = true;
+    fixed.c.unattended = true;
+    drive_online_frame(fixed.c);
+    EXPECT_FALSE(fixed.running);
+    EXPECT_FALSE(fixed.menu.is_open());
+}
+
+}  // namespace

@@ -1,0 +1,410 @@
+! The preview tests' stand-in game, run from the boot ROM. It copies the
+! cartridge's first 4 MiB into system RAM from offset 0 (so an image offset
+! is a RAM offset: the planted words land where the game adaptation looks),
+! then sleeps until each VBlank-in and, once a field:
+!   - reads player 1's switches over Maple (as maple_jvs.s does);
+!   - walks the scene word at 0x1F3184: title (20) until P, then loading
+!     (0) for 170 fields, then a fight (9) of 600 fields, then title again
+!     for good;
+!   - while P is held in the loading's first fields (the selection), copies
+!     the chosen fighter (select table 0x247B84, row by the cursor byte
+!     0x31475C) into player 1's record byte 3 and three other pages, and
+!     keeps nothing else by fighter;
+!   - during the loading, paints a 64 x 64 RGB565 texture at video memory
+!     0xC00000 from player 1's colour word (record + 0x22);
+!   - sends one TA frame with a strip textured by it and starts a render.
+! Interrupts: VBlank-in only, at VBR + 0x600, counted into the state block.
+    .text
+    .global start
+start:
+    mov.l   media, r1           ! the cartridge from offset 0
+    mov     #0, r0
+    mov.w   r0, @(12, r1)
+    mov.w   r0, @(16, r1)
+    mov.l   g1, r2
+    mov.l   dest, r0
+    mov.l   r0, @(4, r2)        ! SB_GDSTAR
+    mov.l   length, r0
+    mov.l   r0, @(8, r2)        ! SB_GDLEN
+    mov     #1, r0
+    mov.l   r0, @(20, r2)       ! SB_GDEN
+    mov.l   r0, @(24, r2)       ! SB_GDST
+1:  mov.l   @(24, r2), r0
+    tst     #1, r0
+    bf      1b
+    mov.l   maple_table, r2     ! the Maple command list into RAM
+    mov.l   list_addr, r1
+    mov     #20, r3
+2:  mov.l   @r2+, r0
+    mov.l   r0, @r1
+    dt      r3
+    bf/s    2b
+    add     #4, r1
+    mov.l   mdstar, r1
+    mov.l   list_phys, r0
+    mov.l   r0, @r1
+    mov.l   mden, r1
+    mov     #1, r0
+    mov.l   r0, @r1
+    mov.l   vbr_base, r0
+    ldc     r0, vbr
+    mov.l   qacr0, r1           ! both store queues lead to area 4
+    mov     #0x10, r0
+    mov.l   r0, @r1
+    mov.l   r0, @(4,r1)
+    mov.l   region, r1          ! tile (0,0), last, opaque list at the OL base
+    mov.l   bit31, r2
+    mov.l   r2, @r1
+    mov.l   ol_base, r0
+    mov.l   r0, @(4,r1)
+    mov.l   r2, @(8,r1)
+    mov.l   r2, @(12,r1)
+    mov.l   r2, @(16,r1)
+    mov.l   state, r10
+    mov     #0, r0
+    mov.l   r0, @r10            ! VBlank-ins seen
+    mov.l   r0, @(4,r10)        ! renders started
+    mov.l   r0, @(8,r10)        ! TA FIFO bytes
+    mov.l   r0, @(12,r10)       ! mode: 0 title, 1 loading, 2 fight, 3 over
+    mov.l   r0, @(16,r10)       ! fields left in the mode
+    mov.l   r0, @(20,r10)       ! 1 while the selection is open
+    mov.l   scene_at, r1
+    mov     #20, r0
+    mov.l   r0, @r1
+    mov     #0, r11             ! last field seen
+    mov.l   iml6nrm, r1
+    mov     #0x08, r0           ! VBlank-in
+    mov.l   r0, @r1
+    mov.l   sr_run, r0          ! privileged, bank 0, BL clear, IMASK 0
+    ldc     r0, sr
+    bra     main
+    nop
+
+    .align 2
+media:      .long 0xA05F7000
+g1:         .long 0xA05F7400
+dest:       .long 0x0C000000
+length:     .long 0x00400000
+maple_table: .long table
+list_addr:  .long 0xAC001000
+list_phys:  .long 0x0C001000
+mdstar:     .long 0xA05F6C04
+mden:       .long 0xA05F6C14
+vbr_base:   .long 0xA0000000
+qacr0:      .long 0xFF000038
+region:     .long 0xA5100000
+bit31:      .long 0x80000000
+ol_base:    .long 0x00200000
+state:      .long 0xAC3F0000
+scene_at:   .long 0xAC1F3184
+iml6nrm:    .long 0xA05F6930
+sr_run:     .long 0x40000000
+
+main:
+    mov.l   @r10, r0
+    cmp/eq  r0, r11
+    bf      awake
+    sleep
+    bra     main
+    nop
+awake:
+    mov     r0, r11
+    mov.l   mdst, r1            ! player 1's switches
+    mov     #1, r0
+    mov.l   r0, @r1
+    mov.l   istnrm_m, r1
+    mov.l   bit12, r3
+3:  mov.l   @r1, r0
+    tst     r3, r0
+    bt      3b
+    mov.l   r3, @r1             ! acknowledge the Maple end
+    mov.l   switches, r1
+    mov.b   @r1, r12            ! bit 1: P
+    mov.l   @(12,r10), r0
+    cmp/eq  #0, r0
+    bt      title
+    cmp/eq  #1, r0
+    bt      loading
+    cmp/eq  #2, r0
+    bt      fight
+    bra     draw
+    nop
+title:
+    mov     r12, r0
+    tst     #2, r0
+    bt      to_draw
+    mov.l   scene_at2, r1       ! the selection: loading begins
+    mov     #0, r0
+    mov.l   r0, @r1
+    mov     #1, r0
+    mov.l   r0, @(12,r10)
+    mov.w   load_fields, r0
+    mov.l   r0, @(16,r10)
+    mov     #1, r0
+    mov.l   r0, @(20,r10)
+    bsr     copy_fighter
+    nop
+    bra     draw
+    nop
+loading:
+    mov.l   @(20,r10), r0
+    tst     r0, r0
+    bt      4f
+    mov     r12, r0
+    tst     #2, r0
+    bf      5f
+    mov     #0, r0              ! P let go: the selection is over
+    mov.l   r0, @(20,r10)
+    bra     4f
+    nop
+5:  bsr     copy_fighter
+    nop
+4:  bsr     paint
+    nop
+    mov.l   @(16,r10), r0
+    dt      r0
+    mov.l   r0, @(16,r10)
+    bf      to_draw
+    mov.l   scene_at2, r1       ! the fight
+    mov     #9, r0
+    mov.l   r0, @r1
+    mov     #2, r0
+    mov.l   r0, @(12,r10)
+    mov.w   fight_fields, r0
+    mov.l   r0, @(16,r10)
+to_draw:
+    bra     draw
+    nop
+fight:
+    mov.l   @(16,r10), r0
+    dt      r0
+    mov.l   r0, @(16,r10)
+    bf      to_draw
+    mov.l   scene_at2, r1       ! the fight is over
+    mov     #20, r0
+    mov.l   r0, @r1
+    mov     #3, r0
+    mov.l   r0, @(12,r10)
+    bra     draw
+    nop
+
+! The chosen fighter into player 1's record and three more pages; the
+! registers it used are cleared so nothing by fighter stays in them.
+copy_fighter:
+    mov.l   cursor_at, r1
+    mov.b   @r1, r0
+    extu.b  r0, r0
+    mov     #12, r2
+    mulu.w  r0, r2
+    sts     macl, r2
+    mov.l   table_at, r1
+    add     r2, r1
+    mov.b   @r1, r0
+    mov.l   record3, r1
+    mov.b   r0, @r1
+    mov.l   copy1, r1
+    mov.b   r0, @r1
+    mov.l   copy2, r1
+    mov.b   r0, @r1
+    mov.l   copy3, r1
+    mov.b   r0, @r1
+    mov     #0, r1
+    mov     #0, r2
+    rts
+    mov     #0, r0
+
+! The texture from player 1's colour word: two pixels a long word.
+paint:
+    mov.l   colour_at, r1
+    mov.w   @r1, r0
+    extu.w  r0, r0
+    mov.w   mix, r2
+    extu.w  r2, r2
+    mulu.w  r0, r2
+    sts     macl, r0
+    mov.w   low_bits, r2
+    or      r2, r0
+    extu.w  r0, r0
+    mov     r0, r2
+    shll16  r2
+    or      r2, r0
+    mov.l   tex_at, r1
+    mov.w   tex_longs, r3
+6:  mov.l   r0, @r1
+    dt      r3
+    bf/s    6b
+    add     #4, r1
+    mov     #0, r0
+    mov     #0, r1
+    rts
+    mov     #0, r2
+
+    .align 2
+load_fields:  .word 170
+fight_fields: .word 600
+mix:          .word 0x9E37
+low_bits:     .word 0x8410
+tex_longs:    .word 2048
+    .align 2
+mdst:       .long 0xA05F6C18
+istnrm_m:   .long 0xA05F6900
+bit12:      .long 0x00001000
+switches:   .long 0xAC004020
+scene_at2:  .long 0xAC1F3184
+cursor_at:  .long 0xAC31475C
+table_at:   .long 0xAC247B85
+record3:    .long 0xAC31B0DF
+copy1:      .long 0xAC3C0000
+copy2:      .long 0xAC3C4321
+copy3:      .long 0xAC3C9FFF
+colour_at:  .long 0xAC31B0FE
+tex_at:     .long 0xA4C00000
+
+draw:
+    mov.l   pvr_region_base, r1
+    mov.l   region_addr, r0
+    mov.l   r0, @r1
+    mov.l   pvr_ol_base, r1
+    mov.l   ol_base2, r0
+    mov.l   r0, @r1
+    mov.l   pvr_alloc_ctrl, r1
+    mov     #1, r0              ! 32-byte opaque blocks
+    mov.l   r0, @r1
+    mov.l   pvr_tile_clip, r1
+    mov     #0, r0
+    mov.l   r0, @r1
+    mov.l   pvr_list_init, r1
+    mov.l   bit31b, r0
+    mov.l   r0, @r1
+    mov.l   header_at, r3
+    mov.l   polygon, r0
+    bsr     send
+    nop
+    mov.l   corners_at, r3
+    mov.l   vertex, r0
+    bsr     send
+    nop
+    mov.l   vertex, r0
+    bsr     send
+    nop
+    mov.l   vertex, r0
+    bsr     send
+    nop
+    mov.l   vertex_end, r0
+    bsr     send
+    nop
+    mov.l   header_at, r3       ! end of list: only word 0 counts
+    mov     #0, r0
+    bsr     send
+    nop
+    mov.l   pvr_startrender, r1
+    mov     #1, r0
+    mov.l   r0, @r1
+    mov.l   @(4,r10), r0
+    add     #1, r0
+    mov.l   r0, @(4,r10)
+    bra     main
+    nop
+
+! One 32-byte TA parameter through store queue 0: word 0 in r0, words 1-7
+! from @r3, which is left just past them.
+send:
+    mov.l   sq0, r1
+    mov.l   r0, @r1
+    mov.l   @r3+, r0
+    mov.l   r0, @(4,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(8,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(12,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(16,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(20,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(24,r1)
+    mov.l   @r3+, r0
+    mov.l   r0, @(28,r1)
+    pref    @r1
+    mov.l   @(8,r10), r2
+    add     #32, r2
+    rts
+    mov.l   r2, @(8,r10)
+
+    .align 2
+pvr_region_base: .long 0xA05F802C
+region_addr:    .long 0x00100000
+pvr_ol_base:    .long 0xA05F8124
+ol_base2:       .long 0x00200000
+pvr_alloc_ctrl: .long 0xA05F8140
+pvr_tile_clip:  .long 0xA05F813C
+pvr_list_init:  .long 0xA05F8144
+bit31b:         .long 0x80000000
+pvr_startrender: .long 0xA05F8014
+header_at:      .long header
+corners_at:     .long corners
+polygon:        .long 0x80000008
+vertex:         .long 0xE0000000
+vertex_end:     .long 0xF0000000
+sq0:            .long 0xE0000000
+
+! Polygon header words 1-7: ISP (compare 7, textured), TSP (one/zero, no
+! fog, decal, 64 x 64), texture control (RGB565, not twiddled, 0xC00000).
+header:         .long 0xE2000000, 0x2080001B, 0x0C180000, 0, 0, 0, 0
+! Textured vertices with packed colour, words 1-7: x, y, z, u, v, base, offset.
+corners:
+    .float 64.0, 64.0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 576.0, 64.0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 64.0, 416.0, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float 576.0, 416.0, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+
+    .align 2
+table:
+    ! Port A, 3 words: JVS 0x10 to node 1 on channel 0.
+    .long 0x00000003
+    .long 0x0C002000
+    .long 0x03002086
+    .long 0x00000017
+    .long 0x01010000
+    .long 0x00000010
+    ! Port A, 3 words: JVS 0x20 (2 players, 2 bytes) to node 1 on channel 1.
+    .long 0x00000003
+    .long 0x0C002100
+    .long 0x03002086
+    .long 0x00000017
+    .long 0x03010100
+    .long 0x00020220
+    ! Port A, 1 word: read channel 0.
+    .long 0x00000001
+    .long 0x0C003000
+    .long 0x01002086
+    .long 0x00000015
+    ! Port A, 1 word, last: read channel 1.
+    .long 0x80000001
+    .long 0x0C004000
+    .long 0x01002086
+    .long 0x00000115
+
+    ! Interrupts enter at VBR + 0x600 with SR.RB set: r0-r7 are bank 1.
+    .org 0x600
+irq:
+    mov.l   istnrm, r1
+    mov.l   @r1, r0
+    tst     #0x08, r0
+    bt      7f
+    mov.l   fields, r3
+    mov.l   @r3, r4
+    add     #1, r4
+    mov.l   r4, @r3
+    mov     #0x08, r0           ! acknowledge VBlank-in alone
+    mov.l   r0, @r1
+7:  rte
+    nop
+
+    .align 2
+istnrm:     .long 0xA05F6900
+fields:     .long 0xAC3F0000
