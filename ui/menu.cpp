@@ -190,6 +190,18 @@ void game_menu::select(int row) {
     screen_->set_class("r" + std::to_string(row), "selected", true);
 }
 
+bool game_menu::select_key(const std::string& key) {
+    if (stack_.empty() || key.empty())
+        return false;
+    const std::vector<menu_item>& rows = stack_.back().page.rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key == key && rows[i].selectable()) {
+            select(static_cast<int>(i));
+            return true;
+        }
+    return false;
+}
+
 int game_menu::row_at(int x, int y) {
     if (stack_.empty())
         return -1;

@@ -67,6 +67,8 @@ public:
     void refresh();
     void refresh_at(std::uint64_t tick_ms);
     void select(int row);
+    // Selects the top page's first selectable row with this key; false when none has it.
+    bool select_key(const std::string& key);
     int row_at(int x, int y);
 
     using capture_handler = std::function<bool(const SDL_Event&)>;

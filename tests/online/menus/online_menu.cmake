@@ -28,3 +28,15 @@ if(Python3_Interpreter_FOUND)
     add_dependencies(online_page_lobby_tests flag_sheet_png)
   endif()
 endif()
+
+# The Online row and pages in the running front end on the demo set.
+if(TARGET qv_demo_set AND NOT QV_SANITIZE)
+  qv_test(online_menu_run_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_run_test.cpp
+    LIBS qv_app qv_test_support)
+  if(TARGET online_menu_run_tests)
+    target_compile_definitions(online_menu_run_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(online_menu_run_tests qv_demo_set flag_sheet_png)
+  endif()
+endif()
+
