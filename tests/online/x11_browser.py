@@ -17,6 +17,7 @@ import subprocess
 import sys
 import time
 import urllib.request
+import zlib
 
 WAIT_S = 60          # the bound of one wait for an effect
 LIST_BODY = {
@@ -89,6 +90,27 @@ def red_pixels(fb_dir):
     return bin(ok[0] & ok[1] & ok[2]).count("1")
 
 
+def save_png(fb_dir, path):
+    """The framebuffer as a PNG file, for a failure's diagnosis."""
+    got = frame(fb_dir)
+    if not got:
+        return
+    px, (r, g, b) = got
+    width = 1280
+    rows = []
+    for y in range(len(px) // (width * 4)):
+        line = px[y * width * 4:(y + 1) * width * 4]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[r::4], line[g::4], line[b::4]
+        rows.append(b"\0" + bytes(rgb))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, len(rows), 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+
+
 def digest(fb_dir):
     got = frame(fb_dir)
     return hash(got[0]) if got else None
@@ -120,7 +142,7 @@ def lobby_call(port, method, path, body=None):
         return json.loads(answer.read() or b"{}")
 
 
-def run(args, root_downs, code):
+def run(args, root_keys, code):
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
             sys.stderr.write("FAILED: %s is missing (packages xvfb and xdotool)\n" % tool)
@@ -133,7 +155,7 @@ def run(args, root_downs, code):
     os.makedirs(os.path.join(data, "vf4cart"))
     with open(os.path.join(data, "settings.ini"), "w") as f:
         f.write("update_check = 0\nonline_name = TESTER\n")
-    lobby_script = os.path.join(args.source, "tools", "lobby", "lobby.py")
+    lobby_script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lobby", "lobby.py")
     port_file = os.path.join(work, "lobby.port")
     display = free_display()
     env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
@@ -183,8 +205,8 @@ def run(args, root_downs, code):
             xdotool(xenv, "key", "--window", window, name)
             wait_for(what, lambda: digest(fb_dir) != seen)
         key("Escape", "the pause menu")
-        for n in range(root_downs):
-            key("Down", "the selection to move (%d)" % (n + 1))
+        for n, name in enumerate(root_keys):
+            key(name, "the selection to move (%d)" % (n + 1))
         xdotool(xenv, "key", "--window", window, "Return")
         wait_for("the listed room's flag in the framebuffer", lambda: red_pixels(fb_dir) > 20)
         # Enter code: two to the right of QUICK MATCH, then the code typed.
@@ -208,6 +230,7 @@ def run(args, root_downs, code):
         wait_for("'Rooms 2: entering room' in the log", entering)
     except (Failure, subprocess.TimeoutExpired, OSError, ValueError) as e:
         failures.append(str(e))
+        save_png(fb_dir, os.path.join(work, "failed.png"))
     finally:
         stop(program)
         stop(lobby)

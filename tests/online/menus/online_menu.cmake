@@ -40,3 +40,15 @@ if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   endif()
 endif()
 
+# The program in a real X window (Xvfb) on the net set and the lobby
+# stand-in, driven with xdotool: the browser shows a listed room's flag and
+# a typed code enters a Rooms 2 room. Fails, never skips, without Xvfb or
+# xdotool.
+if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
+  add_test(NAME online_menu_x11_browser
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-browser
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11)
+  set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
+    TIMEOUT 300)
+endif()
