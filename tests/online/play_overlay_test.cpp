@@ -101,7 +101,7 @@ TEST(OnlineOverlayPieces, TextsEscapedAndEmptyHides) {
     b.left_flag = "DE";
     m.show_vs_banner(b, 3.5);
     EXPECT_TRUE(has(g.overlay(), "&lt;script&gt;"));
-    EXPECT_TRUE(has(g.overlay(), ">DE<"));
+    EXPECT_TRUE(has(g.overlay(), "<img class=\"flag\" sprite=\"flag-de\"/>"));
     EXPECT_EQ(m.vs_banner_end(), g.ms + 3500);
     ui::reset_net_stats();
     ui::net_stats().name = "<u>BOB</u>";
