@@ -50,6 +50,8 @@ struct Glue {
             for (int i = 0; i < 8; ++i) {
                 ui::menu_item it;
                 it.label = "row";
+                if (i == 4)
+                    it.key = "online";  // the root page's Online row, found by its key
                 p.rows.push_back(it);
             }
             return p;
@@ -258,7 +260,7 @@ TEST(OnlineGlue, TheOnlinePageOverTheRootPage) {
     EXPECT_EQ(std::count(builds.begin(), builds.end(), true), 1);
     EXPECT_FALSE(g.c.state.online_page_auto);
     g.menu.back();
-    EXPECT_EQ(g.menu.selection(), 6);  // the root page's online row
+    EXPECT_EQ(g.menu.selection(), 4);  // the root page's Online row
     g.menu.push(g.c.online_page());
 
     builds.clear();
