@@ -35,6 +35,13 @@ bool ReplacingFile::refuse(std::string& error, const char* why) {
     return false;
 }
 
+bool ReplacingFile::open(const std::string& final_path, std::string& error, unsigned mode) {
+    mode_ = int(mode & 07777);
+    const bool ok = open(final_path, error);
+    mode_ = -1;
+    return ok;
+}
+
 bool ReplacingFile::open(const std::string& final_path, std::string& error) {
     discard();
     final_path_ = final_path;
@@ -45,7 +52,7 @@ bool ReplacingFile::open(const std::string& final_path, std::string& error) {
     const bool exists = ::stat(final_path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return refuse(error, "it is not a regular file");
     if (exists && (st.st_mode & 0222) == 0) return refuse(error, "it is read-only");
-    const mode_t mode = exists ? st.st_mode & 07777 : created_mode();
+    const mode_t mode = mode_ >= 0 ? mode_t(mode_) : exists ? st.st_mode & 07777 : created_mode();
     // Through a symbolic link the file it names is replaced, not the link.
     target_path_ = final_path;
     if (char* real = ::realpath(final_path.c_str(), nullptr)) {

@@ -58,6 +58,9 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool open(const std::string& final_path, std::string& error);
+    // The same, the new file getting exactly this mode (0600 for a file
+    // that holds a secret) from its first byte, whatever the old one had.
+    bool open(const std::string& final_path, std::string& error, unsigned mode);
     bool write(const void* data, std::size_t count, std::string& error);
     // For a writer that goes back (a header filled in at the end).
     std::FILE* stream() const { return file_; }
@@ -81,6 +84,7 @@ private:
     std::string target_path_;  // the file replaced: final_path_ through any symbolic link
     std::string temp_path_;
     std::string why_;
+    int mode_ = -1;  // -1: the old file's, or the default one
 };
 
 // The whole content of final_path, replaced as above.

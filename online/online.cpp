@@ -7,10 +7,6 @@
 #include "net/session.h"
 #include "online/online_text.h"
 
-Room2State::~Room2State() = default;
-
-std::string room2_streak_text(std::int32_t) { return {}; }
-
 namespace {
 
 void to_standard_error(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
@@ -22,6 +18,9 @@ Online::Online(naomi2::Board* b, std::string room2_file)
 
 // The session and the links go before the adapter, which the session names as its game.
 Online::~Online() {
+    // A room's socket may block as it closes: it goes on a thread of its own.
+    if (room2 && room2->socket)
+        release_on_thread(std::move(room2->socket));
     reset_room_state();
     room_socket.reset();
     drop_link.reset();
@@ -77,19 +76,6 @@ void Online::log_direct(std::string_view line) const {
     if (log_sink)
         log_sink(std::string(line));
 }
-
-void Online::room2_poll() {}
-void Online::room2_session_ended(const vfnet::Session::Event&) {}
-void Online::room2_leave() {
-    if (!room2)
-        return;
-    room2.reset();
-    ++attempt;
-}
-void Online::room2_send_op(const std::string&, const std::string&, int, std::uint32_t) {}
-bool Online::room2_at_table() const { return false; }
-bool Online::room2_poll_due() { return false; }
-void Online::room2_start_pressed() {}
 
 std::string player_name_or_default(const Online& online, const std::string& typed) {
     if (!normalise_player_name(typed).empty())

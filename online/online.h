@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/json.h"
 #include "app/settings/settings.h"
 #include "game/vf4.h"
 #include "net/vf4/probes.h"
@@ -20,6 +21,7 @@
 #include "net/session.h"
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
+#include "online/rooms2/room2_record.h"
 #include "ui/tr.h"
 
 namespace naomi2 {
@@ -28,55 +30,8 @@ class Board;
 
 inline constexpr const char* online_protocol_tag = "vf4-online-27";
 
-// The Rooms 2 state while the player is in a room: what the rest of the
-// online service reads of it, under the room record's names. The Rooms 2
-// client brings the operations.
-struct Room2State {
-    struct Member {
-        std::string name;
-        std::string country;
-        bool ready = true;
-    };
-    bool seated = false;
-    std::unique_ptr<vfnet::RoomLink> link;
-    std::string code;
-    std::string seat_side;
-    std::string seat_text;
-    std::uint32_t match_number = 0;
-    std::uint32_t watched_match = 0;
-    double watched_at_ms = 0;
-    std::string phase = "EMPTY";
-    std::string holder;
-    Member seat_a, seat_b;
-    bool has_seat_a = false;
-    bool has_seat_b = false;
-    std::int32_t streak = 0;
-    std::int32_t line_pos = -1;  // 1.. in the line, 0 at the table, -1 none
-    std::vector<Member> line;
-    std::int32_t view_version = 0;
-    bool has_call = false;
-    bool called = false;
-    std::int32_t call_pos = 0;
-    double call_deadline = 0;
-    bool has_rules = false;
-    bool rule_change = false;
-    bool start_pressed = false;
-    bool loser_start = false;
-    bool has_state = false;
-    std::int32_t notice_kind = 0;
-    std::string notice_name;
-    double notice_until = 0;
-    bool has_seat = false;
-    bool line_moved = false;
-    double watch_not_before = 0;
-    bool closing = false;
-    bool socket_open = false;
-    double last_poll_ms = -1e18;
-    ~Room2State();
-};
-
 // "" for 0, "1 WIN", "{n} WINS IN A ROW".
-std::string room2_streak_text(std::int32_t streak);
+std::string room2_streak_text(std::int32_t n);
 
 class Online {
 public:
@@ -149,7 +104,6 @@ public:
     };
     using Fetch = LobbyFetch;
     using RoomRow = ::RoomRow;
-    using Room2 = ::Room2State;
     struct Message {
         std::int32_t kind = 0;
         tr::line line;
@@ -230,7 +184,7 @@ public:
     bool browse_watch = false;
     std::string browse_you;
 
-    std::unique_ptr<Room2State> room2;
+    std::unique_ptr<Room2Record> room2;
     std::string room2_path;
     std::shared_ptr<Fetch> peek_fetch;
     std::string peek_code;
@@ -439,15 +393,88 @@ public:
     // The lobby's room list, at most every 15 s unless forced.
     const std::vector<RoomRow>& browse_poll(const OnlineSettings& from, bool force);
 
-    // Rooms 2, idle while room2 is null.
+    // Rooms 2 (online/rooms2/), idle while room2 is null.
+    using Room2 = Room2Record;
+    // One Rooms 2 HTTP request in flight.
+    struct Room2Request {
+        std::string op;
+        std::shared_ptr<Fetch> fetch;
+        double sent_at = 0;
+        std::string body;  // a settings request's, for a re-post
+        std::int32_t attempt = 0;
+        std::int32_t generation = 0;
+    };
+    struct SettingsRetry {
+        std::string op;
+        std::string body;
+        std::int32_t generation = 0;
+        std::int32_t attempt = 0;
+        double due_at = 0;
+    };
+    struct Room2Generation {
+        std::string op;
+        std::int32_t generation = 0;
+    };
+    std::shared_ptr<Job> room2_gather_job;
+    std::shared_ptr<Fetch> room2_enter_fetch;
+    double room2_enter_sent_at = 0;
+    std::vector<Room2Request> room2_requests;
+    std::vector<Room2Generation> room2_generations;
+    std::vector<SettingsRetry> room2_settings_retries;
+    std::int32_t room2_settings_count = 0;
+    std::string room2_retry_code;
+    std::string room2_test_key;
+    std::int32_t room2_leave_at = 0;  // OMBREL_ROOM2_LEAVE_AT: the field of the first match
+    bool room2_leave_done = false;
+    double room2_first_match_ms = -1;
+    std::string build_text;
+    std::string room2_last_description;  // per object: several share a process
+    // The STUN server's name the gather asks for; a lobby on this machine
+    // is asked for none.
+    std::string room2_stun_host = "stun.l.google.com";
+    // Scratch of the idle frame, kept so that it allocates nothing.
+    vfnet::http::Message room2_message;
+    std::vector<unsigned char> room2_datagram;
+
     void room2_poll();
     void room2_session_ended(const vfnet::Session::Event& event);
     void room2_leave();
-    void room2_send_op(const std::string& op, const std::string& extra, int zero, std::uint32_t match);
+    void room2_out_of_room(const std::string& why);
+    void room2_drop_record();
+    // The poll's steps (room2_poll.cpp, room2_answers.cpp); false: the room ended.
+    void room2_gather_step();
+    bool room2_socket_step();
+    void room2_close_socket(int status, const std::string& wording);
+    void room2_http_poll_step();
+    bool room2_socket_message(const json::value& message);
+    bool room2_handle_requests();
+    bool room2_request_answer(const Room2Request& request, const Room2Answer& answer);
+    void room2_resend_step();
+    void room2_shown_ready_step();
+    void room2_test_step();
+    void room2_send_op(const std::string& op, const std::string& body, bool keep, std::int32_t n);
     bool room2_at_table() const;
     bool room2_poll_due();
-    void room2_start_pressed();
-
+    bool room2_start_pressed();
+    void room2_set_ready(bool on, const std::string& away_body);
+    void room2_line_op(bool join);
+    void room2_lobby_error(const std::string& op, const std::string& error);
+    void room2_post_settings(const std::string& op, const std::string& body, std::int32_t attempt);
+    bool room2_enter(const OnlineSettings& from, const std::string& code, bool create, tr::line& error_out);
+    bool room2_join_code(const OnlineSettings& from, const std::string& typed, tr::line& error_out,
+                         bool from_watch);
+    std::string room2_member_body(const std::string& extra) const;
+    std::string room2_offer_body() const;
+    std::string room2_candidates_body(const std::string& extra) const;
+    std::string room2_enter_body();
+    bool room2_peek(const std::string& code, tr::line& error_out);
+    void room2_save_place();
+    void room2_enter_answer(const Room2Answer& answer);
+    void room2_take_state(const json::value& state, double sent_at);
+    void room2_apply_state(const json::value& state);
+    std::string room2_description() const;
+    void room2_seat_step();
+    void room2_log(std::string_view text) const;
     // The status line in the current language; empty when there is nothing to say.
     std::string status_text() const;
     // The next player in the room's line into the statistics record.
@@ -461,6 +488,12 @@ public:
     unsigned short seat_rules(unsigned short word);
     void seat_after_frame();
 };
+
+// The Rooms 2 test start hooks (OMBREL_ROOM2_CREATE, OMBREL_ROOM2_ENTER,
+// with OMBREL_ROOM2_READY and OMBREL_ROOM2_LEAVE_AT): whether one is set,
+// and the start it names, logged "online: (test) ..."; false when none is.
+bool room2_test_hooks_set();
+bool room2_test_start(Online& online, const OnlineSettings& settings);
 
 // One select step's word toward the target cell: up or down, then the
 // shorter way round the columns, on t 0 and 1 of each period; on the cell

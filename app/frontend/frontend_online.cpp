@@ -160,12 +160,16 @@ void OnlinePlay::test_starts() {
     const char* join_env = std::getenv("OMBREL_JOIN");
     const bool host = host_env || f_.launch.host;
     const bool join = join_env || !f_.launch.join.empty();
-    if (!host && !join)
+    const bool room2 = room2_test_hooks_set();
+    if (!host && !join && !room2)
         return;
     // Only a test start names a nameless player; the Online page asks.
     if (os.name.empty())
         os.name = "TEST";
     identify();
+    // A public room's test start logs its own line.
+    if (room2 && room2_test_start(online, os))
+        return;
     tr::line why;
     bool ok = false;
     if (host) {
@@ -218,7 +222,7 @@ void OnlinePlay::quit() {
     // For the quit's test: a worker still running when every save is done.
     if (std::getenv("OMBREL_TEST_LATE_REQUEST"))
         start_counted_thread([] { std::this_thread::sleep_for(std::chrono::seconds(4)); });
-    if (online.mode != 0) {
+    if (online.mode != 0 || online.room2) {  // a held room is left too
         online.shutdown();
         std::fprintf(stderr, "quitting: online stopped\n");
     }

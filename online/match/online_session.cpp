@@ -59,9 +59,10 @@ void Online::build_session(int path) {
     if (path == lobby_peer) {
         config.session_id = lobby_session_id;
         if (room2) {
-            const bool first = room2->seat_text.size() == 1 && room2->seat_text == (is_host ? "a" : "b");
-            config.handshake_ms = first ? 25000 : 50000;
-            room2_send_op("connecting", ",\"n\":" + std::to_string(room2->match_number), 0, room2->match_number);
+            // The side that holds the table waits less for its challenger.
+            const bool holds = room2->holder == (is_host ? "a" : "b");
+            config.handshake_ms = holds ? 25000 : 50000;
+            room2_send_op("connecting", ",\"n\":" + std::to_string(room2->match_n), false, room2->match_n);
         }
     } else {
         local.name = player_name_or_default(*this, settings.name);

@@ -189,3 +189,30 @@ TEST(RegularFile, SameFileByDeviceAndInode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplacingFile, GivenAModeTheFileHasItFromItsFirstByte) {
+    TestDir dir;
+    const std::string path = dir.file("secret.txt");
+    TestDir::write(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    std::string error;
+    ReplacingFile f;
+    ASSERT_TRUE(f.open(path, error, 0600)) << error;
+    ASSERT_TRUE(f.write("new", 3, error));
+    struct stat st {};
+    ASSERT_EQ(::fstat(::fileno(f.stream()), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the temporary, before a byte is in place";
+    ASSERT_TRUE(f.commit(error)) << error;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(TestDir::read(path), "new");
+    // Without a mode the old file's stays.
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(replace_file(path, "x", 1, error)) << error;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace

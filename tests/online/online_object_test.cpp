@@ -41,7 +41,7 @@ TEST(OnlineObject, StartResetClearsTheLastAttempt) {
     o.quick_match = true;
     o.join_wait_until_ms = 5;
     o.auto_delay_logged = true;
-    o.room2 = std::make_unique<Room2State>();
+    o.room2 = std::make_unique<Online::Room2>();
     OnlineSettings s;
     s.input_delay = 3;
     s.name = "ANN";
@@ -93,7 +93,7 @@ TEST(OnlineObject, ShutdownStopsAndLeavesTheRoom) {
     Online o;
     o.mode = 1;
     o.lobby_phase = 2;
-    o.room2 = std::make_unique<Room2State>();
+    o.room2 = std::make_unique<Online::Room2>();
     o.start_job([](Online::Job& j) { j.status = 1; });
     o.shutdown();
     EXPECT_EQ(o.attempt, 2);
@@ -109,7 +109,7 @@ TEST(OnlineObject, ShutdownStopsAndLeavesTheRoom) {
     o.room2_start_pressed();
     o.room2_leave();
     EXPECT_EQ(o.attempt, 2);
-    EXPECT_EQ(room2_streak_text(3), "");
+    EXPECT_EQ(room2_streak_text(3), "3 WINS IN A ROW");
     EXPECT_TRUE(qvtest::online_threads_gone());
 }
 

@@ -231,8 +231,8 @@ TEST(OnlineSeat, LosersStartWaitsForAPollThenPressesThreeFrames) {
     r.online.rounds_to_win = 3;
     r.online.live_rounds.candidate_scores[0] = 1;
     r.online.live_rounds.candidate_scores[1] = 3;
-    r.online.room2->last_poll_ms = -1e18;  // poll due: the placeholder says no
-    // The placeholder's poll is never due: the press goes through at once.
+    r.online.room2->last_state_at = r.online.now_ms;  // a fresh state: no poll due
+    // No poll is due: the press goes through at once.
     EXPECT_EQ(r.online.seat_rules(256) & 256, 256);
     EXPECT_TRUE(r.online.lost_last);
     EXPECT_TRUE(r.online.room2->loser_start);

@@ -13,9 +13,18 @@ fields and must exit 0, log the match's start and statistics lines and no
 "out of step", and keep their own sram.bin. Nothing leaves the machine: the
 programs' own address is given as none, no network is probed and every data
 folder sets update_check = 0. On any failure both are stopped by their pids.
+
+  programs.py rooms2 --program build/quorvane --set build/tests/net-set --work DIR \
+      --lobby tools/lobby/lobby.py
+
+rooms2: the lobby stand-in runs on 127.0.0.1; one program creates a public
+room (OMBREL_ROOM2_CREATE=1), the other enters it by the code the first
+logged (OMBREL_ROOM2_ENTER); the first must see the second in its room's
+line, then both are asked to quit, must exit 0 and log leaving the room.
 """
 import argparse
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -170,15 +179,111 @@ def x11_browser(args):
     return x11.run(args, ["Up", "Up", "Up", "Up"], "kxq4m7")
 
 
+ROOMS2_LIMIT_S = 150
+
+
+def wait_for(test, until):
+    while time.time() < until:
+        found = test()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def rooms2(args):
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
+    port_file = os.path.join(work, "lobby.port")
+    lobby_err = open(os.path.join(work, "lobby.txt"), "w")
+    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file],
+                             stdout=subprocess.DEVNULL, stderr=lobby_err)
+    procs = []
+    sides = []
+    failures = []
+    until = time.time() + ROOMS2_LIMIT_S
+
+    def log_of(i):
+        name, side, data = sides[i]
+        return read(os.path.join(data, "log.txt")) + read(os.path.join(side, "stderr.txt"))
+
+    def start(name, extra):
+        side, data, _ = make_side(work, name, 0x11 * (len(sides) + 1))
+        sides.append((name, side, data))
+        env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port))
+        err = open(os.path.join(side, "stderr.txt"), "w")
+        # The room holds the game: the programs run until asked to quit.
+        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=err))
+
+    try:
+        lobby_port = wait_for(lambda: read(port_file).strip(), time.time() + 20)
+        if not lobby_port:
+            failures.append("the lobby stand-in did not start")
+            return 1
+        start("alpha", {"OMBREL_ROOM2_CREATE": "1"})
+        created = wait_for(lambda: re.search(r"created room ([A-Z0-9]{3}-[A-Z0-9]{3})", log_of(0)), until)
+        if not created:
+            failures.append("alpha's log lacks 'created room'")
+        else:
+            start("beta", {"OMBREL_ROOM2_ENTER": created.group(1)})
+            if not wait_for(lambda: "in room " + created.group(1) in log_of(1), until):
+                failures.append("beta's log lacks 'in room %s'" % created.group(1))
+            # The creator hears of the newcomer through its room's socket or poll.
+            elif not wait_for(lambda: re.search(r"line \[[^\]]*BETA", log_of(0)), until):
+                failures.append("alpha never saw BETA in its room's line")
+        for p in procs:
+            p.terminate()
+        for p in procs:
+            try:
+                p.wait(timeout=max(5, until + 30 - time.time()))
+            except subprocess.TimeoutExpired:
+                failures.append("a program did not quit")
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        lobby.terminate()
+        try:
+            lobby.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            lobby.kill()
+            lobby.wait()
+        lobby_err.close()
+        for i, p in enumerate(procs):
+            name = sides[i][0]
+            log = log_of(i)
+            if p.returncode != 0:
+                failures.append("%s exited %s" % (name, p.returncode))
+            elif "Rooms 2: left room " not in log:
+                failures.append("%s's log lacks 'left room'" % name)
+            if failures:
+                sys.stderr.write("---- %s's log ----\n%s\n" % (name, log[-6000:]))
+        if failures:
+            sys.stderr.write("---- the stand-in ----\n%s\n" % read(os.path.join(work, "lobby.txt"))[-3000:])
+            for f in failures:
+                sys.stderr.write("FAILED: %s\n" % f)
+    if failures:
+        return 1
+    print("one program created a room, the other entered it, both left it")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address", "late", "x11-browser"])
+    ap.add_argument("mode", choices=["address", "late", "rooms2", "x11-browser"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--lobby", help="the lobby stand-in (rooms2)")
     args = ap.parse_args()
     if args.mode == "x11-browser":
         return x11_browser(args)
+    if args.mode == "rooms2":
+        return rooms2(args)
     return address(args) if args.mode == "address" else late(args)
 
 

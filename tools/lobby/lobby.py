@@ -24,35 +24,39 @@ import socket
 import sys
 import threading
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from rooms2 import ROOMS2_CONTROLS, Rooms2, rooms2_control, send_all
 
 WS_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 MAX_BODY = 1 << 20       # requests larger than this are refused
 MAX_FRAME = 1 << 20      # WebSocket frames larger than this end the socket
 MAX_LOG = 10000          # request log entries kept
+SECRET_KEYS = ("key", "mkey", "owner_key")  # blanked in the request log
 
 
 def blank_query(path):
-    """The path with the values of key= and k= blanked."""
-    return re.sub(r"([?&](?:key|k)=)[^&#]*", r"\1", path)
+    """The path with the values of key=, k= and mkey= blanked."""
+    return re.sub(r"([?&](?:key|k|mkey)=)[^&#]*", r"\1", path)
 
 
 def blank_keys(value):
     if isinstance(value, dict):
-        return {k: ("" if k == "key" else blank_keys(v)) for k, v in value.items()}
+        return {k: ("" if k in SECRET_KEYS else blank_keys(v)) for k, v in value.items()}
     if isinstance(value, list):
         return [blank_keys(v) for v in value]
     return value
 
 
 def blank_body(body):
-    """The body with the values of every "key" member blanked."""
+    """The body with the values of every key member blanked."""
     if not body:
         return body
     try:
         return json.dumps(blank_keys(json.loads(body)), separators=(",", ":"))
     except ValueError:
-        return re.sub(r'("key"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+)', r'\1""', body)
+        return re.sub(r'("(?:key|mkey|owner_key)"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+)', r'\1""', body)
 
 
 class Lobby:
@@ -73,6 +77,9 @@ class Lobby:
             self.clock_offset_ms = 0.0
             self.rooms = []
             self.sockets = []
+            if not hasattr(self, "rooms2"):
+                self.rooms2 = Rooms2(self)
+            self.rooms2.reset()
 
     def clock_ms(self):
         return time.monotonic() * 1000.0 + self.clock_offset_ms
@@ -101,7 +108,7 @@ class Lobby:
 
     def online_answer(self):
         with self.lock:
-            rooms = list(self.rooms)
+            rooms = list(self.rooms) + self.rooms2.listing()
         return 200, {"features": {"watch": True}, "rooms": rooms}
 
 
@@ -114,6 +121,7 @@ class WebSocket:
         self.path = path
         self.send_lock = threading.Lock()
         self.open = True
+        self.room2_args = None   # code, mid and mkey of a /v2 room's member
 
     def send_frame(self, opcode, payload):
         head = bytes([0x80 | opcode])
@@ -176,6 +184,10 @@ class WebSocket:
                     self.send_frame(0xA, data)
                 elif opcode == 0x1 and data == b"ping":
                     self.send_text("pong")
+                elif opcode == 0x1 and self.room2_args is not None:
+                    with self.lobby.lock:
+                        sends = self.lobby.rooms2.socket_text(self, data.decode("utf-8", "replace"))
+                    send_all(sends)
         except (EOFError, OSError, ValueError):
             pass
         finally:
@@ -184,6 +196,7 @@ class WebSocket:
             with self.lobby.lock:
                 if self in self.lobby.sockets:
                     self.lobby.sockets.remove(self)
+                self.lobby.rooms2.drop_socket(self)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -246,6 +259,8 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(self.lobby.hold_ms / 1000.0)
         if method == "GET" and path.split("?", 1)[0] == "/v1/online":
             status, answer = self.lobby.online_answer()
+        elif method == "POST" and path.split("?", 1)[0].startswith("/v2/room/"):
+            status, answer = self.rooms2_request(path.split("?", 1)[0][len("/v2/room/"):], body)
         else:
             status, answer = 404, {"error": "not_found"}
         self.note_and_answer(method, path, body, status, answer)
@@ -254,10 +269,28 @@ class Handler(BaseHTTPRequestHandler):
         self.lobby.note(method, path, body, status)
         self.answer(status, answer)
 
+    def rooms2_request(self, what, body):
+        try:
+            args = json.loads(body) if body else {}
+        except ValueError:
+            return 400, {"error": "bad_json"}
+        if not isinstance(args, dict):
+            return 400, {"error": "bad_json"}
+        with self.lobby.lock:
+            status, answer, sends = self.lobby.rooms2.request(what, args)
+        send_all(sends)
+        return status, answer
+
     def upgrade(self, path):
         lobby = self.lobby
+        room2_args = None
+        if path.split("?", 1)[0] == "/v2/room/ws":
+            query = urllib.parse.parse_qs(path.split("?", 1)[1] if "?" in path else "")
+            room2_args = {k: query.get(k, [""])[0] for k in ("code", "mid", "mkey")}
         with lobby.lock:
             refusal = lobby.ws_refusals.get(path.split("?", 1)[0])
+            if room2_args is not None and not refusal and lobby.rooms2.member_of(room2_args)[2]:
+                refusal = 403
         key = self.headers.get("Sec-WebSocket-Key", "")
         if refusal or not key or self.headers.get("Sec-WebSocket-Version") != "13":
             status = refusal or 400
@@ -268,9 +301,13 @@ class Handler(BaseHTTPRequestHandler):
         # Listed before the client can see the 101, so a send right after it
         # reaches this socket; its send lock keeps frames behind the headers.
         ws = WebSocket(lobby, self.connection, path)
+        ws.room2_args = room2_args
+        sends = []
         with ws.send_lock:
             with lobby.lock:
                 lobby.sockets.append(ws)
+                if room2_args is not None:
+                    sends = lobby.rooms2.add_socket(ws)
             self.send_response(101)
             self.send_header("Upgrade", "websocket")
             self.send_header("Connection", "Upgrade")
@@ -278,6 +315,8 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.flush()
         lobby.note("GET", path, "", 101)
+        # The room's state goes out behind the 101.
+        send_all(sends)
         ws.run()
         self.close_connection = True
 
@@ -319,6 +358,8 @@ class Handler(BaseHTTPRequestHandler):
             for ws in sockets:
                 ws.send_text(str(args.get("text", "")))
             return 200, {"sent": len(sockets)}
+        if what in ROOMS2_CONTROLS:
+            return rooms2_control(lobby, what, method, args)
         if what == "clock" and method == "POST":
             with lobby.lock:
                 lobby.clock_offset_ms += float(args.get("advance_ms", 0))
@@ -359,6 +400,11 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A client that hangs up is no fault of the stand-in's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
 
 
 def write_atomically(path, text):

@@ -1,0 +1,46 @@
+# The Rooms 2 client: room states, operations, entering and the kept
+# membership, leaving, the socket and the HTTP polls, against the lobby
+# stand-in on 127.0.0.1 where a lobby is needed.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_Interpreter_FOUND)
+  message(WARNING "python3 missing: the Rooms 2 tests are left out")
+  return()
+endif()
+qv_test(rooms2_tests LABEL rooms2
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/state_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ops_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/place_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/enter_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/leave_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/socket_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/two_members_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/standin_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/answers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp
+  LIBS qv_online)
+if(TARGET rooms2_tests)
+  target_compile_definitions(rooms2_tests PRIVATE
+    QV_PYTHON3="${Python3_EXECUTABLE}"
+    QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+endif()
+
+# The quit raises the process's stop flags for good: a program of its own.
+qv_test(rooms2_quit_tests LABEL rooms2
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/quit_test.cpp
+  LIBS qv_online)
+if(TARGET rooms2_quit_tests)
+  target_compile_definitions(rooms2_quit_tests PRIVATE
+    QV_PYTHON3="${Python3_EXECUTABLE}"
+    QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+endif()
+
+# Two programs on the net set: one creates a room on the stand-in, the other
+# enters it by the code the first logged.
+if(DEFINED QV_NET_DIR)
+  add_test(NAME online_e2e_rooms2
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2
+            --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
+  set_tests_properties(online_e2e_rooms2 PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
+endif()
