@@ -46,7 +46,7 @@ void open_online_over_root(OnlineFrameContext& c, bool on_its_own) {
     c.menu->open(c.root_page());
     if (!c.online_page)
         return;
-    c.menu->select(6);
+    c.menu->select_key("online");
     c.menu->push(build_online_page(c, on_its_own));
 }
 
@@ -211,7 +211,7 @@ void drive_online_frame(OnlineFrameContext& c) {
         } else if (menu.is_open() && !st.menu_was_open && !st.room_page_shown) {
             if (menu.stack_count() == 1 && !menu.capture_active() && menu.documents_loaded() && c.online_page) {
                 st.room_page_shown = true;
-                menu.select(6);
+                menu.select_key("online");
                 menu.push(build_online_page(c, true));
             }
         }
@@ -267,8 +267,9 @@ void drive_online_frame(OnlineFrameContext& c) {
                 }
             }
         }
-        // Idle with the online page on top: the browser's own refresh comes
-        // with the online menus.
+        // Idle with the online page on top: the browser keeps itself current.
+        if (o.mode == 0 && on_top && !capture && c.refresh_online_page)
+            c.refresh_online_page();
     }
     c.last_mode = o.mode;
     if (!capture)

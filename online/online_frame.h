@@ -42,10 +42,12 @@ struct OnlineEndOfMatch {
 struct OnlineFrameContext {
     Online* online = nullptr;
     ui::game_menu* menu = nullptr;
-    // The pause menu's root page (its row 6 is the online row).
+    // The pause menu's root page (its Online row is keyed "online").
     std::function<ui::menu_page()> root_page;
-    // The online page; empty until the online menus exist.
+    // The online page, and its per-frame upkeep while it is on top and
+    // nothing runs online (the browser's refresh).
     std::function<ui::menu_page()> online_page;
+    std::function<void()> refresh_online_page;
     const OnlineSettings* online_settings = nullptr;
 
     bool* online_running = nullptr;

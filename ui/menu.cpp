@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/regular_file.h"
+#include "ui/doc/doc_images.h"
 
 namespace ui {
 
@@ -46,11 +47,18 @@ bool game_menu::init(const std::string& assets_dir) {
     if (!fonts_)
         return false;
     std::string dir = ui_folder(assets_dir);
+    // Pictures: the assets' own, then those the build packed beside them.
+    images_ = std::make_shared<images>(std::vector<std::string>{dir, assets_dir + "-built/ui"});
+    std::string sprites;
+    if (read_file(dir + "/sprites.rcss", sprites))
+        images_->declare(sprites);
     auto load = [&](const char* name, std::unique_ptr<document>& doc) {
         std::string rml, rcss;
         if (!read_file(dir + "/" + name + ".rml", rml) || !read_file(dir + "/" + name + ".rcss", rcss))
             return false;
+        images_->declare(rcss);
         doc = std::make_unique<document>(fonts_);
+        doc->set_images(images_);
         doc->set_size(1280, 720, 1.0);
         return doc->load(rml, rcss);
     };
@@ -180,6 +188,18 @@ void game_menu::select(int row) {
     }
     screen_->set_class("r" + std::to_string(old), "selected", false);
     screen_->set_class("r" + std::to_string(row), "selected", true);
+}
+
+bool game_menu::select_key(const std::string& key) {
+    if (stack_.empty() || key.empty())
+        return false;
+    const std::vector<menu_item>& rows = stack_.back().page.rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key == key && rows[i].selectable()) {
+            select(static_cast<int>(i));
+            return true;
+        }
+    return false;
 }
 
 int game_menu::row_at(int x, int y) {

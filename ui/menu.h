@@ -68,6 +68,8 @@ public:
     void refresh();
     void refresh_at(std::uint64_t tick_ms);
     void select(int row);
+    // Selects the top page's first selectable row with this key; false when none has it.
+    bool select_key(const std::string& key);
     int row_at(int x, int y);
 
     using capture_handler = std::function<bool(const SDL_Event&)>;
@@ -136,6 +138,11 @@ public:
     document* menu_doc() { return menu_.get(); }
     document* screen_doc() { return screen_.get(); }
     document* overlay_doc() { return overlay_.get(); }
+    // The document the top page draws in: the screen for a page that builds
+    // its own, else the menu's panel; null while the menu is closed.
+    document* page_doc() {
+        return stack_.empty() ? nullptr : stack_.back().page.render ? screen_.get() : menu_.get();
+    }
 
 private:
     struct entry {
@@ -148,6 +155,7 @@ private:
         std::function<void()> cancel;
     };
     std::shared_ptr<fonts> fonts_;
+    std::shared_ptr<images> images_;
     std::unique_ptr<document> menu_, screen_, overlay_;
     std::vector<entry> stack_;
     std::unique_ptr<capture> capture_;

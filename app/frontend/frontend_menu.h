@@ -31,6 +31,8 @@ public:
     // The pause menu's root page as open_pause builds it.
     ui::menu_page root(Settings& s, bool& running, bool& settings_changed);
     ui::game_menu menu;
+    // The Online row's page; the row shows when it is given.
+    std::function<ui::menu_page()> online_page;
     // A match or a watch runs: the pause menu's title and its short layout.
     bool online_match = false;
     bool watching = false;

@@ -18,6 +18,7 @@
 #include "net/link.h"
 #include "net/packet.h"
 #include "online/lobby/lobby_requests.h"
+#include "online/menus/online_page.h"
 #include "online/online_identity.h"
 #include "online/online_text.h"
 #include "ui/menus/game_menus_controls.h"
@@ -47,6 +48,10 @@ OnlinePlay::OnlinePlay(OnlineFront front) : online(&front.board, front.data_fold
     ctx_.online = &online;
     ctx_.menu = &f_.menu;
     ctx_.root_page = f_.root_page;
+    ctx_.online_page = [this] { return make_online_page(); };
+    ctx_.refresh_online_page = [this] {
+        online_menu::refresh_browser(online, f_.settings.online, f_.menu, [this] { return make_online_page(); });
+    };
     ctx_.online_settings = &f_.settings.online;
     ctx_.online_running = &online_running_;
     ctx_.user_paused = &f_.user_paused;
@@ -130,12 +135,27 @@ void OnlinePlay::install_hooks() {
     };
 }
 
+void OnlinePlay::identify() {
+    bool identity_done = false;
+    std::int32_t profile = -1;
+    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile, identity_done, f_.game_set,
+                              f_.game_title,
+                              vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
+    make_online_identity(src);
+}
+
+ui::menu_page OnlinePlay::make_online_page() {
+    identify();
+    return online_menu::page(online, f_.settings.online, f_.menu, [this] {
+        if (settings_changed)
+            settings_changed();
+    });
+}
+
 void OnlinePlay::test_starts() {
     OnlineSettings& os = f_.settings.online;
     if (const char* name = std::getenv("OMBREL_NAME"))
         os.name = normalise_player_name(name);
-    else if (os.name.empty())
-        os.name = "TEST";
     const char* host_env = std::getenv("OMBREL_HOST");
     const char* join_env = std::getenv("OMBREL_JOIN");
     const bool host = host_env || f_.launch.host;
@@ -147,12 +167,10 @@ void OnlinePlay::test_starts() {
     const bool room2 = room2_test_hooks_set();
     if (!host && !join && !lobby && !room2 && !watch)
         return;
-    bool identity_done = false;
-    std::int32_t profile = -1;
-    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile, identity_done, f_.game_set,
-                              f_.game_title,
-                              vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
-    make_online_identity(src);
+    // Only a test start names a nameless player; the Online page asks.
+    if (os.name.empty())
+        os.name = "TEST";
+    identify();
     // A public room's test start logs its own line.
     if (room2 && room2_test_start(online, os))
         return;

@@ -61,10 +61,16 @@ public:
     // layer, and the process should end itself.
     static bool should_end_itself();
 
+    // The Online page for the root page's Online row and the glue, with the
+    // player's identity made first; its setting changes call settings_changed.
+    ui::menu_page make_online_page();
+    std::function<void()> settings_changed;
+
     Online online;
 
 private:
     void install_hooks();
+    void identify();
     void test_starts();
 
     OnlineFront f_;

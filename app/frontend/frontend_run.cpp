@@ -397,6 +397,9 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             return clock_seed(fixed, naomi2::Aica::seed_rtc(), noon);
         },
         [&menus] { menus.sync_pause_audio(); }, [&window] { window.present_black(); }});
+    // The pause menu's Online row; what its pages change is saved once the menu closes.
+    online_play->settings_changed = [&settings_changed] { settings_changed = true; };
+    menus.online_page = [&online_play] { return online_play->make_online_page(); };
     uint64_t passes = 0;
     bool menu_was_open = false;
     FpsCounter fps;

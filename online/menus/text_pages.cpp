@@ -101,13 +101,17 @@ ui::menu_page base_page(const std::string& title) {
 }  // namespace
 
 ui::menu_page text_page(ui::game_menu& menu, const std::string& title, const std::string& help,
-                        const std::string& initial, unsigned long max, entry_check check) {
+                        const std::string& initial, unsigned long max, entry_check check,
+                        const std::string& heading, std::function<void()> after) {
     auto e = std::make_shared<Entry>();
     keep_alphabet(*e, name_letters, max, initial);
     ui::menu_page p = base_page(title);
-    std::function<void()> ok = [&menu, e, check] {
-        if (check(trim_end(e->text), e->problem))
+    std::function<void()> ok = [&menu, e, check, after] {
+        if (check(trim_end(e->text), e->problem)) {
             menu.back();
+            if (after)
+                after();
+        }
     };
     add_rows(
         p, name_keys, [e, max](char c) { keep_alphabet(*e, name_letters, max, std::string(1, c)); },
@@ -119,8 +123,8 @@ ui::menu_page text_page(ui::game_menu& menu, const std::string& title, const std
     p.on_event = [&menu, e, ok, max](const SDL_Event& ev) {
         return entry_keys(menu.text_input_just_on(), *e, name_letters, max, ev, ok, [&menu] { menu.back(); }, {});
     };
-    p.render = [e, max, title, help](int selected, bool pad) {
-        std::string out = head_html(title, help);
+    p.render = [e, max, shown = heading.empty() ? title : heading, help](int selected, bool pad) {
+        std::string out = head_html(shown, help);
         out += margin_div(pad ? "36dp" : "64dp", entry_box_html(e->text, static_cast<unsigned>(max), "nm", true,
                                                                 false, "set"));
         out += pad ? keyboard_html(name_keys, 14, selected, true, "name") : typed_note(text(text_id::NAME_LETTERS));

@@ -15,8 +15,11 @@ namespace online_menu {
 using entry_check = std::function<bool(const std::string&, std::string&)>;
 
 // name_letters, up to max; the check gets the text without trailing spaces.
+// `heading` stands over the boxes (the title when empty); `after` runs once
+// an accepted page has gone.
 ui::menu_page text_page(ui::game_menu& menu, const std::string& title, const std::string& help,
-                        const std::string& initial, unsigned long max, entry_check check);
+                        const std::string& initial, unsigned long max, entry_check check,
+                        const std::string& heading = {}, std::function<void()> after = {});
 // Printable ASCII with its case, on two lines of boxes; the check gets the
 // text without spaces at either end.
 ui::menu_page comment_page(ui::game_menu& menu, const std::string& title, const std::string& help,

@@ -50,6 +50,8 @@ struct Glue {
             for (int i = 0; i < 8; ++i) {
                 ui::menu_item it;
                 it.label = "row";
+                if (i == 4)
+                    it.key = "online";  // the root page's Online row, found by its key
                 p.rows.push_back(it);
             }
             return p;
@@ -101,7 +103,7 @@ TEST(OnlineOverlayPieces, TextsEscapedAndEmptyHides) {
     b.left_flag = "DE";
     m.show_vs_banner(b, 3.5);
     EXPECT_TRUE(has(g.overlay(), "&lt;script&gt;"));
-    EXPECT_TRUE(has(g.overlay(), ">DE<"));
+    EXPECT_TRUE(has(g.overlay(), "<img class=\"flag\" sprite=\"flag-de\"/>"));
     EXPECT_EQ(m.vs_banner_end(), g.ms + 3500);
     ui::reset_net_stats();
     ui::net_stats().name = "<u>BOB</u>";
@@ -258,7 +260,7 @@ TEST(OnlineGlue, TheOnlinePageOverTheRootPage) {
     EXPECT_EQ(std::count(builds.begin(), builds.end(), true), 1);
     EXPECT_FALSE(g.c.state.online_page_auto);
     g.menu.back();
-    EXPECT_EQ(g.menu.selection(), 6);  // the root page's online row
+    EXPECT_EQ(g.menu.selection(), 4);  // the root page's Online row
     g.menu.push(g.c.online_page());
 
     builds.clear();

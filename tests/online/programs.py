@@ -3,6 +3,10 @@
 
   programs.py address --program build/quorvane --set build/tests/net-set --work DIR
 
+x11-browser: the program in an Xvfb window on the lobby stand-in, driven
+with xdotool: the Online row's browser shows a listed room's flag, and a
+code typed on Enter code enters a Rooms 2 room (tests/online/x11_browser.py).
+
 address: one program hosts by address (OMBREL_HOST=PORT), the other joins it
 (OMBREL_JOIN=127.0.0.1:PORT); both play on the net set for a fixed number of
 fields and must exit 0, log the match's start and statistics lines and no
@@ -168,6 +172,13 @@ def late(args):
     return 0
 
 
+def x11_browser(args):
+    import x11_browser as x11
+    # From Resume, up past Quit, Cheats and Controls to Online; the code a
+    # Rooms 2 room of the stand-in answers to.
+    return x11.run(args, ["Up", "Up", "Up", "Up"], "kxq4m7")
+
+
 ROOMS2_LIMIT_S = 150
 
 
@@ -263,12 +274,14 @@ def rooms2(args):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address", "late", "rooms2"])
+    ap.add_argument("mode", choices=["address", "late", "rooms2", "x11-browser"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--lobby", help="the lobby stand-in (rooms2)")
     args = ap.parse_args()
+    if args.mode == "x11-browser":
+        return x11_browser(args)
     if args.mode == "rooms2":
         return rooms2(args)
     return address(args) if args.mode == "address" else late(args)

@@ -38,7 +38,7 @@ TEST(Texts, FormatFillsNamedValuesAndKeepsUnknownNames) {
 
 TEST(Texts, OutOfRangeAndUnlistedIdsAreEmpty) {
     EXPECT_STREQ(tr::cstr(tr::text{0}), "");
-    EXPECT_STREQ(tr::cstr(tr::text{500}), "");
+    EXPECT_STREQ(tr::cstr(tr::text{497}), "");  // a gap the online texts leave
     EXPECT_STREQ(tr::cstr(tr::text{60000}), "");
     EXPECT_EQ(tr::text{60000}.key(), "");
     EXPECT_EQ(tr::text{tr::M_QUIT}.key(), "M_QUIT");

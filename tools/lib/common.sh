@@ -12,7 +12,7 @@ QV_PACKAGES=(
   libsdl2-dev locales
   libcurl4 ca-certificates python3 openssl zenity
   coturn
-  libpng-dev xvfb xdotool
+  libpng-dev xvfb xdotool iso-flags-png-320x240
   liblitehtml-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   libvulkan-dev mesa-vulkan-drivers vulkan-validationlayers glslc glslang-tools
 )

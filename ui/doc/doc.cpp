@@ -5,6 +5,7 @@
 
 #include "ui/doc/doc_fonts.h"
 #include "ui/doc/doc_ops.h"
+#include "ui/doc/doc_images.h"
 #include "ui/doc/doc_paint.h"
 
 #include <litehtml/el_text.h>
@@ -141,6 +142,12 @@ void document::set_size(int w, int h, double scale) {
     scale_ = scale > 0 ? scale : 1;
 }
 
+void document::set_images(std::shared_ptr<images> pictures) {
+    images_ = std::move(pictures);
+    p_->paint.pictures = images_.get();
+    dirty_ = true;
+}
+
 bool document::exists(std::string_view id) const { return find_id(rml_, id).has_value(); }
 
 bool document::set_inner(std::string_view id, std::string_view markup) {
@@ -251,7 +258,7 @@ void document::layout() {
         p_->styles->load_master_stylesheet(css_.c_str());
         css_scale_ = scale_;
     }
-    html_ = strip_style_comments(rewrite_markup(rml_, scale_));
+    html_ = strip_style_comments(rewrite_markup(images_ ? sprite_sources(rml_) : rml_, scale_));
     p_->paint.width = w_;
     p_->paint.height = h_;
     p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, p_->styles.get());

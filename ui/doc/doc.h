@@ -32,6 +32,7 @@ struct rgba_image {
 
 class fonts;
 struct paint_op;
+class images;
 
 // The faces: assets/fonts first (ui.ttf, ui-bold.ttf, cjk.ttf), then
 // Debian's DejaVu Sans and WenQuanYi Micro Hei. Null when no face loads.
@@ -49,6 +50,8 @@ public:
     bool load(std::string_view rml, std::string_view rcss);
     // Pixels of the target and the pixels per dp.
     void set_size(int w, int h, double scale);
+    // Where img elements find their pictures; none draws no picture.
+    void set_images(std::shared_ptr<images> pictures);
     double scale() const { return scale_; }
 
     bool set_inner(std::string_view id, std::string_view markup);
@@ -80,6 +83,7 @@ private:
     struct impl;
     std::unique_ptr<impl> p_;
     std::shared_ptr<fonts> fonts_;
+    std::shared_ptr<images> images_;
     std::string rml_, rcss_, html_;
     std::string css_;  // the style sheet rewritten at css_scale_
     double css_scale_ = -1;

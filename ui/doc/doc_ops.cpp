@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/doc/doc_fonts.h"
+#include "ui/doc/doc_images.h"
 
 namespace ui {
 
@@ -60,6 +61,21 @@ void replay(const paint_list& ops, fonts& f, rgba_image& out, const box& area) {
                     std::uint8_t& al = out.px[(static_cast<std::size_t>(y) * out.w + x) * 4 + 3];
                     al = static_cast<std::uint8_t>(al * op.k >> 8);
                 }
+            break;
+        }
+        case paint_op::image: {
+            // Scaled to its place by nearest sample.
+            const box b = intersect(op.area, clip);
+            const picture& pic = *op.pic;
+            for (int y = b.y; y < b.y + b.h; ++y) {
+                const int sy = op.cell.y + static_cast<int>(static_cast<long>(y - op.place.y) * op.cell.h / op.place.h);
+                for (int x = b.x; x < b.x + b.w; ++x) {
+                    const int sx =
+                        op.cell.x + static_cast<int>(static_cast<long>(x - op.place.x) * op.cell.w / op.place.w);
+                    const std::uint8_t* s = &pic.px[(static_cast<std::size_t>(sy) * pic.w + sx) * 4];
+                    blend(out, x, y, s[0], s[1], s[2], s[3]);
+                }
+            }
             break;
         }
         }

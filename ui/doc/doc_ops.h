@@ -14,17 +14,22 @@
 namespace ui {
 
 class fonts;
+struct picture;
 
 struct paint_op {
-    enum kind_t : std::uint8_t { fill, text, fade };
+    enum kind_t : std::uint8_t { fill, text, fade, image };
     kind_t kind = fill;
     bool bold = false;
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     unsigned k = 256;   // fade: alpha times k / 256
     int size = 0, x = 0, baseline = 0;
-    box area;           // fill: the box, already clipped; text: the clip; fade: the box
+    box area;           // fill, image: the box, already clipped; text: the clip; fade: the box
     box bounds;         // every pixel the operation may change
     std::string utf8;
+    // image: the picture's cell scaled to `place` by nearest sample; the
+    // picture is kept by the document's images for as long as they live.
+    const picture* pic = nullptr;
+    box cell, place;
     bool operator==(const paint_op&) const = default;
 };
 

@@ -75,9 +75,31 @@ void painter::fill(const box& b, const litehtml::web_color& c) {
         record->push_back(std::move(op));
 }
 
+void painter::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) {
+    box cell;
+    if (pictures && src && pictures->find(src, cell)) {
+        sz.width = cell.w;
+        sz.height = cell.h;
+    } else {
+        sz.width = sz.height = 0;
+    }
+}
+
 void painter::draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) {
     const litehtml::position& p = bg.clip_box;
     fill({p.x, p.y, p.width, p.height}, bg.color);
+    if (bg.image.empty() || !pictures || !record)
+        return;
+    paint_op op;
+    op.kind = paint_op::image;
+    op.pic = pictures->find(bg.image, op.cell);
+    op.place = {bg.position_x, bg.position_y, bg.image_size.width, bg.image_size.height};
+    if (!op.pic || op.place.w <= 0 || op.place.h <= 0)
+        return;
+    op.area = intersect(intersect(op.place, {p.x, p.y, p.width, p.height}), clip());
+    op.bounds = op.area;
+    if (op.area.w > 0 && op.area.h > 0)
+        record->push_back(std::move(op));
 }
 
 void painter::draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& p, bool) {

@@ -7,6 +7,7 @@
 
 #include "ui/doc/doc_fonts.h"
 #include "ui/doc/doc_ops.h"
+#include "ui/doc/doc_images.h"
 
 namespace ui {
 
@@ -16,6 +17,7 @@ public:
     int width = 0, height = 0;
     paint_list* record = nullptr;
     int image_w = 0, image_h = 0;  // of the image recorded for
+    images* pictures = nullptr;  // none: img elements draw nothing
 
     litehtml::uint_ptr create_font(const litehtml::tchar_t* face, int size, int weight, litehtml::font_style italic,
                                    unsigned int decoration, litehtml::font_metrics* fm) override;
@@ -28,9 +30,7 @@ public:
     const litehtml::tchar_t* get_default_font_name() const override { return "sans-serif"; }
     void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
     void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
-    void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
-        sz.width = sz.height = 0;
-    }
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& sz) override;
     void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override;
     void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& pos, bool) override;
     void set_caption(const litehtml::tchar_t*) override {}

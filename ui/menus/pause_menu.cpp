@@ -102,6 +102,13 @@ menu_page root_page(const pause_inputs& in) {
         arcade.action = in.arcade_page;
         p.rows.push_back(std::move(arcade));
     }
+    if (in.online_page && !match) {
+        menu_item online = labelled(tr::text{tr::P_ONLINE}, tr::text{tr::M_ONLINE_HELP});
+        online.key = "online";
+        auto build = in.online_page;
+        online.action = [menu, build] { menu->push(build()); };
+        p.rows.push_back(std::move(online));
+    }
     if (in.controls_page) {
         menu_item row =
             labelled(tr::text{tr::P_CONTROLS}, tr::text{match ? tr::M_CONTROLS_MATCH_HELP : tr::M_CONTROLS_HELP});

@@ -1,6 +1,6 @@
 #pragma once
 // The pause menu's root page with the rows whose pages exist so far:
-// Resume, Display, Sound, Game, Arcade settings, Controls, Cheats, the update row
+// Resume, Display, Sound, Game, Arcade settings, Online, Controls, Cheats, the update row
 // when a release is due, and Quit with its page; while a match is played or
 // watched only Resume, Display, Sound and Controls.
 #include <functional>
@@ -35,6 +35,8 @@ struct pause_inputs {
     std::function<void()> customise_page;
     std::function<menu_page()> progress_page;  // Progress, after Game
     std::function<menu_page()> controls_page;
+    // The Online page (after Arcade settings), built when its row's Enter runs.
+    std::function<menu_page()> online_page;
     // The Cheats page, which pushes itself, and its row's help.
     std::function<void()> cheats_page;
     std::string cheats_help;

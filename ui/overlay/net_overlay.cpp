@@ -1,5 +1,6 @@
 #include "ui/overlay/net_overlay.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "ui/doc/doc.h"
@@ -34,8 +35,10 @@ std::string side(const char* cls, const std::string& label, const std::string& n
                  const std::string& foot) {
     std::string m = std::string("<div class=\"") + cls + "\">" + div("label", label);
     m += "<div class=\"who\">";
-    if (!flag.empty())
-        m += "<span class=\"flag\">" + html_escape(flag) + "</span>";
+    // The flag sheet's sprite; a code the sheet lacks draws nothing.
+    if (flag.size() == 2 && std::isalpha(static_cast<unsigned char>(flag[0])) &&
+        std::isalpha(static_cast<unsigned char>(flag[1])))
+        m += "<img class=\"flag\" sprite=\"flag-" + std::string{static_cast<char>(flag[0] | 0x20), static_cast<char>(flag[1] | 0x20)} + "\"/>";
     m += "<span class=\"name\">" + html_escape(name) + "</span></div>";
     if (!foot.empty())
         m += div("foot", foot);

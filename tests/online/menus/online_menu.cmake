@@ -5,3 +5,50 @@ qv_test(online_menu_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/text_entry_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/text_pages_test.cpp
   LIBS qv_online_menu)
+
+# The Online page, its browser and the pages behind it, with the starts the
+# pages call recorded.
+qv_test(online_page_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/online_page_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/browser_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entry_pages_test.cpp
+  LIBS qv_online_menu)
+
+# The Online page against the lobby stand-in on 127.0.0.1, drawn with the
+# build's assets and flag sheet.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  qv_test(online_page_lobby_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_lobby_test.cpp
+    LIBS qv_online_menu)
+  if(TARGET online_page_lobby_tests)
+    target_compile_definitions(online_page_lobby_tests PRIVATE
+      QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+    add_dependencies(online_page_lobby_tests flag_sheet_png)
+  endif()
+endif()
+
+# The Online row and pages in the running front end on the demo set.
+if(TARGET qv_demo_set AND NOT QV_SANITIZE)
+  qv_test(online_menu_run_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_run_test.cpp
+    LIBS qv_app qv_test_support)
+  if(TARGET online_menu_run_tests)
+    target_compile_definitions(online_menu_run_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
+    add_dependencies(online_menu_run_tests qv_demo_set flag_sheet_png)
+  endif()
+endif()
+
+# The program in a real X window (Xvfb) on the net set and the lobby
+# stand-in, driven with xdotool: the browser shows a listed room's flag and
+# a typed code enters a Rooms 2 room. Fails, never skips, without Xvfb or
+# xdotool.
+if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
+  add_test(NAME online_menu_x11_browser
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-browser
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11)
+  set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
+    TIMEOUT 300)
+endif()

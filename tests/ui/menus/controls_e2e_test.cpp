@@ -67,10 +67,10 @@ SDL_Joystick* attach_pad() {
     return index >= 0 ? SDL_JoystickOpen(index) : nullptr;
 }
 
-// From the root page (Resume, Display, Sound, Game, Progress, Arcade
-// settings, Controls): Controls, then Player 1.
+// From the root page (Resume, Display, Sound, Game, Customize, Progress,
+// Arcade settings, Online, Controls): Controls, then Player 1.
 void open_player_1() {
-    downs(7);
+    downs(8);
     push_key(SDLK_RETURN);
     push_key(SDLK_RETURN);
 }

@@ -82,6 +82,38 @@ TEST_F(fake, RootHasResumeDisplaySoundThenQuit) {
     EXPECT_EQ(menu.top_title(), "Quit");
 }
 
+TEST_F(fake, TheOnlineRowFollowsArcadeSettingsOutsideAMatch) {
+    bool running = true;
+    ui::pause_inputs in;
+    in.menu = &menu;
+    in.running = &running;
+    in.settings_changed = &changed;
+    in.arcade_page = [] {};
+    in.controls_page = [] { return ui::menu_page{}; };
+    int built = 0;
+    in.online_page = [&built] {
+        ++built;
+        ui::menu_page p;
+        p.title = "Online";
+        p.rows.resize(1);
+        return p;
+    };
+    ui::menu_page root = ui::root_page(in);
+    EXPECT_EQ(labels(root), (std::vector<std::string>{"Resume", "Arcade settings", "Online", "Controls", "Quit"}));
+    EXPECT_EQ(row(root, "Online").key, "online");
+    EXPECT_EQ(row(root, "Online").help,
+              "Play someone over the network: a random opponent, or a friend with a room code.");
+    EXPECT_EQ(built, 0);  // built when its row's Enter runs
+    menu.open(root);
+    menu.select(2);
+    menu.handle_event(key(SDLK_RETURN));
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(menu.top_title(), "Online");
+    ui::pause_inputs match = in;
+    match.online_match = true;
+    EXPECT_EQ(labels(ui::root_page(match)), (std::vector<std::string>{"Resume", "Controls"}));
+}
+
 TEST_F(fake, SoundRowsStepByTenAndReachTheGain) {
     struct step {
         const char* label;

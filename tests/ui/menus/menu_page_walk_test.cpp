@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/frontend/frontend_start.h"
+#include "online/menus/online_page.h"
+#include "online/menus/online_starts.h"
 #include "ui/menus/game_menus.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/data/rom_folders.h"
@@ -72,6 +76,11 @@ struct MenuPageWalk : ::testing::Test {
     ui::pause_inputs in;
     std::set<std::string> pages;
     int checks = 0;
+    // The Online page over two listed rooms; its starts refuse, so the walk
+    // never leaves the machine.
+    Online net;
+    OnlineSettings online_settings;
+    online_menu::OnlineStarts kept_starts;
 
     void SetUp() override {
         unsetenv("VF_LANG");
@@ -147,8 +156,44 @@ struct MenuPageWalk : ::testing::Test {
             *why = "no browser here";
             return false;
         };
+        net.log_sink = [](const std::string&) {};
+        online_menu::reset_browser_state();
+        online_settings.lobby = "http://127.0.0.1:9";
+        online_settings.name = "WALKER WITH A NAME";
+        net.browse_state = 1;
+        net.browse_watch = true;
+        for (int i = 0; i < 2; ++i) {
+            Online::RoomRow r;
+            r.name = i ? "A ROOM WITH A TITLE LONGER THAN SIXTEEN" : "DOJO";
+            r.code = i ? "ABCDEF" : "";
+            r.p1 = "HOST" + std::to_string(i);
+            r.c1 = "jp";
+            r.playing = i == 1;
+            r.p2 = "GUEST";
+            r.c2 = "de";
+            r.watchers = 3;
+            net.browse_rows.push_back(r);
+        }
+        ++net.browse_changes;
+        kept_starts = online_menu::starts();
+        auto refuse = [](tr::line& why) {
+            why = tr::make_line("refused in the walk");
+            return false;
+        };
+        auto& st = online_menu::starts();
+        st.find_random = [refuse](Online&, OnlineSettings&, tr::line& why) { return refuse(why); };
+        st.random_count = [](Online&, OnlineSettings&) { return 12; };
+        st.room2_join_code = [refuse](Online&, OnlineSettings&, const std::string&, tr::line& why, bool) {
+            return refuse(why);
+        };
+        st.watch_code = [refuse](Online&, OnlineSettings&, const std::string&, tr::line& why) { return refuse(why); };
+        st.join_code = [refuse](Online&, OnlineSettings&, const std::string&, tr::line& why, bool) {
+            return refuse(why);
+        };
+        in.online_page = [this] { return online_menu::page(net, online_settings, menu, [this] { changed = true; }); };
     }
     void TearDown() override {
+        online_menu::starts() = kept_starts;
         unsetenv("OMBREL_NO_TOASTS");
         tr::apply_language(0);
     }
@@ -161,7 +206,7 @@ struct MenuPageWalk : ::testing::Test {
     }
     int row_count() {
         int n = 0;
-        while (menu.menu_doc()->element_box("r" + std::to_string(n)))
+        while (menu.page_doc()->element_box("r" + std::to_string(n)))
             ++n;
         return n;
     }
@@ -169,6 +214,8 @@ struct MenuPageWalk : ::testing::Test {
     // false when it did not lead one page further at each step.
     bool replay(const std::vector<int>& path) {
         menu.close();
+        if (net.mode != 0)  // Host by address started: the walk goes on from the browser
+            net.stop();
         ui::open_pause_menu(in);
         for (int row : path) {
             const std::size_t depth = menu.stack_count();
@@ -193,10 +240,14 @@ struct MenuPageWalk : ::testing::Test {
     void check(const std::vector<int>& path) {
         for (const shape& sh : kShapes) {
             menu.set_output_size(sh.w, sh.h);
-            ui::document& d = *menu.menu_doc();
             const std::string at = where(path, sh);
             ++checks;
             const ui::box window{0, 0, sh.w, sh.h};
+            if (menu.page_doc() == menu.screen_doc()) {
+                check_screen(at, window);
+                continue;
+            }
+            ui::document& d = *menu.menu_doc();
             auto panel = d.element_box("panel");
             ASSERT_TRUE(panel) << at;
             EXPECT_TRUE(inside(window, *panel)) << at << ": panel " << str(*panel);
@@ -221,6 +272,34 @@ struct MenuPageWalk : ::testing::Test {
             }
             EXPECT_FALSE(rows.empty()) << at;
         }
+    }
+
+    // A page that builds its whole screen: every word inside the window,
+    // each row's words inside the row, no two rows overlapping.
+    void check_screen(const std::string& at, const ui::box& window) {
+        ui::document& d = *menu.screen_doc();
+        for (const ui::box& b : d.text_boxes("screen"))
+            EXPECT_TRUE(inside(window, b)) << at << ": word " << str(b);
+        std::vector<ui::box> rows;
+        for (int n = 0;; ++n) {
+            const std::string id = "r" + std::to_string(n);
+            if (!d.exists(id)) {
+                if (n < 8)  // the browser's rooms follow its eight fixed rows
+                    continue;
+                break;
+            }
+            auto row = d.element_box(id);
+            if (!row)
+                continue;
+            EXPECT_TRUE(inside(window, *row)) << at << ": row " << n << " " << str(*row);
+            for (const ui::box& b : d.text_boxes(id))
+                EXPECT_TRUE(inside(*row, b)) << at << ": row " << n << " " << str(*row) << ", word " << str(b);
+            for (std::size_t k = 0; k < rows.size(); ++k)
+                EXPECT_FALSE(overlap(rows[k], *row))
+                    << at << ": rows " << str(rows[k]) << " and " << n << " " << str(*row);
+            rows.push_back(*row);
+        }
+        EXPECT_FALSE(d.text_boxes("screen").empty()) << at;
     }
 
     void visit(const std::vector<int>& path) {
@@ -251,8 +330,11 @@ struct MenuPageWalk : ::testing::Test {
                         visit(next);
                     break;
                 }
-                if (menu.stack_count() < depth)
+                if (menu.stack_count() < depth) {
+                    if (menu.stack_count() == depth - 1 && menu.top_title() == "Online" && net.mode != 0)
+                        check(path);  // the screen of the start that the page made
                     break;
+                }
                 check(path);  // the row's new value, or the prompt of a capture
             }
         }
@@ -266,10 +348,53 @@ TEST_F(MenuPageWalk, EveryPageFitsWithNoPadsAndNoArcadeValues) {
     const std::vector<std::string> titles = {"", "Display", "Picture", "Quality", "Screen filter and colors",
                                              "Sound", "Controls", "Player 1", "Player 2 keyboard",
                                              "Player 1 pad buttons", "Button combinations", "Game", "Version",
-                                             "Quit", tr::str(tr::text{tr::P_ARCADE})};
+                                             "Quit", tr::str(tr::text{tr::P_ARCADE}), "Online", "Your name",
+                                             "Create room", "Room name", "Enter code", "More", "Play by address",
+                                             "Join by address", "Settings"};
     for (const std::string& title : titles)
         EXPECT_TRUE(pages.count(title)) << "never reached \"" << title << "\"";
     EXPECT_GT(checks, 100);
+}
+
+// The Online page's forms that Enter alone does not reach: a listed room's
+// page (Tab), a failure, a running start's screen and a held room's page.
+TEST_F(MenuPageWalk, TheOnlinePageInEachFormFits) {
+    struct form {
+        const char* what;
+        std::function<void()> set;
+    } forms[] = {
+        {"the browser", [] {}},
+        {"a failure",
+         [this] { net.error = tr::make_line("The other player's program is another version, and a reason this long"); }},
+        {"a running start", [this] { net.mode = 4; }},
+        {"a held room", [this] { net.room2 = std::make_unique<std::remove_reference_t<decltype(*net.room2)>>(); }},
+    };
+    for (const form& f : forms) {
+        SCOPED_TRACE(f.what);
+        f.set();
+        menu.close();
+        ui::open_pause_menu(in);
+        const std::string& m = menu.menu_doc()->markup();
+        const std::size_t label = m.find("<span class=\"label\">Online</span>");
+        ASSERT_NE(label, std::string::npos);
+        menu.select(std::atoi(m.c_str() + m.rfind(" id=\"r", label) + 6));
+        press(SDLK_RETURN);
+        ASSERT_EQ(menu.top_title(), "Online");
+        check({});
+        if (std::string(f.what) == "the browser") {
+            online_menu::select_room(menu, 2, 1);
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.scancode = SDL_SCANCODE_TAB;
+            e.key.keysym.sym = SDLK_TAB;
+            menu.handle_event(e);
+            ASSERT_EQ(menu.stack_count(), 3u) << "the listed room's page";
+            check({0});
+        }
+        net.error = tr::line{};
+        net.mode = 0;
+        net.room2.reset();
+    }
 }
 
 TEST_F(MenuPageWalk, EveryPageFitsWithTwoLongNamedPadsAndArcadeValues) {

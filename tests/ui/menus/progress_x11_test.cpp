@@ -54,11 +54,11 @@ TEST(ProgressPage, CommentTypedThroughX11IsKeptInLooksIni) {
         std::string keys;
     };
     const std::vector<Step> steps = {
-        {root, "Up Up Up Up Up Return"},                                       // Progress
+        {root, "Up Up Up Up Up Up Return"},                                       // Progress
         {progress, "Down Return"},                                             // Comment
         {[](const std::string& t) { return t == "Write your comment"; }, "g g Return"},
         {progress, "Escape"},
-        {root, "Down Down Down Down Return"},  // from Progress's row to Quit
+        {root, "Down Down Down Down Down Return"},  // from Progress's row to Quit
         {[](const std::string& t) { return t == "Quit"; }, "Down Return"},
     };
     std::size_t done = 0;
