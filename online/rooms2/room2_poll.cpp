@@ -58,6 +58,8 @@ void Online::room2_poll() {
     room2_shown_ready_step();
     room2_seat_step();
     if (room2)
+        room2_match_step();
+    if (room2)
         room2_test_step();
 }
 

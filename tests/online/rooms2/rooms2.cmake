@@ -44,3 +44,12 @@ if(DEFINED QV_NET_DIR)
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
   set_tests_properties(online_e2e_rooms2 PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
 endif()
+
+# The table: seats and their sessions, their end, the results told.
+qv_test(rooms2_table_tests LABEL rooms2
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/seat_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ended_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/match_result_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/table_fuzz_test.cpp
+  LIBS qv_online)
