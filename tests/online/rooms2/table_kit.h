@@ -94,6 +94,11 @@ struct TableOnline : Room2Online {
         Online::Room2& r = member();
         r.link = std::make_unique<vfnet::RoomLink>();
     }
+    // Requests to the unanswering lobby finish before the process ends.
+    ~TableOnline() {
+        o.room2_requests.clear();
+        EXPECT_TRUE(online_threads_gone());
+    }
     Online::Room2& r() { return *o.room2; }
     Room2Table& t() { return o.room2->table; }
 
