@@ -58,7 +58,10 @@ void Online::room2_match_step() {
         if (t.started_sent && g.both_in && g.in_game != 3)
             rematch = rematch_ready();
         bool go_on = true;
-        if (session && rematch && t.started_n != r.match_n && r.seat_token == r.session_token) {
+        // Only for a seat the state still shows: a stale token would tell
+        // "started" of the next pair's match while this board finishes.
+        if (session && rematch && t.started_n != r.match_n && r.line_pos == 0 && r.has_seat &&
+            r.seat_token == r.session_token) {
             if (!t.started_sent)
                 room2_log("Rooms 2: connected with " + their_name() + ": started");
             else

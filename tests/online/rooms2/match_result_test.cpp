@@ -201,3 +201,30 @@ TEST(Rooms2MatchResult, TheCardsSnapshotKeepsTheLastMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sent back to the line while this board still finishes the decided match:
+// the next pair's match number is not this seat's to tell "started" of.
+TEST(Rooms2MatchResult, NoStartedForTheNextPairsMatch) {
+    TableOnline t;
+    StateText s;
+    seat(t, s);
+    t.game_view(3, true, -1, true);
+    t.match();
+    t.game_view(3, true, 2, false);
+    t.match();
+    ASSERT_TRUE(t.t().decided_seen);
+    s.n = 4;
+    s.phase = "CONNECTING";
+    s.pos = 1;
+    s.line = {{"BOB", true}};
+    t.apply(s);
+    ASSERT_TRUE(t.r().seated);  // the board still finishing
+    t.game_view(3, true, -1, true);
+    t.match(20);
+    EXPECT_EQ(t.count("started"), 1) << t.all();
+    EXPECT_EQ(t.pending_count("started"), 1);
+}
+
+}  // namespace

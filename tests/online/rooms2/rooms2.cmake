@@ -53,3 +53,13 @@ qv_test(rooms2_table_tests LABEL rooms2
     ${CMAKE_CURRENT_LIST_DIR}/match_result_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_fuzz_test.cpp
   LIBS qv_online)
+
+# Three members of one room on the stand-in's table, in one process.
+qv_test(rooms2_table_standin_tests LABEL rooms2
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_standin_test.cpp
+  LIBS qv_online)
+if(TARGET rooms2_table_standin_tests)
+  target_compile_definitions(rooms2_table_standin_tests PRIVATE
+    QV_PYTHON3="${Python3_EXECUTABLE}"
+    QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+endif()

@@ -1,0 +1,126 @@
+// Three members of one room in one process, on the stand-in's table: the
+// creator holds side a, the first READY member is called and seated, their
+// sessions run on the rooms' links over loopback, the scripted game decides
+// for the holder, the loser goes to the line and the next one is seated.
+#include "online/rooms2/room2.h"
+#include "tests/online/rooms2/room2_kit.h"
+#include "tests/support/lobby_process.h"
+#include "tests/support/net_fake_game.h"
+
+namespace {
+
+using qvtest::Room2Online;
+
+// A member whose game is scripted by its session's frame: both in the game
+// from the start, the host's round won at frame 150 (one round to win),
+// the guest out of the game from frame 260.
+// A FakeGame that reports each frame it runs as the adapter does.
+struct HookedGame : qv::net::FakeGame {
+    Online* online = nullptr;
+    void advance(const unsigned short* words, bool replay) override {
+        FakeGame::advance(words, replay);
+        if (online->adapter.on_frame)
+            online->adapter.on_frame(int(frame()));
+    }
+};
+
+struct Member : Room2Online {
+    HookedGame game;
+    Member(const std::string& base, const char* name) : Room2Online(base) {
+        o.settings.name = name;
+        o.profile_name = name;
+        o.game = &game;
+        game.online = &o;
+        o.room2_test_key = "now";
+        o.boot_block_source = [] { return std::vector<std::uint8_t>(64, 7); };
+        o.probes.match_state = [this](naomi2::Vf4MatchState& m) {
+            const std::uint32_t f = o.session ? o.session->frame : 0;
+            m = {};
+            m.scene = 5;
+            m.p1_present = 1;
+            m.p2_present = f < 260;
+            m.p1_rounds = f >= 150 ? 1 : 0;
+            return true;
+        };
+        o.probes.round_state = [](naomi2::Vf4RoundState&) { return false; };
+        o.probes.settings = [](naomi2::GameSettings& g) {
+            g[naomi2::Setting::rounds_player] = 1;
+            return true;
+        };
+    }
+    void frame() {
+        tick(17);
+        if (o.mode == 3)
+            o.step(0);
+    }
+};
+
+struct Three {
+    Member a, b, c;
+    explicit Three(const std::string& base) : a(base, "ANN"), b(base, "BOB"), c(base, "CAROL") {}
+    template <typename Cond>
+    bool run_until(Cond cond, int bound_ms = 30000) {
+        return qvtest::wait_until(
+            [&] {
+                a.frame();
+                b.frame();
+                c.frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return cond();
+            },
+            bound_ms);
+    }
+    std::string all() const { return "--- A\n" + a.all() + "--- B\n" + b.all() + "--- C\n" + c.all(); }
+};
+
+TEST(Rooms2MatchResult, ThreeMembersOneTable) {
+    qvtest::LobbyProcess lobby;
+    ASSERT_TRUE(lobby.ok());
+    ASSERT_EQ(lobby.call("POST", "/_test/table", "{\"on\":true}").status, 200);
+    {
+        Three t(lobby.base());
+        tr::line why;
+        ASSERT_TRUE(t.a.o.room2_enter(t.a.o.settings, {}, true, why));
+        ASSERT_TRUE(t.run_until([&] { return t.a.o.room2->enter_state == 2; })) << t.all();
+        const std::string code = t.a.o.room2->code;
+        ASSERT_TRUE(t.b.o.room2_join_code(t.b.o.settings, code, why, false));
+        ASSERT_TRUE(t.run_until([&] { return t.b.o.room2 && t.b.o.room2->enter_state == 2; })) << t.all();
+        ASSERT_TRUE(t.c.o.room2_join_code(t.c.o.settings, code, why, false));
+        ASSERT_TRUE(t.run_until([&] { return t.c.o.room2 && t.c.o.room2->enter_state == 2; })) << t.all();
+
+        // B is called, presses Start, and the two sit down and connect.
+        ASSERT_TRUE(t.run_until([&] { return t.a.o.mode == 3 && t.b.o.mode == 3; })) << t.all();
+        EXPECT_TRUE(t.a.o.room2->seated && t.b.o.room2->seated);
+        EXPECT_TRUE(t.a.logged("Rooms 2: at the table with BOB (match 1, side a, the session's host)")) << t.a.all();
+        EXPECT_TRUE(t.b.logged("Rooms 2: at the table with ANN (match 1, side b, its guest)")) << t.b.all();
+        ASSERT_TRUE(t.run_until([&] { return t.a.logged("connected with BOB: started"); })) << t.all();
+
+        // The game decides for A; B goes to the line, C is called and seated.
+        ASSERT_TRUE(t.run_until([&] { return t.a.logged("Rooms 2: match 1 decided: this player won (side a)"); }))
+            << t.all();
+        ASSERT_TRUE(t.run_until([&] { return t.b.o.room2->line_pos > 0 && !t.b.o.room2->seated; })) << t.all();
+        EXPECT_TRUE(t.b.logged("Rooms 2: back in the line")) << t.b.all();
+        ASSERT_TRUE(t.run_until([&] { return t.a.o.mode == 3 && t.c.o.mode == 3; })) << t.all();
+        EXPECT_TRUE(t.c.logged("Rooms 2: at the table with ANN")) << t.c.all();
+        EXPECT_TRUE(t.a.logged("Rooms 2: at the table with CAROL")) << t.a.all();
+        EXPECT_EQ(t.a.o.room2->notice_kind == 2 ? t.a.o.room2->notice_name : std::string("CAROL"), "CAROL");
+        ASSERT_TRUE(t.run_until([&] { return Online::room2_card_streak(3, t.a.o.room2.get(), false) == 1; }))
+            << t.all();
+        EXPECT_EQ(Online::room2_card_streak(3, t.a.o.room2.get(), true), 0);
+        // B saw the notice that the line moved on to C, and told nothing of
+        // the next pair's match.
+        EXPECT_TRUE(t.b.logged("next is CAROL")) << t.b.all();
+        EXPECT_FALSE(t.b.logged("match 2 begun")) << t.b.all();
+        EXPECT_EQ(t.b.count("started"), 1) << t.b.all();
+
+        t.a.o.room2_leave();
+        t.b.o.room2_leave();
+        t.c.o.room2_leave();
+        t.a.tick(20);
+        t.b.tick(20);
+        t.c.tick(20);
+    }
+    EXPECT_TRUE(qvtest::online_threads_gone());
+}
+
+}  // namespace
