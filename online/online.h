@@ -490,6 +490,9 @@ public:
     std::unique_ptr<vfnet::RoomLink> regather_link;
     std::shared_ptr<Fetch> regather_fetch;
     bool regather_told = false;
+    double regather_sent_at = 0;
+    void room2_regather();
+    void room2_regather_failed(const std::string& reason);
     std::string room2_seat_wait_logged;   // "seated while the lobby's being told": per object
     std::int32_t room2_older_logged_n = -2;  // "a state from before this seat": per object
     std::string room2_bad_token_logged;
@@ -512,6 +515,9 @@ public:
 // with OMBREL_ROOM2_READY and OMBREL_ROOM2_LEAVE_AT): whether one is set,
 // and the start it names, logged "online: (test) ..."; false when none is.
 bool room2_test_hooks_set();
+// The gather job of entering, for a re-gathering too: the STUN server (none
+// for an empty name), then the lobby's relays and the player's country.
+std::function<void(Online::Job&)> room2_gather_fn(std::string base, std::string offer, std::string stun_host);
 bool room2_test_start(Online& online, const OnlineSettings& settings);
 
 // One select step's word toward the target cell: up or down, then the

@@ -39,6 +39,9 @@ struct Room2Table {
     std::int32_t out_count = 0;
     double out_at = 0;
     bool test_away_done = false;
+    // The re-gathering of the room's link.
+    double regather_not_before = 0;
+    std::int32_t regather_tries = 0;
 };
 
 // What the seat and match steps read of the running game, derived from the
@@ -54,3 +57,6 @@ struct Room2GameView {
 // 1 to 64 hexadecimal digits whose first 16 read as a non-zero number: the
 // session id of a seat. 0 when the token cannot serve.
 std::uint64_t room2_seat_session_id(const std::string& token);
+// The re-gathering's interval from OMBREL_ROOM2_REGATHER_S: five hours when
+// unset, else that many seconds (at least 5), in milliseconds.
+double room2_regather_interval(const char* env);
