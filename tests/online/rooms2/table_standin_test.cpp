@@ -113,6 +113,22 @@ TEST(Rooms2MatchResult, ThreeMembersOneTable) {
         EXPECT_FALSE(t.b.logged("match 2 begun")) << t.b.all();
         EXPECT_EQ(t.b.count("started"), 1) << t.b.all();
 
+        // B, AWAY in the line, has its link gathered again and swapped in;
+        // READY again, it plays its next match on the new link.
+        t.b.o.room2_regather_ms = room2_regather_interval("5");
+        t.b.o.room2_set_ready(false, {});
+        ASSERT_TRUE(t.run_until([&] { return t.b.logged("Rooms 2: the room's link gathered again: in use"); }))
+            << t.b.all();
+        EXPECT_TRUE(t.b.logged("; the lobby told")) << t.b.all();
+        const vfnet::RoomLink* fresh = t.b.o.room2->link.get();
+        ASSERT_TRUE(fresh);
+        t.b.o.room2_regather_ms = room2_regather_interval(nullptr);
+        t.b.o.room2_set_ready(true, {});
+        ASSERT_TRUE(t.run_until([&] { return t.b.o.room2->seated && t.b.o.mode == 3; }, 60000)) << t.all();
+        EXPECT_EQ(t.b.o.room_link.get(), fresh);
+        EXPECT_TRUE(t.c.logged("Rooms 2: back in the line")) << t.c.all();
+        ASSERT_TRUE(t.run_until([&] { return t.b.count("connected with ANN: started") == 2; })) << t.b.all();
+
         t.a.o.room2_leave();
         t.b.o.room2_leave();
         t.c.o.room2_leave();
