@@ -48,7 +48,10 @@ struct Member : Room2Online {
             return true;
         };
     }
+    bool frozen = false;  // neither ticks nor steps: its link cut
     void frame() {
+        if (frozen)
+            return;
         tick(17);
         if (o.mode == 3)
             o.step(0);
@@ -135,6 +138,41 @@ TEST(Rooms2MatchResult, ThreeMembersOneTable) {
         t.a.tick(20);
         t.b.tick(20);
         t.c.tick(20);
+    }
+    EXPECT_TRUE(qvtest::online_threads_gone());
+}
+
+// B's link cut mid-match: each side tells one "disconnect", the stand-in
+// replays the match, and the same two play on under the same seat.
+TEST(Rooms2MatchResult, ALinkCutMidMatchAndTheSameTwoPlayOn) {
+    qvtest::LobbyProcess lobby;
+    ASSERT_TRUE(lobby.ok());
+    ASSERT_EQ(lobby.call("POST", "/_test/table", "{\"on\":true}").status, 200);
+    {
+        Three t(lobby.base());
+        t.c.frozen = true;
+        tr::line why;
+        ASSERT_TRUE(t.a.o.room2_enter(t.a.o.settings, {}, true, why));
+        ASSERT_TRUE(t.run_until([&] { return t.a.o.room2->enter_state == 2; })) << t.all();
+        ASSERT_TRUE(t.b.o.room2_join_code(t.b.o.settings, t.a.o.room2->code, why, false));
+        ASSERT_TRUE(t.run_until([&] { return t.a.logged("connected with BOB: started") &&
+                                              t.b.logged("connected with ANN: started"); }))
+            << t.all();
+        // Before the game decides (frame 150): cut.
+        t.b.frozen = true;
+        ASSERT_TRUE(t.run_until([&] { return t.a.logged(": result disconnect"); })) << t.a.all();
+        t.b.frozen = false;
+        ASSERT_TRUE(t.run_until([&] { return t.b.logged(": result disconnect"); })) << t.b.all();
+        ASSERT_TRUE(t.run_until([&] {
+            return t.a.count("connected with BOB: started") == 2 && t.b.count("connected with ANN: started") == 2;
+        }, 60000)) << t.all();
+        EXPECT_TRUE(t.a.logged("Rooms 2: the same two play on (match 2): their session started again")) << t.a.all();
+        EXPECT_EQ(t.a.count(": result disconnect"), 1);
+        EXPECT_EQ(t.b.count(": result disconnect"), 1);
+        t.a.o.room2_leave();
+        t.b.o.room2_leave();
+        t.a.tick(20);
+        t.b.tick(20);
     }
     EXPECT_TRUE(qvtest::online_threads_gone());
 }
