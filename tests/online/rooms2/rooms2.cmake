@@ -64,3 +64,22 @@ if(TARGET rooms2_table_standin_tests)
     QV_PYTHON3="${Python3_EXECUTABLE}"
     QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
 endif()
+
+# Hide my IP on both: the table's match through coturn on 127.0.0.1 (the
+# relay tests' fixture).
+find_program(QV_ROOMS2_TURNSERVER turnserver)
+if(QV_ROOMS2_TURNSERVER)
+  add_executable(rooms2_turn_tests ${CMAKE_CURRENT_LIST_DIR}/turn_test.cpp)
+  target_link_libraries(rooms2_turn_tests PRIVATE qv_online GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(rooms2_turn_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(rooms2_turn_tests PRIVATE
+    QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    QV_PYTHON3="${Python3_EXECUTABLE}"
+    QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+  set_target_properties(rooms2_turn_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS rooms2_turn_tests)
+  add_test(NAME rooms2_turn COMMAND rooms2_turn_tests)
+  set_tests_properties(rooms2_turn PROPERTIES
+    FIXTURES_REQUIRED net_turn LABELS "rooms2;net_turn" TIMEOUT 120
+    ENVIRONMENT "QV_TURN_DIR=${CMAKE_BINARY_DIR}/tests/turn-main")
+endif()
