@@ -83,3 +83,15 @@ if(QV_ROOMS2_TURNSERVER)
     FIXTURES_REQUIRED net_turn LABELS "rooms2;net_turn" TIMEOUT 120
     ENVIRONMENT "QV_TURN_DIR=${CMAKE_BINARY_DIR}/tests/turn-main")
 endif()
+
+# Two adapters on the synthetic game through one seat, under the boards' lock.
+qv_test(rooms2_board_seat_tests LABEL rooms2 RESOURCE_LOCK net_board
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/board_seat_test.cpp
+  LIBS qv_online)
+if(TARGET rooms2_board_seat_tests)
+  target_include_directories(rooms2_board_seat_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  qv_guest_program(TARGET rooms2_board_seat_tests ARCH sh4 NAME net_g1_boot_bios
+    SOURCE ${CMAKE_SOURCE_DIR}/tests/board/media/g1_boot_bios.s LINK_ADDR 0xA0000000)
+  qv_guest_program(TARGET rooms2_board_seat_tests ARCH sh4 NAME zzz_game
+    SOURCE ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s LINK_ADDR 0x8C010000)
+endif()
