@@ -52,6 +52,7 @@ qv_test(rooms2_table_tests LABEL rooms2
     ${CMAKE_CURRENT_LIST_DIR}/ended_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/match_result_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regather_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_fuzz_test.cpp
   LIBS qv_online)
 
