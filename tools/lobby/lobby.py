@@ -422,6 +422,7 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--hold-ms", type=int, default=0, help="hold every plain answer this long")
     p.add_argument("--test-control", action="store_true", help="serve the /_test/ paths")
+    p.add_argument("--table", action="store_true", help="run the /v2 rooms' table")
     a = p.parse_args()
 
     host, _, port = a.listen.rpartition(":")
@@ -430,6 +431,7 @@ def main():
         Server.address_family = socket.AF_INET6
     server = Server((host, int(port or 0)), Handler)
     server.lobby = Lobby(a.seed, a.hold_ms, a.test_control)
+    server.lobby.rooms2.table_on = a.table
 
     def stop(signum, frame):
         raise KeyboardInterrupt

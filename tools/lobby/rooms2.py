@@ -51,7 +51,7 @@ class Rooms2:
         self.rooms = {}        # code -> Room2
         self.v1_codes = set()  # codes of rooms of the older kind
         self.off = False
-        self.table_on = False
+        self.table_on = getattr(self, "table_on", False)
         self.table_connect_ms = rooms2_table.CONNECT_MS
         self.table_relay_port = 0
 

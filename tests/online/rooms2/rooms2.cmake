@@ -96,3 +96,12 @@ if(TARGET rooms2_board_seat_tests)
   qv_guest_program(TARGET rooms2_board_seat_tests ARCH sh4 NAME zzz_game
     SOURCE ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s LINK_ADDR 0x8C010000)
 endif()
+
+# Three programs on the net set at one table of the stand-in.
+if(DEFINED QV_NET_DIR)
+  add_test(NAME online_e2e_rooms2_table
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2_table
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2-table
+            --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
+  set_tests_properties(online_e2e_rooms2_table PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
+endif()
