@@ -79,6 +79,17 @@ void Renderer::choose_raster() {
     if (!impl->raster) fell_back_to_cpu = 1;
 }
 
+std::vector<SharedTexture> Renderer::shared_textures() {
+    TextureCache& t = impl->textures;
+    std::lock_guard<std::mutex> lock(t.shared_mutex);
+    std::vector<SharedTexture> out;
+    out.reserve(t.shared.size());
+    for (const auto& [key, copy] : t.shared) out.push_back(copy);
+    return out;
+}
+
+void Renderer::clear_shared_textures() { impl->textures.clear_shared(); }
+
 void Renderer::clear_caches() {
     impl->projection = initial_projection();
     impl->built_projection = initial_projection();

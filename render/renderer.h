@@ -62,6 +62,8 @@ enum Aspect : int32_t { kAspect4x3 = 0, kAspect16x10 = 1, kAspect16x9 = 2, kAspe
 // the "fit" shape. Written atomically by the front end.
 std::atomic<float>& fit_aspect();
 
+struct SharedTexture;  // render/texture/texture_cache.h
+
 class Renderer {
 public:
     struct Impl;
@@ -127,6 +129,10 @@ public:
     // match tables and clears last_built, so matching continues; then ages
     // the renders to a texture.
     void skip_frame(const Ta::Frame* frame, const uint8_t* vram, uint64_t builder_value);
+    // The base levels kept while keep_shared_textures is set, copied under
+    // their mutex (the texels stay shared), and dropping them; any thread.
+    std::vector<SharedTexture> shared_textures();
+    void clear_shared_textures();
 
 private:
     // A whole picture or a render to a texture, into the picture scene.

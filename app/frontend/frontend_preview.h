@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "ui/cards/swatches.h"
+#include "ui/customise/host.h"
+#include "ui/customise/host_picture.h"
 #include "ui/customise/preview.h"
 
 struct Settings;
@@ -15,18 +18,33 @@ class Board;
 
 namespace frontend {
 
-// Kept for the whole run; destroying it joins the preview's thread.
+// Kept for the whole run; destroying it joins the preview's thread and
+// the swatch worker's.
 struct PreviewSlot {
     std::unique_ptr<vf4preview::Preview> preview;
     std::string game;  // the game path the preview was started for
-    uint64_t picture_number = 0;
-    int32_t scale = 3;
-    bool scale_fixed = false;
+    // The running game's swatches, read from its folder when made.
+    std::unique_ptr<swatches::Book> book;
+    std::string book_game;
+    uint64_t book_seen = 0;
+    // The customise page's host and its picture state.
+    customise::PictureHost picture;
+    customise::Host host;
+    PreviewSlot() {
+        picture.preview = &preview;
+        picture.book = &book;
+    }
 };
 
+// The game's Book, made (swatches.txt read) when the running game differs
+// from the Book's; its worker's preview is a hidden board of its own.
+void read_swatch_book(PreviewSlot& slot, const naomi2::Board& board, const std::string& zip,
+                      const std::string& set_folder);
+
 // The root page's ordinary-layout callback: start_customise_preview with
-// the slot, the running board and game, the window and the settings.
+// the slot, the running board and game, the window and the settings, then
+// the swatch book's go-ahead.
 std::function<void()> preview_starter(PreviewSlot& slot, naomi2::Board& board, const std::string& zip,
-                                      const Settings& s, SDL_Window* window);
+                                      const std::string& set_folder, const Settings& s, SDL_Window* window);
 
 }  // namespace frontend

@@ -36,6 +36,8 @@
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/free_camera.h"
 #include "app/data/rom_folders.h"
+#include "ui/cards/swatches.h"
+#include "ui/customise/host_fill.h"
 #include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/settings/settings.h"
@@ -230,7 +232,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
-    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, s, window.sdl());
+    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, st.set_folder, s, window.sdl());
     // The window's shape reaches the renderer's Fit at once, also while the
     // menu takes the window's events.
     auto publish_fit = [&] {
@@ -395,7 +397,36 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     bool menu_was_open = false;
     FpsCounter fps;
     uint64_t shown_pictures = 0;
+    // The customise page's host, over the preview slot, the swatch book and
+    // the profiles.
+    {
+        customise::HostParts parts;
+        parts.looks = &profiles.looks;
+        parts.unlocks = &profiles.unlocks;
+        parts.menu = &menus.menu;
+        parts.picture = &preview_slot.picture;
+        parts.customize_stage = &s.customize_stage;
+        parts.settings_changed = [&settings_changed] { settings_changed = true; };
+        parts.looks_changed = [&profiles] { profiles.looks_changed = true; };
+        parts.update_card_panels = [&front] { front.update_card_panels(); };
+        parts.game_item_list = [&game, &board](int fighter, int place) {
+            std::vector<unsigned char> out;
+            // The lists live in the game's RAM: read between fields.
+            if (fighter < 0 || place < 0 || !game.hold()) return out;
+            naomi2::vf4_item_list(out, board, uint32_t(fighter), uint32_t(place));
+            game.release();
+            return out;
+        };
+        parts.all_items = [&s] { return s.all_items; };
+        customise::fill_host(preview_slot.host, parts);
+        preview_slot.picture.pictures_per_field = customise::pictures_per_field(window.refresh_hz());
+    }
     while (running) {
+        // The swatches learned for this game, read from its folder when the
+        // game's Book is made; the preview and the book rest while the page
+        // is not drawn.
+        read_swatch_book(preview_slot, board, st.zip, st.set_folder);
+        customise::picture_idling(preview_slot.picture, SDL_GetTicks64());
         if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

@@ -221,3 +221,23 @@ TEST(InBetweenWeights, FixedCountsDisplayRefreshesAndSinglePictures) {
 }
 
 }  // namespace
+
+TEST(PictureFlow, SharedTextureCopiesAreCopiedOutAndCleared) {
+    naomi2::rend::Renderer r;
+    naomi2::rend::DecodedTexture d;
+    d.width = 2;
+    d.height = 1;
+    d.texels = {0xFF0000FFu, 0xFF00FF00u, 0x12345678u};  // a second level past the base
+    d.content_hash = 0xABCDEF;
+    r.impl->textures.share(7, 0x08000000, 0x55, d);
+    std::vector<naomi2::rend::SharedTexture> got = r.shared_textures();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].content_hash, 0xABCDEFu);
+    EXPECT_EQ(got[0].tcw, 0x08000000u);
+    EXPECT_EQ(got[0].width, 2u);
+    ASSERT_TRUE(got[0].texels);
+    EXPECT_EQ(*got[0].texels, (std::vector<uint32_t>{0xFF0000FFu, 0xFF00FF00u}));
+    r.clear_shared_textures();
+    EXPECT_TRUE(r.shared_textures().empty());
+    EXPECT_EQ(got[0].texels->size(), 2u);  // a copy taken stays whole
+}

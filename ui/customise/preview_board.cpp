@@ -10,6 +10,7 @@
 #include "game/looks.h"
 #include "game/vf4.h"
 #include "render/renderer.h"
+#include "render/texture/texture_cache.h"
 
 #include <chrono>
 #include <cstring>
@@ -140,6 +141,13 @@ public:
             renderer.scale = scale_request;
         renderer.keep_shared_textures = texture_option;
     }
+    std::vector<KeptTexture> kept_textures() override {
+        std::vector<KeptTexture> out;
+        for (naomi2::rend::SharedTexture& t : renderer.shared_textures())
+            out.push_back({t.content_hash, t.tcw, t.tsp, t.width, t.height, std::move(t.texels)});
+        return out;
+    }
+    void forget_kept_textures() override { renderer.clear_shared_textures(); }
     void draw_synchronously() override {
         renderer.defer_rtt = 0;
         renderer.use_hook = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ struct Version {
 
 // The table by serial and media; false for anything without a preview.
 bool preview_version(const std::string& serial, bool gdrom, Version& out);
+
+// A texture the renderer kept while the texture option was on: its source
+// hash, its two words and its base level (bytes R, G, B, A in memory order).
+struct KeptTexture {
+    uint64_t hash = 0;
+    uint32_t tcw = 0, tsp = 0;
+    uint32_t width = 0, height = 0;
+    std::shared_ptr<const std::vector<uint32_t>> texels;
+};
 
 struct Drawn {
     uint32_t width = 0, height = 0;
@@ -80,6 +90,10 @@ public:
     virtual void view_options(int32_t /*scale_request*/, uint8_t /*texture_option*/) {}
     // Pictures complete on return from draw (for the dump hook).
     virtual void draw_synchronously() {}
+
+    // The kept textures, copied, and forgetting them; any thread.
+    virtual std::vector<KeptTexture> kept_textures() { return {}; }
+    virtual void forget_kept_textures() {}
 
     virtual int64_t now_ns() = 0;
     virtual void sleep_until(int64_t ns) = 0;

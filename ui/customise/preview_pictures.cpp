@@ -7,6 +7,8 @@ namespace vf4preview {
 namespace {
 
 void complete(Pictures& p, Picture& pic, uint64_t taken, std::atomic<int32_t>& state) {
+    if (!pic.done)
+        ++p.finished;
     pic.done = 1;
     if (pic.capture && p.ready_pixels.empty() && pic.request == taken) {
         p.ready_pixels = pic.pixels;

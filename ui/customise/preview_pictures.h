@@ -38,6 +38,7 @@ struct Pictures {
     uint32_t shown_width = 0, shown_height = 0;
     float shown_fraction = 1.0f;
     uint64_t picture_number = 0;
+    uint64_t finished = 0;  // pictures drawn to the end, taken or not
     std::deque<Picture> queue;
     std::vector<uint64_t> early_keys;
     std::vector<std::vector<uint32_t>> pixel_pool;

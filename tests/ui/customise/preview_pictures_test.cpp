@@ -97,6 +97,19 @@ TEST(PreviewPictures, GpuFinishingBeforeOrAfterQueueing) {
     EXPECT_EQ(state.load(), 3);
 }
 
+TEST(PreviewPictures, FinishedCountsEachPictureOnce) {
+    Pictures p;
+    std::atomic<int32_t> state{2};
+    vf4preview::queue_picture(p, pic(1, 7, false, 1), true, 7, state);
+    EXPECT_EQ(p.finished, 0u);  // the GPU still draws it
+    vf4preview::picture_done(p, 1, 7, state);
+    EXPECT_EQ(p.finished, 1u);
+    // Drawn on the CPU, and the renderer's done hook still comes.
+    vf4preview::queue_picture(p, pic(2, 7, false, 1), false, 7, state);
+    vf4preview::picture_done(p, 2, 7, state);
+    EXPECT_EQ(p.finished, 2u);
+}
+
 TEST(PreviewPictures, EarlyKeysKeepTheNewest32PastSixtyFour) {
     Pictures p;
     std::atomic<int32_t> state{2};

@@ -10,9 +10,13 @@
 !     the chosen fighter (select table 0x247B84, row by the cursor byte
 !     0x31475C) into player 1's record byte 3 and three other pages, and
 !     keeps nothing else by fighter;
-!   - during the loading, paints a 64 x 64 RGB565 texture at video memory
-!     0xC00000 from player 1's colour word (record + 0x22);
-!   - sends one TA frame with a strip textured by it and starts a render.
+!   - during the loading, paints six 64 x 64 RGB565 textures at video
+!     memory 0xC00000 + k x 0x2000, each in one colour: k = 0..3 from the
+!     nibbles of player 1's colour word (record + 0x22, colour slot k), 4
+!     from the hair and 5 from the eyes of its hair-and-eye byte (record
+!     + 0x44);
+!   - sends one TA frame with a quad textured by each, side by side (slot
+!     0's over the picture's centre), and starts a render.
 ! Interrupts: VBlank-in only, at VBR + 0x600, counted into the state block.
     .text
     .global start
@@ -213,11 +217,9 @@ copy_fighter:
     rts
     mov     #0, r0
 
-! The texture from player 1's colour word: two pixels a long word.
-paint:
-    mov.l   colour_at, r1
-    mov.w   @r1, r0
-    extu.w  r0, r0
+! One texture at @r1 from the value in r0, two pixels a long word:
+! (value x 0x9E37) | 0x8410; r1 is left on the next texture.
+    .macro fill
     mov.w   mix, r2
     extu.w  r2, r2
     mulu.w  r0, r2
@@ -228,16 +230,60 @@ paint:
     mov     r0, r2
     shll16  r2
     or      r2, r0
-    mov.l   tex_at, r1
     mov.w   tex_longs, r3
-6:  mov.l   r0, @r1
+9:  mov.l   r0, @r1
     dt      r3
-    bf/s    6b
+    bf/s    9b
     add     #4, r1
+    .endm
+
+! The six textures from values apart for each: slot k's nibble plus
+! 16 x k, the hair (bits 2-3 of the byte) plus 64, the eyes (bits 0-1)
+! plus 80.
+paint:
+    mov.l   colour_at, r1
+    mov.w   @r1, r0
+    extu.w  r0, r4
+    mov.l   hair_eyes_at, r1
+    mov.b   @r1, r0
+    extu.b  r0, r5
+    mov.l   tex_at, r1
+    mov     r4, r0
+    and     #15, r0
+    fill
+    shlr2   r4
+    shlr2   r4
+    mov     r4, r0
+    and     #15, r0
+    add     #16, r0
+    fill
+    shlr2   r4
+    shlr2   r4
+    mov     r4, r0
+    and     #15, r0
+    add     #32, r0
+    fill
+    shlr2   r4
+    shlr2   r4
+    mov     r4, r0
+    and     #15, r0
+    add     #48, r0
+    fill
+    mov     r5, r0
+    shlr2   r0
+    and     #3, r0
+    add     #64, r0
+    fill
+    mov     r5, r0
+    and     #3, r0
+    add     #80, r0
+    fill
     mov     #0, r0
     mov     #0, r1
-    rts
     mov     #0, r2
+    mov     #0, r4
+    rts
+    mov     #0, r5
 
     .align 2
 load_fields:  .word 170
@@ -258,6 +304,7 @@ copy1:      .long 0xAC3C0000
 copy2:      .long 0xAC3C4321
 copy3:      .long 0xAC3C9FFF
 colour_at:  .long 0xAC31B0FE
+hair_eyes_at: .long 0xAC31B120
 tex_at:     .long 0xA4C00000
 
 draw:
@@ -276,11 +323,11 @@ draw:
     mov.l   pvr_list_init, r1
     mov.l   bit31b, r0
     mov.l   r0, @r1
-    mov.l   header_at, r3
-    mov.l   polygon, r0
+    mov.l   quads_at, r3        ! six quads: a header and four corners each
+    mov     #6, r4
+8:  mov.l   polygon, r0
     bsr     send
     nop
-    mov.l   corners_at, r3
     mov.l   vertex, r0
     bsr     send
     nop
@@ -293,6 +340,8 @@ draw:
     mov.l   vertex_end, r0
     bsr     send
     nop
+    dt      r4
+    bf      8b
     mov.l   header_at, r3       ! end of list: only word 0 counts
     mov     #0, r0
     bsr     send
@@ -342,25 +391,11 @@ pvr_list_init:  .long 0xA05F8144
 bit31b:         .long 0x80000000
 pvr_startrender: .long 0xA05F8014
 header_at:      .long header
-corners_at:     .long corners
+quads_at:       .long quads
 polygon:        .long 0x80000008
 vertex:         .long 0xE0000000
 vertex_end:     .long 0xF0000000
 sq0:            .long 0xE0000000
-
-! Polygon header words 1-7: ISP (compare 7, textured), TSP (one/zero, no
-! fog, decal, 64 x 64), texture control (RGB565, not twiddled, 0xC00000).
-header:         .long 0xE2000000, 0x2080001B, 0x0C180000, 0, 0, 0, 0
-! Textured vertices with packed colour, words 1-7: x, y, z, u, v, base, offset.
-corners:
-    .float 64.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 576.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 64.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 576.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
 
     .align 2
 table:
@@ -408,3 +443,69 @@ irq:
     .align 2
 istnrm:     .long 0xA05F6900
 fields:     .long 0xAC3F0000
+
+    .align 2
+! Polygon header words 1-7: ISP (compare 7, textured), TSP (one/zero, no
+! fog, decal, 64 x 64), texture control (RGB565, not twiddled, texture k).
+! Textured vertices with packed colour, words 1-7: x, y, z, u, v, base, offset.
+! The end of the list sends word 0 alone. Past the interrupt entry, as
+! they do not fit before it.
+header:         .long 0, 0, 0, 0, 0, 0, 0
+quads:
+    ! Colour slots 0 to 3, slot 0 over the centre.
+    .long 0xE2000000, 0x2080001B, 0x0C180000, 0, 0, 0, 0
+    .float 272.0, 64.0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 368.0, 64.0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 272.0, 416.0, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float 368.0, 416.0, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .long 0xE2000000, 0x2080001B, 0x0C180400, 0, 0, 0, 0
+    .float 160.0, 64.0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 256.0, 64.0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 160.0, 416.0, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float 256.0, 416.0, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .long 0xE2000000, 0x2080001B, 0x0C180800, 0, 0, 0, 0
+    .float 384.0, 64.0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 480.0, 64.0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 384.0, 416.0, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float 480.0, 416.0, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .long 0xE2000000, 0x2080001B, 0x0C180C00, 0, 0, 0, 0
+    .float 496.0, 64.0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 592.0, 64.0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 496.0, 416.0, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float 592.0, 416.0, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+    ! The hair above the eyes.
+    .long 0xE2000000, 0x2080001B, 0x0C181000, 0, 0, 0, 0
+    .float 48.0, 64.0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 144.0, 64.0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 48.0, 232.0, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float 144.0, 232.0, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .long 0xE2000000, 0x2080001B, 0x0C181400, 0, 0, 0, 0
+    .float 48.0, 248.0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 144.0, 248.0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float 48.0, 416.0, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float 144.0, 416.0, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+
