@@ -21,6 +21,11 @@
 #include "net/session.h"
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
+#include "online/lobby/watch_posts.h"
+#include "net/clock.h"
+#include "net/watch/live_stream.h"
+#include "net/watch/pace.h"
+#include "net/watch/watching.h"
 #include "online/rooms2/room2_record.h"
 #include "ui/tr.h"
 
@@ -235,6 +240,59 @@ public:
     };
     std::vector<Avoid> avoid;
 
+    // Publishing the match for watchers (online_publish.cpp).
+    vfnet::watch::Publication watch_publish;
+    WatchPost watch_posts[2];
+    std::shared_ptr<vfnet::http::Socket> watch_feed;
+    bool watch_feed_off = false;
+    bool watch_feed_waiting = false;
+    double watch_feed_sent_ms = 0;
+    vfnet::watch::Payload watch_feed_payload;
+    std::shared_ptr<Fetch> watch_count_fetch;
+    vfnet::watch::Snapper watch_snapper;
+    void publish_watch();
+    void push_poll();
+    // After each field of a published match: the inputs, hashes and score.
+    void publish_step();
+    // Reads one push answer; true after a quota answer (push_poll returns).
+    bool take_watch_answer(const vfnet::watch::Payload& sent, double sent_ms, const std::string& text,
+                           bool round_trip, bool& accepted);
+    bool take_quota_answer(const vfnet::watch::PushAnswer& answer);
+    // The match's end: the pushes in flight given up, then the final push.
+    void end_publishing();
+    // Online::stop's part: defaults, slots and feed let go.
+    void stop_publishing();
+
+    // Watching a match (online_watch.cpp), mode 4.
+    vfnet::watch::Watching watching;
+    std::unique_ptr<vfnet::watch::Viewer> viewer;
+    vfnet::watch::Pace watch_pace{[] { return vfnet::steady_ms(); }};
+    vfnet::watch::MatchInfo watch_info;
+    std::string watcher_id;
+    std::string watch_target;
+    std::shared_ptr<Fetch> seen_fetch;
+    std::shared_ptr<Fetch> frames_fetch;
+    std::string frames_kind;
+    std::shared_ptr<vfnet::http::Socket> watch_socket;
+    double watch_ws_data_ms = 0;
+    std::shared_ptr<vfnet::watch::LiveStream> stream;
+    // No snapshots are offered yet: the shortcut is settled from the start.
+    std::int32_t snap_state = 3;
+    void watch(const std::string& code);
+    void watch_poll();
+    // The pace in the per-field step while watching: true when it ran a frame.
+    bool watch_step();
+    void watch_failed(const tr::line& line);
+    bool load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out);
+    void release_stream_on_thread();
+    vfnet::watch::RoomWatch room_watch;  // the room rules' progress (Rooms 2)
+    tr::line watch_status_line() const;  // empty unless watching
+    // In the current language.
+    std::string watch_status() const;
+    bool watch_live() const;
+    // Online::stop's part.
+    void stop_watching();
+
     // The per-field step.
     vf4net::RoundTracker live_rounds;
     vf4net::RoundTracker confirmed_rounds;
@@ -293,33 +351,6 @@ public:
     double behind_clear_ms = -1;
     double stats_shown_ms = 0;
 
-    // Watching, idle until the watcher is built: no viewer, nothing caught up.
-    struct Viewer {
-        std::int32_t state = 0;  // 4 buffering, 5 over
-        double buffer_ms = 0;
-        std::uint64_t done = 0;
-        std::uint64_t lobby_frames = 0;
-        std::uint8_t rounds[2] = {};
-    };
-    struct WatchInfo {
-        std::string p1, p2, c1, c2;
-    };
-    struct WatchPublish {
-        bool on = false;
-        bool gave_up = false;
-        std::int32_t watchers = -1;
-    };
-    std::unique_ptr<Viewer> viewer;
-    WatchInfo watch_info;
-    bool caught_up = false;
-    std::int32_t watchers = 0;
-    std::uint64_t watch_match = 0;
-    bool lobby_has_no_more = false;
-    double frames_grew_ms = 0;
-    double progress_ms = 0;
-    WatchPublish watch_publish;
-    std::string watch_status() const { return {}; }
-    bool watch_live() const { return false; }
 
     explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
     ~Online();
@@ -359,9 +390,6 @@ public:
 
     // Operations of later parts of the online service, idle so far.
     void room_poll() {}
-    void push_poll() {}
-    void watch_poll() {}
-    void publish_watch() {}
     void close_room() {}
     void host_again(const tr::line&) {}
     void search_again(const tr::line&) {}

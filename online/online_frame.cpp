@@ -185,7 +185,7 @@ void drive_online_frame(OnlineFrameContext& c) {
         if (*c.backup_swapped) {
             if (!in_match && !starting)
                 end_of_match(c);
-        } else if (!starting && !(o.mode == 4 && !o.caught_up) && c.hold_requested()) {
+        } else if (!starting && !(o.mode == 4 && !o.watching.caught_up) && c.hold_requested()) {
             c.release();
         }
     }

@@ -34,7 +34,7 @@ void end_banner(OnlineFrameContext& c) {
 
 bool watched_over(const Online& o) {
     return o.viewer && (o.viewer->state == 5 ||
-                        (o.lobby_has_no_more && o.now_ms - o.frames_grew_ms > o.viewer->buffer_ms + 1000));
+                        (o.watching.lobby_has_no_more && o.now_ms - o.watching.frames_grew_ms > o.viewer->buffer_ms + 1000));
 }
 
 struct Names {
@@ -252,8 +252,8 @@ void online_overlay_step(OnlineFrameContext& c) {
             if (o.mode == 1 || o.mode == 2)
                 table = started || r->has_seat;
             else if (o.mode == 4)
-                table = !o.caught_up || watched_over(o) ||
-                        (r->phase == "CONNECTING" && o.caught_up && o.viewer && o.now_ms - o.progress_ms > 700);
+                table = !o.watching.caught_up || watched_over(o) ||
+                        (r->phase == "CONNECTING" && o.watching.caught_up && o.viewer && o.now_ms - o.room_watch.progress_ms > 700);
         }
         if (table) {
             if (st.table_banner_since == 0)
@@ -262,12 +262,12 @@ void online_overlay_step(OnlineFrameContext& c) {
                 end_banner(c);
             } else {
                 std::string line;
-                const bool catching = o.mode == 4 && o.viewer && !o.caught_up && !watched_over(o);
+                const bool catching = o.mode == 4 && o.viewer && !o.watching.caught_up && !watched_over(o);
                 if (catching && o.watch_live()) {
                     const std::uint64_t lf = o.viewer->lobby_frames;
                     std::int32_t pct = lf == 0 ? 0 : static_cast<std::int32_t>(std::min<std::uint64_t>(100, o.viewer->done * 100 / lf));
-                    if (o.watch_match != st.catch_up_match) {
-                        st.catch_up_match = o.watch_match;
+                    if (o.watching.watch_match != st.catch_up_match) {
+                        st.catch_up_match = o.watching.watch_match;
                         st.catch_up_best = -1;
                         st.catch_up_short = (lf > o.viewer->done ? lf - o.viewer->done : 0) < 300;
                     }
@@ -275,7 +275,7 @@ void online_overlay_step(OnlineFrameContext& c) {
                         st.catch_up_best = pct;
                     line = st.catch_up_best >= 1 ? with(WATCH_CATCHING_UP, "pct", std::to_string(st.catch_up_best))
                                                  : str(WATCH_GETTING);
-                } else if (catching && st.catch_up_best > 0 && o.watch_match == st.catch_up_match) {
+                } else if (catching && st.catch_up_best > 0 && o.watching.watch_match == st.catch_up_match) {
                     line = with(WATCH_CATCHING_UP, "pct", std::to_string(st.catch_up_best));
                 } else if (o.mode == 4) {
                     line = o.watch_status();
@@ -303,7 +303,7 @@ void online_overlay_step(OnlineFrameContext& c) {
                 dropped_card(c);
             } else if (r && o.mode == 4 && watched_over(o)) {
                 hide_waiting(c);
-            } else if (((o.mode == 1 || o.mode == 2) && started) || (o.mode == 4 && !o.caught_up)) {
+            } else if (((o.mode == 1 || o.mode == 2) && started) || (o.mode == 4 && !o.watching.caught_up)) {
                 menu.show_waiting_card(str(NOTICE_STARTING), o.status_text(), {});
             } else if (o.mode == 4 && watched_over(o)) {
                 menu.show_waiting_card(str(MATCH_OVER), o.watch_status(), {});
@@ -322,16 +322,16 @@ void online_overlay_step(OnlineFrameContext& c) {
             return;
         o.stats_shown_ms = o.now_ms;
         bool shown = false;
-        if (o.mode == 4 && o.viewer && o.caught_up) {
+        if (o.mode == 4 && o.viewer && o.watching.caught_up) {
             ui::reset_net_stats();
             ns.watching = true;
             ns.name = tr::str({tr::TITLE_WATCHING});
             const Names n = player_names(o);
-            if (!o.room2 || o.viewer->rounds[0] != 0 || o.viewer->rounds[1] != 0)
-                ns.score = n.p1 + "  " + std::to_string(o.viewer->rounds[0]) + "\xE2\x80\x93" +
-                           std::to_string(o.viewer->rounds[1]) + "  " + n.p2;
+            if (!o.room2 || o.viewer->score[0] != 0 || o.viewer->score[1] != 0)
+                ns.score = n.p1 + "  " + std::to_string(o.viewer->score[0]) + "\xE2\x80\x93" +
+                           std::to_string(o.viewer->score[1]) + "  " + n.p2;
             o.room2_next_label();
-            ns.watchers = o.watchers;
+            ns.watchers = o.watching.watchers;
             ns.quality = o.viewer->state == 4 ? 1 : 0;
             shown = true;
         } else if (o.mode == 3 && o.session) {

@@ -82,10 +82,10 @@ enum Id : std::uint16_t {
     ROOM2_YOU_PLAY = 0,
     BANNER_NEXT_IN_LINE = 0,
     BANNER_MAKES_WAY = 0,
-    WATCHING_BEHIND = 0,
-    WATCHING_HOW_TO_STOP = 0,
-    WATCH_GETTING = 0,
-    WATCH_CATCHING_UP = 0,
+    WATCHING_BEHIND = 1489,
+    WATCHING_HOW_TO_STOP = 1490,
+    WATCH_GETTING = 1471,
+    WATCH_CATCHING_UP = 1473,
 };
 
 }  // namespace play_text

@@ -140,8 +140,11 @@ void OnlinePlay::test_starts() {
     const char* join_env = std::getenv("OMBREL_JOIN");
     const bool host = host_env || f_.launch.host;
     const bool join = join_env || !f_.launch.join.empty();
+    // Watching by a watch code through the lobby.
+    const char* watch_env = std::getenv("OMBREL_WATCH");
+    const bool watch = watch_env && *watch_env && !host && !join;
     const bool room2 = room2_test_hooks_set();
-    if (!host && !join && !room2)
+    if (!host && !join && !room2 && !watch)
         return;
     bool identity_done = false;
     std::int32_t profile = -1;
@@ -154,6 +157,14 @@ void OnlinePlay::test_starts() {
         return;
     tr::line why;
     bool ok = false;
+    if (watch) {
+        online.take_settings(os);
+        ok = online.take_lobby_base(why);
+        if (ok)
+            online.watch(Online::normalise_code(watch_env));
+        std::fprintf(stderr, "online: (test) watching%s%s\n", ok ? "" : ": ", ok ? "" : tr::render(why, 0).c_str());
+        return;
+    }
     if (host) {
         os.udp_port = host_env ? std::atoi(host_env) : f_.launch.port ? f_.launch.port : os.udp_port;
         ok = online.host(os, why);

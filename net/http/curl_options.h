@@ -9,6 +9,8 @@
 namespace vfnet::http::opt {
 
 enum class Long : int {
+    low_speed_limit = 19,
+    low_speed_time = 20,
     noprogress = 43,
     postfieldsize = 60,
     httpget = 80,

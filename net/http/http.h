@@ -44,10 +44,24 @@ struct Result {
 
 inline constexpr int longest_connect_ms = 8000;
 
+// Takes a piece of an answer; false abandons the transfer.
+using ChunkHandler = std::function<bool(const char*, std::size_t)>;
+
 // One request on a handle of its own, run to its end on this thread. The body
 // goes with every method but "GET"; an answer over cap bytes fails.
 void request(Result& result, const std::string& method, const std::string& url, const std::string& body,
              int timeout_ms, std::size_t cap);
+
+// The slowest a stream may be: under 1 byte/s for 15 s abandons it.
+inline constexpr long stream_low_speed = 1;
+inline constexpr long stream_low_speed_s = 15;
+
+// One GET whose answer goes to handler piece by piece as it comes, run on
+// this thread until the answer ends, the handler answers false, stop is
+// raised or the program quits. No overall time-out: a stream lasts. Counted
+// in in_flight. Gives the answer's HTTP status, read after the transfer
+// (0 when none came, without libcurl or when quitting).
+int stream_get(const std::string& url, const ChunkHandler& handler, std::atomic<bool>& stop);
 
 // Requests made one at a time on one kept handle, so that posts to the same
 // service reuse the connection.
@@ -74,7 +88,6 @@ struct CappedBody {
     std::size_t cap;
 };
 std::size_t append_capped(char* data, std::size_t size, std::size_t count, void* capped_body);
-using ChunkHandler = std::function<bool(const char*, std::size_t)>;
 std::size_t write_to_handler(char* data, std::size_t size, std::size_t count, void* chunk_handler);
 int abort_if_quitting(void* user, long long dltotal, long long dlnow, long long ultotal, long long ulnow);
 int abort_if_stopped(void* stop_flag, long long dltotal, long long dlnow, long long ultotal, long long ulnow);

@@ -196,7 +196,7 @@ void Online::match_ended(const tr::line& line, bool stopped_answering) {
     std::snprintf(text, sizeof text, "online: the match with %s ended after %d s: %s", last_match.their_name.c_str(),
                   last_match.seconds, tr::render(line, 0).c_str());
     log_direct(text);
-    // The final push to watchers comes with the publication.
+    end_publishing();
 }
 
 void Online::stop(bool keep_record, int farewell) {
@@ -217,6 +217,8 @@ void Online::stop(bool keep_record, int farewell) {
     if (mode == 4)
         online_log("stopped watching " + watch_code_text());
     release_room_socket();
+    stop_publishing();
+    stop_watching();
     peek_fetch.reset();
     hold_fetch.reset();
     decided_ms = make_way_ms = hold_sent_decided_ms = 0;

@@ -136,9 +136,9 @@ bool session_frame(vfnet::Session& s, std::uint16_t word) {
 bool Online::step(unsigned short word) {
     start_edge = (word & 256) && !(previous_word & 256);
     previous_word = word;
-    // Watching keeps its own pace; nothing is watched yet.
+    // Watching keeps its own pace.
     if (mode == 4)
-        return false;
+        return watch_step();
     if (!both_joined) {
         naomi2::GameSettings g;
         const bool read = probes.settings ? probes.settings(g)
@@ -153,6 +153,7 @@ bool Online::step(unsigned short word) {
         return false;
     if (!session_frame(*session, word))
         return false;
+    publish_step();
 
     // The live rounds, predicted frames included.
     naomi2::Vf4MatchState m;

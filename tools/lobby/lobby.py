@@ -26,6 +26,9 @@ import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qsl
+
+import lobby_watch
 
 from rooms2 import ROOMS2_CONTROLS, Rooms2, rooms2_control, send_all
 
@@ -67,6 +70,7 @@ class Lobby:
         self.random = random.Random(seed)
         self.hold_ms = hold_ms
         self.control = control
+        self.watch = lobby_watch.Watch(self.lock, self.clock_ms)
         self.reset()
 
     def reset(self):
@@ -77,6 +81,7 @@ class Lobby:
             self.clock_offset_ms = 0.0
             self.rooms = []
             self.sockets = []
+            self.watch.reset()
             if not hasattr(self, "rooms2"):
                 self.rooms2 = Rooms2(self)
             self.rooms2.reset()
@@ -121,6 +126,7 @@ class WebSocket:
         self.path = path
         self.send_lock = threading.Lock()
         self.open = True
+        self.on_binary = None    # a binary message's handler, when set
         self.room2_args = None   # code, mid and mkey of a /v2 room's member
 
     def send_frame(self, opcode, payload):
@@ -184,6 +190,8 @@ class WebSocket:
                     self.send_frame(0xA, data)
                 elif opcode == 0x1 and data == b"ping":
                     self.send_text("pong")
+                elif opcode == 0x2 and self.on_binary:
+                    self.on_binary(data)
                 elif opcode == 0x1 and self.room2_args is not None:
                     with self.lobby.lock:
                         sends = self.lobby.rooms2.socket_text(self, data.decode("utf-8", "replace"))
@@ -214,7 +222,8 @@ class Handler(BaseHTTPRequestHandler):
         n = int(self.headers.get("Content-Length") or 0)
         if n < 0 or n > MAX_BODY:
             raise ValueError("body too large")
-        return self.rfile.read(n).decode("utf-8", "replace") if n else ""
+        self.raw_body = self.rfile.read(n) if n else b""
+        return self.raw_body.decode("utf-8", "replace")
 
     def answer(self, status, body, content_type="application/json"):
         data = body if isinstance(body, bytes) else (
@@ -257,8 +266,16 @@ class Handler(BaseHTTPRequestHandler):
             return
         if self.lobby.hold_ms:
             time.sleep(self.lobby.hold_ms / 1000.0)
-        if method == "GET" and path.split("?", 1)[0] == "/v1/online":
+        route, _, query = path.partition("?")
+        watched = self.lobby.watch.handle(method, route, dict(parse_qsl(query)), self.raw_body)
+        if method == "GET" and route == "/v1/online":
             status, answer = self.lobby.online_answer()
+        elif watched is not None:
+            status, answer = watched
+            if not isinstance(answer, (bytes, dict)):
+                self.lobby.note(method, path, body, status)
+                self.answer_stream(status, answer)
+                return
         elif method == "POST" and path.split("?", 1)[0].startswith("/v2/room/"):
             status, answer = self.rooms2_request(path.split("?", 1)[0][len("/v2/room/"):], body)
         else:
@@ -268,6 +285,21 @@ class Handler(BaseHTTPRequestHandler):
     def note_and_answer(self, method, path, body, status, answer):
         self.lobby.note(method, path, body, status)
         self.answer(status, answer)
+
+    def answer_stream(self, status, pieces):
+        """A chunked answer from a generator of byte pieces."""
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        try:
+            for piece in pieces:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.flush()
+            self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            pass
+        self.close_connection = True
 
     def rooms2_request(self, what, body):
         try:
@@ -283,6 +315,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def upgrade(self, path):
         lobby = self.lobby
+        route, _, query_text = path.partition("?")
+        watch_query = dict(parse_qsl(query_text))
         room2_args = None
         if path.split("?", 1)[0] == "/v2/room/ws":
             query = urllib.parse.parse_qs(path.split("?", 1)[1] if "?" in path else "")
@@ -291,6 +325,7 @@ class Handler(BaseHTTPRequestHandler):
             refusal = lobby.ws_refusals.get(path.split("?", 1)[0])
             if room2_args is not None and not refusal and lobby.rooms2.member_of(room2_args)[2]:
                 refusal = 403
+        refusal = refusal or lobby.watch.upgrade_refusal(route, watch_query)
         key = self.headers.get("Sec-WebSocket-Key", "")
         if refusal or not key or self.headers.get("Sec-WebSocket-Version") != "13":
             status = refusal or 400
@@ -317,6 +352,7 @@ class Handler(BaseHTTPRequestHandler):
         lobby.note("GET", path, "", 101)
         # The room's state goes out behind the 101.
         send_all(sends)
+        lobby.watch.socket_opened(ws, route, watch_query)
         ws.run()
         self.close_connection = True
 
@@ -378,6 +414,9 @@ class Handler(BaseHTTPRequestHandler):
                 ws.close(1001)
             lobby.reset()
             return 200, {"ok": True}
+        handled = lobby.watch.control(method, what, args)
+        if handled is not None:
+            return handled
         if what == "log" and method == "GET":
             with lobby.lock:
                 entries = list(lobby.log)

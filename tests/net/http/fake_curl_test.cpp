@@ -29,7 +29,7 @@ const std::vector<std::pair<int, const char*>> names = {
     {10018, "useragent"},     {10023, "httpheader"},    {20011, "writefunction"}, {10001, "writedata"},
     {43, "noprogress"},       {20219, "xferinfofunction"}, {80, "httpget"},     {10015, "postfields"},
     {60, "postfieldsize"},    {10036, "customrequest"}, {10065, "cainfo"},      {141, "connect_only"},
-    {84, "http_version"},     {10057, "xferinfodata"},
+    {84, "http_version"},     {10057, "xferinfodata"}, {19, "low_speed_limit"}, {20, "low_speed_time"},
 };
 
 struct Recorder {
@@ -187,6 +187,37 @@ TEST_F(FakeCurl, OptionsInOrderForEachMethod) {
         EXPECT_EQ(Recorder::in_flight_seen, 1);
         EXPECT_EQ(in_flight, 0);
     }
+}
+
+// The stream has no overall time-out but is abandoned when it crawls; its
+// progress call watches the stream's own stop flag. The status is read even
+// when the handler ended the transfer.
+TEST_F(FakeCurl, StreamOptionsInOrder) {
+    std::atomic<bool> stop{false};
+    std::string got;
+    Recorder::status = 206;
+    Recorder::code = 23;  // the handler's false
+    int status = stream_get("https://lobby.test/v1/watch/live?w=A", [&](const char* d, std::size_t n) {
+        got.append(d, n);
+        return true;
+    }, stop);
+    EXPECT_EQ(status, 206);
+    EXPECT_EQ(options(), (std::vector<Call>{{"url", "https://lobby.test/v1/watch/live?w=A"}, {"nosignal", "1"},
+                                            {"connecttimeout_ms", "8000"}, {"low_speed_limit", "1"},
+                                            {"low_speed_time", "15"}, {"useragent", "Quorvane"},
+                                            {"writefunction", "fn"}, {"writedata", "data"}, {"noprogress", "0"},
+                                            {"xferinfofunction", "set"}, {"xferinfodata", "set"},
+                                            {"httpget", "1"}}));
+    EXPECT_FALSE(has("timeout_ms"));
+    EXPECT_EQ(Recorder::in_flight_seen, 1);
+    EXPECT_EQ(in_flight, 0);
+    EXPECT_EQ(Recorder::handles, 0);
+
+    Recorder::calls.clear();
+    quitting = true;
+    EXPECT_EQ(stream_get("https://lobby.test/", [](const char*, std::size_t) { return true; }, stop), 0);
+    EXPECT_TRUE(Recorder::calls.empty());
+    EXPECT_EQ(in_flight, 0);
 }
 
 TEST_F(FakeCurl, ClientKeepsOneHandleAndLeavesNothingOver) {
