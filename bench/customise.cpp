@@ -40,7 +40,9 @@ void queue_picture(vf4preview::Preview& p, uint32_t colour) {
 
 }  // namespace
 
-int main() {
+int customise_page_figures(int argc, char** argv);  // customise_page.cpp
+
+int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_VideoInit("dummy") != 0) {
@@ -76,5 +78,5 @@ int main() {
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     SDL_VideoQuit();
-    return 0;
+    return customise_page_figures(argc, argv);
 }

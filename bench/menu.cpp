@@ -1,6 +1,9 @@
 // build/bench/menu [--png out.png] [--lang code]: builds and draws a 68-row
-// page at 1920 x 1080 and prints the best of 5 runs of each; with --png the
-// picture is written out to be looked at.
+// page at 1920 x 1080 and prints the best of 5 runs of each: the markup to a
+// laid-out page (page_build_ms), a whole page drawn (draw_ms), a frame with
+// nothing changed (draw_unchanged_ms), and a selection move: the page laid
+// out again (select_layout_ms) and the frame drawn (draw_select_ms). With
+// --png the picture is written out to be looked at.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
         menu.replace(page, run + 1);  // a new selection each run: the rows change
         menu.menu_doc()->layout();
         build = std::min(build, ms_since(t));
+        img.composed = 0;  // the whole page, not what changed
         t = std::chrono::steady_clock::now();
         menu.compose(img);
         draw = std::min(draw, ms_since(t));
@@ -70,7 +74,18 @@ int main(int argc, char** argv) {
         menu.compose(img);  // a frame with nothing changed
         same = std::min(same, ms_since(t));
     }
+    double select_layout = 1e9, select_draw = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        auto t = std::chrono::steady_clock::now();
+        menu.select(10 + run);  // one row down
+        menu.menu_doc()->layout();
+        select_layout = std::min(select_layout, ms_since(t));
+        t = std::chrono::steady_clock::now();
+        menu.compose(img);
+        select_draw = std::min(select_draw, ms_since(t));
+    }
     std::printf("page_build_ms=%.3f\ndraw_ms=%.3f\ndraw_unchanged_ms=%.3f\n", build, draw, same);
+    std::printf("select_layout_ms=%.3f\ndraw_select_ms=%.3f\n", select_layout, select_draw);
     if (png) {
         ui::menu_page root;
         for (const char* l : {"Resume", "Display", "日本語 한국어 简体中文", "Quit"}) {

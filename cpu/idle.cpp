@@ -40,6 +40,14 @@ bool unobserved(uint16_t op) {
     return (op & 0xF0FF) == 0x0083 || op == 0x001B;
 }
 
+// Whether the recompiler's run may do anything at pc: elsewhere its map
+// says it does nothing, so it is not called.
+bool may_run(const Recompiler& rec, uint32_t pc) {
+    if (rec.run_bits == nullptr) return true;
+    const uint32_t off = pc & RAM_MASK;
+    return is_ram_address(pc) && (rec.run_bits[off >> 4] & offer_bit(off)) != 0;
+}
+
 // One instruction as the run loop executes it (pc even).
 void step(Cpu& c) {
     const uint32_t a = c.pc;
@@ -106,7 +114,7 @@ bool skip_idle_loop(Cpu& c) {
             if (entry.failures != UINT16_MAX) ++entry.failures;
             return true;
         }
-        if (rec != nullptr && rec->run(c)) return c.budget >= 1;
+        if (rec != nullptr && may_run(*rec, c.pc) && rec->run(c)) return c.budget >= 1;
         step(c);
         if (c.budget < 1) return false;
     }

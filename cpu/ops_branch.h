@@ -19,6 +19,12 @@ inline uint32_t disp12_target(const Cpu& c, uint32_t op) {
     return c.pc + 2 + (static_cast<uint32_t>(d) << 1);
 }
 
+// Out of line: the branch handlers stay small for the loops that inline them.
+[[gnu::noinline, gnu::cold]] inline void stop_for_offer(Cpu& c, uint32_t kind) {
+    c.transfer = kind | TRANSFER_STOPPED;
+    c.budget -= TRANSFER_STOP_CYCLES;
+}
+
 // A taken branch to `target`. With a recompiler's maps set the run loop
 // hears of it (`transfer`) only where the recompiler wants the target, and
 // a computed target is recorded here; otherwise every transfer is told.
@@ -32,6 +38,8 @@ inline void tell_transfer(Cpu& c, uint32_t target) {
             if (Kind == TRANSFER_COMPUTED) record_target(o, off);
             return;
         }
+        stop_for_offer(c, Kind);
+        return;
     }
     c.transfer = Kind;
 }

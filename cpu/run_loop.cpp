@@ -262,6 +262,10 @@ struct RunEntry {
     uint8_t end_group[2][2];
     uint8_t end_count[2];
     uint8_t end_mems[2];
+    // The branch's last targets that the recompiler's maps of this epoch
+    // did not want (and that were recorded, when computed); epoch 0: none.
+    uint32_t quiet_epoch;
+    uint32_t quiet_target[2];
 };
 
 // One table per thread: an entry depends only on its address and code
@@ -326,6 +330,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     static_assert(2 * kRunMin <= 8, "a refused place is decided by its first 8 bytes");
     e.pc = pc;
     e.outside = 0;
+    e.quiet_epoch = 0;
     std::memcpy(e.code, code, kRunWindow);
     uint32_t n = 0;
     InstrInfo info[kRunMax];
@@ -473,11 +478,40 @@ template <bool Live>
     if constexpr (Live) charge(c, e.slot_info);
 }
 
+// The maps epoch of the recompiler whose maps are in `offers` on this
+// thread (see SliceOffers); 0 outside a slice with one.
+thread_local uint32_t t_offers_epoch = 0;
+
+// A taken branch's target from a run, told as the branch's handler would
+// (the recompiler's maps are set). A target the maps of this epoch did not
+// want once they do not want again, and a computed one is recorded by then:
+// the run remembers it and skips the lookups.
+template <uint32_t Kind>
+[[gnu::always_inline]] inline void tell_from_run(Cpu& c, const RunEntry& e, uint32_t target) {
+    const uint32_t epoch = t_offers_epoch;
+    if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == epoch && epoch != 0)
+        return;
+    ops::tell_transfer<Kind>(c, target);
+    // A run ends at its branch by itself.
+    if ((c.transfer & TRANSFER_STOPPED) != 0) [[unlikely]] {
+        c.transfer &= ~TRANSFER_STOPPED;
+        c.budget += TRANSFER_STOP_CYCLES;
+    }
+    if (c.transfer == 0) {
+        // Two kept: a return goes back to more than one caller.
+        RunEntry& m = const_cast<RunEntry&>(e);
+        m.quiet_target[1] = m.quiet_epoch == epoch ? m.quiet_target[0] : target;
+        m.quiet_target[0] = target;
+        m.quiet_epoch = epoch;
+    }
+}
+
 // A taken branch to a fixed target from a run; `tell`: the recompiler's
 // maps are set, so the target is told as the branch's handler would.
 // Without them nothing reads `transfer` before the run loop clears it.
-[[gnu::always_inline]] inline void note_run_loop(Cpu& c, uint32_t from, uint32_t target, bool tell) {
-    if (tell) ops::tell_transfer<TRANSFER_DIRECT>(c, target);
+[[gnu::always_inline]] inline void note_run_loop(Cpu& c, const RunEntry& e, uint32_t from, uint32_t target,
+                                                 bool tell) {
+    if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, target);
     if (from - target <= 0x82) c.loop_head = target;
 }
 
@@ -491,53 +525,53 @@ template <bool Live>
     case BRANCH_BT:
         if (c.t != 0) {
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BF:
         if (c.t == 0) {
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BT_S:
         if (c.t != 0) {
             run_slot<Live>(c, e, from);
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BF_S:
         if (c.t == 0) {
             run_slot<Live>(c, e, from);
             c.pc = e.target;
-            note_run_loop(c, from, e.target, tell);
+            note_run_loop(c, e, from, e.target, tell);
         }
         break;
     case BRANCH_BRA:
         run_slot<Live>(c, e, from);
         c.pc = e.target;
-        note_run_loop(c, from, e.target, tell);
+        note_run_loop(c, e, from, e.target, tell);
         break;
     case BRANCH_BSR:
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = e.target;
-        if (tell) ops::tell_transfer<TRANSFER_DIRECT>(c, e.target);
+        if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, e.target);
         break;
     // Register targets are read before the slot runs; PR is written after.
     case BRANCH_RTS: {
         const uint32_t target = c.pr;
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_JMP: {
         const uint32_t target = c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_JSR: {
@@ -545,14 +579,14 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_BRAF: {
         const uint32_t target = from + 2 + c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     case BRANCH_BSRF: {
@@ -560,7 +594,7 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) ops::tell_transfer<TRANSFER_COMPUTED>(c, target);
+        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
         break;
     }
     default:
@@ -849,9 +883,16 @@ template <bool WithRec>
         if (!ran) {
             if (st >= kRunsOff) {
                 if constexpr (WithRec) {
+                    // Only a branch to a wanted target stops it early
+                    // (TRANSFER_STOPPED); other transfers wait for the
+                    // slice's next offer.
                     c.offers.offer = offer;
                     do fetch_and_execute(c, ram);
-                    while (c.budget >= 1 && c.transfer == 0);
+                    while (c.budget >= 1);
+                    if ((c.transfer & TRANSFER_STOPPED) != 0) {
+                        c.transfer &= ~TRANSFER_STOPPED;
+                        c.budget += TRANSFER_STOP_CYCLES;
+                    }
                 } else {
                     do fetch_and_execute(c, ram);
                     while (c.budget >= 1);
@@ -884,12 +925,17 @@ template <bool WithRec>
     }
 }
 
+// The rest of the slice without a recompiler.
+[[gnu::noinline]] void interpret_rest(Cpu& c) {
+    uint32_t st = runs_state(c);
+    interpret<false>(c, c.ram, st);
+}
+
 // Runs instructions until the slice is used up (at least one).
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
         if (!skip_idle_loop(c)) return;
-    uint32_t st = runs_state(c);
-    interpret<false>(c, c.ram, st);
+    interpret_rest(c);
 }
 // The recompiler's maps for the transfers of the slice (TransferOffers),
 // read at its start and again after every run call: only run changes them.
@@ -903,10 +949,14 @@ struct SliceOffers {
     const Recompiler* rec = nullptr;
     const uint8_t* offer = nullptr;
     SliceOffers(Cpu& cpu, const uint32_t& state) : c(cpu), st(state) { read(); }
-    ~SliceOffers() { c.offers = TransferOffers{}; }
+    ~SliceOffers() {
+        c.offers = TransferOffers{};
+        t_offers_epoch = 0;
+    }
     void read() {
         rec = c.rec;
         c.offers = TransferOffers{};
+        t_offers_epoch = 0;
         offer = nullptr;
         if (rec == nullptr) return;
         offer = rec->run_bits;
@@ -914,6 +964,7 @@ struct SliceOffers {
         c.offers.record = rec->record_bits;
         c.offers.start = rec->run_start;
         c.offers.span = rec->run_end - rec->run_start;
+        t_offers_epoch = rec->maps_epoch;
     }
 };
 
@@ -939,9 +990,7 @@ struct SliceOffers {
     return s.offer == nullptr || (ram && (s.offer[off >> 4] & offer_bit(off)) != 0);
 }
 
-void slice_with_recompiler(Cpu& c) {
-    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
-        if (!skip_idle_loop(c)) return;
+[[gnu::noinline]] void offer_and_interpret(Cpu& c) {
     const uint8_t* const ram = c.ram;
     if (c.rec != nullptr && c.rec->run_bits == nullptr) {
         // A recompiler that has not said where it runs is offered every
@@ -981,6 +1030,23 @@ void slice_with_recompiler(Cpu& c) {
         interpret<true>(c, ram, st, offers.offer, offers.rec);
         if (c.budget < 1) return;
     }
+}
+
+// A charged waiting loop leaves less than one turn of itself, which goes as
+// it does without a recompiler: setting up the offers for so few
+// instructions costs more than they take, and the loop's slices are most
+// slices of a board that waits. The loop head the skip noted stays for the
+// next slice.
+inline void slice_with_recompiler(Cpu& c) {
+    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]] {
+        const uint64_t skipped = c.idle_skipped;
+        if (!skip_idle_loop(c)) return;
+        if (c.idle_skipped != skipped) {
+            interpret_rest(c);
+            return;
+        }
+    }
+    offer_and_interpret(c);
 }
 
 // End of a slice: one tick, the interrupt check, and whether to return.

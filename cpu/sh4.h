@@ -69,6 +69,12 @@ inline bool is_ram_address(uint32_t a) { return ((RAM_REGIONS >> (a >> 26)) & 1)
 inline constexpr uint32_t RAM_MASK = 0x1FFFFFF;
 
 inline constexpr uint32_t TRANSFER_DIRECT = 1, TRANSFER_COMPUTED = 2;
+// With the recompiler's map in `offers`, a branch to a target it wants also
+// takes TRANSFER_STOP_CYCLES from the budget and sets TRANSFER_STOPPED, so
+// the loop that runs with the map set tests only the budget; the loop gives
+// them back before anything else sees the budget.
+inline constexpr uint32_t TRANSFER_STOPPED = 8;
+inline constexpr int32_t TRANSFER_STOP_CYCLES = 1 << 30;
 
 // One 2 MB block of the 29-bit address space for instruction fetches
 // outside system RAM: plain memory at base, indexed by address & mask (even,
@@ -298,6 +304,11 @@ public:
     // The run loop sets the bit (same layout) of every computed-transfer
     // target it reaches in RAM while interpreting; null: nothing recorded.
     uint8_t* record_bits = nullptr;
+    // Raised whenever run_bits' contents, the current build's offsets or
+    // record_bits change; they change only inside these calls, so a
+    // transfer found not wanted stays so while it holds. 0: never the same
+    // (nothing learned is kept).
+    uint32_t maps_epoch = 0;
 
     virtual void watch_all_pages() = 0;                              // slot 0
     // True when compiled code executed (and charged budget itself).

@@ -301,6 +301,8 @@ bool game_menu::compose(rgba_image& out) {
     if (!loaded_) {
         cards_.clear();
         out.clear();
+        last_out_ = nullptr;
+        drawn_areas_ = {box{0, 0, out.w, out.h}};
         return true;
     }
     cards_.step(ticks(), is_open(), *overlay_);
@@ -314,15 +316,33 @@ bool game_menu::compose(rgba_image& out) {
     std::uint64_t shows = (page ? page->revision() * 4 + (page == menu_.get() ? 1 : 2) : 0) * 1000003u +
                           (toast_on ? overlay_->revision() + 1 : 0);
     shows = shows * 31 + static_cast<std::uint64_t>(out.w) * 65536 + out.h;
-    if (shows == drawn_ && &out == last_out_)
+    if (shows == drawn_ && &out == last_out_ && out.composed == last_composed_) {
+        drawn_areas_.clear();
         return false;
+    }
     drawn_ = shows;
-    last_out_ = &out;
-    out.clear();
+    paint_list ops;
     if (page)
-        page->draw(out);
+        page->record(ops, out.w, out.h);
     if (toast_on)
-        overlay_->draw(out);
+        overlay_->record(ops, out.w, out.h);
+    const box whole{0, 0, out.w, out.h};
+    const bool same_image = out.composed != 0 && out.composed == last_composed_;
+    drawn_areas_ = same_image ? changed_areas(last_ops_, ops, out.w, out.h) : std::vector<box>{whole};
+    for (const box& a : drawn_areas_) {
+        if (a == whole) {
+            out.clear();
+        } else {
+            for (int y = a.y; y < a.y + a.h; ++y)
+                std::fill_n(out.px.begin() + (static_cast<std::ptrdiff_t>(y) * out.w + a.x) * 4, a.w * 4,
+                            std::uint8_t{0});
+        }
+        replay(ops, *fonts_, out, a);
+    }
+    static std::uint64_t pictures = 0;
+    out.composed = last_composed_ = ++pictures;
+    last_out_ = &out;
+    last_ops_ = std::move(ops);
     return true;
 }
 
@@ -345,21 +365,39 @@ void game_menu::draw(SDL_Renderer* r, int w, int h) {
             stack_.back().page.picture(r, SDL_Rect{b->x, b->y, b->w, b->h});
     }
     bool changed = compose(image_);
-    if (stack_.empty() && toast_text_.empty() && cards_.empty() && !online_pieces_on())
+    // A change left out of the texture: the next upload is a whole one.
+    bool fresh = texture_behind_;
+    if (stack_.empty() && toast_text_.empty() && cards_.empty() && !online_pieces_on()) {
+        texture_behind_ = texture_behind_ || changed;
         return;
+    }
+    texture_behind_ = false;
     if (!texture_ || tex_w_ != w || tex_h_ != h) {
         if (texture_)
             SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!texture_)
+        if (!texture_) {
+            texture_behind_ = true;
             return;
+        }
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         tex_w_ = w;
         tex_h_ = h;
         changed = true;
+        fresh = true;
     }
-    if (changed)
+    if (fresh) {
         SDL_UpdateTexture(texture_, nullptr, image_.px.data(), w * 4);
+    } else if (changed) {
+        // Only what was drawn again goes up.
+        for (const box& a : drawn_areas_) {
+            if (a.w <= 0 || a.h <= 0)
+                continue;
+            const SDL_Rect rect{a.x, a.y, a.w, a.h};
+            SDL_UpdateTexture(texture_, &rect, image_.px.data() + (static_cast<std::size_t>(a.y) * w + a.x) * 4,
+                              w * 4);
+        }
+    }
     SDL_RenderCopy(r, texture_, nullptr, nullptr);
 }
 

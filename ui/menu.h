@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/doc/doc.h"
+#include "ui/doc/doc_ops.h"
 #include "ui/overlay/net_overlay.h"
 #include "ui/overlay/player_card.h"
 #include "ui/overlay/unlock_card.h"
@@ -102,7 +103,11 @@ public:
     // The menu, the page's screen and the overlay over a transparent image of
     // the output's size; runs due refreshes and ends spent toasts. Leaves
     // the image alone and returns false when nothing that shows has changed.
+    // Into the image it drew last (its `composed` mark unchanged), only the
+    // areas that changed are drawn again.
     bool compose(rgba_image& out);
+    // The areas the last compose() drew (none when it returned false).
+    const std::vector<box>& drawn_areas() const { return drawn_areas_; }
     // The output's pixel size: the layout scale and the documents' sizes
     // follow it (compose() sets it from its image).
     void set_output_size(int w, int h);
@@ -161,9 +166,13 @@ private:
     double scale_ = 1;
     SDL_Texture* texture_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0;
+    bool texture_behind_ = false;  // the texture lacks a change of the image
     rgba_image image_;
     std::uint64_t drawn_ = ~0ull;  // what the image last showed
     const rgba_image* last_out_ = nullptr;
+    std::uint64_t last_composed_ = 0;
+    paint_list last_ops_;  // what the image last showed, as operations
+    std::vector<box> drawn_areas_;
 
     // One online overlay piece: its element, the markup it shows.
     struct piece {

@@ -125,12 +125,15 @@ bool game_menu::handle_event(const SDL_Event& e) {
         act();
         return true;
     }
+    // On a drawn screen Left and Right move, unless the row has a change.
+    const bool moves = top.page.render && !(top.selected >= 0 && top.selected < static_cast<int>(top.page.rows.size()) &&
+                                            top.page.rows[top.selected].change);
     switch (v) {
     case verb::act: act(); break;
     case verb::back: back(); break;
     case verb::clear: clear_row(); break;
-    case verb::left: top.page.render ? move(-1, 0) : change(-1); break;
-    case verb::right: top.page.render ? move(1, 0) : change(1); break;
+    case verb::left: moves ? move(-1, 0) : change(-1); break;
+    case verb::right: moves ? move(1, 0) : change(1); break;
     case verb::up: move(0, -1); break;
     case verb::down: move(0, 1); break;
     case verb::close: close(); break;

@@ -1,6 +1,8 @@
 // The drawing thread and the pictures in key order (see frontend_draw.h).
 #include "app/frontend/frontend_draw.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,20 @@ std::unique_ptr<Picture> PictureBox::take(uint64_t after, int wait_ms) {
     return nullptr;
 }
 
+void PictureBox::give_back(std::unique_ptr<Picture> p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.size() < 2) spare_.push_back(std::move(p));
+}
+
+std::unique_ptr<Picture> PictureBox::spare() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.empty()) return nullptr;
+    std::unique_ptr<Picture> p = std::move(spare_.back());
+    spare_.pop_back();
+    return p;
+}
+
 DrawingThread::DrawingThread(FrameQueue& frames, PictureBox& pictures, DrawSettings& settings)
     : frames_(frames), pictures_(pictures), settings_(settings) {
     make_renderer();
@@ -85,6 +101,9 @@ void DrawingThread::start() {
 bool DrawingThread::stop(int limit_ms) { return join_within(thread_, ended_, limit_ms); }
 
 void DrawingThread::run() {
+    // Named for per-thread figures; the raster's band threads made from
+    // here take the same name.
+    pthread_setname_np(pthread_self(), "qv-draw");
     while (std::unique_ptr<DrawRecord> r = frames_.pop()) {
         draw(*r);
         frames_.give_back(std::move(r));
@@ -156,6 +175,9 @@ void DrawingThread::draw(DrawRecord& r) {
     ask.field_hz = 59.94;
     ask.refresh_hz = q.inbetweens ? settings_.refresh_hz.load() : 0;
     const std::vector<float> weights = naomi2::rend::inbetween_weights(ask);
+    const naomi2::Ta::Frame* frame = &r.frame;
+    const uint8_t* vram = r.vram.data();
+    if (draw_instead) draw_instead(frame, vram);
     const int64_t t0 = plat::current_time_ns();
     for (float w : weights) {
         const uint64_t key = ++next_key_;
@@ -164,13 +186,18 @@ void DrawingThread::draw(DrawRecord& r) {
         rd.picture_key = key;
         rd.defer_rtt = !gpu;
         rd.use_hook = !gpu;
-        rd.draw_picture(&r.frame, r.vram.data(), 0);
+        rd.draw_picture(frame, vram, 0);
         gpu_fell_back_ = rd.gpu_allowed && rd.fell_back_to_cpu;
-        auto p = std::make_unique<Picture>();
+        // A shown picture's buffers again: a fresh one of this size would
+        // be new pages to fault in for every picture.
+        std::unique_ptr<Picture> p = pictures_.spare();
+        if (!p) p = std::make_unique<Picture>();
         p->key = key;
         p->width = rd.width;
         p->height = rd.height;
-        p->pixels = rd.pixels;
+        p->pixels.assign(rd.pixels.begin(), rd.pixels.end());
+        p->colours = kNeutralColours;
+        p->drawn.clear();
         // On the raster's band threads, idle once the picture is drawn.
         recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()},
                  rd.raster_threads);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,10 @@ public:
     // ready one, else null.
     std::unique_ptr<Picture> take(uint64_t after, int wait_ms);
     uint64_t handed() const { return handed_; }
+    // A shown picture whose buffers the drawing thread may fill again
+    // (a few are kept), and one to fill (null when none is spare).
+    void give_back(std::unique_ptr<Picture> p);
+    std::unique_ptr<Picture> spare();
 
 private:
     std::mutex m_;
@@ -56,6 +61,7 @@ private:
     std::map<uint64_t, std::unique_ptr<Picture>> pending_;  // opened keys; null until finished
     std::map<uint64_t, bool> finished_;
     std::unique_ptr<Picture> ready_;
+    std::vector<std::unique_ptr<Picture>> spare_;
     uint64_t handed_ = 0;
 };
 
@@ -108,6 +114,9 @@ public:
     bool gpu_fell_back() const { return gpu_fell_back_.load(); }
     // How often a change of the 3D choice made the raster again.
     int rasters_remade() const { return rasters_made_.load(); }
+    // Set before start: may point each picture's frame and video memory
+    // elsewhere (the program benchmark's heavier scene).
+    std::function<void(const naomi2::Ta::Frame*& frame, const uint8_t*& vram)> draw_instead;
 
 private:
     void run();

@@ -1,6 +1,8 @@
 // The game thread and the frame sink's records (see frontend_game.h).
 #include "app/frontend/frontend_game.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -191,6 +193,8 @@ bool GameThread::stop(int limit_ms) {
 }
 
 void GameThread::run() {
+    // Named for per-thread figures (top, the program benchmark).
+    pthread_setname_np(pthread_self(), "qv-game");
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_);
@@ -263,7 +267,9 @@ void GameThread::sink(const naomi2::Ta::Frame& f) {
     r->frame = f;
     if (fill_record) fill_record(*r);
     bring_vram_up_to_date(board_, *r);
+    const bool boot = r->boot;
     frames_.push(std::move(r));
+    if (on_frame && !boot) on_frame();
 }
 
 }  // namespace frontend

@@ -80,6 +80,9 @@ public:
     std::function<void(DrawRecord&)> fill_record;
     // Makes the recompiler again after a restart (null: interpreted).
     std::function<std::unique_ptr<sh4::Recompiler>()> make_rec;
+    // Called on the game thread for each record handed on that is not a
+    // boot frame.
+    std::function<void()> on_frame;
 
     GameThread(naomi2::Board& board, FrameQueue& frames);
     ~GameThread();

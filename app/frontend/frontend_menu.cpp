@@ -50,6 +50,8 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
     in.online_match = online_match;
     in.watching = watching;
     in.ordinary_layout = ordinary_root;
+    in.customise_value = customise_value;
+    in.customise_page = customise_open;
     front.menu = &menu;
     front.s = &s;
     front.settings_changed = &settings_changed;

@@ -3,6 +3,7 @@
 // release check's toast, in the chosen language. Main thread only.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "ui/menus/game_menus.h"
 #include "app/update/update_check.h"
@@ -41,6 +42,9 @@ public:
     std::function<void()> sync_pause_audio;
     // Run when the root page is built in its ordinary layout.
     std::function<void()> ordinary_root;
+    // The root page's Customize row: its value and what Enter does.
+    std::function<std::string()> customise_value;
+    std::function<void()> customise_open;
 
 private:
     ui::pause_inputs inputs(Settings& s, bool& running, bool& settings_changed);

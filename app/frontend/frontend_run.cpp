@@ -38,6 +38,8 @@
 #include "app/data/rom_folders.h"
 #include "ui/cards/swatches.h"
 #include "ui/customise/host_fill.h"
+#include "ui/customise/page.h"
+#include "ui/customise/page_texts.h"
 #include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/settings/settings.h"
@@ -134,7 +136,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
         return 1;
     }
-    if (hooks) window.set_read_back(true);
+    if (hooks && hooks->read_back) window.set_read_back(true);
     naomi2::rend::fit_aspect().store(float(window.fit_aspect()));
     naomi2::set_fit_aspect(float(window.fit_aspect()));
     AudioOut audio;
@@ -160,6 +162,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // Display-locked pictures only when the display says its rate.
     draw.refresh_hz = s.smooth_motion && window.refresh_known() ? window.refresh_hz() : 0.0;
     auto drawing = std::make_unique<DrawingThread>(frames, pictures, draw);
+    if (hooks) drawing->draw_instead = hooks->draw_instead;
     drawing->start();
 
     GameThread game(board, frames);
@@ -182,6 +185,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         r.game_wide = hook_state.wider.load();
     };
     game.make_rec = st.make_rec;
+    if (hooks) game.on_frame = hooks->each_frame;
     game.on_samples = [&audio](std::vector<int16_t>& samples) { audio.push(samples); };
     game.start(std::move(st.rec));
 
@@ -421,6 +425,18 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         customise::fill_host(preview_slot.host, parts);
         preview_slot.picture.pictures_per_field = customise::pictures_per_field(window.refresh_hz());
     }
+    // The root page's Customize row.
+    menus.customise_value = [&board] {
+        return naomi2::vf4_version_table(board) ? std::string() : tr::str({customise::text_id::CU_NOT_HERE});
+    };
+    menus.customise_open = [&] {
+        if (!naomi2::vf4_version_table(board)) return;
+        if (menus.ordinary_root) menus.ordinary_root();
+        customise::refresh_host(preview_slot.host, customise::host_game(board), s.customize_stage);
+        preview_slot.picture.state.last_state = -1;
+        if (preview_slot.book) swatches::swatches_warm_up(*preview_slot.book);
+        customise::page(preview_slot.host);
+    };
     while (running) {
         // The swatches learned for this game, read from its folder when the
         // game's Book is made; the preview and the book rest while the page
@@ -578,7 +594,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             window.shape_override = shape != s.shape ? shape : -1;
             draw.aspect = renderer_aspect(shape);
         }
-        window.present(std::move(p), s);
+        pictures.give_back(window.present(std::move(p), s));
         if (hooks && hooks->each_pass && !hooks->each_pass(game.field_count(), window.centre_pixel())) running = false;
         if (hooks && hooks->each_menu_pass &&
             !hooks->each_menu_pass(game.field_count(), window.centre_pixel(), window.toast_pixel(), menus.menu))

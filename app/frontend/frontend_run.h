@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/safe_file.h"
+#include "board/ta/ta.h"
 
 namespace ui {
 class game_menu;
@@ -32,6 +33,15 @@ struct TestHooks {
     // The looks file's save steps; the profiles' changed flags after the saves at quit.
     SaveFileOps looks_save_ops;
     std::function<void(bool looks_changed, bool unlocks_changed)> at_quit;
+    // Each captured frame the drawing thread is given (not the boot frame),
+    // on the game thread.
+    std::function<void()> each_frame;
+    // On the drawing thread before each picture: may point the frame and
+    // video memory it draws elsewhere (a heavier scene for the benchmark).
+    std::function<void(const naomi2::Ta::Frame*& frame, const uint8_t*& vram)> draw_instead;
+    // The centre and toast pixels are read back from the renderer (a wait
+    // for the GPU each pass); the program benchmark goes without.
+    bool read_back = true;
 };
 
 int run_front_end(int argc, char** argv, TestHooks* hooks = nullptr);

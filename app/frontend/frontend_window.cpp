@@ -449,10 +449,12 @@ Rect Window::draw_picture(const Settings& s, int w, int h) {
     return r;
 }
 
-void Window::present(std::unique_ptr<Picture> p, const Settings& s) {
-    if (!renderer_) return;
+std::unique_ptr<Picture> Window::present(std::unique_ptr<Picture> p, const Settings& s) {
+    if (!renderer_) return nullptr;
+    std::unique_ptr<Picture> spent;
     if (p && p->width > 0 && p->height > 0) {
-        last_ = std::move(*p);
+        std::swap(last_, *p);
+        spent = std::move(p);
         upload(last_);
     }
     int w = 0, h = 0;
@@ -473,6 +475,7 @@ void Window::present(std::unique_ptr<Picture> p, const Settings& s) {
         if (SDL_RenderReadPixels(renderer_, &t, SDL_PIXELFORMAT_ABGR8888, &toast_, 4) != 0) toast_ = 0;
     }
     SDL_RenderPresent(renderer_);
+    return spent;
 }
 
 void Window::present_black() {

@@ -74,7 +74,9 @@ public:
     // Draws the picture (or the last one again when null) with the colours,
     // filter and counter the settings ask for now, then the overlay, and
     // presents.
-    void present(std::unique_ptr<Picture> p, const Settings& s);
+    // Returns the picture it showed before p, when p took its place, so that
+    // its buffers can be drawn into again.
+    std::unique_ptr<Picture> present(std::unique_ptr<Picture> p, const Settings& s);
     // A black window with the overlay over it, presented (a long online
     // start keeps the window alive with it).
     void present_black();

@@ -2,6 +2,8 @@
 // current and kept builds, take-back, and write notices.
 #include "cpu/rec/rec.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -45,13 +47,23 @@ Rec::Rec(const Config& config)
     point_recording();
 }
 
+void Rec::new_maps_epoch() {
+    static std::atomic<uint32_t> last{0};
+    uint32_t e;
+    do e = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (e == 0);
+    maps_epoch = e;
+}
+
 void Rec::seed_offers(size_t first, size_t last) {
+    new_maps_epoch();
     for (size_t i = first; i < last; ++i) offer_bits[i] = entry_bits[i] | boot_bits[i];
     const size_t at = (entry_point >> 4) & 0x1FFFFF;
     if (entry_point != 0 && at >= first && at < last) set_bit(offer_bits, entry_point);
 }
 
 void Rec::fold_current() {
+    new_maps_epoch();
     folded_first_ = folded_last_ = 0;
     run_start = run_end = 0;
     if (current.active == 0 || current.end <= current.start) return;
@@ -74,6 +86,7 @@ void Rec::offer_current() {
 }
 
 void Rec::point_recording() {
+    new_maps_epoch();
     record_bits = entry_point == 0 || entry_seen != 0 ? recorded_entry.data() : recorded_boot.data();
 }
 

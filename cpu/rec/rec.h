@@ -199,6 +199,9 @@ private:
     void fold_current();
     void set_lists(std::vector<uint32_t> entries, std::vector<uint32_t> boots);
     void point_recording();
+    // A value no recompiler of this process has had (the run loop's
+    // remembered targets outlive a recompiler), never 0.
+    void new_maps_epoch();
     // Bytes of offer_bits that hold the current build's bits.
     size_t folded_first_ = 0, folded_last_ = 0;
 };

@@ -1,6 +1,7 @@
 // The run loop: cycle accounting, dual issue, the early memory penalty,
 // slices and ticks, exceptions raised during fetch and execution.
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "tests/cpu/cpu_fixture.h"
@@ -303,6 +304,138 @@ TEST_F(CpuTest, TransfersOfferOnlyMappedTargetsAndRecordComputedOnes) {
         EXPECT_EQ(cpu.offers.offer, nullptr);
         EXPECT_EQ(cpu.offers.record, nullptr);
     }
+}
+
+// A run remembers a target the recompiler did not want only under the
+// maps it asked them with: once the maps change (a new epoch) every branch
+// to a target they now offer reaches the recompiler again, not only the
+// slices that start there.
+TEST_F(CpuTest, ARememberedUnwantedTargetIsOfferedOnceTheMapsChange) {
+    struct EpochRec : sh4::Recompiler {
+        std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0);
+        std::vector<uint32_t> calls;
+        EpochRec() {
+            run_bits = offer.data();
+            maps_epoch = 7;
+        }
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu& c) override {
+            calls.push_back(c.pc);
+            return false;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    } rec;
+    // add #1,r5; nop; bra to the add; nop.
+    place(CODE, {0x7501, 0x0009, 0xAFFC, 0x0009});
+    cpu.rec = &rec;
+    cpu.pc = CODE;
+    cpu.transfer = 0;
+    cpu.loop_head = 0;
+    cpu.idle_skip = 0;
+    cpu.mem_count = 100;  // runs leave the first memory accesses to the loop
+    cpu.budget = 448;
+    size_t before_change = 0;
+    bus->on_tick = [&] {
+        if (bus->ticks == 3) {
+            before_change = rec.calls.size();
+            rec.offer[(CODE & 0x1FFFFFF) >> 4] |= 1u << ((CODE >> 1) & 7);
+            rec.maps_epoch = 8;
+        }
+        if (bus->ticks == 5) cpu.running = 0;
+    };
+    cpu.run();
+    cpu.rec = nullptr;
+    EXPECT_EQ(before_change, 0u);
+    // Two slices of about a hundred rounds each.
+    EXPECT_GT(rec.calls.size(), 40u);
+    EXPECT_GT(cpu.r[5], 200u);
+}
+
+// An installed recompiler whose map offers nothing is never called: not at
+// slice starts, and not by the idle skip on its way to a waiting loop's head.
+TEST_F(CpuTest, ARecompilerThatOffersNothingIsNeverCalled) {
+    struct EmptyRec : sh4::Recompiler {
+        std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0);
+        int calls = 0;
+        EmptyRec() {
+            run_bits = offer.data();
+            maps_epoch = 3;
+        }
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu&) override {
+            ++calls;
+            return false;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    } rec;
+    // mov.l @r1,r0; tst r0,r0; bt back to the load: waits on a RAM word of 0.
+    place(CODE, {0x6012, 0x2008, 0x89FC});
+    cpu.rec = &rec;
+    cpu.pc = CODE;
+    cpu.r[1] = CODE + 0x100;
+    cpu.transfer = 0;
+    cpu.loop_head = 0;
+    cpu.budget = 448;
+    bus->on_tick = [&] {
+        if (bus->ticks == 20) cpu.running = 0;
+    };
+    cpu.run();
+    cpu.rec = nullptr;
+    EXPECT_GT(cpu.idle_skipped, 0u);
+    EXPECT_EQ(rec.calls, 0);
+}
+
+// Once the idle skip has charged a waiting loop, what is left of the slice
+// (less than one turn) runs without the recompiler's offers, even where its
+// map offers the loop's head; the state is what the interpreter alone makes.
+TEST_F(CpuTest, AChargedWaitingLoopsSliceEndsWithoutTheRecompiler) {
+    struct HeadRec : sh4::Recompiler {
+        std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0);
+        uint64_t slice_skipped = 0;  // idle_skipped when the slice began
+        int calls = 0, after_charge = 0;
+        HeadRec() {
+            run_bits = offer.data();
+            maps_epoch = 5;
+        }
+        void watch_all_pages() override {}
+        bool run(sh4::Cpu& c) override {
+            ++calls;
+            if (c.idle_skipped != slice_skipped) ++after_charge;
+            return false;
+        }
+        void note_write(uint32_t, uint32_t) override {}
+    } rec;
+    // mov.l @r1,r0; tst r0,r0; bt back to the load: waits on a RAM word of 0.
+    auto run_slices = [&](sh4::Recompiler* r) {
+        bus->attach(cpu);
+        cpu.set_sr(0x400000F0);
+        cpu.update_accept();
+        cpu.idle_skipped = 0;
+        cpu.executed = 0;
+        place(CODE, {0x6012, 0x2008, 0x89FC});
+        cpu.rec = r;
+        cpu.pc = CODE;
+        cpu.r[1] = CODE + 0x100;
+        cpu.transfer = 0;
+        cpu.loop_head = 0;
+        cpu.budget = 448;
+        bus->ticks = 0;
+        rec.slice_skipped = 0;
+        bus->on_tick = [&] {
+            rec.slice_skipped = cpu.idle_skipped;
+            if (bus->ticks == 20) cpu.running = 0;
+        };
+        cpu.run();
+        cpu.rec = nullptr;
+        return std::make_tuple(cpu.executed, cpu.idle_skipped, cpu.budget, cpu.pc);
+    };
+    const auto alone = run_slices(nullptr);
+    rec.offer[(CODE & 0x1FFFFFF) >> 4] |= 1u << ((CODE >> 1) & 7);
+    const auto with_rec = run_slices(&rec);
+    EXPECT_GT(cpu.idle_skipped, 0u);
+    EXPECT_GT(rec.calls, 0);  // offered where the loop is not charged
+    EXPECT_EQ(rec.after_charge, 0);
+    EXPECT_EQ(with_rec, alone);
 }
 
 TEST_F(CpuTest, CompiledOvershootGetsOneTickPerPass) {

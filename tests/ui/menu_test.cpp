@@ -276,6 +276,36 @@ TEST_F(host, BuilderPagesMoveSpatiallyAndRedrawOnResize) {
     EXPECT_EQ(menu.context_size(), std::make_pair(1920, 720));
 }
 
+TEST_F(host, BuilderPagesRunARowsChangeOnLeftAndRight) {
+    // Row 1 has a change: Left and Right run it; rows 0 and 2 move.
+    ui::menu_page p;
+    for (int i = 0; i < 3; ++i)
+        p.rows.push_back(row("c" + std::to_string(i)));
+    std::vector<int> changes;
+    p.rows[1].change = [&](int d) { changes.push_back(d); };
+    p.render = [](int sel, bool) {
+        std::string s;
+        for (int i = 0; i < 3; ++i)
+            s += "<div " + ui::menu_row_html(i, sel, "") + " style=\"position:absolute;width:50dp;height:50dp;left:" +
+                 std::to_string(i * 100) + "dp;top:0dp\"></div>";
+        return s;
+    };
+    menu.open(p);
+    ui::rgba_image img;
+    img.resize(1280, 720);
+    menu.compose(img);
+    menu.handle_event(key(SDLK_RIGHT));
+    EXPECT_EQ(menu.selection(), 1);
+    menu.handle_event(key(SDLK_RIGHT));
+    menu.handle_event(key(SDLK_LEFT));
+    EXPECT_EQ(menu.selection(), 1);
+    EXPECT_EQ(changes, (std::vector<int>{1, -1}));
+    menu.select(2);
+    menu.handle_event(key(SDLK_LEFT));
+    EXPECT_EQ(menu.selection(), 1);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
 TEST_F(host, SpatialTiesGoToTheLowerRow) {
     ui::menu_page p;
     for (int i = 0; i < 3; ++i)
@@ -388,6 +418,25 @@ struct pause : host {
         return p;
     }
 };
+
+TEST_F(pause, TheCustomizeRowFollowsGameAndOpensItsPage) {
+    ui::pause_inputs p = in();
+    p.game_page = [] { return ui::menu_page{}; };
+    int opened = 0;
+    std::string value = "Evolution only";
+    p.customise_value = [&value] { return value; };
+    p.customise_page = [&opened] { ++opened; };
+    ui::menu_page root = ui::root_page(p);
+    ASSERT_GE(root.rows.size(), 3u);
+    EXPECT_EQ(root.rows[1].label, "Game");
+    EXPECT_EQ(root.rows[2].label, "Customize");
+    EXPECT_EQ(root.rows[2].value(), "Evolution only");
+    root.rows[2].action();
+    EXPECT_EQ(opened, 1);
+    p.online_match = true;
+    for (const ui::menu_item& row : ui::root_page(p).rows)
+        EXPECT_NE(row.label, "Customize");
+}
 
 TEST_F(pause, ResumeClosesAndQuitAsksFirst) {
     ui::open_pause_menu(in());

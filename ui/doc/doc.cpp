@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/doc/doc_fonts.h"
+#include "ui/doc/doc_ops.h"
 #include "ui/doc/doc_paint.h"
 
 #include <litehtml/el_text.h>
@@ -101,9 +102,13 @@ void rgba_image::resize(int width, int height) {
     w = std::max(0, width);
     h = std::max(0, height);
     px.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    composed = 0;
 }
 
-void rgba_image::clear() { std::fill(px.begin(), px.end(), 0); }
+void rgba_image::clear() {
+    std::fill(px.begin(), px.end(), 0);
+    composed = 0;
+}
 
 struct document::impl {
     explicit impl(fonts& f) : paint(f) {}
@@ -315,27 +320,37 @@ int document::row_at(int x, int y) {
     return -1;
 }
 
-void document::draw(rgba_image& out) {
+void document::record(std::vector<paint_op>& ops, int w, int h) {
     layout();
     if (!p_->doc)
         return;
-    p_->paint.target = &out;
-    litehtml::position clip(0, 0, out.w, out.h);
+    // The painter clips to the image drawn into.
+    p_->paint.image_w = w;
+    p_->paint.image_h = h;
+    p_->paint.record = &ops;
+    litehtml::position clip(0, 0, w, h);
     p_->doc->draw(0, 0, 0, &clip);
-    p_->paint.target = nullptr;
+    p_->paint.record = nullptr;
     for (const auto& [id, a] : opacity_) {
         if (a >= 1.0f)
             continue;
         auto b = element_box(id);
         if (!b)
             continue;
-        unsigned k = static_cast<unsigned>(a * 256.0f + 0.5f);
-        for (int y = std::max(0, b->y); y < std::min(out.h, b->y + b->h); ++y)
-            for (int x = std::max(0, b->x); x < std::min(out.w, b->x + b->w); ++x) {
-                std::uint8_t& al = out.px[(static_cast<std::size_t>(y) * out.w + x) * 4 + 3];
-                al = static_cast<std::uint8_t>(al * k >> 8);
-            }
+        paint_op op;
+        op.kind = paint_op::fade;
+        op.k = static_cast<unsigned>(a * 256.0f + 0.5f);
+        op.area = intersect(*b, box{0, 0, w, h});
+        op.bounds = op.area;
+        if (op.area.w > 0 && op.area.h > 0)
+            ops.push_back(std::move(op));
     }
+}
+
+void document::draw(rgba_image& out) {
+    paint_list ops;
+    record(ops, out.w, out.h);
+    replay(ops, *fonts_, out, box{0, 0, out.w, out.h});
 }
 
 std::shared_ptr<fonts> load_fonts(const std::string& assets_dir) {

@@ -16,18 +16,22 @@ namespace ui {
 struct box {
     int x = 0, y = 0, w = 0, h = 0;
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool operator==(const box&) const = default;
 };
 
 // Straight-alpha RGBA bytes, row after row.
 struct rgba_image {
     int w = 0, h = 0;
     std::vector<std::uint8_t> px;
+    // Which picture the menu last composed here; 0 once resized or cleared.
+    std::uint64_t composed = 0;
     void resize(int width, int height);
     void clear();
     std::uint8_t alpha(int x, int y) const { return px[(static_cast<std::size_t>(y) * w + x) * 4 + 3]; }
 };
 
 class fonts;
+struct paint_op;
 
 // The faces: assets/fonts first (ui.ttf, ui-bold.ttf, cjk.ttf), then
 // Debian's DejaVu Sans and WenQuanYi Micro Hei. Null when no face loads.
@@ -65,6 +69,8 @@ public:
     // Laid out again now if anything changed.
     void layout();
     void draw(rgba_image& out);
+    // What draw() would paint into an image of w x h, as operations in order.
+    void record(std::vector<paint_op>& ops, int w, int h);
     // The kept markup, before the rewrites.
     const std::string& markup() const { return rml_; }
     // Counts every change that can alter the picture.

@@ -131,4 +131,22 @@ void fonts::draw(rgba_image& out, const box& clip, std::string_view utf8, int si
     }
 }
 
+box fonts::ink_box(std::string_view utf8, int size, bool bold, int x, int baseline) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const glyph& gl = get(next_code_point(utf8, i), size, bold);
+        if (gl.w > 0 && gl.h > 0) {
+            const int gx = x + gl.left, gy = baseline - gl.top;
+            x0 = any ? std::min(x0, gx) : gx;
+            y0 = any ? std::min(y0, gy) : gy;
+            x1 = any ? std::max(x1, gx + gl.w) : gx + gl.w;
+            y1 = any ? std::max(y1, gy + gl.h) : gy + gl.h;
+            any = true;
+        }
+        x += gl.advance;
+    }
+    return any ? box{x0, y0, x1 - x0, y1 - y0} : box{};
+}
+
 }  // namespace ui

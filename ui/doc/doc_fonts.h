@@ -38,6 +38,8 @@ public:
     void draw(rgba_image& out, const box& clip, std::string_view utf8, int size, bool bold, int x, int baseline,
               std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
     const glyph& get(char32_t cp, int size, bool bold);
+    // The box of the pixels draw() may cover, before any clip.
+    box ink_box(std::string_view utf8, int size, bool bold, int x, int baseline);
 
 private:
     FT_Library lib_ = nullptr;

@@ -29,16 +29,29 @@ int painter::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) 
 
 void painter::draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr font,
                         litehtml::web_color color, const litehtml::position& pos) {
-    if (!target || font == 0 || font > fonts_made_.size())
+    if (!record || font == 0 || font > fonts_made_.size() || color.alpha == 0)
         return;
     const font_rec& f = fonts_made_[font - 1];
     int ascent = fonts_.metrics(f.size, f.bold).ascent;
-    fonts_.draw(*target, clip(), text, f.size, f.bold, pos.x, pos.y + ascent, color.red, color.green, color.blue,
-                color.alpha);
+    paint_op op;
+    op.kind = paint_op::text;
+    op.bold = f.bold;
+    op.r = color.red;
+    op.g = color.green;
+    op.b = color.blue;
+    op.a = color.alpha;
+    op.size = f.size;
+    op.x = pos.x;
+    op.baseline = pos.y + ascent;
+    op.area = clip();
+    op.utf8 = text;
+    op.bounds = intersect(op.area, fonts_.ink_box(op.utf8, f.size, f.bold, op.x, op.baseline));
+    if (op.bounds.w > 0 && op.bounds.h > 0)
+        record->push_back(std::move(op));
 }
 
 box painter::clip() const {
-    box b{0, 0, target ? target->w : 0, target ? target->h : 0};
+    box b{0, 0, image_w, image_h};
     for (const box& c : clips_) {
         int x0 = std::max(b.x, c.x), y0 = std::max(b.y, c.y);
         int x1 = std::min(b.x + b.w, c.x + c.w), y1 = std::min(b.y + b.h, c.y + c.h);
@@ -48,14 +61,18 @@ box painter::clip() const {
 }
 
 void painter::fill(const box& b, const litehtml::web_color& c) {
-    if (!target || c.alpha == 0)
+    if (!record || c.alpha == 0)
         return;
-    box cl = clip();
-    int x0 = std::max(b.x, cl.x), y0 = std::max(b.y, cl.y);
-    int x1 = std::min(b.x + b.w, cl.x + cl.w), y1 = std::min(b.y + b.h, cl.y + cl.h);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            blend(*target, x, y, c.red, c.green, c.blue, c.alpha);
+    paint_op op;
+    op.kind = paint_op::fill;
+    op.r = c.red;
+    op.g = c.green;
+    op.b = c.blue;
+    op.a = c.alpha;
+    op.area = intersect(b, clip());
+    op.bounds = op.area;
+    if (op.area.w > 0 && op.area.h > 0)
+        record->push_back(std::move(op));
 }
 
 void painter::draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) {

@@ -1,11 +1,12 @@
 #pragma once
-// The litehtml container: fonts, backgrounds and borders drawn into an
-// RGBA image, with one clip box at a time.
+// The litehtml container: fonts, backgrounds and borders recorded as paint
+// operations for an image of width x height, with one clip box at a time.
 #include <litehtml.h>
 
 #include <vector>
 
 #include "ui/doc/doc_fonts.h"
+#include "ui/doc/doc_ops.h"
 
 namespace ui {
 
@@ -13,7 +14,8 @@ class painter final : public litehtml::document_container {
 public:
     explicit painter(fonts& f) : fonts_(f) {}
     int width = 0, height = 0;
-    rgba_image* target = nullptr;
+    paint_list* record = nullptr;
+    int image_w = 0, image_h = 0;  // of the image recorded for
 
     litehtml::uint_ptr create_font(const litehtml::tchar_t* face, int size, int weight, litehtml::font_style italic,
                                    unsigned int decoration, litehtml::font_metrics* fm) override;

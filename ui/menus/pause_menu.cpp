@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ui/customise/page_texts.h"
 #include "ui/tr.h"
 
 namespace ui {
@@ -83,6 +84,12 @@ menu_page root_page(const pause_inputs& in) {
         auto build = in.game_page;
         game.action = [menu, build] { menu->push(build()); };
         p.rows.push_back(std::move(game));
+    }
+    if (in.customise_page && !match) {
+        menu_item row = labelled(tr::text{customise::text_id::G_CUSTOMISE}, tr::text{customise::text_id::G_CUSTOMISE_HELP});
+        row.value = in.customise_value;
+        row.action = in.customise_page;
+        p.rows.push_back(std::move(row));
     }
     if (in.progress_page && !match) {
         menu_item progress = labelled(tr::text{tr::M_PROGRESS}, tr::text{tr::M_PROGRESS_HELP});

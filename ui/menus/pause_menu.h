@@ -29,6 +29,10 @@ struct pause_inputs {
     // The Game page's builder, and the Arcade settings page's, which pushes itself.
     std::function<menu_page()> game_page;
     std::function<void()> arcade_page;
+    // The Customize row, after Game: its value (empty where the version has
+    // customisation) and its action, which pushes the customise page.
+    std::function<std::string()> customise_value;
+    std::function<void()> customise_page;
     std::function<menu_page()> progress_page;  // Progress, after Game
     std::function<menu_page()> controls_page;
     // The Cheats page, which pushes itself, and its row's help.

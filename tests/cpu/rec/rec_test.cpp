@@ -361,8 +361,13 @@ INSTANTIATE_TEST_SUITE_P(Distances, RecSpinCandidates,
 
 // The offer map (run_bits) holds exactly the seeds, the entry point and the
 // active build's compiled instructions, and [run_start, run_end) is the
-// active build: checked over the test programs' 64 KB.
-void expect_exact_offers(const Rec& rec, const char* when) {
+// active build: checked over the test programs' 64 KB. Every change of the
+// maps raises the maps epoch (`epoch`: the last one seen), which the run
+// loop's remembered targets are kept under.
+void expect_exact_offers(const Rec& rec, uint32_t& epoch, const char* when) {
+    EXPECT_NE(rec.maps_epoch, 0u) << when;
+    EXPECT_NE(rec.maps_epoch, epoch) << when;
+    epoch = rec.maps_epoch;
     auto bit = [](const uint8_t* bits, uint32_t off) { return ((bits[off >> 4] >> ((off >> 1) & 7)) & 1) != 0; };
     const sh4rec::Build& b = rec.current;
     int wrong = 0;
@@ -386,16 +391,17 @@ bool offered(const Rec& rec, uint32_t a) {
 
 TEST(RecOffers, TheMapFollowsSeedsBuildsTakeBacksAndDrops) {
     Rig r;
-    expect_exact_offers(*r.rec, "new");
+    uint32_t epoch = 0;
+    expect_exact_offers(*r.rec, epoch, "new");
     EXPECT_TRUE(offered(*r.rec, 0x0C000600));
     EXPECT_FALSE(offered(*r.rec, 0x0C000602));
 
     r.rec->add_seeds({0x0C004000}, {0x0C005000});
-    expect_exact_offers(*r.rec, "seeds added");
+    expect_exact_offers(*r.rec, epoch, "seeds added");
     EXPECT_TRUE(offered(*r.rec, 0x0C004000));
     EXPECT_TRUE(offered(*r.rec, 0x0C005000));
     r.rec->set_entry_point(0x0C006000);
-    expect_exact_offers(*r.rec, "entry point");
+    expect_exact_offers(*r.rec, epoch, "entry point");
     EXPECT_TRUE(offered(*r.rec, 0x0C006000));
     r.rec->entry_seen = 1;  // builds are kept from here on
 
@@ -403,7 +409,7 @@ TEST(RecOffers, TheMapFollowsSeedsBuildsTakeBacksAndDrops) {
     r.put(0x4000, {BRA_SELF, NOP});
     r.put(0x602, {0xE001});
     ASSERT_TRUE(r.rec->build(r.cpu));
-    expect_exact_offers(*r.rec, "build 1");
+    expect_exact_offers(*r.rec, epoch, "build 1");
     EXPECT_TRUE(offered(*r.rec, 0x0C000602));   // a slot
     EXPECT_TRUE(offered(*r.rec, 0x0C004002));
     EXPECT_FALSE(offered(*r.rec, 0x0C000700));  // inside the range, no instruction
@@ -412,7 +418,7 @@ TEST(RecOffers, TheMapFollowsSeedsBuildsTakeBacksAndDrops) {
     // The recording merged while a build is active keeps its bits.
     r.rec->recorded_entry[0x7000 >> 4] |= 1u << ((0x7000 >> 1) & 7);
     ASSERT_TRUE(r.rec->merge_recorded());
-    expect_exact_offers(*r.rec, "merged");
+    expect_exact_offers(*r.rec, epoch, "merged");
     EXPECT_TRUE(offered(*r.rec, 0x0C007000));
     EXPECT_TRUE(offered(*r.rec, 0x0C004002));
 
@@ -422,7 +428,7 @@ TEST(RecOffers, TheMapFollowsSeedsBuildsTakeBacksAndDrops) {
     r.store16(0x602, 0xE002);
     ASSERT_TRUE(r.rec->build(r.cpu));
     ASSERT_EQ(r.rec->kept.size(), 1u);
-    expect_exact_offers(*r.rec, "build 2");
+    expect_exact_offers(*r.rec, epoch, "build 2");
     EXPECT_TRUE(offered(*r.rec, 0x0C004000));   // still a seed
     EXPECT_FALSE(offered(*r.rec, 0x0C004002));
 
@@ -433,14 +439,14 @@ TEST(RecOffers, TheMapFollowsSeedsBuildsTakeBacksAndDrops) {
     r.rec->last_probe = 1000;
     EXPECT_TRUE(r.offer(0x0C000600, 1000 + 3000000));
     ASSERT_EQ(r.rec->current.hash, h1);
-    expect_exact_offers(*r.rec, "taken back");
+    expect_exact_offers(*r.rec, epoch, "taken back");
     EXPECT_TRUE(offered(*r.rec, 0x0C004002));
 
     // Reaching the entry point drops every build: only the seeds are left.
     r.rec->entry_seen = 0;
     EXPECT_FALSE(r.offer(0x0C006000, 2000000000));
     EXPECT_FALSE(r.rec->current.active);
-    expect_exact_offers(*r.rec, "dropped");
+    expect_exact_offers(*r.rec, epoch, "dropped");
     EXPECT_FALSE(offered(*r.rec, 0x0C000602));
     EXPECT_FALSE(offered(*r.rec, 0x0C004002));
 }

@@ -70,7 +70,7 @@ SDL_Joystick* attach_pad() {
 // From the root page (Resume, Display, Sound, Game, Progress, Arcade
 // settings, Controls): Controls, then Player 1.
 void open_player_1() {
-    downs(6);
+    downs(7);
     push_key(SDLK_RETURN);
     push_key(SDLK_RETURN);
 }

@@ -321,9 +321,10 @@ TEST(GameMenuRun, ArcadeEditRestartsTheGameWhenTheMenuCloses) {
     MenuScript script;
     const std::string title = "Arcade settings: a change restarts the game when the menu closes";
     script.steps = {
-        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Arcade settings
+        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Arcade settings
         // Difficulty to Easy, back, Resume.
-        {title, [] { keys({SDLK_RIGHT, SDLK_BACKSPACE, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},
+        {title,
+         [] { keys({SDLK_RIGHT, SDLK_BACKSPACE, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); }},
     };
     script.quit_when_closed = 3;
     std::string log;
@@ -369,7 +370,7 @@ TEST(GameMenuRun, ProgressCommentTypedIsSavedInLooksIni) {
     std::ofstream(run.dir / "data" / "settings.ini") << "update_check = 0\n";
     MenuScript script;
     script.steps = {
-        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Progress
+        {"", [] { keys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); }},  // Progress
         {"", [] { keys({SDLK_DOWN, SDLK_RETURN}); }},                                    // Comment
         {"Write your comment", [] {
              type_text("gg");

@@ -1,0 +1,135 @@
+// The board recompiled against interpreted, as n2run runs it: every test
+// BIOS image under build/tests/bios and the demo set, each run both ways.
+// A figure is the child's user+sys CPU of a run of 2N fields less that of
+// N fields, over N (start-up cancels out), the best of R runs (default
+// N = 300, R = 5). The board's --hash must be equal both ways.
+//   NAME interp_ms=I rec_ms=C rec_over_interp=C/I hash_equal=yes|no
+// Arguments: [--fields N] [--runs R] [NAME...] (names as printed).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Workload {
+    std::string name;
+    std::vector<std::string> args;  // what n2run is given besides the fields
+};
+
+// Runs n2run; returns the child's CPU seconds (negative on failure) and
+// its standard output.
+double run_n2run(const std::vector<std::string>& args, std::string* out) {
+    std::vector<std::string> all = {QV_N2RUN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipe_fds[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&fa, pipe_fds[0]);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, QV_N2RUN, &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipe_fds[1]);
+    if (rc != 0) {
+        close(pipe_fds[0]);
+        return -1;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    rusage u{};
+    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (out) *out = text;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string state_line(const std::string& text) {
+    const size_t at = text.find("state=");
+    return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int fields = 300, runs = 5;
+    std::vector<std::string> only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
+            fields = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (argv[i][0] == '-') {
+            std::fprintf(stderr, "usage: rec_vs_interp [--fields N] [--runs R] [NAME...]\n");
+            return 2;
+        } else {
+            only.push_back(argv[i]);
+        }
+    }
+    std::vector<Workload> loads;
+    std::vector<fs::path> images;
+    if (fs::is_directory(QV_BIOS_DIR))
+        for (const fs::directory_entry& e : fs::directory_iterator(QV_BIOS_DIR))
+            if (e.path().extension() == ".bin" && e.path().stem().string().find("driver") == std::string::npos)
+                images.push_back(e.path());
+    std::sort(images.begin(), images.end());
+    for (const fs::path& p : images) loads.push_back({p.stem().string(), {"--bios-image", p.string()}});
+    loads.push_back({"demo_set", {"--roms", fs::path(QV_DEMO_SET).parent_path().string(), "--game", "vf4cart"}});
+
+    bool all_equal = true;
+    for (const Workload& w : loads) {
+        if (!only.empty() && std::find(only.begin(), only.end(), w.name) == only.end()) continue;
+        double best[2] = {1e30, 1e30};
+        std::string hashes[2];
+        bool failed = false;
+        for (int r = 0; r < runs && !failed; ++r) {
+            // Alternating, so that a change in the machine's load falls on both.
+            for (int mode = 0; mode < 2 && !failed; ++mode) {
+                std::vector<std::string> a = w.args;
+                if (mode == 0) a.push_back("--interp");
+                std::vector<std::string> a1 = a, a2 = a;
+                a1.insert(a1.end(), {"--fields", std::to_string(fields)});
+                a2.insert(a2.end(), {"--fields", std::to_string(2 * fields), "--hash"});
+                std::string out;
+                const double t1 = run_n2run(a1, nullptr), t2 = run_n2run(a2, &out);
+                if (t1 < 0 || t2 < 0) {
+                    failed = true;
+                    break;
+                }
+                best[mode] = std::min(best[mode], std::max(0.0, t2 - t1) / fields * 1e3);
+                hashes[mode] = state_line(out);
+            }
+        }
+        if (failed) {
+            std::printf("%s failed\n", w.name.c_str());
+            all_equal = false;
+            continue;
+        }
+        const bool equal = !hashes[0].empty() && hashes[0] == hashes[1];
+        all_equal &= equal;
+        std::printf("%s interp_ms=%.3f rec_ms=%.3f rec_over_interp=%.3f hash_equal=%s\n", w.name.c_str(), best[0],
+                    best[1], best[0] > 0 ? best[1] / best[0] : 0.0, equal ? "yes" : "no");
+        std::fflush(stdout);
+    }
+    return all_equal ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+# The customise page: its actions against the store, its markup from a
+# fake host, and its hook and callbacks with synthetic events.
+qv_test(customise_page_tests LABEL customise
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_test.cpp ${CMAKE_CURRENT_LIST_DIR}/view_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
+  LIBS qv_customise)
+
+# The page in the running front end on the preview's stand-in set.
+if(TARGET qv_preview_fixture AND NOT QV_SANITIZE)
+  qv_test(customise_page_e2e_tests LABEL customise RESOURCE_LOCK preview_board
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_e2e_test.cpp
+    LIBS qv_app qv_test_support)
+  if(TARGET customise_page_e2e_tests)
+    target_compile_definitions(customise_page_e2e_tests PRIVATE QV_PREVIEW_ROMS="${CMAKE_BINARY_DIR}/tests/preview/roms")
+    add_dependencies(customise_page_e2e_tests qv_preview_fixture)
+  endif()
+endif()
+
+# The program under a virtual X display: the page opened by keys, a random
+# look and looks.ini written at Quit.
+if(TARGET qv_preview_fixture AND NOT QV_SANITIZE)
+  find_program(QV_XVFB_RUN xvfb-run)
+  if(QV_XVFB_RUN)
+    add_test(NAME customise_page_program_e2e
+      COMMAND ${QV_XVFB_RUN} -a sh ${CMAKE_CURRENT_LIST_DIR}/page_e2e.sh $<TARGET_FILE:quorvane>
+              ${CMAKE_BINARY_DIR}/tests/preview/roms ${CMAKE_BINARY_DIR}/tests/customise/program)
+    set_tests_properties(customise_page_program_e2e PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK preview_board
+      PASS_REGULAR_EXPRESSION "page_e2e: ok")
+  endif()
+endif()

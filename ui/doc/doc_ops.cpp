@@ -1,0 +1,126 @@
+#include "ui/doc/doc_ops.h"
+
+#include <algorithm>
+
+#include "ui/doc/doc_fonts.h"
+
+namespace ui {
+
+namespace {
+
+bool empty(const box& b) { return b.w <= 0 || b.h <= 0; }
+
+bool touch(const box& a, const box& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+box unite(const box& a, const box& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// How far ahead the matching looks for the operation it lost: the rows of
+// a page are a few operations each.
+constexpr std::size_t kLookAhead = 256;
+// More areas than this and one redraw of the whole image is cheaper.
+constexpr std::size_t kMostAreas = 24;
+
+}  // namespace
+
+box intersect(const box& a, const box& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void replay(const paint_list& ops, fonts& f, rgba_image& out, const box& area) {
+    const box clip = intersect(area, box{0, 0, out.w, out.h});
+    if (empty(clip))
+        return;
+    for (const paint_op& op : ops) {
+        if (empty(intersect(op.bounds, clip)))
+            continue;
+        switch (op.kind) {
+        case paint_op::fill: {
+            const box b = intersect(op.area, clip);
+            for (int y = b.y; y < b.y + b.h; ++y)
+                for (int x = b.x; x < b.x + b.w; ++x)
+                    blend(out, x, y, op.r, op.g, op.b, op.a);
+            break;
+        }
+        case paint_op::text:
+            f.draw(out, intersect(op.area, clip), op.utf8, op.size, op.bold, op.x, op.baseline, op.r, op.g, op.b,
+                   op.a);
+            break;
+        case paint_op::fade: {
+            const box b = intersect(op.area, clip);
+            for (int y = b.y; y < b.y + b.h; ++y)
+                for (int x = b.x; x < b.x + b.w; ++x) {
+                    std::uint8_t& al = out.px[(static_cast<std::size_t>(y) * out.w + x) * 4 + 3];
+                    al = static_cast<std::uint8_t>(al * op.k >> 8);
+                }
+            break;
+        }
+        }
+    }
+}
+
+std::vector<box> changed_areas(const paint_list& before, const paint_list& now, int w, int h) {
+    const box whole{0, 0, w, h};
+    std::vector<box> areas;
+    auto add = [&](const box& b) {
+        box a = intersect(b, whole);
+        if (empty(a))
+            return;
+        // Merged with every area it touches, so that the areas never overlap
+        // (each is cleared and drawn once).
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (std::size_t i = 0; i < areas.size(); ++i)
+                if (touch(areas[i], a)) {
+                    a = unite(areas[i], a);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(i));
+                    merged = true;
+                    break;
+                }
+        }
+        areas.push_back(a);
+    };
+    // Matched in order: equal operations pair off; at a difference the
+    // nearest pair ahead (fewest operations skipped in both lists) is
+    // taken, and the skipped ones are changed areas.
+    std::size_t i = 0, j = 0;
+    while (i < before.size() || j < now.size()) {
+        if (i < before.size() && j < now.size() && before[i] == now[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t skip_i = before.size() - i, skip_j = now.size() - j;
+        bool found = false;
+        for (std::size_t d = 1; d <= 2 * kLookAhead && !found; ++d)
+            for (std::size_t a = 0; a <= d; ++a) {
+                const std::size_t bi = i + a, nj = j + (d - a);
+                if (a > kLookAhead || d - a > kLookAhead || bi >= before.size() || nj >= now.size())
+                    continue;
+                if (before[bi] == now[nj]) {
+                    skip_i = a;
+                    skip_j = d - a;
+                    found = true;
+                    break;
+                }
+            }
+        for (std::size_t n = 0; n < skip_i; ++n)
+            add(before[i + n].bounds);
+        for (std::size_t n = 0; n < skip_j; ++n)
+            add(now[j + n].bounds);
+        i += skip_i;
+        j += skip_j;
+        if (areas.size() > kMostAreas)
+            return {whole};
+    }
+    return areas;
+}
+
+}  // namespace ui
