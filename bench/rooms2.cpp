@@ -1,7 +1,9 @@
 // build/bench/rooms2: state_apply_us, the best time of room2_take_state on
 // a 5.5 KB state with 99 members in line, its parse included;
 // poll_idle_us, the best time of a room2_poll frame with the room's socket
-// open and nothing due; allocs_per_idle_poll, that frame's allocations.
+// open and nothing due; allocs_per_idle_poll, that frame's allocations;
+// seated_frame_us, the same frame seated in a running match (the seat and
+// match steps included, nothing arriving), and allocs_per_seated_frame.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "bench/best_time.h"
 #include "online/online.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/net_fake_game.h"
 
 namespace {
 
@@ -76,6 +79,9 @@ int main() {
     qvtest::LobbyProcess lobby;
     double idle = -1;
     double allocs = -1;
+    double seated = -1;
+    double seated_allocs = -1;
+    qv::net::FakeGame game;
     if (lobby.ok()) {
         Online p;
         p.log_sink = [](const std::string&) {};
@@ -100,6 +106,39 @@ int main() {
                 for (int i = 0; i < 1000; ++i)
                     p.room2_poll();
                 allocs = double(allocations.load() - before) / 1000.0;
+
+                // Seated in match 3, its session running and its result not due.
+                Online::Room2& r = *p.room2;
+                r.line_pos = 0;
+                r.has_seat = true;
+                r.has_seat_a = r.has_seat_b = true;
+                r.seat_token = r.session_token = "00000000000000a1";
+                r.seat_side = "a";
+                r.phase = "PLAYING";
+                r.match_n = 3;
+                r.table.seat_match_n = 3;
+                r.table.started_sent = true;
+                r.table.started_n = 3;
+                r.seated = true;
+                p.room_link = std::move(r.link);
+                p.is_host = true;
+                p.session = std::make_unique<vfnet::Session>(p.room_link.get(), &game,
+                                                             vfnet::PeerIdentity{"g", "v", 1, "ANN", ""},
+                                                             vfnet::Session::Config{}, true, std::vector<std::uint8_t>{});
+                p.session->state = 1;
+                p.mode = 3;
+                p.both_joined = true;
+                p.live_rounds.last_sides = 3;
+                p.match_armed = true;
+                p.room2_poll();
+                seated = best_us(2000, [&] { p.room2_poll(); });
+                const long seated_before = allocations.load();
+                for (int i = 0; i < 1000; ++i)
+                    p.room2_poll();
+                seated_allocs = double(allocations.load() - seated_before) / 1000.0;
+                if (!p.room2 || !p.room2->seated)
+                    seated = seated_allocs = -1;
+                p.stop(true, 0);
             }
             p.room2_leave();
         }
@@ -108,5 +147,7 @@ int main() {
     std::printf("state_apply_us %.1f\n", apply);
     std::printf("poll_idle_us %.2f\n", idle);
     std::printf("allocs_per_idle_poll %.2f\n", allocs);
+    std::printf("seated_frame_us %.2f (goal 20)\n", seated);
+    std::printf("allocs_per_seated_frame %.2f (goal 0)\n", seated_allocs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "online/online.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "net/link.h"
 #include "net/room_link.h"
@@ -14,7 +15,9 @@ void to_standard_error(const std::string& line) { std::fprintf(stderr, "%s\n", l
 }  // namespace
 
 Online::Online(naomi2::Board* b, std::string room2_file)
-    : adapter(b), board(b), room2_path(std::move(room2_file)), log_sink(to_standard_error) {}
+    : adapter(b), board(b), room2_path(std::move(room2_file)), log_sink(to_standard_error) {
+    room2_regather_ms = room2_regather_interval(std::getenv("OMBREL_ROOM2_REGATHER_S"));
+}
 
 // The session and the links go before the adapter, which the session names as its game.
 Online::~Online() {

@@ -561,6 +561,28 @@ public:
     void room2_apply_state(const json::value& state);
     std::string room2_description() const;
     void room2_seat_step();
+    // The table (room2_seat.cpp, room2_ended.cpp, room2_match.cpp).
+    void room2_take_seat();
+    void room2_back_in_line(bool lost);
+    bool room2_wait_holder();
+    bool room2_board_finishing();
+    void room2_match_step();
+    void room2_card_snapshot();
+    std::string room2_next_name() const;
+    Room2GameView room2_game_view() const;
+    static std::int32_t room2_card_streak(int mode, const Room2* p, bool side_b);
+    double room2_apart_since = 0;
+    // The re-gathering's slots: a fresh link, its re-enter request, and
+    // whether the lobby took the new addresses.
+    std::unique_ptr<vfnet::RoomLink> regather_link;
+    std::shared_ptr<Fetch> regather_fetch;
+    bool regather_told = false;
+    double regather_sent_at = 0;
+    void room2_regather();
+    void room2_regather_failed(const std::string& reason);
+    std::string room2_seat_wait_logged;   // "seated while the lobby's being told": per object
+    std::int32_t room2_older_logged_n = -2;  // "a state from before this seat": per object
+    std::string room2_bad_token_logged;
     void room2_log(std::string_view text) const;
     // The status line in the current language; empty when there is nothing to say.
     std::string status_text() const;
@@ -580,6 +602,9 @@ public:
 // with OMBREL_ROOM2_READY and OMBREL_ROOM2_LEAVE_AT): whether one is set,
 // and the start it names, logged "online: (test) ..."; false when none is.
 bool room2_test_hooks_set();
+// The gather job of entering, for a re-gathering too: the STUN server (none
+// for an empty name), then the lobby's relays and the player's country.
+std::function<void(Online::Job&)> room2_gather_fn(std::string base, std::string offer, std::string stun_host);
 bool room2_test_start(Online& online, const OnlineSettings& settings);
 
 // One select step's word toward the target cell: up or down, then the

@@ -6,6 +6,12 @@
 namespace online_text {
 
 enum Id : std::uint16_t {
+    ROOM2_WON_STAYS = 1173,
+    ROOM2_FORFEIT = 1174,
+    ROOM2_LOST_NEXT = 1175,
+    ROOM2_TO_LINE = 1176,
+    ROOM2_AWAY_SAID = 1177,
+    ROOM2_CHIP_YOUR_TURN = 1178,
     ROOM2_NEEDS_NEWER = 390,
     ROOM2_REMOVED_READY = 391,
     ROOM2_REMOVED_GONE = 392,

@@ -274,3 +274,7 @@ bool Online::room2_peek(const std::string& typed, tr::line& error_out) {
     online_log("the code " + room_code_text() + ": asking the lobby what it is");
     return true;
 }
+
+std::function<void(Online::Job&)> room2_gather_fn(std::string base, std::string offer, std::string stun_host) {
+    return room2_gather(std::move(base), std::move(offer), std::move(stun_host));
+}

@@ -38,6 +38,9 @@ void Online::room2_drop_record() {
     room2_settings_retries.clear();
     room2_enter_fetch.reset();
     room2_gather_job.reset();
+    regather_link.reset();
+    regather_fetch.reset();
+    regather_told = false;
 }
 
 void Online::room2_leave() {

@@ -56,7 +56,10 @@ void Online::room2_poll() {
         return;
     room2_resend_step();
     room2_shown_ready_step();
+    room2_regather();
     room2_seat_step();
+    if (room2)
+        room2_match_step();
     if (room2)
         room2_test_step();
 }

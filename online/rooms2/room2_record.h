@@ -10,6 +10,7 @@
 
 #include "net/http/http.h"
 #include "net/room_link.h"
+#include "online/rooms2/room2_table.h"
 
 // A finished request's outcome, copied out of its fetch.
 struct Room2Answer {
@@ -164,6 +165,7 @@ struct Room2Record {
     std::int32_t notice_kind = 0;
     std::string notice_name;
     double notice_until = 0;
+    Room2Table table;
 
     // Rebuilds the change key; view_version rises when it changed.
     void refresh_summary();

@@ -272,9 +272,91 @@ def rooms2(args):
     return 0
 
 
+def rooms2_table(args):
+    """Three programs at one table: alpha creates and holds side a, beta is
+    seated and connects, leaves at a field of its match, and gamma is seated."""
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
+    port_file = os.path.join(work, "lobby.port")
+    lobby_err = open(os.path.join(work, "lobby.txt"), "w")
+    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                              "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
+    procs, sides, failures = [], [], []
+    until = time.time() + ROOMS2_LIMIT_S
+
+    def log_of(i):
+        name, side, data = sides[i]
+        return read(os.path.join(data, "log.txt")) + read(os.path.join(side, "stderr.txt"))
+
+    def start(name, extra):
+        side, data, _ = make_side(work, name, 0x11 * (len(sides) + 1))
+        sides.append((name, side, data))
+        env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port,
+                                        OMBREL_ROOM2_READY="now", VF3_TEST_LOCAL_IP="127.0.0.1"))
+        err = open(os.path.join(side, "stderr.txt"), "w")
+        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=err))
+
+    def need(i, pattern, what):
+        if not wait_for(lambda: re.search(pattern, log_of(i)), until):
+            failures.append("%s's log lacks %s" % (sides[i][0], what))
+            return False
+        return True
+
+    try:
+        lobby_port = wait_for(lambda: read(port_file).strip(), time.time() + 20)
+        if not lobby_port:
+            failures.append("the lobby stand-in did not start")
+            return 1
+        start("alpha", {"OMBREL_ROOM2_CREATE": "1"})
+        created = wait_for(lambda: re.search(r"created room ([A-Z0-9]{3}-[A-Z0-9]{3})", log_of(0)), until)
+        if not created:
+            failures.append("alpha's log lacks 'created room'")
+        else:
+            start("beta", {"OMBREL_ROOM2_ENTER": created.group(1), "OMBREL_ROOM2_LEAVE_AT": "300"})
+            if need(1, r"Rooms 2: at the table with ALPHA", "the seat") and \
+                    need(1, r"Rooms 2: connected with ALPHA: started", "'connected with ALPHA: started'"):
+                start("gamma", {"OMBREL_ROOM2_ENTER": created.group(1)})
+                if need(1, r"\(test\) Leave room", "its leave"):
+                    need(0, r"the other player's no longer at the table|the session with BETA ended",
+                         "the guest's leaving")
+                    need(2, r"Rooms 2: at the table with ALPHA", "the third one seated")
+        for p in procs:
+            p.terminate()
+        for p in procs:
+            try:
+                p.wait(timeout=max(5, until + 30 - time.time()))
+            except subprocess.TimeoutExpired:
+                failures.append("a program did not quit")
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        lobby.terminate()
+        try:
+            lobby.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            lobby.kill()
+            lobby.wait()
+        lobby_err.close()
+        if failures:
+            for i in range(len(procs)):
+                sys.stderr.write("---- %s's log ----\n%s\n" % (sides[i][0], log_of(i)[-6000:]))
+            sys.stderr.write("---- the stand-in ----\n%s\n" % read(os.path.join(work, "lobby.txt"))[-3000:])
+            for f in failures:
+                sys.stderr.write("FAILED: %s\n" % f)
+    if failures:
+        return 1
+    print("three programs at one table: seated, started, the guest left, the third seated")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address", "late", "rooms2", "x11-browser"])
+    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
@@ -284,6 +366,8 @@ def main():
         return x11_browser(args)
     if args.mode == "rooms2":
         return rooms2(args)
+    if args.mode == "rooms2_table":
+        return rooms2_table(args)
     return address(args) if args.mode == "address" else late(args)
 
 

@@ -491,6 +491,7 @@ def main():
     p.add_argument("--delay-ms", type=int, default=0, help="hold every plain answer this long")
     p.add_argument("--test-control", action="store_true", help="serve the /_test/ paths")
     lobby_v1.add_options(p)
+    p.add_argument("--table", action="store_true", help="run the /v2 rooms' table")
     a = p.parse_args()
 
     host, _, port = a.listen.rpartition(":")
@@ -499,6 +500,7 @@ def main():
         Server.address_family = socket.AF_INET6
     server = Server((host, int(port or 0)), Handler)
     server.lobby = Lobby(a.seed, a.delay_ms, a.test_control, a)
+    server.lobby.rooms2.table_on = a.table
 
     def stop(signum, frame):
         raise KeyboardInterrupt

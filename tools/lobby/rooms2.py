@@ -6,6 +6,8 @@ socket. lobby.py routes requests here and holds the lock while they run.
 """
 import json
 
+import rooms2_table
+
 
 ROOM_LETTERS = "ABCDEFGHJKMNPQRSTUVWXYZ23456789"
 PLACE_KEPT_MS = 12 * 3600 * 1000
@@ -49,6 +51,9 @@ class Rooms2:
         self.rooms = {}        # code -> Room2
         self.v1_codes = set()  # codes of rooms of the older kind
         self.off = False
+        self.table_on = getattr(self, "table_on", False)
+        self.table_connect_ms = rooms2_table.CONNECT_MS
+        self.table_relay_port = 0
 
     def token(self, n):
         return "".join(self.lobby.random.choice("0123456789abcdef") for _ in range(n))
@@ -62,7 +67,7 @@ class Rooms2:
     def state_for(self, room, member):
         line = [room.members[m] for m in room.line]
         pos = room.line.index(member.mid) + 1 if member.mid in room.line else -1
-        return {
+        state = {
             "seq": room.seq,
             "room": {"name": room.name, "listed": room.listed, "ready_ms": room.ready_ms,
                      "rules": room.rules, "owner": member.mid == room.line[0] if room.line else False},
@@ -72,6 +77,8 @@ class Rooms2:
             "watch": room.watch,
             "you": {"pos": pos, "watcher": member.watcher, "ready": member.ready, "side": ""},
         }
+        rooms2_table.state(self, room, member, state)
+        return state
 
     def changed(self, room):
         """A new seq, and the state on every member's socket."""
@@ -98,6 +105,7 @@ class Rooms2:
     def join(self, room, args):
         member = Room2Member(self.token(16), self.token(32), clean_name(args.get("name")), "")
         member.seen_ms = self.lobby.clock_ms()
+        take_addresses(member, args)
         room.members[member.mid] = member
         room.line.append(member.mid)
         return member
@@ -114,6 +122,7 @@ class Rooms2:
                      args.get("listed") is True, rules, 15000, str(args.get("game", "")))
         self.rooms[room.code] = room
         member = self.join(room, args)
+        rooms2_table.created(self, room, member)
         sends = self.changed(room)
         answer = self.answer_member(room, member, False)
         answer["owner_key"] = room.owner_key
@@ -132,6 +141,7 @@ class Rooms2:
         if kept is not None and kept.mkey == args.get("mkey") and \
                 self.lobby.clock_ms() - kept.seen_ms < PLACE_KEPT_MS:
             kept.seen_ms = self.lobby.clock_ms()
+            take_addresses(kept, args)
             sends = self.changed(room)
             return 200, self.answer_member(room, kept, True), sends
         most = room.rules.get("max", 0) if isinstance(room.rules.get("max", 0), int) else 0
@@ -156,12 +166,14 @@ class Rooms2:
                 room.line.remove(member.mid)
         elif op not in ROOM2_OPS:
             return None
+        rooms2_table.op(self, room, member, op, args)
         return self.changed(room)
 
     def leave(self, room, member):
         del room.members[member.mid]
         if member.mid in room.line:
             room.line.remove(member.mid)
+        rooms2_table.left(self, room, member.mid)
         return self.changed(room) + [(ws, None) for ws in member.sockets]
 
     def settings(self, args):
@@ -254,7 +266,7 @@ class Rooms2:
         return rows
 
 
-ROOMS2_CONTROLS = ("push", "rooms2_off", "v1_room", "rooms2")
+ROOMS2_CONTROLS = ("push", "rooms2_off", "v1_room", "rooms2", "table")
 
 
 def rooms2_control(lobby, what, method, args):
@@ -271,6 +283,11 @@ def rooms2_control(lobby, what, method, args):
             sends = [(ws, text) for ws in member.sockets]
         elif what == "rooms2_off" and method == "POST":
             rooms2.off = args.get("off", True) is True
+        elif what == "table" and method == "POST":
+            # The table on; its connecting limit and a relay port for every peer.
+            rooms2.table_on = args.get("on", True) is True
+            rooms2.table_connect_ms = int(args.get("connect_ms", rooms2_table.CONNECT_MS))
+            rooms2.table_relay_port = int(args.get("relay_port", 0))
         elif what == "v1_room" and method == "POST":
             rooms2.v1_codes.add(str(args.get("code", "")))
         elif what == "rooms2" and method == "GET":
@@ -284,6 +301,14 @@ def rooms2_control(lobby, what, method, args):
             return 404, {"error": "not_found"}
     send_all(sends)
     return 200, {"ok": True, "sent": len(sends)}
+
+
+def take_addresses(member, args):
+    cands = args.get("cands")
+    if isinstance(cands, list):
+        member.cands = [str(c) for c in cands if isinstance(c, str)][:16]
+    if isinstance(args.get("relay"), str):
+        member.relay = args["relay"]
 
 
 def clean_name(value):
