@@ -226,7 +226,7 @@ void Online::room2_take_seat() {
     lobby_matched = true;
     quick_match = false;
     key_code.clear();
-    want_key = 0;
+    want_key.clear();
     room_code = r.code;
     is_host = r.seat_role == "host";
     peer_name = r.peer.name;

@@ -38,7 +38,7 @@ TEST(Rooms2Regather, TheMoment) {
         {"called", [](Online::Room2& r) { r.called = true; }, false},
         {"next in line", [](Online::Room2& r) { r.line[0].ready = false; }, false},
         {"READY with a seat free", [](Online::Room2& r) { r.has_seat_b = false; }, false},
-        {"a READY change pending", [](Online::Room2& r) { r.pending.push_back({"away"}); }, false},
+        {"a READY change pending", [](Online::Room2& r) { r.pending.push_back({"away", ""}); }, false},
         {"a READY change unconfirmed", [](Online::Room2& r) { r.lobby_ready = false; }, false},
         {"a session that never ran", [](Online::Room2& r) { r.session_ended = true; }, false},
         {"gathered lately", [](Online::Room2& r) { r.link_gathered_at = 1000000 - 17999999; }, false},
@@ -52,8 +52,9 @@ TEST(Rooms2Regather, TheMoment) {
         t.o.room2_regather();
         EXPECT_EQ(t.o.regather_link != nullptr, c.starts) << t.all();
         EXPECT_EQ(t.logged("Rooms 2: the room's link gathered again ("), c.starts);
-        if (c.starts)
+        if (c.starts) {
             EXPECT_EQ(t.t().regather_not_before, t.clock + 60000);
+        }
     }
 }
 
@@ -148,7 +149,7 @@ TEST(Rooms2Regather, TheReenterAnswer) {
         SCOPED_TRACE(c.name);
         TableOnline t;
         idle(t.r());
-        t.r().pending.push_back({"leave_line"});
+        t.r().pending.push_back({"leave_line", ""});
         t.r().last_seq = 40;
         t.o.regather_link = std::make_unique<vfnet::RoomLink>();
         auto f = std::make_shared<Online::Fetch>();

@@ -560,8 +560,9 @@ TEST(Rooms2Seat, BoardFinishing) {
         t.o.session->frame = 100 + c.frames;
         t.o.room2_apart_since = c.apart_ms < 0 ? 0 : t.clock - c.apart_ms;
         EXPECT_EQ(t.o.room2_board_finishing(), c.expect);
-        if (c.in == 3)
+        if (c.in == 3) {
             EXPECT_EQ(t.o.room2_apart_since, 0);
+        }
     }
 }
 

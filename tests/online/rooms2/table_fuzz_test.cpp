@@ -86,8 +86,9 @@ TEST(Rooms2TableFuzz, rooms2_table_fuzz) {
                 break;
             ASSERT_FALSE(t.r().seated && !t.o.session) << i << "\n" << t.all();
             ASSERT_EQ(owners(t.o), 1) << i << "\n" << t.all();
-            if (t.r().seated)
+            if (t.r().seated) {
                 ASSERT_TRUE(t.o.room_link);
+            }
         }
     }
 }

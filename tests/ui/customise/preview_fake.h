@@ -5,6 +5,8 @@
 
 #include "ui/customise/preview_machine.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -170,11 +172,18 @@ public:
 
     // Blocks the test until `pred` holds. Fields wake it; a change made
     // after the last field (the thread then waits) is seen on a re-check.
+    // Bounded, so that a wait that can never end fails instead of hanging.
     template <class F>
     void wait(F pred) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         std::unique_lock<std::mutex> lock(m);
-        while (!pred())
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                ADD_FAILURE() << "waited 120 s for a preview state that never came";
+                return;
+            }
             cv.wait_for(lock, std::chrono::milliseconds(2));
+        }
     }
 };
 

@@ -273,13 +273,19 @@ TEST(PreviewProtocol, StageChangeIsANewRequest) {
 
 TEST(PreviewProtocol, ReadyTimesOutThenANewRequestWorksAgain) {
     vf4preview::Preview p;
-    FakeMachine* f = start(p, [](FakeMachine& m) { m.on_field = [](FakeMachine& g) {
+    // Seen on the preview thread: a fast thread can pass through state 2
+    // between two looks from the test.
+    std::atomic<bool> saw_loading{false};
+    FakeMachine* f = start(p, [&](FakeMachine& m) { m.on_field = [&](FakeMachine& g) {
+                                                       if (p.state.load() == 2)
+                                                           saw_loading = true;
                                                        if (g.get32(vf4test::kScene) == 0)
                                                            g.put32(vf4test::kLoadLeft, 1000);
                                                    }; });
     f->wait([&] { return p.state.load() == 4; });
+    saw_loading = false;
     p.set_look(3, 0, {});
-    f->wait([&] { return p.state.load() == 2; });
+    f->wait([&] { return saw_loading.load(); });
     f->wait([&] { return p.state.load() == 4; });
     halt(p);
     EXPECT_TRUE(p.impl->loading_snapshot.empty());
