@@ -113,6 +113,9 @@ TEST_F(LobbyStart, LobbyBasesAreCheckedAfterTheLastAttemptStops) {
 
 TEST_F(LobbyStart, APortThatCannotOpenLeavesNoLink) {
     Player p(1);
+    // The sanitizers' type check opens a pipe the first time it meets a
+    // type: meet the link's before the descriptors run out.
+    { vfnet::RoomLink warm; }
     rlimit saved{};
     ::getrlimit(RLIMIT_NOFILE, &saved);
     // No descriptor left for the link's socket.
