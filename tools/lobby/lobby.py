@@ -494,16 +494,6 @@ def main():
     p.add_argument("--table", action="store_true", help="run the /v2 rooms' table")
     a = p.parse_args()
 
-    # A test that dies without stopping us would leave us holding its output
-    # pipe (and its runner waiting on it): end with the process that started us.
-    parent = os.getppid()
-
-    def watch_parent():
-        while os.getppid() == parent:
-            time.sleep(0.5)
-        os._exit(0)
-    threading.Thread(target=watch_parent, daemon=True).start()
-
     host, _, port = a.listen.rpartition(":")
     host = host.strip("[]") or "127.0.0.1"
     if ":" in host:
