@@ -65,7 +65,12 @@ def blank_body(body):
     try:
         return json.dumps(blank_keys(json.loads(body)), separators=(",", ":"))
     except ValueError:
-        return re.sub(r'("(?:key|mkey|owner_key)"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+)', r'\1""', body)
+        pass
+    # Binary bodies (watch records) by their size: their control bytes would
+    # reach the log as escapes a strict JSON reader refuses.
+    if re.search(r"[\x00-\x08\x0b\x0c\x0e-\x1f]", body):
+        return f"<{len(body)} bytes>"
+    return re.sub(r'("(?:key|mkey|owner_key)"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+)', r'\1""', body)
 
 
 class Lobby:
