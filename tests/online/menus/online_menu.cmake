@@ -15,6 +15,13 @@ qv_test(online_page_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/entry_pages_test.cpp
   LIBS qv_online_menu)
 
+# Create room, the Room page of a listed room and the pause menu's match
+# rows, with the starts they call recorded.
+qv_test(online_create_view_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/create_room_test.cpp
+  LIBS qv_online_menu qv_menus)
+
 # The Online page against the lobby stand-in on 127.0.0.1, drawn with the
 # build's assets and flag sheet.
 find_package(Python3 COMPONENTS Interpreter)
