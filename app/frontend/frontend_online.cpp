@@ -18,6 +18,7 @@
 #include "net/link.h"
 #include "net/packet.h"
 #include "online/lobby/lobby_requests.h"
+#include "online/menus/match_rows.h"
 #include "online/menus/online_page.h"
 #include "online/online_identity.h"
 #include "online/online_text.h"
@@ -150,6 +151,13 @@ ui::menu_page OnlinePlay::make_online_page() {
         if (settings_changed)
             settings_changed();
     });
+}
+
+void OnlinePlay::match_rows(std::vector<ui::menu_item>& rows) {
+    online_menu::match_rows(online, f_.settings.online, f_.menu, [this] {
+        if (settings_changed)
+            settings_changed();
+    }, rows);
 }
 
 void OnlinePlay::test_starts() {

@@ -21,6 +21,7 @@ qv_test(online_create_view_tests LABEL online_menu
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/create_room_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/room_view_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/match_rows_test.cpp
   LIBS qv_online_menu qv_menus)
 
 # The Online page against the lobby stand-in on 127.0.0.1, drawn with the
