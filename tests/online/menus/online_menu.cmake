@@ -15,6 +15,13 @@ qv_test(online_page_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/entry_pages_test.cpp
   LIBS qv_online_menu)
 
+# The screens of a running or finished activity, their step strip and the
+# copy note, from hand-made online states.
+qv_test(online_screen_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/copy_note_test.cpp
+  LIBS qv_online_menu)
+
 # The Online page against the lobby stand-in on 127.0.0.1, drawn with the
 # build's assets and flag sheet.
 find_package(Python3 COMPONENTS Interpreter)
