@@ -4,6 +4,7 @@
 // the player on the same button.
 #include "online/menus/room2_page.h"
 
+#include "online/menus/copy_note.h"
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_pages.h"
 #include "online/menus/room2_texts.h"
@@ -107,7 +108,7 @@ ui::menu_page room2_page(Online& online, OnlineSettings& settings, ui::game_menu
             }));
     if (creator) {
         if (at.leave_line < 0)
-            add(at.copy, row(text_id::BUTTON_COPY_CODE, "r2.copy", [] {}));
+            add(at.copy, row(text_id::BUTTON_COPY_CODE, "r2.copy", [&online, &menu] { copy_room_code(online, menu); }));
         add(at.settings, row(text_id::BUTTON_ROOM_SETTINGS, "r2.settings", [&online, &settings, &menu, changed] {
                 menu.push(room2_settings_page(online, settings, menu, changed));
             }));

@@ -59,3 +59,12 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
   set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
     TIMEOUT 300)
 endif()
+
+# The room page, its markup and the room settings page over hand-made room
+# records, on the online object's own room operations.
+qv_test(room2_page_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/room2_page_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_html_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_settings_test.cpp
+  LIBS qv_online_menu)
