@@ -68,3 +68,14 @@ qv_test(room2_page_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/room2_html_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/room2_settings_test.cpp
   LIBS qv_online_menu)
+
+# The room page of three members in one process on the stand-in's table.
+if(Python3_Interpreter_FOUND)
+  qv_test(room2_page_lobby_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/room2_run_test.cpp
+    LIBS qv_online_menu)
+  if(TARGET room2_page_lobby_tests)
+    target_compile_definitions(room2_page_lobby_tests PRIVATE
+      QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+  endif()
+endif()
