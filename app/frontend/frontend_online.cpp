@@ -147,10 +147,13 @@ void OnlinePlay::identify() {
 
 ui::menu_page OnlinePlay::make_online_page() {
     identify();
-    return online_menu::page(online, f_.settings.online, f_.menu, [this] {
+    online_menu::auto_opened = ctx_.state.online_page_auto;
+    ui::menu_page p = online_menu::page(online, f_.settings.online, f_.menu, [this] {
         if (settings_changed)
             settings_changed();
     });
+    online_menu::auto_opened = false;
+    return p;
 }
 
 void OnlinePlay::match_rows(std::vector<ui::menu_item>& rows) {

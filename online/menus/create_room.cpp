@@ -2,13 +2,14 @@
 // CREATE. The rules stay the page's own until CREATE stores them, so leaving
 // drops them; the name and the listing are stored the moment they change.
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include "app/settings/settings.h"
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_page.h"
 #include "online/menus/online_pages.h"
+#include "online/menus/room2_page.h"
+#include "online/menus/room2_texts.h"
 #include "online/menus/rooms_texts.h"
 #include "online/menus/text_entry.h"
 #include "ui/doc/doc.h"
@@ -22,33 +23,12 @@ namespace rt = rooms_text;
 std::string str(std::uint16_t id) { return tr::str(tr::text{id}); }
 std::string on_off(bool on) { return str(on ? tr::ON : tr::OFF); }
 
-// The rules as this page has them, one record per page.
-struct RulesNow {
-    bool change = false;
-    bool side = false;
-    bool dural = false;
-    bool stage = true;
-    std::int32_t max = 0;
-    std::int32_t ranking = 2;
-};
-
-constexpr std::int32_t players_list[] = {0, 2, 3, 4, 5, 6, 8, 10, 12, 16};
-constexpr int players_count = static_cast<int>(std::size(players_list));
-
-// A count the list lacks (the file allows up to 32) counts as "No limit".
-std::int32_t players_step(std::int32_t max, int dir) {
-    int at = 0;
-    for (int i = 0; i < players_count; ++i)
-        if (players_list[i] == max)
-            at = i;
-    at = (at + (dir < 0 ? players_count - 1 : 1)) % players_count;
-    return players_list[at];
-}
-
-std::string players_text(std::int32_t max) { return max == 0 ? str(rt::ROOM2_NO_LIMIT) : std::to_string(max); }
+std::string players_text(std::int32_t max) { return max == 0 ? str(text_id::ROOM2_NO_LIMIT) : std::to_string(max); }
 
 std::string ranking_text(std::int32_t ranking) {
-    return str(ranking == 0 ? rt::ROOM2_RANKING_OFF : ranking == 1 ? rt::ROOM2_RANKING_UP : rt::ROOM2_RANKING_ALWAYS);
+    return str(ranking == 0   ? text_id::ROOM2_RANKING_OFF
+               : ranking == 1 ? text_id::ROOM2_RANKING_UP
+                              : text_id::ROOM2_RANKING_ALWAYS);
 }
 
 ui::menu_item labelled(std::uint16_t label, std::uint16_t help) {
@@ -58,7 +38,7 @@ ui::menu_item labelled(std::uint16_t label, std::uint16_t help) {
     return it;
 }
 
-ui::menu_item toggle(std::uint16_t label, std::uint16_t help, std::shared_ptr<RulesNow> rules, bool RulesNow::*flag) {
+ui::menu_item toggle(std::uint16_t label, std::uint16_t help, std::shared_ptr<RoomRules> rules, bool RoomRules::*flag) {
     ui::menu_item it = labelled(label, help);
     it.value = [rules, flag] { return on_off((*rules).*flag); };
     it.change = [rules, flag](int) { (*rules).*flag = !((*rules).*flag); };
@@ -82,7 +62,7 @@ std::string create_row_html(int row, int selected, const std::string& label, con
 
 std::string note_text(const OnlineSettings& settings, const std::vector<ui::menu_item>& rows, const Layout& at, int s) {
     if (s == at.create)
-        return tr::format(tr::text{rt::CREATE_RULES_LATER}, {{"settings", str(rt::BUTTON_ROOM_SETTINGS)}});
+        return tr::format(tr::text{rt::CREATE_RULES_LATER}, {{"settings", str(text_id::BUTTON_ROOM_SETTINGS)}});
     if (s == at.listed)
         return str(settings.room_listed != 0 ? rt::LISTED_ON : rt::LISTED_OFF) + ". " + str(rt::CREATE_ROOM_NOTE);
     s = std::clamp(s, 0, at.create);
@@ -144,7 +124,8 @@ namespace pages {
 
 ui::menu_page create_room_page(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
     auto status = std::make_shared<std::string>();
-    auto rules = std::make_shared<RulesNow>();
+    // The page's own rules, shared by its rows, the renderer's copy and CREATE.
+    auto rules = std::make_shared<RoomRules>();
     rules->change = settings.rule_change;
     rules->side = settings.rule_side;
     rules->dural = settings.rule_dural;
@@ -164,7 +145,7 @@ ui::menu_page create_room_page(Online& online, OnlineSettings& settings, ui::gam
 
     // Without a list in the lobby's answer there is nowhere to be listed.
     if (online.browse_state != 3) {
-        ui::menu_item listed = labelled(rt::LISTED_IN_ROOMS, rt::CREATE_ROOM_NOTE);
+        ui::menu_item listed = labelled(text_id::LISTED_IN_ROOMS, rt::CREATE_ROOM_NOTE);
         listed.value = [&settings] { return on_off(settings.room_listed != 0); };
         listed.change = [&settings, changed](int) {
             settings.room_listed = settings.room_listed == 0 ? 2 : 0;
@@ -177,16 +158,16 @@ ui::menu_page create_room_page(Online& online, OnlineSettings& settings, ui::gam
     rules->side = false;
 
     at.first_rule = static_cast<int>(p.rows.size());
-    p.rows.push_back(toggle(rt::ROOM2_RULE_DURAL, rt::ROOM2_RULE_DURAL_HELP, rules, &RulesNow::dural));
-    ui::menu_item players = labelled(rt::ROOM2_RULE_MAX, rt::ROOM2_RULE_MAX_HELP);
+    p.rows.push_back(toggle(text_id::ROOM2_RULE_DURAL, text_id::ROOM2_RULE_DURAL_HELP, rules, &RoomRules::dural));
+    ui::menu_item players = labelled(text_id::ROOM2_RULE_MAX, text_id::ROOM2_RULE_MAX_HELP);
     players.value = [rules] { return players_text(rules->max); };
-    players.change = [rules](int dir) { rules->max = players_step(rules->max, dir); };
+    players.change = [rules](int dir) { rules->max = step_room_max(rules->max, dir); };
     p.rows.push_back(std::move(players));
-    p.rows.push_back(toggle(rt::ROOM2_RULE_STAGE, rt::ROOM2_RULE_STAGE_HELP, rules, &RulesNow::stage));
-    p.rows.push_back(toggle(rt::ROOM2_RULE_CHANGE, rt::ROOM2_RULE_CHANGE_HELP, rules, &RulesNow::change));
-    ui::menu_item ranking = labelled(rt::ROOM2_RULE_RANKING, rt::ROOM2_RULE_RANKING_HELP);
+    p.rows.push_back(toggle(text_id::ROOM2_RULE_STAGE, text_id::ROOM2_RULE_STAGE_HELP, rules, &RoomRules::stage));
+    p.rows.push_back(toggle(text_id::ROOM2_RULE_CHANGE, text_id::ROOM2_RULE_CHANGE_HELP, rules, &RoomRules::change));
+    ui::menu_item ranking = labelled(text_id::ROOM2_RULE_RANKING, text_id::ROOM2_RULE_RANKING_HELP);
     ranking.value = [rules] { return ranking_text(rules->ranking); };
-    ranking.change = [rules](int dir) { rules->ranking = (rules->ranking + (dir < 0 ? 2 : 1)) % 3; };
+    ranking.change = [rules](int dir) { rules->ranking = step_room_ranking(rules->ranking, dir); };
     p.rows.push_back(std::move(ranking));
 
     ui::menu_item create = labelled(rt::BUTTON_CREATE, rt::CREATE_ROOM_NOTE);

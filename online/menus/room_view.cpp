@@ -5,7 +5,9 @@
 
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_page.h"
+#include "online/menus/room2_texts.h"
 #include "online/menus/rooms_texts.h"
+#include "online/menus/screen_texts.h"
 #include "online/menus/text_entry.h"
 #include "ui/doc/doc.h"
 
@@ -34,7 +36,7 @@ std::string subtitle(const Online::RoomRow& r) {
     if (r.random)
         return fmt(rt::ROOM_QUICK_SUB, "code", code);
     if (r.room2)
-        return fmt(rt::ROOM2_CODE, "code", code);
+        return fmt(text_id::ROOM2_CODE, "code", code);
     // The flag is markup: the text is escaped first, the values after.
     const std::string flag = flag_html(r.c1, "flag s hb");
     const std::string name = esc(r.p1);
@@ -62,10 +64,11 @@ std::string room2_panes(const Online::RoomRow& r) {
     if (r.streak > 0)
         under = esc(room2_streak_text(r.streak));
     else if (!r.p2.empty())
-        under = fmt(rt::N_WATCHING, "n", std::to_string(r.watchers));
+        under = fmt(text_id::N_WATCHING, "n", std::to_string(r.watchers));
     else
-        under = esc(rt::ROOM2_WAITING);
-    return pane(esc(rt::ROOM2_TABLE), &players, under) + pane(esc(rt::ROOM2_LINE), nullptr, waiting_line(r.queue));
+        under = esc(text_id::ROOM2_WAITING);
+    return pane(esc(text_id::ROOM2_TABLE), &players, under) +
+           pane(esc(text_id::ROOM2_LINE), nullptr, waiting_line(r.queue));
 }
 
 std::string hosted_panes(const Online::RoomRow& r) {
@@ -74,12 +77,12 @@ std::string hosted_panes(const Online::RoomRow& r) {
         players = flag_html(r.c1, "flag") + esc(r.p1) +
                   span("psc", std::to_string(r.s1) + " \u2013 " + std::to_string(r.s2)) + esc(r.p2) +
                   flag_html(r.c2, "flag r");
-        under = fmt(rt::N_WATCHING, "n", std::to_string(r.watchers));
+        under = fmt(text_id::N_WATCHING, "n", std::to_string(r.watchers));
     } else {
         players = flag_html(r.c1, "flag") + esc(r.p1);
         under = esc(rt::WAITING_FOR_PLAYER);
     }
-    std::string out = pane(esc(r.playing ? rt::ROOM_PLAYING : rt::ROOM_OPEN), &players, under);
+    std::string out = pane(esc(r.playing ? std::uint16_t{rt::ROOM_PLAYING} : std::uint16_t{text_id::ROOM_OPEN}), &players, under);
     if (!r.random)
         out += pane(esc(rt::ROOM_NEXT), nullptr, !r.playing ? esc(rt::JOIN_AND_PLAY) : waiting_line(r.queue));
     return out;
@@ -113,7 +116,7 @@ std::function<std::string(int, bool)> room_view_html(const Online::RoomRow& row,
         if (join_row >= 0)
             buttons += button(join_row, selected,
                               esc(!row.room2 && row.playing ? std::uint16_t{rt::BUTTON_PLAY_NEXT} : std::uint16_t{text_id::BUTTON_JOIN}));
-        buttons += button(back_row, selected, esc(rt::BUTTON_BACK));
+        buttons += button(back_row, selected, esc(screen_text::BUTTON_BACK));
         out += div("btns", buttons) + "</div>";
         KeyHint hints[2] = {{"A", "Enter", tr::make_line(tr::text{text_id::HINT_SELECT})},
                             {"B", "Esc", tr::make_line(tr::text{text_id::HINT_BACK})}};
