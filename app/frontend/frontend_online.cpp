@@ -137,9 +137,9 @@ void OnlinePlay::install_hooks() {
 }
 
 void OnlinePlay::identify() {
-    bool identity_done = false;
-    std::int32_t profile = -1;
-    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile, identity_done, f_.game_set,
+    // The identity's first part once a run: every Online page builds this,
+    // and a start's name (a room's, while it is being entered) must stay.
+    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile_, identity_done_, f_.game_set,
                               f_.game_title,
                               vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
     make_online_identity(src);
