@@ -67,6 +67,15 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
             --work ${CMAKE_BINARY_DIR}/tests/online-x11)
   set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
     TIMEOUT 300)
+  # Two programs side by side on one display and the stand-in's table: one
+  # creates a room from its pages, the other enters by the code, is called
+  # and seated with READY NOW, plays, and leaves from the pause menu.
+  add_test(NAME online_menu_x11_rooms
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-rooms
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
+  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
+    TIMEOUT 300)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room
