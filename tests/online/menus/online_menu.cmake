@@ -85,6 +85,7 @@ qv_test(room2_page_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/room2_page_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/room2_html_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/room2_settings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_driver_test.cpp
   LIBS qv_online_menu)
 
 # The room page of three members in one process on the stand-in's table.

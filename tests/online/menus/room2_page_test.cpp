@@ -179,6 +179,15 @@ TEST_F(RoomPage, WatchAsksTheSeatStepAndClosesTheMenu) {
     EXPECT_EQ(online.room2->watch_not_before, 0);
     EXPECT_EQ(online.mode, 4);
     EXPECT_EQ(online.watch_code, "WATCH1");
+
+    // A watch that fails waits 5 s before the seat step starts it again.
+    online.watch_failed(tr::make_line("gone"));
+    EXPECT_EQ(online.mode, 0);
+    online.room2_seat_step();
+    EXPECT_EQ(online.mode, 0);
+    online.now_ms += 5000;
+    online.room2_seat_step();
+    EXPECT_EQ(online.mode, 4);
     online.stop();
 }
 

@@ -121,7 +121,9 @@ TEST_F(RoomSettings, TheBodiesTheLobbyIsSent) {
                 {2000, "5000", "the ready check 2 s"},
                 {90000, "60000", "the ready check 90 s"},
                 {1000, "5000", "the ready check 1 s"},
-                {120000, "60000", "the ready check 120 s"}};
+                {120000, "60000", "the ready check 120 s"},
+                {-7, "5000", "the ready check 0 s"},
+                {10000000, "60000", "the ready check 10000 s"}};
     bool listed = false;
     for (const row& c : rows) {
         online.room2->ready_ms = c.ready_ms;
