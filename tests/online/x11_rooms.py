@@ -193,11 +193,12 @@ def run(args):
         x11.wait_for("BETA in A's line", lambda: re.search(r"line \[BETA\]", a.log()))
         x11.wait_for("B called to the table", lambda: "this player in line, 1 of 1, getting ready" in b.log(), bound=30)
         # The rebuilt page keeps B on the button it was on (LEAVE ROOM, the
-        # entering form's); READY NOW is the leftmost one.
+        # entering form's); READY NOW is the first one, above and left of
+        # the others however the buttons are laid out.
         time.sleep(0.5)
-        for n in range(4):
-            key(b, "Left", "B's selection to move", changes=False)
-            time.sleep(0.3)
+        for name in ["Up"] * 6 + ["Left"] * 6:
+            key(b, name, "B's selection to move", changes=False)
+            time.sleep(0.2)
         key(b, "Return", "READY NOW", changes=False)
         x11.wait_for("B's READY NOW", lambda: "Rooms 2: ready (Start pressed" in b.log())
         for side, other in ((a, "BETA"), (b, "ALPHA")):
