@@ -1,0 +1,12 @@
+# Snapshots for late watchers in the online object: the part requests, the
+# asking steps and the download, then a late watcher in one process, all
+# against the lobby stand-in on 127.0.0.1.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  qv_test(online_snap_tests LABEL online_snap
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/snapshot_parts_test.cpp
+    LIBS qv_online)
+  target_include_directories(online_snap_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(online_snap_tests PRIVATE
+    QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+endif()
