@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "net/clock.h"
@@ -35,14 +36,16 @@ uint64_t snapshot_hash(const unsigned char* begin, const unsigned char* end, siz
 void Snapper::Job::run(const std::shared_ptr<Job>& job, const unsigned char* state, size_t length, size_t skip,
                        uint32_t version, uint32_t frame, uint64_t id, Bytes extra) {
   const double t0 = steady_ms();
-  Bytes copy(length);
-  bool cancelled = false;
-  for (size_t at = 0; at < length; at += piece) {
+  // Not zero-filled: filling 64 MiB first would hold a stop up for as long
+  // as the copy itself.
+  std::unique_ptr<unsigned char[]> copy(length ? new (std::nothrow) unsigned char[length] : nullptr);
+  bool cancelled = length && !copy;
+  for (size_t at = 0; at < length && !cancelled; at += piece) {
     if (job->cancel.load()) {
       cancelled = true;
       break;
     }
-    std::memcpy(copy.data() + at, state + at, std::min(piece, length - at));
+    std::memcpy(copy.get() + at, state + at, std::min(piece, length - at));
   }
   // From here on the session's slot is the session's again.
   job->copying.exchange(false);
@@ -50,10 +53,10 @@ void Snapper::Job::run(const std::shared_ptr<Job>& job, const unsigned char* sta
   if (!cancelled) {
     const double t1 = steady_ms();
     job->copy_ms = t1 - t0;
-    const uint64_t hash = snapshot_hash(copy.data(), copy.data() + copy.size(), skip);
+    const uint64_t hash = snapshot_hash(copy.get(), copy.get() + length, skip);
     job->raw_size = uint64_t(length) + extra.size();
     if (!job->cancel.load() && length <= max_snapshot_state && extra.size() <= max_snapshot_extra && id != 0)
-      pack_snapshot(id, frame, version, hash, copy.data(), copy.size(), extra, record);
+      pack_snapshot(id, frame, version, hash, copy.get(), length, extra, record);
     job->pack_ms = steady_ms() - t1;
   }
   job->record = std::move(record);
