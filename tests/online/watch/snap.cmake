@@ -5,6 +5,7 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
   qv_test(online_snap_tests LABEL online_snap
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/snapshot_parts_test.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_watch_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/snapshot_step_test.cpp
     LIBS qv_online)
   target_include_directories(online_snap_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(online_snap_tests PRIVATE
