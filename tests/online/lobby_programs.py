@@ -14,8 +14,9 @@ data folder sets update_check = 0. Both must exit 0, log the match's start and
 statistics lines and no "out of step", and keep their own sram.bin.
 watch: the room-code pair, then a third program watches their match by the
 room's watch code (OMBREL_WATCH), read from the stand-in's watch state once
-the match has begun; it must exit 0, log catching up and a status line with
-some of the players' hashes matched, and no log may have "out of step".
+the match has begun; it must exit 0, log catching up and two status lines or
+more, with some of the players' hashes matched, and no log may have "out of
+step".
 Everything started here is stopped by its pid, also when a step fails.
 """
 import argparse
@@ -185,7 +186,10 @@ def meet(args):
         if name == "watcher":
             if "watching: caught up" not in log:
                 failures.append("the watcher never caught up")
-            if not any(int(m.group(1)) > 0 for m in MATCHED.finditer(log)):
+            status = [int(m.group(1)) for m in MATCHED.finditer(log)]
+            if len(status) < 2:
+                failures.append("the watcher logged %d status lines, not two or more" % len(status))
+            if not any(n > 0 for n in status):
                 failures.append("the watcher's status lines show none of the players' hashes matched")
         else:
             for want in ("online: Playing ", "online: frame "):
