@@ -56,6 +56,11 @@ qv_test(rooms2_table_tests LABEL rooms2
     ${CMAKE_CURRENT_LIST_DIR}/table_fuzz_test.cpp
   LIBS qv_online)
 
+# Watching from a room's line: the room's rules in the watch, on hand-made records.
+qv_test(rooms2_watch_tests LABEL online_watch
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/watch_room_test.cpp
+  LIBS qv_online)
+
 # Three members of one room on the stand-in's table, in one process.
 qv_test(rooms2_table_standin_tests LABEL rooms2
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/table_standin_test.cpp
