@@ -133,13 +133,19 @@ void Online::room2_seat_step() {
     }
     if (!room2)
         return;
-    // 5. Notices. (Watching the table comes with the watcher.)
+    // 5. Notices, and watching the table from the line.
     if (r.line_pos != 0 && !r.seated) {
         r.opponent_name.clear();
         t.last_seat_token.clear();
     }
     if (r.seated && (r.notice_kind == 4 || r.notice_kind == 1) && !room2_at_table())
         r.notice_kind = 0;
+    if ((r.line_pos > 0 || r.watcher) && r.line_moved && !r.watch_code.empty() && r.has_seat_a && r.has_seat_b &&
+        mode == 0 && now_ms >= r.watch_not_before) {
+        watch(r.watch_code);
+        if (!room2)
+            return;
+    }
     // 6. Getting ready.
     if (r.called && !t.called_logged) {
         t.called_logged = true;

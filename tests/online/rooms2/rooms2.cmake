@@ -54,6 +54,7 @@ qv_test(rooms2_table_tests LABEL rooms2
     ${CMAKE_CURRENT_LIST_DIR}/regather_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_fuzz_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/seat_watch_test.cpp
   LIBS qv_online)
 
 # Watching from a room's line: the room's rules in the watch, on hand-made records.
