@@ -111,3 +111,8 @@ if(DEFINED QV_NET_DIR)
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
   set_tests_properties(online_e2e_rooms2_table PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
 endif()
+
+# The stand-in's table: missed calls, pairs kept apart, the table's watch code.
+add_test(NAME rooms2_standin_table
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/table_standin_test.py ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
+set_tests_properties(rooms2_standin_table PROPERTIES LABELS rooms2 TIMEOUT 120)
