@@ -209,6 +209,8 @@ void Online::watch_poll() {
             release_stream_on_thread();
             viewer.reset();
             frames_fetch.reset();
+            snap_fetch.reset();
+            snap_get.reset();
             watch_pace.reset();
             adapter.sound_held = true;
         }

@@ -86,6 +86,7 @@ TEST(Rooms2Watch, AStalledOrFinishedMatchIsLetGo) {
         Watcher w(c.phase);
         w.viewer(c.state, 500);
         w.o.watching.caught_up = c.caught_up;
+        w.o.snap_fetch = std::make_shared<Online::Fetch>();  // a snapshot asked for
         w.frame();  // the viewer's progress noted
         w.frame(c.quiet_ms);
         EXPECT_EQ(!w.o.viewer, c.let_go) << w.all();
@@ -95,6 +96,7 @@ TEST(Rooms2Watch, AStalledOrFinishedMatchIsLetGo) {
             EXPECT_FALSE(w.o.watching.caught_up);
             EXPECT_TRUE(w.o.adapter.sound_held);
             EXPECT_FALSE(w.o.frames_fetch);
+            EXPECT_FALSE(w.o.snap_fetch);
         }
         EXPECT_EQ(w.o.watching.watch_match, c.match);
     }
