@@ -6,6 +6,7 @@
 #include "ui/doc/doc_fonts.h"
 #include "ui/doc/doc_ops.h"
 #include "ui/doc/doc_images.h"
+#include "ui/doc/doc_live.h"
 #include "ui/doc/doc_paint.h"
 
 #include <litehtml/el_text.h>
@@ -119,6 +120,9 @@ struct document::impl {
     // The base rules and this document's style sheet at its scale, parsed
     // once: a change of the markup lays out without parsing them again.
     std::unique_ptr<litehtml::context> styles;
+    // Whether edits can be made on the laid-out document (no style element
+    // of its own to style them from).
+    bool live = false;
 };
 
 document::document(std::shared_ptr<fonts> f) : p_(std::make_unique<impl>(*f)), fonts_(std::move(f)) {}
@@ -159,7 +163,8 @@ bool document::set_inner(std::string_view id, std::string_view markup) {
         return false;
     if (rml_.compare(t->open_end + 1, close - t->open_end - 1, markup) != 0) {
         rml_.replace(t->open_end + 1, close - t->open_end - 1, markup);
-        dirty_ = true;
+        litehtml::element::ptr el = live_element(id);
+        live_changed(el ? live_set_text(*p_->doc, *el, rewrite_markup(markup, scale_)) : live_result::build);
     }
     return true;
 }
@@ -184,7 +189,8 @@ bool document::set_class(std::string_view id, std::string_view cls, bool on) {
         if (on) {
             std::size_t at = t->open + 1 + t->name.size();
             rml_.insert(at, " class=\"" + std::string(cls) + "\"");
-            dirty_ = true;
+            litehtml::element::ptr el = live_element(id);
+            live_changed(el ? live_set_classes(*p_->styles, *el, cls) : live_result::build);
         }
         return true;
     }
@@ -200,7 +206,8 @@ bool document::set_class(std::string_view id, std::string_view cls, bool on) {
     for (const std::string& w : words)
         joined += (joined.empty() ? "" : " ") + w;
     rml_.replace(r->first, r->second - r->first, joined);
-    dirty_ = true;
+    litehtml::element::ptr el = live_element(id);
+    live_changed(el ? live_set_classes(*p_->styles, *el, joined) : live_result::build);
     return true;
 }
 
@@ -246,11 +253,35 @@ void document::set_opacity(std::string_view id, float opacity) {
     ++revision_;
 }
 
-void document::layout() {
-    if (!dirty_ && p_->doc)
-        return;
-    dirty_ = false;
+litehtml::element::ptr document::live_element(std::string_view id) {
+    if (dirty_ || !p_->doc || !p_->live)
+        return nullptr;
+    return p_->doc->root()->select_one("#" + std::string(id));
+}
+
+void document::live_changed(live_result r) {
+    if (r == live_result::build)
+        dirty_ = true;
+    else if (r == live_result::layout)
+        reflow_ = true;
     ++revision_;
+}
+
+void document::layout() {
+    if (!dirty_ && p_->doc) {
+        if (reflow_) {
+            // Edited in place: laid out again, not built again.
+            reflow_ = false;
+            ++revision_;
+            ++layouts_;
+            p_->doc->render(std::max(w_, 1));
+        }
+        return;
+    }
+    dirty_ = false;
+    reflow_ = false;
+    ++revision_;
+    ++layouts_;
     // The style sheet changes only with the scale: parsed once for it.
     if (css_scale_ != scale_ || !p_->styles) {
         css_ = std::string(master_css) + strip_css_comments(rewrite_markup(rcss_, scale_));
@@ -262,6 +293,7 @@ void document::layout() {
     p_->paint.width = w_;
     p_->paint.height = h_;
     p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, p_->styles.get());
+    p_->live = html_.find("<style") == std::string::npos && html_.find("<STYLE") == std::string::npos;
     p_->rows.clear();
     if (!p_->doc)
         return;
