@@ -164,7 +164,7 @@ bool document::set_inner(std::string_view id, std::string_view markup) {
     if (rml_.compare(t->open_end + 1, close - t->open_end - 1, markup) != 0) {
         rml_.replace(t->open_end + 1, close - t->open_end - 1, markup);
         litehtml::element::ptr el = live_element(id);
-        live_changed(el ? live_set_text(*p_->doc, *el, rewrite_markup(markup, scale_)) : live_result::build);
+        live_changed(el ? live_set_text(*el, rewrite_markup(markup, scale_)) : live_result::build);
     }
     return true;
 }

@@ -1,10 +1,11 @@
 #include "ui/doc/doc_live.h"
 
-#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
 
 namespace ui {
@@ -20,6 +21,16 @@ struct tag_fields : litehtml::html_tag {
     static const std::string& tag(const html_tag& t) { return t.*(&tag_fields::m_tag); }
     static void sign(const html_tag& t, std::string& out);
 };
+
+// Styling a table again lists it once more among the document's tables,
+// which only building reads: the list is kept at the length the build left
+// (a private member, reached through an explicit instantiation).
+litehtml::elements_vector& tables_of(litehtml::document& d);
+template <litehtml::elements_vector litehtml::document::*M>
+struct tables_access {
+    friend litehtml::elements_vector& tables_of(litehtml::document& d) { return d.*M; }
+};
+template struct tables_access<&litehtml::document::m_tabular_elements>;
 
 struct text_fields : litehtml::el_text {
     static void sign(const el_text& t, std::string& out);
@@ -132,14 +143,62 @@ bool only_text(const litehtml::element& el) {
     return true;
 }
 
-litehtml::element::ptr child_tagged(const litehtml::element& el, const char* tag) {
-    for (std::size_t i = 0, n = el.get_children_count(); i < n; ++i) {
-        litehtml::element::ptr c = el.get_child(static_cast<int>(i));
-        const char* name = c->get_tagName();
-        if (name && std::strcmp(name, tag) == 0)
-            return c;
+// The words the parser makes of a text node, as litehtml splits them: each
+// white space on its own, each CJK ideograph on its own, the rest in runs.
+// False for what only the parser reads rightly: entities other than the
+// three html_escape writes, carriage returns, NULs, broken UTF-8.
+bool text_words(std::string_view html, std::vector<std::pair<std::string, bool>>& out) {
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty())
+            out.emplace_back(std::move(word), false);
+        word.clear();
+    };
+    for (std::size_t i = 0; i < html.size();) {
+        const unsigned char c = static_cast<unsigned char>(html[i]);
+        if (c == '&') {
+            static constexpr std::pair<std::string_view, char> entities[] = {{"&amp;", '&'}, {"&lt;", '<'},
+                                                                              {"&gt;", '>'}};
+            bool known = false;
+            for (const auto& [name, ch] : entities)
+                if (html.substr(i, name.size()) == name) {
+                    word += ch;
+                    i += name.size();
+                    known = true;
+                    break;
+                }
+            if (!known)
+                return false;
+            continue;
+        }
+        if (c == '<' || c == '\r' || c == 0)
+            return false;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\f') {
+            flush();
+            out.emplace_back(std::string(1, static_cast<char>(c)), true);
+            ++i;
+            continue;
+        }
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > html.size())
+            return false;
+        std::uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const unsigned char f = static_cast<unsigned char>(html[i + k]);
+            if ((f >> 6) != 2)
+                return false;
+            cp = cp << 6 | (f & 0x3F);
+        }
+        const bool ideograph = cp >= 0x4E00 && cp <= 0x9FCC;
+        if (ideograph)
+            flush();
+        word.append(html.substr(i, n));
+        if (ideograph)
+            flush();
+        i += n;
     }
-    return nullptr;
+    flush();
+    return true;
 }
 
 }  // namespace
@@ -155,35 +214,32 @@ live_result live_set_classes(litehtml::context& styles, litehtml::element& el, s
     clear_styles(el);
     el.apply_stylesheet(styles.master_css());
     el.parse_attributes();
+    litehtml::document::ptr doc = el.get_document();
+    const std::size_t tables = doc ? tables_of(*doc).size() : 0;
     el.parse_styles(true);
+    if (doc && tables_of(*doc).size() > tables)
+        tables_of(*doc).resize(tables);
     el.init();
     sign_tree(el, after);
     return before == after ? live_result::paint : live_result::build;
 }
 
-live_result live_set_text(litehtml::document& doc, litehtml::element& el, std::string_view html) {
-    // The parser drops whitespace before a document's body, so a text that
-    // starts with it is parsed in place.
-    if (!only_text(el) || html.find('<') != std::string_view::npos ||
-        (!html.empty() && std::isspace(static_cast<unsigned char>(html.front()))))
+live_result live_set_text(litehtml::element& el, std::string_view html) {
+    const char* tag = el.get_tagName();
+    if (!only_text(el) || !tag || !std::strcmp(tag, "pre") || !std::strcmp(tag, "textarea") ||
+        !std::strcmp(tag, "listing"))
+        return live_result::build;
+    std::vector<std::pair<std::string, bool>> words;
+    if (!text_words(html, words))
         return live_result::build;
     el.clearRecursive();
-    if (html.empty())
-        return live_result::layout;
-    // The fragment is parsed as a whole document (html, head, body); its
-    // body's words become the element's.
-    doc.append_children_from_utf8(el, std::string(html).c_str());
-    litehtml::element::ptr root = child_tagged(el, "html");
-    litehtml::element::ptr body = root ? child_tagged(*root, "body") : nullptr;
-    if (!body || el.get_children_count() != 1)
-        return live_result::build;
-    std::vector<litehtml::element::ptr> words;
-    for (std::size_t i = 0, n = body->get_children_count(); i < n; ++i)
-        words.push_back(body->get_child(static_cast<int>(i)));
-    el.clearRecursive();
-    for (const litehtml::element::ptr& w : words) {
-        if (!dynamic_cast<litehtml::el_text*>(w.get()))
-            return live_result::build;
+    litehtml::document::ptr doc = el.get_document();
+    for (auto& [word, space] : words) {
+        litehtml::element::ptr w;
+        if (space)
+            w = std::make_shared<litehtml::el_space>(word.c_str(), doc);
+        else
+            w = std::make_shared<litehtml::el_text>(word.c_str(), doc);
         el.appendChild(w);
         w->parse_styles(false);
     }

@@ -22,6 +22,6 @@ live_result live_set_classes(litehtml::context& styles, litehtml::element& el, s
 // Text (no tags, already rewritten for litehtml) in place of what the
 // element holds, when it holds only text: `layout`, or `build` when this
 // can't be done in place.
-live_result live_set_text(litehtml::document& doc, litehtml::element& el, std::string_view html);
+live_result live_set_text(litehtml::element& el, std::string_view html);
 
 }  // namespace ui
