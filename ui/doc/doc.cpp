@@ -120,8 +120,7 @@ struct document::impl {
     // The base rules and this document's style sheet at its scale, parsed
     // once: a change of the markup lays out without parsing them again.
     std::unique_ptr<litehtml::context> styles;
-    // Whether edits can be made on the laid-out document (no style element
-    // of its own to style them from).
+    // Whether edits can be made on the laid-out document.
     bool live = false;
 };
 
@@ -293,7 +292,10 @@ void document::layout() {
     p_->paint.width = w_;
     p_->paint.height = h_;
     p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, p_->styles.get());
-    p_->live = html_.find("<style") == std::string::npos && html_.find("<STYLE") == std::string::npos;
+    // In place only what styles the changed subtree alone: no style
+    // element of the document's own, no sibling rules in the sheet.
+    p_->live = html_.find("<style") == std::string::npos && html_.find("<STYLE") == std::string::npos &&
+               css_.find_first_of("+~") == std::string::npos;
     p_->rows.clear();
     if (!p_->doc)
         return;

@@ -119,20 +119,39 @@ TEST(DocumentInPlace, EditsDrawWhatABuildOfTheirMarkupDraws) {
     }
 }
 
-// A document with a style element of its own is always built again.
-TEST(DocumentInPlace, AStyleElementOfItsOwnBuildsAgain) {
+// A document with a style element of its own, or a sheet with rules that
+// reach siblings, is built again on every change.
+TEST(DocumentInPlace, StylesBeyondTheSubtreeBuildAgain) {
     ASSERT_TRUE(faces());
-    ui::document d(faces());
-    d.set_size(200, 100, 1.0);
-    ASSERT_TRUE(d.load("<rml><head><style>.on{background-color:#ff0000ff}</style></head><body>"
-                       "<div id=\"a\" style=\"height:20dp\">a</div></body></rml>",
-                       "body{font-size:16dp}"));
-    ui::rgba_image before = drawn(d);
-    const std::uint64_t layouts = d.layouts();
-    d.set_class("a", "on", true);
-    ui::rgba_image after = drawn(d);
-    EXPECT_NE(d.layouts(), layouts);
-    EXPECT_NE(before.px, after.px);
+    struct Case {
+        const char* what;
+        const char* markup;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {"a style element",
+         "<rml><head><style>.on{background-color:#ff0000ff}</style></head><body>"
+         "<div id=\"a\" style=\"height:20dp\">a</div><div id=\"b\">b</div></body></rml>",
+         "body{font-size:16dp}"},
+        {"a sibling rule",
+         "<rml><body><div id=\"a\" style=\"height:20dp\">a</div><div id=\"b\">b</div></body></rml>",
+         "body{font-size:16dp}.on{background-color:#ff0000ff}.on + div{background-color:#00ff00ff}"},
+    };
+    for (const Case& c : cases) {
+        ui::document d(faces());
+        d.set_size(200, 100, 1.0);
+        ASSERT_TRUE(d.load(c.markup, c.sheet)) << c.what;
+        const ui::rgba_image before = drawn(d);
+        const std::uint64_t layouts = d.layouts();
+        d.set_class("a", "on", true);
+        const ui::rgba_image after = drawn(d);
+        EXPECT_NE(d.layouts(), layouts) << c.what;
+        EXPECT_NE(before.px, after.px) << c.what;
+        ui::document built(faces());
+        built.set_size(200, 100, 1.0);
+        ASSERT_TRUE(built.load(d.markup(), c.sheet)) << c.what;
+        EXPECT_EQ(drawn(built).px, after.px) << c.what;
+    }
 }
 
 }  // namespace
