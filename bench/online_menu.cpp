@@ -11,6 +11,8 @@
 #include "online/menus/online_page.h"
 #include "plat/png_file.h"
 
+double room_page_build_us(ui::game_menu& menu, Online& online, OnlineSettings& settings, int count);
+
 int main(int argc, char** argv) {
     const char* png = nullptr;
     for (int i = 1; i + 1 < argc; ++i)
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     online_menu::refresh_browser(online, settings, menu, maker);
     double idle = best_us(2000, [&] { online_menu::refresh_browser(online, settings, menu, maker); });
     std::printf("browser_build_ms=%.3f\nrefresh_idle_us=%.3f\n", build / 1000.0, idle);
+    std::printf("room_page_build_ms=%.3f\n", room_page_build_us(menu, online, settings, 40) / 1000.0);
     if (png) {
         menu.compose(img);
         std::string error;

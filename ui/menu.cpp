@@ -245,7 +245,10 @@ void game_menu::apply_language() { build(); }
 void game_menu::build() {
     if (!loaded_ || stack_.empty())
         return;
-    refresh_tick_ = 0;
+    // A rebuild asked for later stays asked: a note that ends on its own
+    // needs it even when input rebuilt the page meanwhile.
+    if (refresh_tick_ != 0 && ticks() >= refresh_tick_)
+        refresh_tick_ = 0;
     entry& top = stack_.back();
     if (top.page.render) {
         screen_->set_inner("screen", top.page.render(top.selected, pad_mode_));

@@ -229,6 +229,15 @@ TEST_F(host, MouseClicksPickRowsAndRefreshAtRebuilds) {
     EXPECT_EQ(builds, before + 1);
     menu.compose(img);
     EXPECT_EQ(builds, before + 1);
+
+    // A rebuild for input before the asked tick leaves the asked one standing.
+    menu.refresh_at(900);
+    ms = 600;
+    menu.refresh();
+    before = builds;
+    ms = 900;
+    menu.compose(img);
+    EXPECT_EQ(builds, before + 1);
 }
 
 TEST_F(host, BuilderPagesMoveSpatiallyAndRedrawOnResize) {

@@ -15,6 +15,13 @@ qv_test(online_page_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/entry_pages_test.cpp
   LIBS qv_online_menu)
 
+# The screens of a running or finished activity, their step strip and the
+# copy note, from hand-made online states.
+qv_test(online_screen_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/copy_note_test.cpp
+  LIBS qv_online_menu)
+
 # The Online page against the lobby stand-in on 127.0.0.1, drawn with the
 # build's assets and flag sheet.
 find_package(Python3 COMPONENTS Interpreter)
@@ -51,4 +58,25 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
             --work ${CMAKE_BINARY_DIR}/tests/online-x11)
   set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
     TIMEOUT 300)
+endif()
+
+# The room page, its markup and the room settings page over hand-made room
+# records, on the online object's own room operations.
+qv_test(room2_page_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/room2_page_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_html_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_settings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_driver_test.cpp
+  LIBS qv_online_menu)
+
+# The room page of three members in one process on the stand-in's table.
+if(Python3_Interpreter_FOUND)
+  qv_test(room2_page_lobby_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/room2_run_test.cpp
+    LIBS qv_online_menu)
+  if(TARGET room2_page_lobby_tests)
+    target_compile_definitions(room2_page_lobby_tests PRIVATE
+      QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+  endif()
 endif()
