@@ -253,9 +253,17 @@ void document::set_opacity(std::string_view id, float opacity) {
 }
 
 litehtml::element::ptr document::live_element(std::string_view id) {
-    if (dirty_ || !p_->doc || !p_->live)
+    if (dirty_ || !p_->doc || !p_->live || id.empty())
         return nullptr;
-    return p_->doc->root()->select_one("#" + std::string(id));
+    // Found by a selector: an id with other characters could name another
+    // element ("a.b" is id a with class b).
+    for (char c : id)
+        if (!word_char(c))
+            return nullptr;
+    litehtml::element::ptr el = p_->doc->root()->select_one("#" + std::string(id));
+    if (!el || !el->get_attr("id") || id != el->get_attr("id"))
+        return nullptr;
+    return el;
 }
 
 void document::live_changed(live_result r) {

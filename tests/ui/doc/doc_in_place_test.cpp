@@ -19,7 +19,7 @@ const char* sheet =
     "body{font-size:16dp;color:#ffffffff}"
     "#panel{position:absolute;left:10dp;top:20dp;width:300dp;background-color:#20304080}"
     ".row{display:table;width:100%;padding-left:4dp}"
-    ".row.selected{background-color:#ff0000ff}"
+    ".row.selected,.selected{background-color:#ff0000ff}"
     ".row.info{color:#a0a0a0ff}"
     ".row.selected .cell{color:#000000ff}"
     ".cell{display:table-cell;width:40%}"
@@ -91,6 +91,13 @@ TEST(DocumentInPlace, EditsDrawWhatABuildOfTheirMarkupDraws) {
              d.set_class("r0", "selected", true);
          },
          false},
+        {"an id a selector would misread",
+         [](ui::document& d) {
+             d.set_inner("after", "<span id=\"x.y\">odd</span> <span id=\"x\" class=\"y\">x</span>");
+             d.layout();
+             d.set_class("x.y", "selected", true);
+         },
+         true},
         {"a colour and a text at once",
          [](ui::document& d) {
              d.set_class("r0", "selected", false);
