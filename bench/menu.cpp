@@ -2,8 +2,10 @@
 // page at 1920 x 1080 and prints the best of 5 runs of each: the markup to a
 // laid-out page (page_build_ms), a whole page drawn (draw_ms), a frame with
 // nothing changed (draw_unchanged_ms), and a selection move: the page laid
-// out again (select_layout_ms) and the frame drawn (draw_select_ms). With
-// --png the picture is written out to be looked at.
+// out again (select_layout_ms), the frame drawn (draw_select_ms) and the
+// whole move, layout and frame, to rows of their own help (select_move_ms)
+// and of the page's (select_move_same_help_ms). With --png the picture is
+// written out to be looked at.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -84,8 +86,29 @@ int main(int argc, char** argv) {
         menu.compose(img);
         select_draw = std::min(select_draw, ms_since(t));
     }
+    // What a player's key press costs the main thread: the move, its layout
+    // and the frame.
+    auto move_ms = [&](int first) {
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            auto t = std::chrono::steady_clock::now();
+            menu.select(first + run);
+            menu.compose(img);
+            best = std::min(best, ms_since(t));
+        }
+        return best;
+    };
+    const double move = move_ms(4);
+    ui::menu_page shared = page;
+    for (ui::menu_item& it : shared.rows)
+        it.help.clear();
+    shared.help = "The help of the page";
+    menu.replace(shared, 2);
+    menu.compose(img);
+    const double move_same = move_ms(3);
     std::printf("page_build_ms=%.3f\ndraw_ms=%.3f\ndraw_unchanged_ms=%.3f\n", build, draw, same);
     std::printf("select_layout_ms=%.3f\ndraw_select_ms=%.3f\n", select_layout, select_draw);
+    std::printf("select_move_ms=%.3f\nselect_move_same_help_ms=%.3f\n", move, move_same);
     if (png) {
         ui::menu_page root;
         for (const char* l : {"Resume", "Display", "日本語 한국어 简体中文", "Quit"}) {

@@ -3,7 +3,9 @@
 // drew before, a twin given the same steps draws each into a new image.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,48 @@ TEST(MenuRedraw, ABuiltScreensSelectionMoveEqualsTheWholeFrame) {
     for (int i = 0; i < 5; ++i) {
         t.both([](ui::game_menu& m) { m.handle_event(key(SDLK_RIGHT)); });
         t.step("right");
+    }
+}
+
+// A selection move is made on the laid-out page: the picture is what a page
+// built again from its markup draws, and between rows of the same help
+// nothing is laid out again.
+TEST(MenuRedraw, ASelectionMoveDrawsWhatTheBuiltPageDraws) {
+    ui::game_menu menu;
+    ASSERT_TRUE(menu.init(std::string(QV_SOURCE_DIR) + "/assets"));
+    std::ifstream f(std::string(QV_SOURCE_DIR) + "/assets/ui/menu.rcss");
+    std::stringstream sheet;
+    sheet << f.rdbuf();
+    ui::menu_page p = long_page();
+    for (int i = 10; i < 20; ++i)
+        p.rows[static_cast<size_t>(i)].help.clear();  // the page's help
+    p.help = "The page's help";
+    p.rows[4].status = [] { return std::string("Not found"); };
+    menu.open(p);
+    ui::rgba_image img;
+    img.resize(1280, 720);
+    menu.compose(img);
+    struct Case {
+        int row;
+        bool laid_out;
+    };
+    const Case cases[] = {{1, true}, {4, true}, {5, true}, {9, true}, {10, true}, {11, false}, {15, false},
+                          {19, false}, {0, true}, {18, true}};
+    for (const Case& c : cases) {
+        const std::uint64_t layouts = menu.menu_doc()->layouts();
+        menu.select(c.row);
+        menu.compose(img);
+        EXPECT_EQ(menu.menu_doc()->layouts() != layouts, c.laid_out) << c.row;
+        ui::document built(ui::load_fonts(std::string(QV_SOURCE_DIR) + "/assets"));
+        built.set_size(img.w, img.h, menu.layout_scale());
+        ASSERT_TRUE(built.load(menu.menu_doc()->markup(), sheet.str()));
+        ui::rgba_image whole;
+        whole.resize(img.w, img.h);
+        built.draw(whole);
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.px.size(); ++i)
+            differ += whole.px[i] != img.px[i];
+        EXPECT_EQ(differ, 0u) << c.row;
     }
 }
 

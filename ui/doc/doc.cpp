@@ -6,6 +6,7 @@
 #include "ui/doc/doc_fonts.h"
 #include "ui/doc/doc_ops.h"
 #include "ui/doc/doc_images.h"
+#include "ui/doc/doc_live.h"
 #include "ui/doc/doc_paint.h"
 #include "ui/doc/doc_styles.h"
 
@@ -120,6 +121,8 @@ struct document::impl {
     // The base rules and this document's style sheet at its scale, parsed
     // once: a change of the markup lays out without parsing them again.
     sheet_rules styles;
+    // Whether edits can be made on the laid-out document.
+    bool live = false;
 };
 
 document::document(std::shared_ptr<fonts> f) : p_(std::make_unique<impl>(*f)), fonts_(std::move(f)) {}
@@ -160,7 +163,8 @@ bool document::set_inner(std::string_view id, std::string_view markup) {
         return false;
     if (rml_.compare(t->open_end + 1, close - t->open_end - 1, markup) != 0) {
         rml_.replace(t->open_end + 1, close - t->open_end - 1, markup);
-        dirty_ = true;
+        litehtml::element::ptr el = live_element(id);
+        live_changed(el ? live_set_text(*el, rewrite_markup(markup, scale_)) : live_result::build);
     }
     return true;
 }
@@ -185,7 +189,8 @@ bool document::set_class(std::string_view id, std::string_view cls, bool on) {
         if (on) {
             std::size_t at = t->open + 1 + t->name.size();
             rml_.insert(at, " class=\"" + std::string(cls) + "\"");
-            dirty_ = true;
+            litehtml::element::ptr el = live_element(id);
+            live_changed(el ? live_set_classes(*p_->styles.all(), *el, cls) : live_result::build);
         }
         return true;
     }
@@ -201,7 +206,8 @@ bool document::set_class(std::string_view id, std::string_view cls, bool on) {
     for (const std::string& w : words)
         joined += (joined.empty() ? "" : " ") + w;
     rml_.replace(r->first, r->second - r->first, joined);
-    dirty_ = true;
+    litehtml::element::ptr el = live_element(id);
+    live_changed(el ? live_set_classes(*p_->styles.all(), *el, joined) : live_result::build);
     return true;
 }
 
@@ -247,11 +253,43 @@ void document::set_opacity(std::string_view id, float opacity) {
     ++revision_;
 }
 
-void document::layout() {
-    if (!dirty_ && p_->doc)
-        return;
-    dirty_ = false;
+litehtml::element::ptr document::live_element(std::string_view id) {
+    if (dirty_ || !p_->doc || !p_->live || id.empty())
+        return nullptr;
+    // Found by a selector: an id with other characters could name another
+    // element ("a.b" is id a with class b).
+    for (char c : id)
+        if (!word_char(c))
+            return nullptr;
+    litehtml::element::ptr el = p_->doc->root()->select_one("#" + std::string(id));
+    if (!el || !el->get_attr("id") || id != el->get_attr("id"))
+        return nullptr;
+    return el;
+}
+
+void document::live_changed(live_result r) {
+    if (r == live_result::build)
+        dirty_ = true;
+    else if (r == live_result::layout)
+        reflow_ = true;
     ++revision_;
+}
+
+void document::layout() {
+    if (!dirty_ && p_->doc) {
+        if (reflow_) {
+            // Edited in place: laid out again, not built again.
+            reflow_ = false;
+            ++revision_;
+            ++layouts_;
+            p_->doc->render(std::max(w_, 1));
+        }
+        return;
+    }
+    dirty_ = false;
+    reflow_ = false;
+    ++revision_;
+    ++layouts_;
     // The style sheet changes only with the scale: parsed once for it.
     if (css_scale_ != scale_ || !p_->styles.parsed()) {
         css_ = std::string(master_css) + strip_css_comments(rewrite_markup(rcss_, scale_));
@@ -262,6 +300,10 @@ void document::layout() {
     p_->paint.width = w_;
     p_->paint.height = h_;
     p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, p_->styles.for_markup(html_));
+    // In place only what styles the changed subtree alone: no style
+    // element of the document's own, no sibling rules in the sheet.
+    p_->live = html_.find("<style") == std::string::npos && html_.find("<STYLE") == std::string::npos &&
+               css_.find_first_of("+~") == std::string::npos;
     p_->rows.clear();
     if (!p_->doc)
         return;

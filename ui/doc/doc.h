@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace litehtml {
+class element;
+}
+
 namespace ui {
 
 struct box {
@@ -33,6 +37,7 @@ struct rgba_image {
 class fonts;
 struct paint_op;
 class images;
+enum class live_result;
 
 // The faces: assets/fonts first (ui.ttf, ui-bold.ttf, cjk.ttf), then
 // Debian's DejaVu Sans and WenQuanYi Micro Hei. Null when no face loads.
@@ -78,6 +83,10 @@ public:
     const std::string& markup() const { return rml_; }
     // Counts every change that can alter the picture.
     std::uint64_t revision() const { return revision_; }
+    // Counts the layouts: a change of colours only (a class whose rules
+    // move no box) is drawn without one, a change of text with one but
+    // without building the document again from its markup.
+    std::uint64_t layouts() const { return layouts_; }
 
 private:
     struct impl;
@@ -90,8 +99,11 @@ private:
     std::map<std::string, float, std::less<>> opacity_;
     int w_ = 0, h_ = 0;
     double scale_ = 1;
-    bool dirty_ = true;
-    std::uint64_t revision_ = 0;
+    bool dirty_ = true;   // built again from the markup on next use
+    bool reflow_ = false; // edited in place: laid out again on next use
+    std::uint64_t revision_ = 0, layouts_ = 0;
+    std::shared_ptr<litehtml::element> live_element(std::string_view id);
+    void live_changed(live_result r);
 };
 
 // Markup rewrites for litehtml: numbers in dp become whole pixels at the

@@ -23,6 +23,9 @@ public:
     // The style text, parsed now; the kept rules start over.
     void parse(const std::string& css);
     bool parsed() const { return all_ != nullptr; }
+    // Every rule: an edit in place may add a class the built markup never
+    // wrote, whose rules the kept set left out.
+    litehtml::context* all() const { return all_.get(); }
     // The rules to build this HTML with, in the sheet's order.
     litehtml::context* for_markup(std::string_view html);
     // How many rules the last for_markup kept, and how many the sheet has.

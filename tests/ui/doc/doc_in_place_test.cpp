@@ -1,0 +1,164 @@
+// Edits made on the laid-out document draw what a document built from the
+// edited markup draws, and a change of colours only is drawn without
+// laying anything out again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/doc/doc.h"
+
+namespace {
+
+std::shared_ptr<ui::fonts> faces() {
+    static std::shared_ptr<ui::fonts> f = ui::load_fonts("");
+    return f;
+}
+
+const char* sheet =
+    "body{font-size:16dp;color:#ffffffff}"
+    "#panel{position:absolute;left:10dp;top:20dp;width:300dp;background-color:#20304080}"
+    ".row{display:table;width:100%;padding-left:4dp}"
+    ".row.selected,.selected{background-color:#ff0000ff}"
+    ".row.info{color:#a0a0a0ff}"
+    ".row.selected .cell{color:#000000ff}"
+    ".cell{display:table-cell;width:40%}"
+    ".big{font-size:24dp}.gone{display:none}.pad{padding-top:6dp}"
+    ".thick{border:3dp solid #ffffffff}.tint{border-color:#00ff00ff}"
+    "#help{font-size:12dp;color:#c0c0c0ff}#help.warn{color:#ff8080ff}"
+    "#after{background-color:#0000ffff}";
+
+std::string page() {
+    std::string s = "<rml><body><div id=\"panel\"><div id=\"title\">Title</div>";
+    for (int i = 0; i < 4; ++i)
+        s += "<div class=\"row\" id=\"r" + std::to_string(i) + "\"><span class=\"cell\">Label " +
+             std::to_string(i) + "</span><span class=\"cell\">v" + std::to_string(i * 7) + "</span></div>";
+    return s + "<div id=\"help\">Help</div><div id=\"after\">Below</div></div></body></rml>";
+}
+
+ui::rgba_image drawn(ui::document& d) {
+    ui::rgba_image img;
+    img.resize(400, 300);
+    d.draw(img);
+    return img;
+}
+
+TEST(DocumentInPlace, EditsDrawWhatABuildOfTheirMarkupDraws) {
+    ASSERT_TRUE(faces());
+    ui::document kept(faces());
+    kept.set_size(400, 300, 1.0);
+    ASSERT_TRUE(kept.load(page(), sheet));
+    drawn(kept);
+    struct Case {
+        const char* what;
+        std::function<void(ui::document&)> edit;
+        bool laid_out;  // a layout is needed
+    };
+    const std::string long_help(30, 'w');
+    const Case cases[] = {
+        {"a row selected", [](ui::document& d) { d.set_class("r1", "selected", true); }, false},
+        {"the selection moved",
+         [](ui::document& d) {
+             d.set_class("r1", "selected", false);
+             d.set_class("r2", "selected", true);
+         },
+         false},
+        {"a colour the cells inherit", [](ui::document& d) { d.set_class("r3", "info", true); }, false},
+        {"the help's colour", [](ui::document& d) { d.set_class("help", "warn", true); }, false},
+        {"a border colour without a border", [](ui::document& d) { d.set_class("r0", "tint", true); }, false},
+        {"a bigger font", [](ui::document& d) { d.set_class("r0", "big", true); }, true},
+        {"a row hidden", [](ui::document& d) { d.set_class("r2", "gone", true); }, true},
+        {"the row shown again", [](ui::document& d) { d.set_class("r2", "gone", false); }, true},
+        {"padding", [](ui::document& d) { d.set_class("r1", "pad", true); }, true},
+        {"a border", [](ui::document& d) { d.set_class("r3", "thick", true); }, true},
+        {"a class on an element without one", [](ui::document& d) { d.set_class("after", "big", true); }, true},
+        {"the help's text", [](ui::document& d) { d.set_inner("help", "Other help &amp; 20dp"); }, true},
+        {"a help that wraps",
+         [&long_help](ui::document& d) { d.set_inner("help", long_help + " " + long_help + " " + long_help); },
+         true},
+        {"a help in Japanese", [](ui::document& d) { d.set_inner("help", "日本語のヘルプ text"); }, true},
+        {"a help starting with a space", [](ui::document& d) { d.set_inner("help", "  spaced out "); }, true},
+        {"tabs and new lines", [](ui::document& d) { d.set_inner("help", "a\tb\n\nc  d"); }, true},
+        {"escapes", [](ui::document& d) { d.set_inner("help", "&lt;tag&gt; &amp;&amp; A & B"); }, true},
+        {"another entity", [](ui::document& d) { d.set_inner("help", "x&nbsp;y &copy; z"); }, true},
+        {"Korean and Chinese", [](ui::document& d) { d.set_inner("help", "한국어 简体中文字"); }, true},
+        {"no help", [](ui::document& d) { d.set_inner("help", ""); }, true},
+        {"a help with markup", [](ui::document& d) { d.set_inner("help", "<b>bold</b> then"); }, true},
+        {"text where markup was", [](ui::document& d) { d.set_inner("help", "plain again"); }, true},
+        {"the selection after a build",
+         [](ui::document& d) {
+             d.set_class("r2", "selected", false);
+             d.set_class("r0", "selected", true);
+         },
+         false},
+        {"an id a selector would misread",
+         [](ui::document& d) {
+             d.set_inner("after", "<span id=\"x.y\">odd</span> <span id=\"x\" class=\"y\">x</span>");
+             d.layout();
+             d.set_class("x.y", "selected", true);
+         },
+         true},
+        {"a colour and a text at once",
+         [](ui::document& d) {
+             d.set_class("r0", "selected", false);
+             d.set_class("r1", "selected", true);
+             d.set_inner("help", "Help of the second row");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t layouts = kept.layouts(), revision = kept.revision();
+        c.edit(kept);
+        const ui::rgba_image in_place = drawn(kept);
+        EXPECT_NE(kept.revision(), revision) << c.what;
+        EXPECT_EQ(kept.layouts() != layouts, c.laid_out) << c.what;
+        ui::document built(faces());
+        built.set_size(400, 300, 1.0);
+        ASSERT_TRUE(built.load(kept.markup(), sheet)) << c.what;
+        const ui::rgba_image whole = drawn(built);
+        size_t differ = 0;
+        for (size_t i = 0; i < whole.px.size(); ++i)
+            differ += whole.px[i] != in_place.px[i];
+        EXPECT_EQ(differ, 0u) << c.what;
+        EXPECT_EQ(kept.element_box("after"), built.element_box("after")) << c.what;
+        EXPECT_EQ(kept.text_boxes("help"), built.text_boxes("help")) << c.what;
+        EXPECT_EQ(kept.row_at(50, 60), built.row_at(50, 60)) << c.what;
+    }
+}
+
+// A document with a style element of its own, or a sheet with rules that
+// reach siblings, is built again on every change.
+TEST(DocumentInPlace, StylesBeyondTheSubtreeBuildAgain) {
+    ASSERT_TRUE(faces());
+    struct Case {
+        const char* what;
+        const char* markup;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {"a style element",
+         "<rml><head><style>.on{background-color:#ff0000ff}</style></head><body>"
+         "<div id=\"a\" style=\"height:20dp\">a</div><div id=\"b\">b</div></body></rml>",
+         "body{font-size:16dp}"},
+        {"a sibling rule",
+         "<rml><body><div id=\"a\" style=\"height:20dp\">a</div><div id=\"b\">b</div></body></rml>",
+         "body{font-size:16dp}.on{background-color:#ff0000ff}.on + div{background-color:#00ff00ff}"},
+    };
+    for (const Case& c : cases) {
+        ui::document d(faces());
+        d.set_size(200, 100, 1.0);
+        ASSERT_TRUE(d.load(c.markup, c.sheet)) << c.what;
+        const ui::rgba_image before = drawn(d);
+        const std::uint64_t layouts = d.layouts();
+        d.set_class("a", "on", true);
+        const ui::rgba_image after = drawn(d);
+        EXPECT_NE(d.layouts(), layouts) << c.what;
+        EXPECT_NE(before.px, after.px) << c.what;
+        ui::document built(faces());
+        built.set_size(200, 100, 1.0);
+        ASSERT_TRUE(built.load(d.markup(), c.sheet)) << c.what;
+        EXPECT_EQ(drawn(built).px, after.px) << c.what;
+    }
+}
+
+}  // namespace
