@@ -216,7 +216,10 @@ live_result live_set_classes(litehtml::context& styles, litehtml::element& el, s
     el.parse_attributes();
     litehtml::document::ptr doc = el.get_document();
     const std::size_t tables = doc ? tables_of(*doc).size() : 0;
-    el.parse_styles(true);
+    // As a build parses them: litehtml's reparse stops at the element
+    // itself and keeps the sizes its descendants had, which rules naming
+    // an ancestor's class (".outer .inner") may have changed.
+    el.parse_styles(false);
     if (doc && tables_of(*doc).size() > tables)
         tables_of(*doc).resize(tables);
     el.init();

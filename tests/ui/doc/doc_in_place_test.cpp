@@ -26,7 +26,8 @@ const char* sheet =
     ".big{font-size:24dp}.gone{display:none}.pad{padding-top:6dp}"
     ".thick{border:3dp solid #ffffffff}.tint{border-color:#00ff00ff}"
     "#help{font-size:12dp;color:#c0c0c0ff}#help.warn{color:#ff8080ff}"
-    "#after{background-color:#0000ffff}";
+    "#after{background-color:#0000ffff}"
+    ".wide .cell{width:60%}.small #help{font-size:10dp}";
 
 std::string page() {
     std::string s = "<rml><body><div id=\"panel\"><div id=\"title\">Title</div>";
@@ -71,6 +72,10 @@ TEST(DocumentInPlace, EditsDrawWhatABuildOfTheirMarkupDraws) {
         {"the row shown again", [](ui::document& d) { d.set_class("r2", "gone", false); }, true},
         {"padding", [](ui::document& d) { d.set_class("r1", "pad", true); }, true},
         {"a border", [](ui::document& d) { d.set_class("r3", "thick", true); }, true},
+        {"a width a rule gives the children", [](ui::document& d) { d.set_class("r1", "wide", true); }, true},
+        {"a font a rule gives a descendant", [](ui::document& d) { d.set_class("panel", "small", true); }, true},
+        {"the descendant's font taken back", [](ui::document& d) { d.set_class("panel", "small", false); },
+         true},
         {"a class on an element without one", [](ui::document& d) { d.set_class("after", "big", true); }, true},
         {"the help's text", [](ui::document& d) { d.set_inner("help", "Other help &amp; 20dp"); }, true},
         {"a help that wraps",
