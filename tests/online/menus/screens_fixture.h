@@ -51,6 +51,7 @@ struct screens : online_pages {
         online_menu::forget_copy_note(menu);
         auto& s = online_menu::starts();
         s.host_code = [this](Online& o, OnlineSettings& st, const std::string& code, tr::line& why) {
+            o.last_match = Online::LastMatch{};
             asked.push_back("host_code " + code);
             return result(o, st, why, 1, true);
         };
@@ -63,6 +64,7 @@ struct screens : online_pages {
             return result(o, st, why, 2, false);
         };
         s.join_code = [this](Online& o, OnlineSettings& st, const std::string& code, tr::line& why, bool again) {
+            o.last_match = Online::LastMatch{};
             asked.push_back("join_code " + code + (again ? " again" : ""));
             return result(o, st, why, 2, true);
         };
@@ -70,10 +72,11 @@ struct screens : online_pages {
             asked.push_back("random");
             bool ok = result(o, st, why, 2, true);
             if (ok)
-                o.quick_match = true;
+                o.quick_match = true, o.lobby_phase = 1;
             return ok;
         };
         s.watch_code = [this](Online& o, OnlineSettings& st, const std::string& code, tr::line& why) {
+            o.last_match = Online::LastMatch{};
             asked.push_back("watch " + code);
             return result(o, st, why, 4, false);
         };
@@ -95,7 +98,8 @@ struct screens : online_pages {
         online_pages::TearDown();
     }
     // A start as the online object makes it: the record and the error go
-    // first, then it fails or enters its mode.
+    // first (the recorders above empty the record before they read the code
+    // they were given), then it fails or enters its mode.
     bool result(Online& o, OnlineSettings& st, tr::line& why, int mode, bool lobby) {
         seen = st;
         o.last_match = Online::LastMatch{};
