@@ -1,7 +1,9 @@
 # Online page speed: build/bench/online_menu prints browser_build_ms (the
 # Online page with 100 listed rooms built and laid out at 1920 x 1080) and
-# refresh_idle_us (the per-frame refresh with nothing changed).
-qv_bench(online_menu SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_menu.cpp LIBS qv_online_menu qv_plat)
+# refresh_idle_us (the per-frame refresh with nothing changed), and
+# screen_build_ms (the slowest screen of online play, goal 5 ms).
+qv_bench(online_menu SOURCES ${CMAKE_CURRENT_LIST_DIR}/online_menu.cpp ${CMAKE_CURRENT_LIST_DIR}/online_menu_screens.cpp
+  LIBS qv_online_menu qv_plat)
 if(TARGET online_menu)
   target_compile_definitions(online_menu PRIVATE QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(online_menu flag_sheet_png)
