@@ -38,6 +38,18 @@ if(Python3_Interpreter_FOUND)
   endif()
 endif()
 
+# The screens in this process against the stand-in: two online objects on
+# fake games meet, fail and play again while one of them shows the screens.
+if(Python3_Interpreter_FOUND)
+  qv_test(online_screens_run_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/screens_run_test.cpp
+    LIBS qv_online_menu)
+  if(TARGET online_screens_run_tests)
+    target_compile_definitions(online_screens_run_tests PRIVATE
+      QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+  endif()
+endif()
+
 # The Online row and pages in the running front end on the demo set.
 if(TARGET qv_demo_set AND NOT QV_SANITIZE)
   qv_test(online_menu_run_tests LABEL online_menu
