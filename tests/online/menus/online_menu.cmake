@@ -22,6 +22,7 @@ qv_test(online_screen_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/copy_note_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/running_screens_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/after_screens_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screens_upkeep_test.cpp
   LIBS qv_online_menu)
 
 # The Online page against the lobby stand-in on 127.0.0.1, drawn with the
