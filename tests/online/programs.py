@@ -6,6 +6,8 @@
 x11-browser: the program in an Xvfb window on the lobby stand-in, driven
 with xdotool: the Online row's browser shows a listed room's flag, and a
 code typed on Enter code enters a Rooms 2 room (tests/online/x11_browser.py).
+x11-screens: the same window with a second program: the failure screen, a
+quick match and the match over screen (tests/online/x11_screens.py).
 
 address: one program hosts by address (OMBREL_HOST=PORT), the other joins it
 (OMBREL_JOIN=127.0.0.1:PORT); both play on the net set for a fixed number of
@@ -170,6 +172,11 @@ def late(args):
         return 1
     print("the program saved, then ended itself")
     return 0
+
+
+def x11_screens(args):
+    import x11_screens as x11
+    return x11.run(args)
 
 
 def x11_browser(args):
@@ -356,7 +363,7 @@ def rooms2_table(args):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser"])
+    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser", "x11-screens"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
@@ -364,6 +371,8 @@ def main():
     args = ap.parse_args()
     if args.mode == "x11-browser":
         return x11_browser(args)
+    if args.mode == "x11-screens":
+        return x11_screens(args)
     if args.mode == "rooms2":
         return rooms2(args)
     if args.mode == "rooms2_table":

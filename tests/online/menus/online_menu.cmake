@@ -74,3 +74,15 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
   set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
     TIMEOUT 300)
 endif()
+
+# Two programs on one Xvfb display and the stand-in: the failure screen's
+# check mark and TRY AGAIN, then a quick match whose opponent quits and the
+# match over screen's PLAY AGAIN. Fails, never skips, without Xvfb or xdotool.
+if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
+  add_test(NAME online_menu_x11_screens
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-screens
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-screens)
+  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
+    TIMEOUT 300)
+endif()
