@@ -94,8 +94,9 @@ render_fn quick_match_render(Online& online, int stop_row) {
                                           step(st::STEP_FIGHT, started ? step_now : step_pending)}));
         out += div("status", esc(online.status_text()));
         out += div("btns", button_html(stop_row, selected, text_id::BUTTON_STOP));
-        // The lobby does not tell this build whether its quick matches are
-        // watched, so the note is left out.
+        // The lobby's room list says whether it offers watching.
+        if (online.browse_watch)
+            out += "<div class=\"note quiet\">" + esc(s(st::QUICK_WATCHABLE)) + "</div>";
         return out + screen_close(pad, st::HINT_SOLO_WAIT);
     };
 }

@@ -42,7 +42,10 @@ TEST(StepStrip, MarkupOfEachCase) {
         EXPECT_EQ(online_menu::steps_html(r.steps), r.html) << r.what;
 }
 
-using WatchingScreen = screens;
+struct WatchingScreen : screens {
+    // The watching screen's renderer, whatever mode the online object is in now.
+    std::string watching_html() { return online_menu::watching_render(online, 0)(0, false); }
+};
 
 TEST_F(WatchingScreen, ProgressFollowsTheViewer) {
     online.mode = 4;
@@ -95,6 +98,26 @@ TEST_F(WatchingScreen, PlayersCleanedWithFlagsOnTheOuterSides) {
     EXPECT_TRUE(has(p.render(0, false), "<div class=\"row btn selected\" id=\"r0\">STOP</div>"));
 }
 
+TEST_F(WatchingScreen, AfterTheWatchThePlayersComeFromTheSession) {
+    online.mode = 0;
+    EXPECT_TRUE(has(watching_html(), "<div class=\"sub\">&nbsp;</div>"));
+    online.local.name = "me<";
+    online.own_country = "JP";
+    online.their_country = "US";
+    for (bool host : {true, false}) {
+        online.is_host = host;
+        session(false, "Zed");
+        const std::string me = "<img class=\"flag\" sprite=\"flag-jp\"/>ME";
+        const std::string h = watching_html();
+        if (host)
+            EXPECT_TRUE(has(h, "<div class=\"sub\">" + me + " \xC2\xA0vs\xC2\xA0 ZED<img class=\"flag r\" "
+                               "sprite=\"flag-us\"/></div>")) << h;
+        else
+            EXPECT_TRUE(has(h, "<div class=\"sub\"><img class=\"flag\" sprite=\"flag-us\"/>ZED \xC2\xA0vs\xC2\xA0 "
+                               "ME<img class=\"flag r\" sprite=\"flag-jp\"/></div>")) << h;
+    }
+}
+
 using QuickMatchScreen = screens;
 
 TEST_F(QuickMatchScreen, FindingFoundAndStarted) {
@@ -141,6 +164,13 @@ TEST_F(QuickMatchScreen, TheOpponentsName) {
     EXPECT_TRUE(has(p.render(0, false), "class=\"row btn selected\" id=\"r0\""));
     EXPECT_FALSE(has(p.render(3, false), "selected"));
     EXPECT_TRUE(has(p.render(0, true), "<div class=\"key\">B</div><div>play solo while you wait</div>"));
+    // The note only when the lobby offers watching; the footer follows the buttons either way.
+    online.browse_watch = false;
+    EXPECT_FALSE(has(html(), "class=\"note"));
+    EXPECT_TRUE(has(html(), "STOP</div></div></div><div class=\"foot\">"));
+    online.browse_watch = true;
+    EXPECT_TRUE(has(html(), "STOP</div></div><div class=\"note quiet\">Quick Match games can be watched by "
+                            "anyone.</div></div><div class=\"foot\">"));
 }
 
 using RoomCodeScreen = screens;
