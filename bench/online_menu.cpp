@@ -1,8 +1,9 @@
 // build/bench/online_menu [--png out.png] [--screens-png prefix]: the Online
 // page with 100 listed rooms built and laid out at 1920 x 1080, the per-frame
-// refresh with nothing changed, and the slowest of the seven screens of
-// online play (online_menu_screens.cpp); the best of several runs of each. No lobby is asked: a
-// lobby is named, but without an identity the list is never fetched.
+// refresh with nothing changed, a room page (online_menu_room.cpp) and the
+// slowest of the seven screens of online play (online_menu_screens.cpp); the
+// best of several runs of each. No lobby is asked: a lobby is named, but
+// without an identity the list is never fetched.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "online/menus/online_page.h"
 #include "plat/png_file.h"
 
+double room_page_build_us(ui::game_menu& menu, Online& online, OnlineSettings& settings, int count);
 double screen_build_ms(ui::game_menu& menu, ui::rgba_image& img, const char* png_prefix);
 
 int main(int argc, char** argv) {
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     online_menu::refresh_browser(online, settings, menu, maker);
     double idle = best_us(2000, [&] { online_menu::refresh_browser(online, settings, menu, maker); });
     std::printf("browser_build_ms=%.3f\nrefresh_idle_us=%.3f\n", build / 1000.0, idle);
+    std::printf("room_page_build_ms=%.3f\n", room_page_build_us(menu, online, settings, 40) / 1000.0);
     std::printf("screen_build_ms=%.3f\n", screen_build_ms(menu, img, screens_png));
     if (png) {
         menu.compose(img);

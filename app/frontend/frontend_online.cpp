@@ -146,10 +146,13 @@ void OnlinePlay::identify() {
 
 ui::menu_page OnlinePlay::make_online_page() {
     identify();
-    return online_menu::page(online, f_.settings.online, f_.menu, [this] {
+    online_menu::auto_opened = ctx_.state.online_page_auto;
+    ui::menu_page p = online_menu::page(online, f_.settings.online, f_.menu, [this] {
         if (settings_changed)
             settings_changed();
     });
+    online_menu::auto_opened = false;
+    return p;
 }
 
 void OnlinePlay::test_starts() {

@@ -81,6 +81,9 @@ void Online::watch_failed(const tr::line& line) {
     start_kind = 6;
     watch_target = target;
     messages.push_back({2, line});
+    // In a room the seat step would start the same watch again at once.
+    if (room2)
+        room2->watch_not_before = now_ms + 5000;
 }
 
 bool Online::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out) {

@@ -98,20 +98,6 @@ std::function<void()> forget_last_match(Online& online, OnlineSettings& settings
 
 namespace pages {
 
-ui::menu_page room2_page(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
-    // The entering form: the room's full page comes with its renderer.
-    ui::menu_page p;
-    p.title = str(text_id::P_ONLINE);
-    ui::menu_item leave = button(text_id::BUTTON_LEAVE_ROOM, [&online, &settings, &menu, changed] {
-        online.room2_leave();
-        back_to_online(online, settings, menu, changed);
-    });
-    leave.key = "r2.leave";
-    p.rows.push_back(std::move(leave));
-    p.selection = 0;
-    return p;
-}
-
 ui::menu_page create_room_page(Online&, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
     ui::menu_page p;
     p.title = str(text_id::P_CREATE_ROOM);

@@ -24,6 +24,10 @@ using changed_fn = std::function<void()>;
 // The page for the online object's state: a held room's page, a screen of
 // the running activity, or the room browser. Titled P_ONLINE in every form.
 ui::menu_page page(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed);
+// Set by the front end while the online driver builds the Online page on
+// its own (the menu opened for the player): a room's page then starts on
+// WATCH, else on LEAVE ROOM.
+extern bool auto_opened;
 
 // Each frame while the browser is on top: a fresh page from `build` when
 // the lobby's list moved, a redraw when only the player count did.

@@ -140,6 +140,12 @@ void Online::room2_seat_step() {
     }
     if (r.seated && (r.notice_kind == 4 || r.notice_kind == 1) && !room2_at_table())
         r.notice_kind = 0;
+    // The table's match, once the player asked to watch it (or only watches).
+    if ((r.line_pos > 0 || r.watcher) && r.line_moved && !r.watch_code.empty() && r.has_seat_a && r.has_seat_b &&
+        mode == 0 && now_ms >= r.watch_not_before) {
+        r.watch_at = now_ms;
+        watch(r.watch_code);
+    }
     // 6. Getting ready.
     if (r.called && !t.called_logged) {
         t.called_logged = true;

@@ -75,6 +75,27 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     TIMEOUT 300)
 endif()
 
+# The room page, its markup and the room settings page over hand-made room
+# records, on the online object's own room operations.
+qv_test(room2_page_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/room2_page_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_html_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_settings_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room2_driver_test.cpp
+  LIBS qv_online_menu)
+
+# The room page of three members in one process on the stand-in's table.
+if(Python3_Interpreter_FOUND)
+  qv_test(room2_page_lobby_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/room2_run_test.cpp
+    LIBS qv_online_menu)
+  if(TARGET room2_page_lobby_tests)
+    target_compile_definitions(room2_page_lobby_tests PRIVATE
+      QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
+  endif()
+endif()
+
 # Two programs on one Xvfb display and the stand-in: the failure screen's
 # check mark and TRY AGAIN, then a quick match whose opponent quits and the
 # match over screen's PLAY AGAIN. Fails, never skips, without Xvfb or xdotool.

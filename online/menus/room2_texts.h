@@ -1,0 +1,64 @@
+#pragma once
+// The ids of the room pages' texts in the menu framework's table
+// (tools/texts.list). The rule and Listed rows' texts serve the create room
+// page too.
+#include <cstdint>
+
+namespace online_menu::text_id {
+
+enum : std::uint16_t {
+    BUTTON_READY_NOW = 615,
+    BUTTON_NOT_NOW = 616,
+    BUTTON_READY_ON = 617,
+    BUTTON_READY_OFF = 618,
+    BUTTON_JOIN_LINE = 619,
+    BUTTON_LEAVE_LINE = 620,
+    BUTTON_ROOM_SETTINGS = 621,
+    BUTTON_COPY_CODE_CAPS = 622,
+    ROOM2_ENTERING = 623,
+    ROOM_OPEN = 624,
+    ROOM2_CODE = 625,
+    ROOM2_GET_READY_N = 626,
+    ROOM2_CHIP_TABLE = 627,
+    ROOM2_CHIP_WATCHING = 628,
+    ROOM2_CHIP_LINE_READY = 629,
+    ROOM2_CHIP_LINE_AWAY = 630,
+    ROOM2_TABLE = 631,
+    ROOM2_FIRST_PLAYS = 632,
+    ROOM2_WAITING = 633,
+    ROOM2_WINS_N = 634,
+    ROOM2_LINE = 635,
+    ROOM2_N_READY = 636,
+    ROOM2_LINE_EMPTY = 637,
+    N_WATCHING = 638,
+    ROOM2_TAG_YOU = 639,
+    ROOM2_TAG_NEXT = 640,
+    ROOM2_TAG_READY = 641,
+    ROOM2_TAG_AWAY = 642,
+    ROOM2_MORE_N = 643,
+    ROOM2_READY_NOTE = 644,
+    HINT_CLOSE_MENU = 645,
+    ROOM2_SETTINGS = 646,
+    LISTED_IN_ROOMS = 647,
+    ROOM2_LISTED_HELP = 648,
+    ROOM2_RULE_DURAL = 649,
+    ROOM2_RULE_DURAL_HELP = 650,
+    ROOM2_RULE_MAX = 651,
+    ROOM2_RULE_MAX_HELP = 652,
+    ROOM2_RULE_STAGE = 653,
+    ROOM2_RULE_STAGE_HELP = 654,
+    ROOM2_RULE_CHANGE = 655,
+    ROOM2_RULE_CHANGE_HELP = 656,
+    ROOM2_RULE_RANKING = 657,
+    ROOM2_RULE_RANKING_HELP = 658,
+    ROOM2_NO_LIMIT = 659,
+    ROOM2_RANKING_OFF = 660,
+    ROOM2_RANKING_UP = 661,
+    ROOM2_RANKING_ALWAYS = 662,
+    ROOM2_CLOSE_ROOM = 663,
+    ROOM2_CLOSE_HELP = 664,
+    ROOM2_RULE_SIDE = 665,
+    ROOM2_RULE_CUSTOM = 666,
+};
+
+}  // namespace online_menu::text_id
