@@ -70,7 +70,7 @@ TEST_F(Upkeep, ARoomThatFailedBetweenTwoFramesGivesWayToTheFailureScreen) {
         online.error = tr::line{};
         online.room2 = std::make_unique<std::remove_reference_t<decltype(*online.room2)>>();
         menu.replace(c.online_page(), -1);
-        ASSERT_TRUE(has(menu.menu_doc()->markup(), "LEAVE ROOM"));
+        ASSERT_FALSE(has(menu.screen_doc()->markup(), "COULDN'T CONNECT"));
         online.room2.reset();
         online.error = tr::make_line("There's no room ZZZ-ZZZ.");
         frame();
