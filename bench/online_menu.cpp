@@ -1,9 +1,9 @@
 // build/bench/online_menu [--png out.png] [--screens-png prefix]: the Online
 // page with 100 listed rooms built and laid out at 1920 x 1080, the per-frame
-// refresh with nothing changed, a room page (online_menu_room.cpp) and the
-// slowest of the seven screens of online play (online_menu_screens.cpp); the
-// best of several runs of each. No lobby is asked: a lobby is named, but
-// without an identity the list is never fetched.
+// refresh with nothing changed, a room page (online_menu_room.cpp), the
+// Create room page, and the slowest of the seven screens of online play
+// (online_menu_screens.cpp); the best of several runs of each. No lobby is
+// asked: a lobby is named, but without an identity the list is never fetched.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 
 #include "bench/best_time.h"
 #include "online/menus/online_page.h"
+#include "online/menus/online_pages.h"
 #include "plat/png_file.h"
 
 double room_page_build_us(ui::game_menu& menu, Online& online, OnlineSettings& settings, int count);
@@ -86,5 +87,15 @@ int main(int argc, char** argv) {
                          std::uint32_t(img.h), error))
             std::fprintf(stderr, "online_menu: couldn't write %s: %s\n", png, error.c_str());
     }
+    // The Create room page over the browser: its markup and layout, with a
+    // new selection each run (the note and the hints follow it).
+    menu.push(online_menu::pages::create_room_page(online, settings, menu, changed));
+    int picked = 0;
+    double create = best_us(30, [&] {
+        menu.replace(online_menu::pages::create_room_page(online, settings, menu, changed), -1);
+        menu.select(picked++ % 8);
+        menu.screen_doc()->layout();
+    });
+    std::printf("create_room_build_ms=%.3f\n", create / 1000.0);
     return 0;
 }

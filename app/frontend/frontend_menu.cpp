@@ -70,6 +70,7 @@ ui::pause_inputs MenuLayer::inputs(Settings& s, bool& running, bool& settings_ch
         in.controls_page = [this] { return controls_page(front); };
     in.cheats_page = [this] { cheats_page(front); };
     in.online_page = online_page;
+    in.match_rows = match_rows;
     in.cheats_help = cheats_summary(s);
     in.open_url = [](const std::string& url, std::string* why) {
         if (SDL_OpenURL(url.c_str()) == 0)

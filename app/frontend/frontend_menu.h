@@ -33,6 +33,8 @@ public:
     ui::game_menu menu;
     // The Online row's page; the row shows when it is given.
     std::function<ui::menu_page()> online_page;
+    // The online rows of the root page's match layout.
+    std::function<void(std::vector<ui::menu_item>&)> match_rows;
     // A match or a watch runs: the pause menu's title and its short layout.
     bool online_match = false;
     bool watching = false;

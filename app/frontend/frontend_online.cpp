@@ -18,6 +18,7 @@
 #include "net/link.h"
 #include "net/packet.h"
 #include "online/lobby/lobby_requests.h"
+#include "online/menus/match_rows.h"
 #include "online/menus/online_page.h"
 #include "online/online_identity.h"
 #include "online/online_text.h"
@@ -136,9 +137,9 @@ void OnlinePlay::install_hooks() {
 }
 
 void OnlinePlay::identify() {
-    bool identity_done = false;
-    std::int32_t profile = -1;
-    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile, identity_done, f_.game_set,
+    // The identity's first part once a run: every Online page builds this,
+    // and a start's name (a room's, while it is being entered) must stay.
+    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile_, identity_done_, f_.game_set,
                               f_.game_title,
                               vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
     make_online_identity(src);
@@ -153,6 +154,13 @@ ui::menu_page OnlinePlay::make_online_page() {
     });
     online_menu::auto_opened = false;
     return p;
+}
+
+void OnlinePlay::match_rows(std::vector<ui::menu_item>& rows) {
+    online_menu::match_rows(online, f_.settings.online, f_.menu, [this] {
+        if (settings_changed)
+            settings_changed();
+    }, rows);
 }
 
 void OnlinePlay::test_starts() {

@@ -64,6 +64,8 @@ public:
     // The Online page for the root page's Online row and the glue, with the
     // player's identity made first; its setting changes call settings_changed.
     ui::menu_page make_online_page();
+    // The pause menu's match rows for the online state now.
+    void match_rows(std::vector<ui::menu_item>& rows);
     std::function<void()> settings_changed;
 
     Online online;

@@ -400,6 +400,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // The pause menu's Online row; what its pages change is saved once the menu closes.
     online_play->settings_changed = [&settings_changed] { settings_changed = true; };
     menus.online_page = [&online_play] { return online_play->make_online_page(); };
+    menus.match_rows = [&online_play](std::vector<ui::menu_item>& rows) { online_play->match_rows(rows); };
     uint64_t passes = 0;
     bool menu_was_open = false;
     FpsCounter fps;

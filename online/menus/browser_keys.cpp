@@ -6,6 +6,7 @@
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_page.h"
 #include "online/menus/online_pages.h"
+#include "online/menus/room_view.h"
 
 namespace online_menu {
 
@@ -155,11 +156,7 @@ ui::menu_page room_view(Online& online, OnlineSettings& settings, ui::game_menu&
         });
     int back = add(tr::BACK, [&menu] { menu.back(); });
     p.selection = watch >= 0 ? watch : join >= 0 ? join : back;
-    // Until the room's own view comes, the host draws the rows and the
-    // problem line under the page's help.
-    p.help = room_title(row);
-    for (ui::menu_item& it : p.rows)
-        it.status = [status] { return *status; };
+    p.render = room_view_html(row, watch, join, back, status);
     p.on_event = [&menu](const SDL_Event& e) {
         bool east = e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_B;
         bool key = e.type == SDL_KEYDOWN && !e.key.repeat &&

@@ -96,21 +96,4 @@ std::function<void()> forget_last_match(Online& online, OnlineSettings& settings
     };
 }
 
-namespace pages {
-
-ui::menu_page create_room_page(Online&, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
-    ui::menu_page p;
-    p.title = str(text_id::P_CREATE_ROOM);
-    ui::menu_item name;
-    name.label = str(text_id::P_ROOM_NAME);
-    name.value = [&settings] { return default_room_name(settings); };
-    name.action = [&settings, &menu, changed] { menu.push(room_name_page(settings, menu, changed)); };
-    p.rows.push_back(std::move(name));
-    p.rows.push_back(button(tr::BACK, [&menu] { menu.back(); }));
-    p.selection = 0;
-    return p;
-}
-
-}  // namespace pages
-
 }  // namespace online_menu

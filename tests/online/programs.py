@@ -9,6 +9,11 @@ code typed on Enter code enters a Rooms 2 room (tests/online/x11_browser.py).
 x11-screens: the same window with a second program: the failure screen, a
 quick match and the match over screen (tests/online/x11_screens.py).
 
+x11-rooms: two programs side by side on one Xvfb display with the stand-in's
+table: one creates a room from its pages, the other enters it by the code,
+is called, seated with READY NOW, plays and leaves the match from the pause
+menu (tests/online/x11_rooms.py).
+
 address: one program hosts by address (OMBREL_HOST=PORT), the other joins it
 (OMBREL_JOIN=127.0.0.1:PORT); both play on the net set for a fixed number of
 fields and must exit 0, log the match's start and statistics lines and no
@@ -172,6 +177,11 @@ def late(args):
         return 1
     print("the program saved, then ended itself")
     return 0
+
+
+def x11_rooms(args):
+    import x11_rooms as x11
+    return x11.run(args)
 
 
 def x11_screens(args):
@@ -363,7 +373,8 @@ def rooms2_table(args):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser", "x11-screens"])
+    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser", "x11-screens",
+                                     "x11-rooms"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
@@ -373,6 +384,8 @@ def main():
         return x11_browser(args)
     if args.mode == "x11-screens":
         return x11_screens(args)
+    if args.mode == "x11-rooms":
+        return x11_rooms(args)
     if args.mode == "rooms2":
         return rooms2(args)
     if args.mode == "rooms2_table":

@@ -420,7 +420,7 @@ class V1:
 
 
 def add_options(p):
-    p.add_argument("--country", default="", help="the country /v1/turn names")
+    p.add_argument("--country", default="", help="the country /v1/turn and every Rooms 2 member name")
     p.add_argument("--turn", default="", help="a relay 127.0.0.1:PORT that /v1/turn names")
     p.add_argument("--turn-secret-file", default="", help="its shared secret, for time-limited credentials")
     p.add_argument("--turn-expired", action="store_true", help="credentials that have run out already")

@@ -103,7 +103,10 @@ class Rooms2:
         return room, member, None
 
     def join(self, room, args):
-        member = Room2Member(self.token(16), self.token(32), clean_name(args.get("name")), "")
+        # --country names every member's country, as the lobby would from its address.
+        options = getattr(self.lobby.v1, "options", None)
+        member = Room2Member(self.token(16), self.token(32), clean_name(args.get("name")),
+                             getattr(options, "country", "") or "")
         member.seen_ms = self.lobby.clock_ms()
         take_addresses(member, args)
         room.members[member.mid] = member

@@ -64,6 +64,8 @@ menu_page root_page(const pause_inputs& in) {
             sync();
     };
     p.rows.push_back(std::move(resume));
+    if (match && in.match_rows)
+        in.match_rows(p.rows);
 
     struct sub {
         std::uint16_t label, help;

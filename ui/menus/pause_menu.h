@@ -5,6 +5,7 @@
 // watched only Resume, Display, Sound and Controls.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/menu.h"
 
@@ -37,6 +38,8 @@ struct pause_inputs {
     std::function<menu_page()> controls_page;
     // The Online page (after Arcade settings), built when its row's Enter runs.
     std::function<menu_page()> online_page;
+    // The online rows of the match layout, appended after Resume.
+    std::function<void(std::vector<menu_item>&)> match_rows;
     // The Cheats page, which pushes itself, and its row's help.
     std::function<void()> cheats_page;
     std::string cheats_help;

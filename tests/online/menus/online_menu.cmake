@@ -15,6 +15,15 @@ qv_test(online_page_tests LABEL online_menu
     ${CMAKE_CURRENT_LIST_DIR}/entry_pages_test.cpp
   LIBS qv_online_menu)
 
+# Create room, the Room page of a listed room and the pause menu's match
+# rows, with the starts they call recorded.
+qv_test(online_create_view_tests LABEL online_menu
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/create_room_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/room_view_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/match_rows_test.cpp
+  LIBS qv_online_menu qv_menus)
+
 # The screens of a running or finished activity, their step strip and the
 # copy note, from hand-made online states.
 qv_test(online_screen_tests LABEL online_menu
@@ -72,6 +81,15 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11)
   set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
+    TIMEOUT 300)
+  # Two programs side by side on one display and the stand-in's table: one
+  # creates a room from its pages, the other enters by the code, is called
+  # and seated with READY NOW, plays, and leaves from the pause menu.
+  add_test(NAME online_menu_x11_rooms
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-rooms
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
+  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
     TIMEOUT 300)
 endif()
 
