@@ -57,7 +57,10 @@ void Online::start_reset(std::int32_t kind, bool host, const OnlineSettings& fro
 }
 
 void Online::reset_room_state() {
-    // The watch snapshot worker joins this reset once spectating is here.
+    // The snapshot job may be reading the session's ring: it lets go first.
+    vfnet::watch::wait_done(watch_snapper);
+    for (SnapPost& slot : snapshot_slots)
+        empty_snap_slot(slot);
     session.reset();
 }
 

@@ -22,6 +22,7 @@
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
 #include "online/lobby/watch_posts.h"
+#include "online/lobby/snap_posts.h"
 #include "net/clock.h"
 #include "net/watch/live_stream.h"
 #include "net/watch/pace.h"
@@ -294,6 +295,12 @@ public:
     vfnet::watch::Payload watch_feed_payload;
     std::shared_ptr<Fetch> watch_count_fetch;
     vfnet::watch::Snapper watch_snapper;
+    // Snapshots for late watchers: the part requests and what was logged.
+    using SnapPost = ::SnapPost;
+    SnapPost snapshot_slots[2];
+    std::int32_t logged_sent = 0, logged_let_go = 0, logged_let_go_pace = 0;
+    // push_poll's part answers, parts out, let-go and sent lines.
+    void snapshot_parts_poll();
     void publish_watch();
     void push_poll();
     // After each field of a published match: the inputs, hashes and score.
@@ -320,8 +327,18 @@ public:
     std::shared_ptr<vfnet::http::Socket> watch_socket;
     double watch_ws_data_ms = 0;
     std::shared_ptr<vfnet::watch::LiveStream> stream;
-    // No snapshots are offered yet: the shortcut is settled from the start.
-    std::int32_t snap_state = 3;
+    // The snapshot shortcut of a late watcher.
+    using SnapGet = ::SnapGet;
+    std::shared_ptr<Fetch> snap_fetch;
+    std::shared_ptr<SnapGet> snap_get;
+    std::int32_t snap_state = 0;  // 0 not asked, 1 asked, 2 downloading, 3 settled, 4 pending
+    double snap_asked_ms = 0;
+    double snap_next_ms = 0;
+    std::int32_t snap_frame = -1;
+    bool snap_off = false;
+    void get_snapshot(const std::string& path, std::int64_t frame);
+    // watch_poll's asking steps; false when the watch went on without them.
+    void snapshot_poll();
     void watch(const std::string& code);
     void watch_poll();
     // The pace in the per-field step while watching: true when it ran a frame.

@@ -11,20 +11,13 @@
 
 #include "net/packet.h"
 #include "net/watch/record.h"
+#include "net/watch/snapper.h"
 
 namespace vfnet {
 class Session;
 }
 
 namespace vfnet::watch {
-
-// The snapshot worker's fields that a push answer sets; the making and
-// sending of snapshots add theirs here.
-struct Snapper {
-  bool wanted = false;
-  double best_rtt_ms = 0;
-  double best_rtt_at_ms = -1e18;
-};
 
 struct Publication {
   double every_ms = 200;      // least time between two pushes, from the lobby's "every"

@@ -37,6 +37,8 @@ void Online::publish_watch() {
     // Only a boot block of the expected size and magic is prepared for watchers.
     vf4net::append_watch_tail(start.boot, adapter.match_screen_shape, adapter.card_state_in_trailer != 0,
                               adapter.colour_items, adapter.side_texts[0], adapter.side_texts[1]);
+    vfnet::watch::wait_done(watch_snapper);
+    logged_sent = 0;
     const double every = watch_publish.every_ms, give_up = watch_publish.give_up_ms;
     watch_publish = {};
     watch_publish.every_ms = every;
@@ -52,6 +54,8 @@ void Online::publish_step() {
     if (!p.on || p.gave_up || !session)
         return;
     vfnet::watch::keep_input(p, *session);
+    if (game)
+        vfnet::watch::Snapper::start(watch_snapper, *session, *game, p.start.id, now_ms);
     auto byte = [](std::uint32_t v) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 255)); };
     p.score = {byte(live_rounds.match_wins[0]), byte(live_rounds.match_wins[1]), byte(live_rounds.rounds_counted_1),
                byte(live_rounds.rounds_counted_2)};
@@ -141,6 +145,8 @@ void Online::push_poll() {
         start_detached_thread(lobby_url("/v1/hold"),
                               "{\"code\":" + json_quote(room_code) + ",\"key\":" + json_quote(room_key) + "}");
     }
+    // 3-6. Snapshot parts for late watchers.
+    snapshot_parts_poll();
     // 7. The feed, opened once per publication.
     if (p.on && !p.gave_up && !watch_code.empty() && !watch_feed && !watch_feed_off) {
         watch_feed = std::make_shared<vfnet::http::Socket>();

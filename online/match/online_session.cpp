@@ -68,6 +68,7 @@ void Online::build_session(int path) {
         local.name = player_name_or_default(*this, settings.name);
         accept_protocol({});
     }
+    vfnet::watch::wait_done(watch_snapper);
     adapter.is_player_one = is_host;
     vfnet::Link* base = path == lobby_peer ? static_cast<vfnet::Link*>(room_link.get()) : direct_link.get();
     vfnet::Link* link = wrap_test_links(base);

@@ -151,6 +151,8 @@ bool Online::step(unsigned short word) {
     word = seat_rules(word);
     if (mode != 3 || !session || session->state != 1)
         return false;
+    // The frame about to run may reuse the ring slot a snapshot job still reads.
+    vfnet::watch::stop_job_before_reuse(watch_snapper, session->frame);
     if (!session_frame(*session, word))
         return false;
     publish_step();

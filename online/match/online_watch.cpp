@@ -39,7 +39,11 @@ void Online::watch(const std::string& code) {
     watch_pace.reset();
     watch_info = {};
     live_rounds = {};
-    snap_state = 3;
+    snap_state = 0;
+    snap_frame = -1;
+    snap_off = false;
+    snap_fetch.reset();
+    snap_get.reset();
     is_host = false;
     lobby_matched = false;
     mode = 4;
@@ -67,6 +71,8 @@ void Online::stop_watching() {
     viewer.reset();
     seen_fetch.reset();
     frames_fetch.reset();
+    snap_fetch.reset();
+    snap_get.reset();
     watching = {};
     watch_pace.reset();
 }
@@ -178,7 +184,10 @@ void Online::watch_poll() {
         viewer->game = game;
         viewer->on_catch_up = [this](bool on) { adapter.sound_held = on || !watching.caught_up; };
         frames_fetch.reset();
-        snap_state = 3;
+        snap_fetch.reset();
+        snap_get.reset();
+        snap_state = 0;
+        snap_frame = -1;
         vfnet::watch::took_up(w, now);
         watch_pace.reset();
     }
@@ -188,6 +197,8 @@ void Online::watch_poll() {
     case Verdict::none_started:
         return watch_failed(named(online_text::WATCH_NONE_STARTED, {{"code", literal(code_text)}}));
     case Verdict::restart:
+        if (viewer->snapshot_frame != 0)
+            snap_off = true;
         online_log("watching: " + viewer->why + " From the start again");
         release_stream_on_thread();
         viewer.reset();
@@ -231,8 +242,11 @@ void Online::watch_poll() {
         w.watchers = static_cast<std::int32_t>(std::min<std::uint32_t>(b.watchers, 10000000));
         return true;
     };
-    // 9: the live feed (snapshots settled: snap_state is 3).
-    if (!watch_socket && !stream && vfnet::watch::may_open_feed(w, v, now)) {
+    // 8: the snapshot shortcut.
+    snapshot_poll();
+    const bool snap_busy = snap_state == 1 || snap_state == 2;
+    // 9: the live feed, not while a snapshot is asked for or downloading.
+    if (!snap_busy && !watch_socket && !stream && vfnet::watch::may_open_feed(w, v, now)) {
         const std::string q = "?w=" + watch_code + "&m=" + match + "&from=" + std::to_string(v.known()) + "&s=" + watcher_id;
         if (!w.ws_off) {
             watch_socket = std::make_shared<vfnet::http::Socket>();
@@ -294,7 +308,7 @@ void Online::watch_poll() {
     // 10: the start and frames requests.
     if (!frames_fetch && !w.lobby_has_no_more) {
         const std::string kind = vfnet::watch::next_request(v, now);
-        if (kind == "start" || kind == "frames") {
+        if (kind == "start" || (kind == "frames" && !snap_busy)) {
             v.asked_ms = now;
             v.asking = true;
             v.known_at_ask = v.known();

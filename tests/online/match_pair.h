@@ -162,6 +162,7 @@ struct Pair {
     // The state hashes of a straight run of the words both sides confirmed.
     std::vector<std::uint64_t> straight_run(std::uint32_t frames) const {
         net::FakeGame g;
+        g.set_state_size(host.game.size);
         g.begin(host.game.begun_with);
         for (std::uint32_t f = 0; f < frames; ++f) {
             std::uint16_t pair[2] = {host.online.session->local_inputs[f], guest.online.session->local_inputs[f]};

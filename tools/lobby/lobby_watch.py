@@ -8,6 +8,13 @@ record, at most 500,000 frames of word pairs, the hashes, the score, the
 flags and whether the final push came. Watch codes are made known with
 register() (rooms hand them out; tests use /_test/watch_code). Answers to
 pushes can be scripted (/_test/watch_script): a quota's "off", a refusal.
+
+Snapshots for late watchers: the host posts a snapshot record in parts
+(/v1/watch/snap with k=), put together per frame; a watcher asks for one
+(GET /v1/watch/snap) and, when it has a match past SNAP_AFTER frames and no
+snapshot, the stand-in asks the host for one ("snap" in its next push
+answer) and answers "pending"; with f= the whole record. /_test/watch_snap
+makes a code's start records say "snap" (the host never offers them).
 """
 import json
 import struct
@@ -22,6 +29,9 @@ EVERY_IDLE_MS = 2000
 EVERY_WATCHED_MS = 200
 KEEP_ALIVE_S = 5.0       # an empty entry on an idle live stream
 HASH_LAG = 600           # frames before `from` whose hashes a lobby frames record carries
+SNAP_AFTER = 600         # the newest frame past which a snapshot is asked for
+MAX_SNAP_PART = 32768
+MAX_SNAP_PARTS = 1024
 
 
 def header(data, want_type):
@@ -69,6 +79,10 @@ class Publication:
         self.score = bytes(4)
         self.flags = 0
         self.final = False
+        self.snap = None         # (frame, record) once whole
+        self.snap_parts = {}     # frame -> (count, {index: bytes})
+        self.snap_asked = False  # the host was asked and hasn't sent it whole
+        self.snap_tell = False   # "snap" goes in the next push answer
 
 
 class Code:
@@ -78,6 +92,7 @@ class Code:
         self.previous = None     # the one before, still served to its watchers
         self.seen = {}           # watcher id -> last seen (ms)
         self.feeds = []          # the host's feed sockets
+        self.offer_snap = False  # start records served with "snap": 1
 
 
 class Watch:
@@ -147,6 +162,55 @@ class Watch:
 
     def take_record(self, c, is_start, body):
         """(status, answer) for a pushed record; under the lock."""
+        status, answer = self.take_record_plain(c, is_start, body)
+        p = c.current
+        if status == 200 and isinstance(answer, dict) and p is not None and p.snap_tell:
+            p.snap_tell = False
+            answer["snap"] = True
+        return status, answer
+
+    def start_served(self, c, p):
+        """The start record as watchers get it: with "snap" when the test says."""
+        data = p.start
+        if not c.offer_snap or len(data) < 16:
+            return data
+        (n,) = struct.unpack_from("<H", data, 14)
+        text = data[16:16 + n]
+        if b'"snap"' in text or not text.endswith(b"}"):
+            return data
+        text = text[:-1] + b',"snap":1}'
+        return data[:14] + struct.pack("<H", len(text)) + text + data[16 + n:]
+
+    def take_snap_part(self, p, query, body):
+        try:
+            frame, index, count = int(query.get("f", "")), int(query.get("i", "")), int(query.get("n", ""))
+        except ValueError:
+            return 400, {"error": "bad_part"}
+        if not 0 <= index < count <= MAX_SNAP_PARTS or len(body) > MAX_SNAP_PART:
+            return 400, {"error": "bad_part"}
+        have = p.snap_parts.get(frame)
+        if have is None or have[0] != count:
+            have = p.snap_parts[frame] = (count, {})
+        have[1][index] = bytes(body)
+        if len(have[1]) == count:
+            p.snap = (frame, b"".join(have[1][i] for i in range(count)))
+            p.snap_parts.clear()
+            p.snap_asked = False
+        return 200, {"ok": True}
+
+    def snap_answer(self, p, query):
+        if "f" in query:
+            return (200, p.snap[1]) if p.snap is not None else (404, {"error": "no_snapshot"})
+        if p.snap is not None:
+            return 200, {"frame": p.snap[0], "pending": False}
+        newest = len(p.pairs)
+        if not p.snap_asked and not p.snap_parts and newest > SNAP_AFTER:
+            p.snap_asked = p.snap_tell = True
+        if p.snap_asked or p.snap_parts:
+            return 200, {"frame": newest, "pending": True}
+        return 404, {"error": "no_snapshot"}
+
+    def take_record_plain(self, c, is_start, body):
         if self.scripts:
             answer = self.scripts.pop(0)
             return answer.get("status", 200), answer.get("body", {})
@@ -187,6 +251,13 @@ class Watch:
                 if c is None or query.get("k", "") != c.key:
                     return 404, {"error": "bad"}
                 return self.take_record(c, route == "/v1/watch/start", bytes(body))
+            if method == "POST" and route == "/v1/watch/snap":
+                if c is None or query.get("k", "") != c.key:
+                    return 404, {"error": "bad"}
+                p = self.publication(c, query.get("m", ""))
+                if p is None:
+                    return 404, {"error": "no_match"}
+                return self.take_snap_part(p, query, body)
             if c is None:
                 return (404, {"error": "not_found"}) if route.startswith("/v1/watch/") else None
             if method == "GET" and route == "/v1/watch/count":
@@ -197,12 +268,15 @@ class Watch:
                 if c.current is not None:
                     answer["match"] = "%016x" % c.current.id
                 return 200, answer
-            if method == "GET" and route in ("/v1/watch/start", "/v1/watch/frames", "/v1/watch/live"):
+            if method == "GET" and route in ("/v1/watch/start", "/v1/watch/frames", "/v1/watch/live",
+                                             "/v1/watch/snap"):
                 p = self.publication(c, query.get("m", ""))
                 if p is None:
                     return 404, {"error": "no_match"}
+                if route == "/v1/watch/snap":
+                    return self.snap_answer(p, query)
                 if route == "/v1/watch/start":
-                    return 200, p.start
+                    return 200, self.start_served(c, p)
                 try:
                     first = int(query.get("from", "0"))
                 except ValueError:
@@ -292,6 +366,31 @@ class Watch:
         if what == "watch_code" and method == "POST":
             self.register(str(args.get("code", "")), str(args.get("key", "")))
             return 200, {"ok": True}
+        if what == "watch_snap" and method == "POST":
+            with self.lock:
+                c = self.codes.get(str(args.get("code", "")))
+                if c is None:
+                    return 404, {"error": "not_found"}
+                c.offer_snap = bool(args.get("offer", True))
+            return 200, {"ok": True}
+        if what == "watch_snap_put" and method == "POST":
+            # A snapshot record as a test wrote it, hex in "record".
+            with self.lock:
+                c = self.codes.get(str(args.get("code", "")))
+                if c is None or c.current is None:
+                    return 404, {"error": "not_found"}
+                c.current.snap = (int(args.get("frame", 0)), bytes.fromhex(str(args.get("record", ""))))
+            return 200, {"ok": True}
+        if what == "watch_snap_state" and method == "GET":
+            with self.lock:
+                out = {}
+                for code, c in self.codes.items():
+                    p = c.current
+                    out[code] = {"snap_frame": p.snap[0] if p and p.snap else -1,
+                                 "snap_bytes": len(p.snap[1]) if p and p.snap else 0,
+                                 "asked": bool(p and p.snap_asked),
+                                 "parts": sum(len(v[1]) for v in p.snap_parts.values()) if p else 0}
+            return 200, {"codes": out}
         if what == "watch_script" and method == "POST":
             with self.lock:
                 self.scripts.append({"status": int(args.get("status", 200)), "body": args.get("body", {})})

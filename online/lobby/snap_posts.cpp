@@ -1,0 +1,51 @@
+#include "online/lobby/snap_posts.h"
+
+#include <limits>
+
+void post_snap_part(SnapPost& slot, const std::string& url) {
+    if (!slot.client)
+        slot.client = std::make_shared<vfnet::http::Client>();
+    auto f = std::make_shared<LobbyFetch>();
+    slot.request = f;
+    std::string body(slot.bytes.begin(), slot.bytes.end());
+    const bool started = start_counted_thread([f, client = slot.client, url, body = std::move(body)] {
+        vfnet::http::Result r;
+        client->request(r, "POST", url, body, 20000);
+        f->status = r.status;
+        f->body = std::move(r.body);
+        f->error = std::move(r.error);
+        f->done.exchange(true);
+    });
+    if (!started) {
+        f->error = "couldn't start a thread";
+        f->done.exchange(true);
+    }
+}
+
+void empty_snap_slot(SnapPost& slot) {
+    slot.request.reset();
+    if (slot.client)
+        release_on_thread(std::move(slot.client));
+    slot.client.reset();
+    slot.index = slot.count = slot.frame = 0;
+    slot.id = 0;
+    vfnet::Bytes().swap(slot.bytes);
+}
+
+void start_snap_get(const std::shared_ptr<SnapGet>& get, const std::string& url, std::uint64_t min_state,
+                    std::uint64_t max_state) {
+    const bool started = start_counted_thread([get, url, min_state, max_state] {
+        vfnet::http::Result r;
+        vfnet::http::request(r, "GET", url, {}, 60000, 16781312);
+        get->status = r.status;
+        get->bytes = r.body.size();
+        get->ok = r.status == 200 &&
+                  vfnet::watch::read_snapshot(reinterpret_cast<const unsigned char*>(r.body.data()), r.body.size(),
+                                              min_state, max_state, get->snapshot);
+        if (!get->ok)
+            get->snapshot = {};
+        get->done.exchange(true);
+    });
+    if (!started)
+        get->done.exchange(true);
+}
