@@ -152,10 +152,15 @@ void catching_up() {
         return v;
     };
 
-    // The hash checks alone, frame by frame, on a board of their own.
-    double check_ms = 0, check_max = 0, save_max = 0, quarter_max = 0;
-    uint32_t matched = 0;
-    {
+    // The hash checks alone, frame by frame, on a board of their own; three
+    // runs, the least of their worst frames counts (a loaded machine's
+    // preemptions land in single frames).
+    struct Checks {
+        double ms = 0, max = 0, first_max = 0, piece_max = 0;
+        uint32_t matched = 0;
+    };
+    auto check_run = [&] {
+        Checks c;
         std::unique_ptr<sh4rec::Rec> rec;
         auto board = zzz_board(rec);
         vf4net::Adapter a(board.get());
@@ -167,22 +172,31 @@ void catching_up() {
             const double t0 = now_ms();
             vfnet::watch::check_state_hash(v, f);
             const double t = now_ms() - t0;
-            check_ms += t;
+            c.ms += t;
             if (first_done) {
-                check_max = std::max(check_max, t);
-                // A check begins with the state's save; the next four frames hash a quarter each.
+                c.max = std::max(c.max, t);
+                // A check begins with the state's save and its first piece;
+                // the next four frames hash a piece each.
                 if (!was_checking && v.checking)
-                    save_max = std::max(save_max, t);
+                    c.first_max = std::max(c.first_max, t);
                 else if (was_checking)
-                    quarter_max = std::max(quarter_max, t);
+                    c.piece_max = std::max(c.piece_max, t);
             }
             if (v.hashes_matched > before)
                 first_done = true;
             a.advance(v.inputs.data() + 2 * size_t(f), true);
             v.done = f + 1;
         }
-        matched = v.hashes_matched;
-    }
+        c.matched = v.hashes_matched;
+        return c;
+    };
+    Checks runs[3];
+    for (Checks& c : runs)
+        c = check_run();
+    const Checks& best = *std::min_element(std::begin(runs), std::end(runs),
+                                           [](const Checks& x, const Checks& y) { return x.max < y.max; });
+    const double check_ms = runs[0].ms;
+    const uint32_t matched = runs[0].matched;
 
     // The catch-up through the pace, as the step runs it each field.
     std::unique_ptr<sh4rec::Rec> rec;
@@ -203,10 +217,11 @@ void catching_up() {
     }
     const double other = std::max(0.0, total_ms - timed.advance_ms - check_ms * caught_at / frames);
     std::printf("catchup_frames_per_s=%.0f catchup_overhead_pct=%.2f check_share_pct=%.1f check_ms_max_frame=%.3f "
-                "(save %.3f, quarter %.3f) caught_up_at=%u hashes_matched=%u of %zu state_bytes=%zu\n",
+                "(save and first piece %.3f, piece %.3f; runs %.3f %.3f %.3f) caught_up_at=%u hashes_matched=%u of %zu "
+                "state_bytes=%zu\n",
                 caught_at * 1000.0 / std::max(total_ms, 1e-9), 100 * other / std::max(total_ms, 1e-9),
-                100 * check_ms * caught_at / frames / std::max(total_ms, 1e-9), check_max, save_max, quarter_max, caught_at, matched,
-                record.hashes.size(), state.size());
+                100 * check_ms * caught_at / frames / std::max(total_ms, 1e-9), best.max, best.first_max, best.piece_max,
+                runs[0].max, runs[1].max, runs[2].max, caught_at, matched, record.hashes.size(), state.size());
 }
 
 }  // namespace

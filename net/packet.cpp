@@ -118,43 +118,67 @@ std::string version_label(const std::string& text) {
 // run side by side and a step's chain is one shift, one xor and the multiply. The compiler
 // must not turn the lanes into vectors: without a 64-bit vector multiply the
 // emulated one is twice as slow as four imuls.
+namespace {
+
+constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
+
+// One load a word, not eight byte loads and shifts: the hash runs over
+// a quarter of a 92 MB snapshot each frame.
+inline uint64_t le64(const unsigned char* q) {
+  uint64_t v;
+  std::memcpy(&v, q, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// The lanes' start; the first block of a state of at least 32 bytes is
+// taken here.
+inline void lanes_begin(StateHashRun& r, const unsigned char* p, size_t length) {
+  r.a = uint64_t(length) ^ 0x9E3779B97F4A7C15ull;
+  r.b = 0xC2B2AE3D27D4EB4Full;
+  r.c = 0x165667B19E3779F9ull;
+  r.d = 0x27D4EB2F165667C5ull;
+  r.off = 0;
+  if (length >= 32) {
+    r.a = (r.a ^ le64(p)) * kLane;
+    r.b = (r.b ^ le64(p + 8)) * kLane;
+    r.c = (r.c ^ le64(p + 16)) * kLane;
+    r.d = (r.d ^ le64(p + 24)) * kLane;
+    r.off = 32;
+  }
+  r.begun = true;
+}
+
+// The whole blocks from r.off up to limit (at most the length).
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
-uint64_t state_hash(const void* data, size_t length) {
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  // One load a word, not eight byte loads and shifts: the hash runs over
-  // a quarter of a 92 MB snapshot each frame.
-  auto le64 = [](const unsigned char* q) {
-    uint64_t v;
-    std::memcpy(&v, q, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-  };
-  constexpr uint64_t k = 0xFF51AFD7ED558CCDull;
-  uint64_t a = uint64_t(length) ^ 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full,
-           c = 0x165667B19E3779F9ull, d = 0x27D4EB2F165667C5ull;
-  size_t off = 0;
-  if (length >= 32) {
-    a = (a ^ le64(p)) * k;
-    b = (b ^ le64(p + 8)) * k;
-    c = (c ^ le64(p + 16)) * k;
-    d = (d ^ le64(p + 24)) * k;
-    // The empty asm keeps y ^ w whole, so the compiler cannot fold it back
-    // into the longer chain ((y >> 29) ^ w) ^ y.
-    auto step = [](uint64_t y, uint64_t w) {
-      uint64_t t = y ^ w;
+inline void lanes_run(StateHashRun& r, const unsigned char* p, size_t limit) {
+  // The empty asm keeps y ^ w whole, so the compiler cannot fold it back
+  // into the longer chain ((y >> 29) ^ w) ^ y.
+  auto step = [](uint64_t y, uint64_t w) {
+    uint64_t t = y ^ w;
 #if defined(__GNUC__)
-      asm("" : "+r"(t));
+    asm("" : "+r"(t));
 #endif
-      return (t ^ (y >> 29)) * k;
-    };
-    for (off = 32; off + 32 <= length; off += 32) {
-      a = step(a, le64(p + off));
-      b = step(b, le64(p + off + 8));
-      c = step(c, le64(p + off + 16));
-      d = step(d, le64(p + off + 24));
-    }
+    return (t ^ (y >> 29)) * kLane;
+  };
+  uint64_t a = r.a, b = r.b, c = r.c, d = r.d;
+  size_t off = r.off;
+  for (; off + 32 <= limit; off += 32) {
+    a = step(a, le64(p + off));
+    b = step(b, le64(p + off + 8));
+    c = step(c, le64(p + off + 16));
+    d = step(d, le64(p + off + 24));
+  }
+  r.a = a, r.b = b, r.c = c, r.d = d;
+  r.off = off;
+}
+
+inline uint64_t lanes_end(const StateHashRun& r, const unsigned char* p, size_t length) {
+  uint64_t a = r.a, b = r.b, c = r.c, d = r.d;
+  size_t off = r.off;
+  if (length >= 32) {
     a ^= a >> 29;
     b ^= b >> 29;
     c ^= c >> 29;
@@ -167,6 +191,27 @@ uint64_t state_hash(const void* data, size_t length) {
   acc *= 0xC4CEB9FE1A85EC53ull;
   acc ^= acc >> 33;
   return acc;
+}
+
+} // namespace
+
+uint64_t state_hash(const void* data, size_t length) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  StateHashRun r;
+  lanes_begin(r, p, length);
+  lanes_run(r, p, length);
+  return lanes_end(r, p, length);
+}
+
+bool state_hash_continue(StateHashRun& r, const void* data, size_t length, size_t upto, uint64_t& out) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  if (!r.begun)
+    lanes_begin(r, p, length);
+  lanes_run(r, p, upto < length ? upto : length);
+  if (upto < length)
+    return false;
+  out = lanes_end(r, p, length);
+  return true;
 }
 
 } // namespace vfnet

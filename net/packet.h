@@ -72,4 +72,15 @@ std::string version_label(const std::string& text);  // for refusal texts
 
 uint64_t state_hash(const void* data, size_t length);
 
+// The same hash taken a piece at a time, so that a large state's hash can be
+// spread over several frames: each call goes on from where the run stands to
+// `upto` (in bytes from data's start); once upto reaches length the result is
+// in `out` and true is returned. Any sequence of calls gives state_hash's value.
+struct StateHashRun {
+  uint64_t a = 0, b = 0, c = 0, d = 0;
+  size_t off = 0;
+  bool begun = false;
+};
+bool state_hash_continue(StateHashRun& run, const void* data, size_t length, size_t upto, uint64_t& out);
+
 } // namespace vfnet

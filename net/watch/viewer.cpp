@@ -86,16 +86,52 @@ double seconds_behind(const Viewer& v) {
   return ms / 1000;
 }
 
-bool check_state_hash(Viewer& v, uint32_t frame) {
-  if (v.checking) {
-    const Bytes& s = v.check_state;
-    const uint64_t skip = std::min<uint64_t>(v.game->hash_skip(), s.size());
-    const uint64_t m = s.size() - skip;
+namespace {
+
+// A check's work in five pieces, one a call: the call that saves the state
+// hashes 3/16 of it, the four after it share the rest, so that no frame
+// pays for a whole quarter on top of the save. A check begun in the call
+// where another ended has no first piece and hashes a quarter a call. The
+// hash is still the four quarters' hash, each run through its own state_hash.
+uint64_t piece_end(const Viewer& v, uint64_t m, int32_t piece) {
+  const uint64_t first = v.check_lead ? m * 3 / 16 : 0;
+  return piece >= 4 ? m : first + uint64_t(piece) * (m - first) / 4;
+}
+
+// Hashes the saved copy on to `upto` bytes after the skipped ones, folding
+// each quarter in as its end is reached.
+void hash_on_to(Viewer& v, uint64_t upto) {
+  const Bytes& s = v.check_state;
+  const uint64_t skip = std::min<uint64_t>(v.game->hash_skip(), s.size());
+  const uint64_t m = s.size() - skip;
+  while (v.check_quarter < 4) {
     const uint64_t q = uint64_t(v.check_quarter);
-    const uint64_t from = skip + q * m / 4, to = skip + (q + 1) * m / 4;
-    v.check_hash = (v.check_hash ^ state_hash(s.data() + from, size_t(to - from))) * 0x100000001B3ull;
-    if (++v.check_quarter == 4) {
+    const uint64_t from = q * m / 4, to = (q + 1) * m / 4;
+    if (upto <= from && to > from)
+      return;
+    uint64_t h = 0;
+    if (!state_hash_continue(v.check_run, s.data() + skip + from, size_t(to - from), size_t(std::min(upto, to) - from), h))
+      return;
+    v.check_hash = (v.check_hash ^ h) * 0x100000001B3ull;
+    v.check_run = {};
+    v.check_quarter += 1;
+  }
+}
+
+uint64_t hashed_length(const Viewer& v) {
+  return v.check_state.size() - std::min<uint64_t>(v.game->hash_skip(), v.check_state.size());
+}
+
+} // namespace
+
+bool check_state_hash(Viewer& v, uint32_t frame) {
+  bool ended = false;
+  if (v.checking) {
+    v.check_piece += 1;
+    hash_on_to(v, piece_end(v, hashed_length(v), v.check_piece));
+    if (v.check_piece >= 4) {
       v.checking = false;
+      ended = true;
       const auto it = v.hashes.find(v.check_frame);
       // The expected hash stays stored until the check ends.
       const bool same = it != v.hashes.end() && it->second == v.check_hash;
@@ -114,8 +150,13 @@ bool check_state_hash(Viewer& v, uint32_t frame) {
     v.checking = true;
     v.check_frame = frame;
     v.check_quarter = 0;
+    v.check_piece = 0;
+    v.check_run = {};
     v.check_hash = 0x9E3779B97F4A7C15ull;
     v.game->save_state(v.check_state);
+    v.check_lead = !ended;
+    if (v.check_lead)
+      hash_on_to(v, piece_end(v, hashed_length(v), 0));
   }
   return true;
 }

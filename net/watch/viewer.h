@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/game.h"
+#include "net/packet.h"
 #include "net/watch/record.h"
 
 namespace vfnet::watch {
@@ -74,7 +75,10 @@ struct Viewer {
   uint32_t snapshot_frame = 0;
   bool checking = false;
   uint32_t check_frame = 0;
-  int32_t check_quarter = 0;
+  int32_t check_quarter = 0;     // quarters folded into check_hash
+  int32_t check_piece = 0;       // the calls' pieces of the check done, 0..4
+  bool check_lead = false;       // the save's call hashed the first piece
+  StateHashRun check_run;        // the quarter being hashed
   uint64_t check_hash = 0;
   Bytes check_state;
 

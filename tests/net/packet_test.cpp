@@ -156,4 +156,35 @@ TEST(Packets, StateHashMatchesItsRulesOverManyBlocks) {
     }
 }
 
+// A hash taken in pieces, as a watcher spreads a state's check over frames:
+// any cut gives the whole hash, also cuts inside a block and past the end.
+TEST(Packets, StateHashInPiecesIsTheWholeHash) {
+  std::vector<unsigned char> data(5000);
+  uint64_t x = 0x13198A2E03707344ull;
+  for (auto& byte : data) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    byte = static_cast<unsigned char>(x >> 56);
+  }
+  struct Case {
+    size_t length;
+    std::vector<size_t> cuts;  // the upto of each call before the last
+  };
+  const Case cases[] = {
+      {0, {}},           {0, {0, 0}},         {31, {5, 30}},      {32, {}},
+      {32, {0, 31}},     {33, {32}},          {64, {1, 33, 63}},  {65, {64}},
+      {1000, {100, 100, 999}}, {4999, {7, 32, 1250, 2500, 3749}}, {5000, {1, 2, 3, 4096}},
+      {5000, {1000, 2000, 3000, 4000}},
+  };
+  for (const Case& k : cases) {
+    vfnet::StateHashRun run;
+    uint64_t out = 0;
+    for (size_t cut : k.cuts)
+      EXPECT_FALSE(vfnet::state_hash_continue(run, data.data(), k.length, cut, out) && cut < k.length)
+          << k.length << " cut " << cut;
+    EXPECT_TRUE(vfnet::state_hash_continue(run, data.data(), k.length, k.length + 9, out)) << k.length;
+    EXPECT_EQ(out, vfnet::state_hash(data.data(), k.length)) << k.length;
+    EXPECT_EQ(out, hash_by_rules(data.data(), k.length)) << k.length;
+  }
+}
+
 } // namespace

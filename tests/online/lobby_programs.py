@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs two programs that meet through the lobby stand-in over loopback.
 
-  lobby_programs.py room|random --program build/quorvane --set build/tests/net-set --work DIR
+  lobby_programs.py room|random|watch --program build/quorvane --set build/tests/net-set --work DIR
 
 The lobby is tools/lobby/lobby.py and the relay coturn with time-limited
 credentials (tests/net/turn_fixture.py --auth-secret), which /v1/turn names.
@@ -12,12 +12,18 @@ stand-in's test state shows the room open. random: both enter the random pool
 name this machine 127.0.0.1 (VF3_TEST_LOCAL_IP) and ask no STUN server; every
 data folder sets update_check = 0. Both must exit 0, log the match's start and
 statistics lines and no "out of step", and keep their own sram.bin.
+watch: the room-code pair, then a third program watches their match by the
+room's watch code (OMBREL_WATCH), read from the stand-in's watch state once
+the match has begun; it must exit 0, log catching up and two status lines or
+more, with some of the players' hashes matched, and no log may have "out of
+step".
 Everything started here is stopped by its pid, also when a step fails.
 """
 import argparse
 import http.client
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -28,6 +34,8 @@ sys.path.insert(0, HERE)
 import programs  # noqa: E402  (the address driver: its sides, environment and limits)
 
 OPEN_WAIT_S = 90
+WATCH_FIELDS = 1200
+MATCHED = re.compile(r"watching: frame \d+ of the lobby's \d+, [0-9.]+ s behind, ([0-9]+) of the players' hashes matched")
 
 
 def read_int(path, deadline):
@@ -81,6 +89,16 @@ class Services:
         finally:
             c.close()
 
+    def watched_code(self):
+        """The watch code whose match has begun, or ""."""
+        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+        try:
+            c.request("GET", "/_test/watch_state")
+            codes = json.loads(c.getresponse().read()).get("codes", {})
+        finally:
+            c.close()
+        return next((code for code, w in codes.items() if w.get("match") and w.get("frames", 0) > 0), "")
+
     def stop(self):
         if self.lobby is not None:
             self.lobby.terminate()
@@ -95,7 +113,7 @@ class Services:
 
 def first_is_waiting(mode, state):
     """The joiner's cue: the room code once the room is open, or "pool"."""
-    if mode == "room":
+    if mode in ("room", "watch"):
         return next((c for c, r in state.get("lobby_rooms", {}).items() if r.get("open")), "")
     return "pool" if state.get("tickets", 0) > 0 else ""
 
@@ -113,17 +131,18 @@ def meet(args):
         side, data, sram = programs.make_side(work, name, fill)
         sides.append([name, side, data, sram, {}])
 
-    def launch(entry, extra):
+    def launch(entry, extra, fields=programs.FIELDS):
         name, side, data, _, _ = entry
         entry[4] = dict(extra, VF_LOBBY="http://127.0.0.1:%d" % services.port, VF3_TEST_LOCAL_IP="127.0.0.1")
         with open(os.path.join(side, "stderr.txt"), "w") as err:
-            procs.append(subprocess.Popen([args.program, "--window", "--fields", str(programs.FIELDS), zip_path],
+            procs.append(subprocess.Popen([args.program, "--window", "--fields", str(fields), zip_path],
                                           env=programs.side_env(side, data, entry[4]),
                                           stdout=subprocess.DEVNULL, stderr=err))
 
+    pair_mode = "random" if args.mode == "random" else "room"
     try:
         services.start()
-        launch(sides[0], {"OMBREL_HOST_CODE": ""} if args.mode == "room" else {"OMBREL_RANDOM": "1"})
+        launch(sides[0], {"OMBREL_HOST_CODE": ""} if pair_mode == "room" else {"OMBREL_RANDOM": "1"})
         until = time.time() + OPEN_WAIT_S
         cue = ""
         while time.time() < until and not cue and procs[0].poll() is None:
@@ -132,7 +151,19 @@ def meet(args):
                 time.sleep(0.1)
         if not cue:
             raise RuntimeError("the first program never waited in the lobby")
-        launch(sides[1], {"OMBREL_JOIN_CODE": cue} if args.mode == "room" else {"OMBREL_RANDOM": "1"})
+        launch(sides[1], {"OMBREL_JOIN_CODE": cue} if pair_mode == "room" else {"OMBREL_RANDOM": "1"})
+        if args.mode == "watch":
+            until = time.time() + OPEN_WAIT_S
+            code = ""
+            while time.time() < until and not code and procs[0].poll() is None:
+                code = services.watched_code()
+                if not code:
+                    time.sleep(0.1)
+            if not code:
+                raise RuntimeError("the players' match was never published for watching")
+            side, data, sram = programs.make_side(work, "watcher", 0x3C)
+            sides.append(["watcher", side, data, sram, {}])
+            launch(sides[2], {"OMBREL_WATCH": code}, WATCH_FIELDS)
         until = time.time() + programs.LIMIT_S
         for p in procs:
             try:
@@ -152,9 +183,18 @@ def meet(args):
         log = programs.read(os.path.join(data, "log.txt")) + programs.read(os.path.join(side, "stderr.txt"))
         if p.returncode != 0:
             failures.append("%s exited %s" % (name, p.returncode))
-        for want in ("online: Playing ", "online: frame "):
-            if want not in log:
-                failures.append("%s's log lacks '%s'" % (name, want))
+        if name == "watcher":
+            if "watching: caught up" not in log:
+                failures.append("the watcher never caught up")
+            status = [int(m.group(1)) for m in MATCHED.finditer(log)]
+            if len(status) < 2:
+                failures.append("the watcher logged %d status lines, not two or more" % len(status))
+            if not any(n > 0 for n in status):
+                failures.append("the watcher's status lines show none of the players' hashes matched")
+        else:
+            for want in ("online: Playing ", "online: frame "):
+                if want not in log:
+                    failures.append("%s's log lacks '%s'" % (name, want))
         if "out of step" in log:
             failures.append("%s's match went out of step" % name)
         try:
@@ -166,19 +206,22 @@ def meet(args):
             failures.append("%s's sram.bin is not its own afterwards" % name)
         if failures:
             sys.stderr.write("---- %s's log ----\n%s\n" % (name, log[-6000:]))
-    if len(procs) < 2 and failures:
+    if (len(procs) < 2 or args.mode == "watch") and failures:
         sys.stderr.write("---- the stand-in ----\n%s\n" % programs.read(os.path.join(services.lobby_dir, "stderr.txt"))[-3000:])
     if failures:
         for f in failures:
             sys.stderr.write("FAILED: %s\n" % f)
         return 1
+    if args.mode == "watch":
+        print("two programs played through the lobby and a third watched their match in step")
+        return 0
     print("both programs met through the lobby, played their match and kept their own backup")
     return 0
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["room", "random"])
+    ap.add_argument("mode", choices=["room", "random", "watch"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)

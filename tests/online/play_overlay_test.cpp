@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "online/online.h"
 #include "online/online_frame.h"
@@ -187,6 +188,84 @@ TEST(OnlineOverlayChoices, ConnectionSettingAndBehind) {
     EXPECT_TRUE(g.menu.overlay_doc()->has_class("netstats", "show"));
     EXPECT_EQ(ui::net_stats().behind, 2);
     EXPECT_TRUE(has(g.overlay(), "THIS PC BEHIND"));
+}
+
+// Watching: the statistics come whatever the connection setting; at a
+// table, a catch-up under 300 frames shows no figure, a longer one its
+// percentage; the watch's start banner names no host; the waiting cards.
+TEST(OnlineOverlayChoices, WatchingCases) {
+    auto watcher = [](Glue& g, bool caught_up, std::int32_t state) {
+        g.online.mode = 4;
+        g.online.watch_info.p1 = "ann";
+        g.online.watch_info.p2 = "bob";
+        g.online.viewer = std::make_unique<vfnet::watch::Viewer>();
+        g.online.viewer->game = &g.game;
+        g.online.viewer->started = true;
+        g.online.viewer->state = state;
+        g.online.watching.caught_up = caught_up;
+        g.online.watching.watch_match = 7;
+        g.online.now_ms = 50000;
+    };
+    auto at_table = [&](Glue& g, std::uint32_t done, std::uint32_t lobby) {
+        watcher(g, false, vfnet::watch::Viewer::catching_up);
+        g.online.room2 = std::make_unique<Online::Room2>();
+        Online::Room2& r = *g.online.room2;
+        r.has_state = r.has_seat_a = r.has_seat_b = true;
+        r.seat_a.name = "ANN";
+        r.seat_b.name = "BOB";
+        r.phase = "PLAYING";
+        g.online.viewer->done = done;
+        g.online.viewer->lobby_frames = lobby;
+        online_overlay_step(g.c);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Glue&)> run;
+        std::vector<std::string> shown, hidden;
+    };
+    const Case cases[] = {
+        {"statistics with the connection setting 0",
+         [&](Glue& g) {
+             watcher(g, true, vfnet::watch::Viewer::playing);
+             g.settings.connection = 0;
+             g.online.viewer->score = {2, 1, 0, 0};
+             g.online.watching.watchers = 3;
+             online_overlay_step(g.c);
+             EXPECT_TRUE(g.menu.overlay_doc()->has_class("netstats", "show"));
+         },
+         {"WATCHING", "ANN  2\xE2\x80\x93" "1  BOB", "watchers\">3<"},
+         {"PING"}},
+        {"a catch-up under 300 frames", [&](Glue& g) { at_table(g, 800, 1000); },
+         {"Getting the match...", "The players never wait for you"}, {"Catching up"}},
+        {"a catch-up of 900 frames", [&](Glue& g) { at_table(g, 100, 1000); }, {"Catching up... 10%"},
+         {"Getting the match..."}},
+        {"the start banner", [&](Glue& g) {
+             watcher(g, false, vfnet::watch::Viewer::catching_up);
+             show_start_banner(g.c, 4);
+             EXPECT_EQ(g.menu.vs_banner_end(), g.ms + 3500);
+         },
+         {"Watching · a few seconds behind the players", "The players never wait for you", "ANN", "BOB", "PLAYER 1<"},
+         {"HOST", "Both press Start"}},
+        {"not caught up outside a room", [&](Glue& g) {
+             watcher(g, false, vfnet::watch::Viewer::catching_up);
+             online_overlay_step(g.c);
+         },
+         {"STARTING THE MATCH"}, {"WATCHING<"}},
+        {"the watched match over", [&](Glue& g) {
+             watcher(g, true, vfnet::watch::Viewer::over);
+             online_overlay_step(g.c);
+         },
+         {"MATCH OVER"}, {"STARTING THE MATCH"}},
+    };
+    for (const Case& k : cases) {
+        Glue g;
+        k.run(g);
+        const std::string& doc = g.overlay();
+        for (const std::string& want : k.shown)
+            EXPECT_TRUE(has(doc, want)) << k.what << ": " << want << "\n" << doc;
+        for (const std::string& not_want : k.hidden)
+            EXPECT_FALSE(has(doc, not_want)) << k.what << ": " << not_want << "\n" << doc;
+    }
 }
 
 TEST(OnlineGlue, MessagesAndTheRoomsTurns) {

@@ -21,6 +21,11 @@ fields and must exit 0, log the match's start and statistics lines and no
 programs' own address is given as none, no network is probed and every data
 folder sets update_check = 0. On any failure both are stopped by their pids.
 
+  programs.py watch --program build/quorvane --set build/tests/net-set --work DIR
+
+watch: two programs play by room code through the lobby stand-in and a third
+watches their match by its watch code (lobby_programs.py's watch mode).
+
   programs.py rooms2 --program build/quorvane --set build/tests/net-set --work DIR \
       --lobby tools/lobby/lobby.py
 
@@ -374,7 +379,7 @@ def rooms2_table(args):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser", "x11-screens",
-                                     "x11-rooms"])
+                                     "x11-rooms", "watch"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
@@ -386,6 +391,9 @@ def main():
         return x11_screens(args)
     if args.mode == "x11-rooms":
         return x11_rooms(args)
+    if args.mode == "watch":
+        import lobby_programs
+        return lobby_programs.meet(args)
     if args.mode == "rooms2":
         return rooms2(args)
     if args.mode == "rooms2_table":

@@ -210,6 +210,7 @@ class V1:
         room.room_name = text_of(args, "room")
         room.wid = self.new_code()
         room.wkey = self.hex_digits(32)
+        self.lobby.watch.add(room.wid, room.wkey)
         self.rooms[code] = room
         return 200, self.room_answer(room)
 
@@ -293,6 +294,7 @@ class V1:
         room.seen_ms = self.lobby.clock_ms()
         room.wid = self.new_code()
         room.wkey = self.hex_digits(32)
+        self.lobby.watch.add(room.wid, room.wkey)
         self.rooms[code] = room
         version = text_of(host["offer"], "version")
         host["result"] = {"role": "host", "code": code, "key": room.key, "token": room.token,

@@ -110,7 +110,11 @@ class Watch:
 
     def register(self, code, key):
         with self.lock:
-            self.codes.setdefault(code, Code(key)).key = key
+            self.add(code, key)
+
+    def add(self, code, key):
+        """Makes a room's watch code known; the caller holds the lock."""
+        self.codes.setdefault(code, Code(key)).key = key
 
     # Everything below runs under the lock.
 

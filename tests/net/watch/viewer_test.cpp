@@ -200,4 +200,66 @@ TEST(Viewer, HashCheckSpreadOverFiveFrames) {
   EXPECT_EQ(g.saves, saves);
 }
 
+// A check hashes a piece in the call that saves the state and in each of
+// the four after it, less than a quarter each; checks back to back (a hash
+// every fourth frame: each begins in the call where the one before ends)
+// hash a quarter a call. Either way the verdict comes at frame + 4.
+TEST(Viewer, HashCheckPieces) {
+  const uint64_t m = qv::net::FakeGame::state_bytes - 8;
+  struct Case {
+    uint32_t every;
+    uint64_t most; // bytes hashed in one call, at most
+    uint32_t matched, matched_before_100;
+  };
+  for (const Case k : {Case{10, m * 13 / 64 + 32, 21, 10}, Case{4, m / 4 + 32, 51, 25}})
+    for (bool wrong : {false, true}) {
+      SCOPED_TRACE(testing::Message() << k.every << (wrong ? " wrong" : ""));
+      PlayersRun run;
+      {
+        qv::net::FakeGame g;
+        g.begin({1, 2, 3});
+        for (uint32_t f = 0; f < 210; ++f) {
+          if (f % k.every == 0 && f <= 200)
+            run.hashes.push_back({f, players_hash(g.mem, g.skip) ^ (wrong && f == 100 ? 1 : 0)});
+          const uint16_t w[2] = {uint16_t(f * 5), uint16_t(f ^ 0x3C)};
+          run.words.insert(run.words.end(), w, w + 2);
+          g.advance(w, false);
+        }
+      }
+      qv::net::FakeGame g;
+      g.begin({1, 2, 3});
+      Viewer v = started_viewer(&g);
+      FrameBatch b = record(77, 0, 0, 210);
+      b.words = run.words;
+      b.hashes = run.hashes;
+      take_frames(v, b, 0);
+      // Bytes of the running check hashed so far.
+      auto hashed = [&] { return uint64_t(v.check_quarter) * m / 4 + (v.check_run.begun ? v.check_run.off : 0); };
+      uint64_t most = 0;
+      for (uint32_t f = 0; f < 210 && v.state != Viewer::out_of_step; ++f) {
+        const bool was = v.checking;
+        const uint32_t check = v.check_frame;
+        const uint64_t before = was ? hashed() : 0;
+        play_input(v, true);
+        uint64_t took = 0;
+        if (was && (!v.checking || v.check_frame != check))
+          took = m - before + (v.checking ? hashed() : 0); // it ended, and perhaps the next began
+        else if (v.checking)
+          took = hashed() - before;
+        most = std::max(most, took);
+      }
+      EXPECT_LE(most, k.most);
+      EXPECT_GT(most, m / 6);
+      if (!wrong) {
+        EXPECT_EQ(v.done, 210u);
+        EXPECT_EQ(v.hashes_matched, k.matched);
+        continue;
+      }
+      EXPECT_EQ(v.state, Viewer::out_of_step);
+      EXPECT_EQ(v.done, 104u);
+      EXPECT_EQ(v.hashes_matched, k.matched_before_100);
+      EXPECT_EQ(v.why, "The match went out of step here at frame 100 (the players' game and this one differ).");
+    }
+}
+
 } // namespace
