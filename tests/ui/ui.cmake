@@ -3,6 +3,7 @@ qv_test(menu_tests LABEL menu
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tr_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/doc/doc_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/doc/doc_styles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_redraw_test.cpp
   LIBS qv_ui qv_menus)

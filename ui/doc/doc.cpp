@@ -7,6 +7,7 @@
 #include "ui/doc/doc_ops.h"
 #include "ui/doc/doc_images.h"
 #include "ui/doc/doc_paint.h"
+#include "ui/doc/doc_styles.h"
 
 #include <litehtml/el_text.h>
 
@@ -118,7 +119,7 @@ struct document::impl {
     std::vector<int> rows;  // the n of every "r<n>" id
     // The base rules and this document's style sheet at its scale, parsed
     // once: a change of the markup lays out without parsing them again.
-    std::unique_ptr<litehtml::context> styles;
+    sheet_rules styles;
 };
 
 document::document(std::shared_ptr<fonts> f) : p_(std::make_unique<impl>(*f)), fonts_(std::move(f)) {}
@@ -252,16 +253,15 @@ void document::layout() {
     dirty_ = false;
     ++revision_;
     // The style sheet changes only with the scale: parsed once for it.
-    if (css_scale_ != scale_ || !p_->styles) {
+    if (css_scale_ != scale_ || !p_->styles.parsed()) {
         css_ = std::string(master_css) + strip_css_comments(rewrite_markup(rcss_, scale_));
-        p_->styles = std::make_unique<litehtml::context>();
-        p_->styles->load_master_stylesheet(css_.c_str());
+        p_->styles.parse(css_);
         css_scale_ = scale_;
     }
     html_ = strip_style_comments(rewrite_markup(images_ ? sprite_sources(rml_) : rml_, scale_));
     p_->paint.width = w_;
     p_->paint.height = h_;
-    p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, p_->styles.get());
+    p_->doc = litehtml::document::createFromUTF8(html_.c_str(), &p_->paint, p_->styles.for_markup(html_));
     p_->rows.clear();
     if (!p_->doc)
         return;
