@@ -531,6 +531,8 @@ public:
     std::int32_t room2_leave_at = 0;  // OMBREL_ROOM2_LEAVE_AT: the field of the first match
     bool room2_leave_done = false;
     double room2_first_match_ms = -1;
+    bool room2_watch_hook = false;  // OMBREL_ROOM2_WATCH: watch the table once from the line
+    bool room2_watch_hook_done = false;
     std::string build_text;
     std::string room2_last_description;  // per object: several share a process
     // The STUN server's name the gather asks for; a lobby on this machine
@@ -556,6 +558,8 @@ public:
     void room2_resend_step();
     void room2_shown_ready_step();
     void room2_test_step();
+    // The front end's pass number: OMBREL_ROOM2_WATCH's press of WATCH.
+    void room2_test_watch(std::uint64_t pass);
     void room2_send_op(const std::string& op, const std::string& body, bool keep, std::int32_t n);
     bool room2_at_table() const;
     bool room2_poll_due();

@@ -216,6 +216,7 @@ void OnlinePlay::each_pass(std::uint64_t pass) {
         tested_ = true;
         test_starts();
     }
+    online.room2_test_watch(pass);
     drive_online_frame(ctx_);
 }
 

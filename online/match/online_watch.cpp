@@ -46,6 +46,8 @@ void Online::watch(const std::string& code) {
     snap_get.reset();
     is_host = false;
     lobby_matched = false;
+    room_watch = {};
+    room_watch.progress_ms = now_ms;
     mode = 4;
     online_log("watching " + watch_code_text());
 }
@@ -79,6 +81,13 @@ void Online::stop_watching() {
 
 void Online::watch_failed(const tr::line& line) {
     online_log("watching " + watch_code_text() + ": " + tr::render(line, 0));
+    if (room2) {
+        // In a room the line goes on; the seat step watches again later.
+        stop();
+        if (room2)
+            room2->watch_not_before = now_ms + 5000;
+        return;
+    }
     attempt += 1;
     const std::string target = watch_code;
     stop();
@@ -87,9 +96,6 @@ void Online::watch_failed(const tr::line& line) {
     start_kind = 6;
     watch_target = target;
     messages.push_back({2, line});
-    // In a room the seat step would start the same watch again at once.
-    if (room2)
-        room2->watch_not_before = now_ms + 5000;
 }
 
 bool Online::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out) {
@@ -107,6 +113,8 @@ bool Online::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& e
         return false;
     }
     watch_info = in;
+    if (room2)
+        room2->watch_at = now_ms;
     live_rounds = {};
     adapter.sound_held = true;
     Viewer& v = *viewer;
@@ -191,6 +199,31 @@ void Online::watch_poll() {
         vfnet::watch::took_up(w, now);
         watch_pace.reset();
     }
+    // 5: a room's table: let a stalled or finished match go, and give up
+    // when no frame is caught up for 30 s while the table plays.
+    if (room2) {
+        const vfnet::watch::RoomStep rs =
+            vfnet::watch::room_step(w, room_watch, viewer.get(), room2->phase, now, code_text);
+        if (rs.let_go) {
+            online_log(rs.line);
+            release_stream_on_thread();
+            viewer.reset();
+            frames_fetch.reset();
+            snap_fetch.reset();
+            snap_get.reset();
+            watch_pace.reset();
+            adapter.sound_held = true;
+        }
+        if (rs.give_up) {
+            online_log(rs.line);
+            room2->line_moved = false;
+            stop();
+            messages.push_back({7, named(online_text::ROOM2_WATCH_FAILED)});
+            return;
+        }
+        if (!viewer)
+            return;
+    }
     // 6, 7: the ends of a watch by the viewer's state.
     const Verdict verdict = vfnet::watch::judge(w, viewer.get(), now);
     switch (verdict) {
@@ -220,6 +253,13 @@ void Online::watch_poll() {
         m.wins[1] = viewer->score[1];
         m.seconds = static_cast<std::int32_t>((now - w.watch_start_ms) / 1000);
         m.watched_code = watch_code;
+        if (room2) {
+            online_log("watching " + code_text + ": " + tr::render(m.line, 0) + " (still in the room's line)");
+            stop();
+            if (room2)
+                room2->watch_not_before = now + 1000;
+            return;
+        }
         online_log("watching " + code_text + ": " + tr::render(m.line, 0));
         attempt += 1;
         stop(false, 0);

@@ -1,7 +1,8 @@
 // The Rooms 2 test hooks of the front end's test start: create a room
 // (OMBREL_ROOM2_CREATE=1) or enter one by its code (OMBREL_ROOM2_ENTER),
 // READY's test key (OMBREL_ROOM2_READY, acted on by the seat) and a leave on
-// the Nth field of the first match (OMBREL_ROOM2_LEAVE_AT).
+// the Nth field of the first match (OMBREL_ROOM2_LEAVE_AT), and WATCH pressed
+// once while waiting in the line (OMBREL_ROOM2_WATCH).
 #include <cstdlib>
 
 #include "online/online.h"
@@ -23,6 +24,7 @@ bool room2_test_start(Online& online, const OnlineSettings& settings) {
         return false;
     online.room2_test_key = env("OMBREL_ROOM2_READY");
     online.room2_leave_at = std::max(0, std::atoi(env("OMBREL_ROOM2_LEAVE_AT").c_str()));
+    online.room2_watch_hook = !env("OMBREL_ROOM2_WATCH").empty();
     tr::line why;
     bool ok;
     std::string what;
@@ -53,4 +55,17 @@ void Online::room2_test_step() {
     room2_leave_done = true;
     log_direct("online: (test) Leave room");
     room2_leave();
+}
+
+void Online::room2_test_watch(std::uint64_t pass) {
+    if (!room2_watch_hook || room2_watch_hook_done || pass % 60 != 0 || !room2 || mode == 4)
+        return;
+    Room2& r = *room2;
+    if (r.line_pos <= 0 || !r.has_seat_a || !r.has_seat_b)
+        return;
+    room2_watch_hook_done = true;
+    log_direct("online: (test) Watch");
+    r.line_moved = true;
+    r.watch_not_before = 0;
+    room2_seat_step();
 }

@@ -133,7 +133,7 @@ void Online::room2_seat_step() {
     }
     if (!room2)
         return;
-    // 5. Notices. (Watching the table comes with the watcher.)
+    // 5. Notices, and watching the table from the line.
     if (r.line_pos != 0 && !r.seated) {
         r.opponent_name.clear();
         t.last_seat_token.clear();
@@ -145,6 +145,8 @@ void Online::room2_seat_step() {
         mode == 0 && now_ms >= r.watch_not_before) {
         r.watch_at = now_ms;
         watch(r.watch_code);
+        if (!room2)
+            return;
     }
     // 6. Getting ready.
     if (r.called && !t.called_logged) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include <immintrin.h>
+
 #include "render/raster/depth_sort.h"
 #include "render/scene/picture_steps.h"
 #include "render/raster/raster_context.h"
@@ -164,11 +166,13 @@ RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, in
     return r;
 }
 
-void raster_band(const RasterContext& c, int index) {
+void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     thread_local BandBuffers buffers;
     Band band;
     band.r0 = index * kBandRows;
     band.r1 = std::min(band.r0 + kBandRows, c.height);
+    band.c0 = std::max(c0, 0);
+    band.c1 = std::min(c1, c.width);
     // Depth and stencil start every band cleared, as the GPU rasters
     // clear theirs: a picture's depths never depend on the one before it.
     const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
@@ -247,12 +251,27 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
             std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
                 return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
             });
+            // The last band of each thread is cut in two (at a cache line,
+            // 16 pixels): a thread that ends early takes a half.
+            const int halved = std::min(bands, static_cast<int>(params.threads));
+            const int32_t mid = c.width / 32 * 16;
+            c.pieces.clear();
+            for (int i = 0; i < bands; ++i) {
+                const int b = c.band_order[static_cast<size_t>(i)];
+                if (i < bands - halved || mid == 0) {
+                    c.pieces.push_back({b, 0, c.width});
+                } else {
+                    c.pieces.push_back({b, 0, mid});
+                    c.pieces.push_back({b, mid, c.width});
+                }
+            }
         };
         // One piece per asked thread, each taking steps, then bands, until
         // none is left: never more than `threads` draw, however big the
         // pool. A piece waits for the steps only while other pieces run
         // them, so it never waits on a thread that has not started.
-        std::atomic<int> next_step{0}, steps_done{0}, next{0};
+        std::atomic<int> next_step{0}, steps_done{0};
+        std::atomic<size_t> next{0};
         std::atomic<bool> ready{false};
         WorkerPool::current().run(
             params.threads, static_cast<uint64_t>(params.threads),
@@ -262,16 +281,23 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
                     if (steps_done.fetch_add(1, std::memory_order_acq_rel) == kSteps - 1) {
                         order_bands();
                         ready.store(true, std::memory_order_release);
+                        ready.notify_all();
                     }
                 }
-                while (!ready.load(std::memory_order_acquire)) std::this_thread::yield();
-                for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
-                    raster_band(c, c.band_order[static_cast<size_t>(i)]);
+                // A short spin, then asleep: a thread that gives its core
+                // away with yield on a busy machine may not get it back
+                // for a whole time slice.
+                for (int spin = 0; spin < 2000 && !ready.load(std::memory_order_acquire); ++spin) _mm_pause();
+                while (!ready.load(std::memory_order_acquire)) ready.wait(false, std::memory_order_acquire);
+                for (size_t i = next.fetch_add(1); i < c.pieces.size(); i = next.fetch_add(1)) {
+                    const RasterContext::Piece& piece = c.pieces[i];
+                    raster_band(c, piece.band, piece.c0, piece.c1);
+                }
             },
             params.threads);
     } else {
         for (int step = 0; step < kSteps; ++step) prepare(step);
-        for (int b = 0; b < bands; ++b) raster_band(c, b);
+        for (int b = 0; b < bands; ++b) raster_band(c, b, 0, c.width);
     }
 }
 

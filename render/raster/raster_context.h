@@ -49,15 +49,23 @@ struct RasterContext {
     std::vector<Triangle> sorted;  // the translucent list, farthest first
     std::vector<Triangle> sort_scratch;
     std::vector<std::vector<uint32_t>> bins[3];  // per list, per band: triangle indices
-    std::vector<int> band_order;                 // bands in the order the threads take them
+    std::vector<int> band_order;                 // bands, the busiest first
     std::vector<size_t> band_load;               // triangles binned into each band
+    // What the threads take in turn: bands, and at the end halves of the
+    // last ones, so that no thread is left with a whole band to draw while
+    // the others wait.
+    struct Piece {
+        int band;
+        int32_t c0, c1;
+    };
+    std::vector<Piece> pieces;
 };
 
-// The rows r0 to r1 - 1 that one thread draws, with their depth and
-// stencil: the band's own, row r at (r - r0) * width, so that they stay in
-// the thread's cache and never go out to memory.
+// The rows r0 to r1 - 1 (of columns c0 to c1 - 1) that one thread draws,
+// with their depth and stencil: the band's own, row r at (r - r0) * width,
+// so that they stay in the thread's cache and never go out to memory.
 struct Band {
-    int32_t r0 = 0, r1 = 0;
+    int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
     float* depth = nullptr;
     uint8_t* stencil = nullptr;
 
@@ -72,7 +80,7 @@ void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale)
 RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, int32_t scale,
                              int32_t x_offset);
 
-void raster_band(const RasterContext& c, int band);
+void raster_band(const RasterContext& c, int band, int32_t c0, int32_t c1);
 void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t, int list);
 void raster_volume_triangle(const RasterContext& c, const Band& band, const VolumeTriangle& t, bool set_not_toggle,
                             int cull, bool closing, int closing_mode);

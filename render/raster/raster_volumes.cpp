@@ -19,8 +19,8 @@ void raster_volume_triangle(const RasterContext& c, const Band& band, const Volu
         if (std::fabs(area) < c.min_area) return;
         if ((cull == 2 && area < 0) || (cull == 3 && area > 0)) return;
     }
-    const int32_t cx0 = std::max(0, first_centre(std::min({t.x[0], t.x[1], t.x[2]})));
-    const int32_t cx1 = std::min(c.width - 1, last_centre(std::max({t.x[0], t.x[1], t.x[2]})));
+    const int32_t cx0 = std::max(band.c0, first_centre(std::min({t.x[0], t.x[1], t.x[2]})));
+    const int32_t cx1 = std::min(band.c1 - 1, last_centre(std::max({t.x[0], t.x[1], t.x[2]})));
     const int32_t ry0 = std::max(r0, first_centre(std::min({t.y[0], t.y[1], t.y[2]})));
     const int32_t ry1 = std::min(r1 - 1, last_centre(std::max({t.y[0], t.y[1], t.y[2]})));
     if (cx0 > cx1 || ry0 > ry1) return;
@@ -80,18 +80,20 @@ void raster_volumes(const RasterContext& c, const Band& band) {
         }
     }
 
-    const size_t from = static_cast<size_t>(band.r0) * static_cast<size_t>(c.width);
-    const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t& st = band.stencil[i];
-        if ((st & 0x81) == 0x81) {
-            uint32_t& px = c.frame[from + i];
-            uint32_t out = px & 0xFF000000u;
-            for (int k = 0; k < 24; k += 8)
-                out |= static_cast<uint32_t>(static_cast<float>(px >> k & 255) * c.shadow_scale) << k;
-            px = out;
+    for (int32_t row = band.r0; row < band.r1; ++row) {
+        uint8_t* stencil = band.stencil + band.at(c, row);
+        uint32_t* frame = c.frame + static_cast<size_t>(row) * static_cast<size_t>(c.width);
+        for (int32_t col = band.c0; col < band.c1; ++col) {
+            uint8_t& st = stencil[col];
+            if ((st & 0x81) == 0x81) {
+                uint32_t& px = frame[col];
+                uint32_t out = px & 0xFF000000u;
+                for (int k = 0; k < 24; k += 8)
+                    out |= static_cast<uint32_t>(static_cast<float>(px >> k & 255) * c.shadow_scale) << k;
+                px = out;
+            }
+            st &= 0x80;
         }
-        st &= 0x80;
     }
 }
 

@@ -296,7 +296,9 @@ def rooms2(args):
 
 def rooms2_table(args):
     """Three programs at one table: alpha creates and holds side a, beta is
-    seated and connects, leaves at a field of its match, and gamma is seated."""
+    seated and connects, leaves at a field of its match, and gamma is seated.
+    Until then gamma waits in the line and watches the table's match
+    (OMBREL_ROOM2_WATCH), matching the players' hashes."""
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -337,14 +339,20 @@ def rooms2_table(args):
         if not created:
             failures.append("alpha's log lacks 'created room'")
         else:
-            start("beta", {"OMBREL_ROOM2_ENTER": created.group(1), "OMBREL_ROOM2_LEAVE_AT": "300"})
+            start("beta", {"OMBREL_ROOM2_ENTER": created.group(1), "OMBREL_ROOM2_LEAVE_AT": "1500"})
             if need(1, r"Rooms 2: at the table with ALPHA", "the seat") and \
                     need(1, r"Rooms 2: connected with ALPHA: started", "'connected with ALPHA: started'"):
-                start("gamma", {"OMBREL_ROOM2_ENTER": created.group(1)})
+                start("gamma", {"OMBREL_ROOM2_ENTER": created.group(1), "OMBREL_ROOM2_WATCH": "1"})
+                need(2, r"online: \(test\) Watch", "the watch press")
+                need(2, r"watching ALPHA vs BETA", "the watched match's start")
+                need(2, r"watching: frame \d+ of the lobby's \d+, [^,]+, [1-9]\d* of the players' hashes matched",
+                     "a status line with a hash matched")
                 if need(1, r"\(test\) Leave room", "its leave"):
                     need(0, r"the other player's no longer at the table|the session with BETA ended",
                          "the guest's leaving")
                     need(2, r"Rooms 2: at the table with ALPHA", "the third one seated")
+                    if "out of step" in log_of(2):
+                        failures.append("gamma's watch went out of step")
         for p in procs:
             p.terminate()
         for p in procs:
@@ -372,7 +380,7 @@ def rooms2_table(args):
                 sys.stderr.write("FAILED: %s\n" % f)
     if failures:
         return 1
-    print("three programs at one table: seated, started, the guest left, the third seated")
+    print("three programs at one table: seated, started, watched from the line, the guest left, the third seated")
     return 0
 
 

@@ -37,6 +37,7 @@ import lobby_watch
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lobby_v1  # noqa: E402
 from rooms2 import ROOMS2_CONTROLS, Rooms2, rooms2_control, send_all  # noqa: E402
+import rooms2_table  # noqa: E402
 
 WS_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 MAX_BODY = 1 << 20       # requests larger than this are refused
@@ -506,6 +507,16 @@ def main():
     server = Server((host, int(port or 0)), Handler)
     server.lobby = Lobby(a.seed, a.delay_ms, a.test_control, a)
     server.lobby.rooms2.table_on = a.table
+
+    def table_ticker(lobby):
+        # What time changes at a table (a missed call, a connection past its
+        # limit) reaches the members without waiting for a request.
+        while True:
+            time.sleep(0.1)
+            with lobby.lock:
+                sends = rooms2_table.tick(lobby.rooms2)
+            send_all(sends)
+    threading.Thread(target=table_ticker, args=(server.lobby,), daemon=True).start()
 
     def stop(signum, frame):
         raise KeyboardInterrupt

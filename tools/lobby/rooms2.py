@@ -65,6 +65,8 @@ class Rooms2:
                 return code
 
     def state_for(self, room, member):
+        if rooms2_table.on(self):
+            rooms2_table.settle(self, room)  # what time changed comes first
         line = [room.members[m] for m in room.line]
         pos = room.line.index(member.mid) + 1 if member.mid in room.line else -1
         state = {
@@ -97,6 +99,11 @@ class Rooms2:
         if room is None:
             return None, None, (404, {"error": "no_room"})
         member = room.members.get(str(args.get("mid", "")))
+        if member is None:
+            # A member the table put out (three missed calls) is told why.
+            gone = getattr(room, "removed", {}).get(str(args.get("mid", "")))
+            if gone is not None and gone[0] == args.get("mkey"):
+                return room, None, (410, {"error": "removed", "why": gone[1]})
         if member is None or member.mkey != args.get("mkey"):
             return room, None, (404, {"error": "not_member"})
         member.seen_ms = self.lobby.clock_ms()
@@ -291,6 +298,7 @@ def rooms2_control(lobby, what, method, args):
             rooms2.table_on = args.get("on", True) is True
             rooms2.table_connect_ms = int(args.get("connect_ms", rooms2_table.CONNECT_MS))
             rooms2.table_relay_port = int(args.get("relay_port", 0))
+            rooms2.table_bar_ms = int(args.get("bar_ms", rooms2_table.BAR_MS))
         elif what == "v1_room" and method == "POST":
             rooms2.v1_codes.add(str(args.get("code", "")))
         elif what == "rooms2" and method == "GET":

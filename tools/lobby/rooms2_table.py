@@ -3,9 +3,17 @@ READY member, the match's phases and its result.
 
 Off until the /_test/table control turns it on (then a creator sits on side a
 at once). Every function runs under the lobby's lock; rooms2.py calls them.
+The table's match is published under the room's watch code with the seat's
+watch key. A pair that couldn't connect twice in a row is kept apart for
+BAR_MS: the one in the line is passed over while the other sits (`you.bar`).
 """
 
+import json
+
+import lobby_watch
+
 CONNECT_MS = 60000
+BAR_MS = 180000
 
 
 class Table:
@@ -27,6 +35,9 @@ class Table:
         self.last = None
         self.pair_fails = {}     # frozenset of mids -> failures in a row
         self.misses = {}         # mid -> missed calls
+        self.bars = {}           # frozenset of mids -> kept apart until (ms)
+        self.version = 0         # raised by every change that time makes
+        self.told = 0            # the version the members were last sent
 
 
 def on(rooms2):
@@ -46,9 +57,26 @@ def side_of(table, mid):
     return ""
 
 
+def watch_key(rooms2, room, key):
+    """The room's watch code takes this key: only the seat's host publishes."""
+    codes = rooms2.lobby.watch.codes
+    codes.setdefault(room.watch, lobby_watch.Code(key)).key = key
+
+
+def barred(rooms2, t, mid, now):
+    """The seated member this one is kept apart from, and for how long."""
+    for side in ("a", "b"):
+        seated = t.seats[side]
+        until = t.bars.get(frozenset((mid, seated)), 0) if seated else 0
+        if until > now:
+            return seated, until - now
+    return None, 0
+
+
 def created(rooms2, room, member):
     if not on(rooms2):
         return
+    watch_key(rooms2, room, rooms2.token(32))
     t = table_of(room)
     t.seats["a"] = member.mid
     room.line.remove(member.mid)
@@ -79,6 +107,9 @@ def settle(rooms2, room):
         fails = t.pair_fails.get(pair, 0) + 1
         t.pair_fails[pair] = fails
         t.last = {"n": t.n, "result": "void", "why": "connect", "twice": fails >= 2}
+        if fails >= 2:
+            t.bars[pair] = now + getattr(rooms2, "table_bar_ms", BAR_MS)
+        t.version += 1
         for side in ("a", "b"):
             mid = t.seats[side]
             t.seats[side] = None
@@ -97,15 +128,24 @@ def settle(rooms2, room):
             t.misses[mid] = missed
             member = room.members[mid]
             member.ready = False
+            t.version += 1
             if missed >= 3:
                 room.line.remove(mid)
                 del room.members[mid]
                 member.removed = "ready"
+                # Its requests are answered 410 from now on; its socket is told.
+                if not hasattr(room, "removed"):
+                    room.removed = {}
+                room.removed[mid] = (member.mkey, "ready")
+                sends = rooms2.__dict__.setdefault("table_sends", [])
+                sends += [(ws, json.dumps({"removed": "ready"})) for ws in member.sockets]
+                sends += [(ws, None) for ws in member.sockets]
     free = [s for s in ("a", "b") if t.seats[s] is None]
     if free and t.call is None:
         for mid in room.line:
-            if room.members[mid].ready:
+            if room.members[mid].ready and barred(rooms2, t, mid, now)[0] is None:
                 t.call = (mid, now + room.ready_ms)
+                t.version += 1
                 break
     if t.seats["a"] or t.seats["b"]:
         if t.phase in ("EMPTY", "DECIDED") or (free and t.phase != "READY"):
@@ -125,6 +165,7 @@ def seat(rooms2, room, member):
     if t.seats["a"] and t.seats["b"]:
         t.token = rooms2.token(16)
         t.wkey = rooms2.token(32)
+        watch_key(rooms2, room, t.wkey)
         new_match(rooms2, t, "CONNECTING")
 
 
@@ -244,7 +285,28 @@ def state(rooms2, room, member, out):
             if side == "a":
                 seat_info["wkey"] = t.wkey
             you["seat"] = seat_info
+    if member.mid in room.line:
+        seated, ms = barred(rooms2, t, member.mid, rooms2.lobby.clock_ms())
+        if seated is not None and seated in room.members:
+            you["bar"] = {"name": room.members[seated].name, "ms": int(ms)}
     if t.call is not None and t.call[0] in room.line:
         mid, deadline = t.call
         out["ready"] = {"pos": room.line.index(mid) + 1, "you": mid == member.mid,
                         "deadline_ms": max(0, deadline - rooms2.lobby.clock_ms())}
+
+
+def tick(rooms2):
+    """What time changed at the tables (a call missed, a connection past its
+    limit): the new states and the removed members' messages, to send after
+    the lock."""
+    if not on(rooms2):
+        return []
+    sends = []
+    for room in list(rooms2.rooms.values()):
+        settle(rooms2, room)
+        t = table_of(room)
+        if t.version != t.told:
+            t.told = t.version
+            sends += rooms2.changed(room)
+    sends += rooms2.__dict__.pop("table_sends", [])
+    return sends

@@ -90,7 +90,7 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
   set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300)
+    TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room

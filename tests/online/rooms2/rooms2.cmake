@@ -54,6 +54,12 @@ qv_test(rooms2_table_tests LABEL rooms2
     ${CMAKE_CURRENT_LIST_DIR}/regather_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_view_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_fuzz_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/seat_watch_test.cpp
+  LIBS qv_online)
+
+# Watching from a room's line: the room's rules in the watch, on hand-made records.
+qv_test(rooms2_watch_tests LABEL online_watch
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/watch_room_test.cpp
   LIBS qv_online)
 
 # Three members of one room on the stand-in's table, in one process.
@@ -105,3 +111,8 @@ if(DEFINED QV_NET_DIR)
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
   set_tests_properties(online_e2e_rooms2_table PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
 endif()
+
+# The stand-in's table: missed calls, pairs kept apart, the table's watch code.
+add_test(NAME rooms2_standin_table
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/table_standin_test.py ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
+set_tests_properties(rooms2_standin_table PROPERTIES LABELS rooms2 TIMEOUT 120)

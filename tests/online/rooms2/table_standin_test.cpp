@@ -113,4 +113,47 @@ TEST(Rooms2MatchResult, ALinkCutMidMatchAndTheSameTwoPlayOn) {
     EXPECT_TRUE(qvtest::online_threads_gone());
 }
 
+// C, AWAY in the line, presses WATCH (the scripted press) and watches A and
+// B's match from its start through the stand-in, under the room's watch
+// code and the seat's watch key, matching the players' hashes.
+TEST(Rooms2Watch, AMemberInTheLineWatchesTheSeatedPairsMatch) {
+    qvtest::LobbyProcess lobby;
+    ASSERT_TRUE(lobby.ok());
+    ASSERT_EQ(lobby.call("POST", "/_test/table", "{\"on\":true}").status, 200);
+    {
+        Three t(lobby.base());
+        t.a.decide_at(900);
+        t.b.decide_at(900);
+        tr::line why;
+        ASSERT_TRUE(t.a.o.room2_enter(t.a.o.settings, {}, true, why));
+        ASSERT_TRUE(t.run_until([&] { return t.a.o.room2->enter_state == 2; })) << t.all();
+        const std::string code = t.a.o.room2->code;
+        ASSERT_TRUE(t.b.o.room2_join_code(t.b.o.settings, code, why, false));
+        ASSERT_TRUE(t.run_until([&] { return t.a.o.mode == 3 && t.b.o.mode == 3; })) << t.all();
+        ASSERT_TRUE(t.c.o.room2_join_code(t.c.o.settings, code, why, false));
+        ASSERT_TRUE(t.run_until([&] { return t.c.o.room2 && t.c.o.room2->enter_state == 2; })) << t.all();
+        t.c.o.room2_set_ready(false, {});
+        t.c.o.room2_watch_hook = true;
+        std::uint64_t pass = 0;
+        ASSERT_TRUE(t.run_until([&] {
+            t.c.o.room2_test_watch(++pass);
+            return t.c.o.mode == 4;
+        })) << t.all();
+        EXPECT_TRUE(t.c.logged("online: (test) Watch")) << t.c.all();
+        EXPECT_TRUE(t.a.logged("this match may be watched")) << t.a.all();
+        ASSERT_TRUE(t.run_until([&] { return t.c.o.viewer && t.c.o.viewer->hashes_matched >= 3; }, 60000))
+            << t.all();
+        EXPECT_TRUE(t.c.logged("online: watching ANN vs BOB (")) << t.c.all();
+        EXPECT_FALSE(t.c.logged("out of step")) << t.c.all();
+        EXPECT_TRUE(t.c.o.room2 && t.c.o.room2->line_pos > 0);
+        t.a.o.room2_leave();
+        t.b.o.room2_leave();
+        t.c.o.room2_leave();
+        t.a.tick(20);
+        t.b.tick(20);
+        t.c.tick(20);
+    }
+    EXPECT_TRUE(qvtest::online_threads_gone());
+}
+
 }  // namespace

@@ -41,12 +41,25 @@ struct TableMember : Room2Online {
             return true;
         };
     }
+    // The host's round won at frame `decide`, the guest out of the game a
+    // hundred frames later.
+    void decide_at(std::uint32_t decide) {
+        o.probes.match_state = [this, decide](naomi2::Vf4MatchState& m) {
+            const std::uint32_t f = o.session ? o.session->frame : 0;
+            m = {};
+            m.scene = 5;
+            m.p1_present = 1;
+            m.p2_present = f < decide + 110;
+            m.p1_rounds = f >= decide ? 1 : 0;
+            return true;
+        };
+    }
     bool frozen = false;  // neither ticks nor steps: its link cut
     void frame() {
         if (frozen)
             return;
         tick(17);
-        if (o.mode == 3)
+        if (o.mode == 3 || o.mode == 4)
             o.step(0);
     }
 };

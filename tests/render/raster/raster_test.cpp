@@ -307,6 +307,26 @@ TEST(RasterThreads, OneAndFourThreadsAgree) {
     EXPECT_GT(changed, a.size() / 2);
 }
 
+// The threads take bands and, at the end, halves of bands: at every
+// thread count and width (halves that meet inside a cache line, bands
+// fewer than the threads, too narrow to cut) the picture is one thread's.
+TEST(RasterThreads, EveryCountAndWidthDrawsTheOneThreadPicture) {
+    struct Case {
+        uint32_t w, h;
+        int threads;
+    };
+    const Case cases[] = {{320, 240, 2}, {320, 240, 3}, {333, 250, 5}, {333, 250, 7},
+                          {100, 300, 4}, {24, 64, 4},   {40, 30, 8}};
+    for (const Case& c : cases) {
+        RasterScene one, many;
+        qvtest::busy_scene(one);
+        qvtest::busy_scene(many);
+        many.params.threads = c.threads;
+        EXPECT_EQ(one.draw(c.w, c.h, 0xFF101010), many.draw(c.w, c.h, 0xFF101010))
+            << c.w << " x " << c.h << " on " << c.threads << " threads";
+    }
+}
+
 TEST(RasterTexture, NotANumberCoordinatesReadTexelZero) {
     // An 8x8 565 texture, texel 0 white and the rest black, in every
     // address mode, point sampled and filtered.
