@@ -1,8 +1,9 @@
-// build/bench/online_menu [--png out.png]: the Online page with 100 listed
-// rooms built and laid out at 1920 x 1080, and the per-frame refresh with
-// nothing changed, then the Create room page built and laid out; the best
-// of several runs of each. No lobby is asked: a lobby is named, but without
-// an identity the list is never fetched.
+// build/bench/online_menu [--png out.png] [--screens-png prefix]: the Online
+// page with 100 listed rooms built and laid out at 1920 x 1080, the per-frame
+// refresh with nothing changed, a room page (online_menu_room.cpp), the
+// Create room page, and the slowest of the seven screens of online play
+// (online_menu_screens.cpp); the best of several runs of each. No lobby is
+// asked: a lobby is named, but without an identity the list is never fetched.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,16 @@
 #include "plat/png_file.h"
 
 double room_page_build_us(ui::game_menu& menu, Online& online, OnlineSettings& settings, int count);
+double screen_build_ms(ui::game_menu& menu, ui::rgba_image& img, const char* png_prefix);
 
 int main(int argc, char** argv) {
     const char* png = nullptr;
+    const char* screens_png = nullptr;
     for (int i = 1; i + 1 < argc; ++i)
         if (!std::strcmp(argv[i], "--png"))
             png = argv[++i];
+        else if (!std::strcmp(argv[i], "--screens-png"))
+            screens_png = argv[++i];
     ui::game_menu menu;
     if (!menu.init(std::string(QV_BINARY_DIR) + "/assets")) {
         std::fprintf(stderr, "online_menu: the documents didn't load\n");
@@ -74,6 +79,7 @@ int main(int argc, char** argv) {
     double idle = best_us(2000, [&] { online_menu::refresh_browser(online, settings, menu, maker); });
     std::printf("browser_build_ms=%.3f\nrefresh_idle_us=%.3f\n", build / 1000.0, idle);
     std::printf("room_page_build_ms=%.3f\n", room_page_build_us(menu, online, settings, 40) / 1000.0);
+    std::printf("screen_build_ms=%.3f\n", screen_build_ms(menu, img, screens_png));
     if (png) {
         menu.compose(img);
         std::string error;

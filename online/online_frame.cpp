@@ -239,7 +239,12 @@ void drive_online_frame(OnlineFrameContext& c) {
     const bool capture = menu.capture_active();
     const std::string title = online_title(c);
     const bool on_top = online_on_top(c, title);
-    const std::int32_t key = !o.room2 ? 0 : o.room2->view_version * 4 + (o.mode == 4 ? 3 : 1);
+    // Outside a room each attempt's failure counts too: a room's entering
+    // that failed between two frames leaves the room's page on top otherwise.
+    const bool failed = o.error.id >= 0 || !o.error.literal.empty();
+    const std::int32_t key = o.room2 ? o.room2->view_version * 4 + (o.mode == 4 ? 3 : 1)
+                             : failed ? -1 - (o.attempt & 0x3FFFFFFF)
+                                      : 0;
     if (menu.is_open() && key != st.room_key_seen && on_top && !capture) {
         st.room_key_seen = key;
         menu.replace(build_online_page(c, false), -1);

@@ -4,6 +4,7 @@
 
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_pages.h"
+#include "online/menus/screens.h"
 
 namespace online_menu {
 
@@ -20,45 +21,26 @@ ui::menu_item button(std::uint16_t label, std::function<void()> action) {
 
 bool is_online_title(const std::string& title) { return title == tr::text{text_id::P_ONLINE}.c_str(); }
 
-// The failure form until its screen comes: Back empties the error.
-ui::menu_page failure_form(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed,
-                           const std::string& why) {
-    ui::menu_page p;
-    p.title = str(text_id::P_ONLINE);
-    p.help = why;
-    p.rows.push_back(button(tr::BACK, [&online, &settings, &menu, changed] {
-        online.error = tr::line{};
-        open_online_page(online, settings, menu, changed);
-    }));
-    p.selection = 0;
-    return p;
-}
-
 }  // namespace
 
 ui::menu_page page(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
     if (online.room2)
         return pages::room2_page(online, settings, menu, changed);
-    ui::menu_page p;
-    p.title = str(text_id::P_ONLINE);
-    if (online.mode == 1 || online.mode == 2 || online.mode == 4) {
-        // Watching, quick match, room code and address screens: STOP and the
-        // key hook until their renderers come.
-        p.rows.push_back(button(text_id::BUTTON_STOP, stop_and_return(online, settings, menu, changed)));
-        p.selection = 0;
-        p.on_event = close_on_back(menu);
-        return p;
+    if (online.mode == 1 || online.mode == 2) {
+        if (online.quick_match)
+            return quick_match_screen(online, settings, menu, std::move(changed));
+        if (online.lobby_matched)
+            return room_code_screen(online, settings, menu, std::move(changed));
+        return address_screen(online, settings, menu, std::move(changed));
     }
-    std::string why = tr::render(online.error, tr::current_language());
-    if (!why.empty())
-        return failure_form(online, settings, menu, changed, why);
-    if (online.last_match.valid) {
-        // The watch-over and match-over screens: Back alone so far.
-        p.rows.push_back(button(tr::BACK, forget_last_match(online, settings, menu, changed)));
-        p.selection = 0;
-        p.on_event = close_on_back(menu);
-        return p;
-    }
+    if (online.mode == 4)
+        return watching_screen(online, settings, menu, std::move(changed));
+    if (!tr::render(online.error, tr::current_language()).empty())
+        return failure_screen(online, settings, menu, std::move(changed));
+    if (online.last_match.valid && online.last_match.watched)
+        return watch_over_screen(online, settings, menu, std::move(changed));
+    if (online.last_match.valid)
+        return match_over_screen(online, settings, menu, std::move(changed));
     return pages::browser_page(online, settings, menu, std::move(changed));
 }
 

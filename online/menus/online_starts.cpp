@@ -52,6 +52,14 @@ OnlineStarts default_starts() {
     s.join_code = [](Online& o, OnlineSettings& st, const std::string& code, tr::line& why, bool again) {
         return o.join_code(st, code, again, why);
     };
+    s.host_code = [](Online& o, OnlineSettings& st, const std::string& code, tr::line& why) {
+        return o.host_code(st, code, why);
+    };
+    s.host = [](Online& o, OnlineSettings& st, tr::line& why) { return o.host(st, why); };
+    s.join = [](Online& o, OnlineSettings& st, tr::line& why) { return o.join(st, why); };
+    s.room2_enter = [](Online& o, const OnlineSettings& st, const std::string& code, bool create, tr::line& why) {
+        return o.room2_enter(st, code, create, why);
+    };
     return s;
 }
 

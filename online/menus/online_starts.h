@@ -18,6 +18,11 @@ struct OnlineStarts {
         room2_join_code;
     std::function<bool(Online&, OnlineSettings&, const std::string& code, tr::line&)> watch_code;
     std::function<bool(Online&, OnlineSettings&, const std::string& code, tr::line&, bool again)> join_code;
+    std::function<bool(Online&, OnlineSettings&, const std::string& code, tr::line&)> host_code;
+    std::function<bool(Online&, OnlineSettings&, tr::line&)> host;
+    std::function<bool(Online&, OnlineSettings&, tr::line&)> join;
+    // Rooms 2: create (an empty code) or enter a room.
+    std::function<bool(Online&, const OnlineSettings&, const std::string& code, bool create, tr::line&)> room2_enter;
 };
 
 // The process's starts; a test may put its own in and restore them.

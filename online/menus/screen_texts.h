@@ -31,7 +31,7 @@ enum : std::uint16_t {
     TO_ROOM = 885,
     WATCHING_CODE = 886,
     P1_VS_P2 = 887,
-    HINT_CLOSE_MENU = 888,
+    HINT_CLOSE_MENU = 645,  // shared with the room page
     FINDING_OPPONENT = 889,
     OPPONENT_FOUND = 890,
     YOUR_OPPONENT = 891,
@@ -43,7 +43,7 @@ enum : std::uint16_t {
     NAMES_ROOM = 897,
     COPIED = 898,
     DIRECT_THEN_RELAY = 899,
-    BUTTON_COPY_CODE_CAPS = 900,
+    BUTTON_COPY_CODE_CAPS = 622,  // shared with the room page
     HINT_BACK_TO_GAME = 901,
     WAITING_FOR_A_PLAYER = 902,
     ADDR_HOST_SUB = 903,

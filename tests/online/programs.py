@@ -6,6 +6,8 @@
 x11-browser: the program in an Xvfb window on the lobby stand-in, driven
 with xdotool: the Online row's browser shows a listed room's flag, and a
 code typed on Enter code enters a Rooms 2 room (tests/online/x11_browser.py).
+x11-screens: the same window with a second program: the failure screen, a
+quick match and the match over screen (tests/online/x11_screens.py).
 
 x11-rooms: two programs side by side on one Xvfb display with the stand-in's
 table: one creates a room from its pages, the other enters it by the code,
@@ -184,6 +186,11 @@ def late(args):
 
 def x11_rooms(args):
     import x11_rooms as x11
+    return x11.run(args)
+
+
+def x11_screens(args):
+    import x11_screens as x11
     return x11.run(args)
 
 
@@ -379,7 +386,8 @@ def rooms2_table(args):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser", "x11-rooms", "watch"])
+    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser", "x11-screens",
+                                     "x11-rooms", "watch"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
@@ -387,6 +395,8 @@ def main():
     args = ap.parse_args()
     if args.mode == "x11-browser":
         return x11_browser(args)
+    if args.mode == "x11-screens":
+        return x11_screens(args)
     if args.mode == "x11-rooms":
         return x11_rooms(args)
     if args.mode == "watch":

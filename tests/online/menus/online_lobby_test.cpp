@@ -121,7 +121,7 @@ TEST_F(OnlineLobby, QuickMatchStartsASearch) {
         EXPECT_TRUE(online.quick_match);
         // The searching screen in the browser's place.
         EXPECT_EQ(menu.stack_count(), 2u);
-        EXPECT_TRUE(has(rows_markup(), ">STOP<"));
+        EXPECT_TRUE(has(screen(), ">STOP<"));
         double now = online.now_ms;
         EXPECT_TRUE(qvtest::wait_until([&] {
             online.tick(now += 16);
@@ -169,7 +169,7 @@ TEST_F(OnlineLobby, HostByAddressFromTheMorePages) {
     // The Online page in the More page's place, over the page it came from.
     EXPECT_EQ(menu.stack_count(), 3u);
     EXPECT_EQ(menu.top_title(), "Online");
-    EXPECT_TRUE(has(rows_markup(), ">STOP<"));
+    EXPECT_TRUE(has(screen(), ">STOP<"));
     press(0);
     EXPECT_EQ(online.mode, 0);
     EXPECT_EQ(menu.top_title(), "Online");

@@ -29,6 +29,9 @@ qv_test(online_create_view_tests LABEL online_menu
 qv_test(online_screen_tests LABEL online_menu
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/copy_note_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/running_screens_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/after_screens_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screens_upkeep_test.cpp
   LIBS qv_online_menu)
 
 # The Online page against the lobby stand-in on 127.0.0.1, drawn with the
@@ -42,6 +45,18 @@ if(Python3_Interpreter_FOUND)
     target_compile_definitions(online_page_lobby_tests PRIVATE
       QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
     add_dependencies(online_page_lobby_tests flag_sheet_png)
+  endif()
+endif()
+
+# The screens in this process against the stand-in: two online objects on
+# fake games meet, fail and play again while one of them shows the screens.
+if(Python3_Interpreter_FOUND)
+  qv_test(online_screens_run_tests LABEL online_menu
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/screens_run_test.cpp
+    LIBS qv_online_menu)
+  if(TARGET online_screens_run_tests)
+    target_compile_definitions(online_screens_run_tests PRIVATE
+      QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
   endif()
 endif()
 
@@ -97,4 +112,16 @@ if(Python3_Interpreter_FOUND)
     target_compile_definitions(room2_page_lobby_tests PRIVATE
       QV_PYTHON3="${Python3_EXECUTABLE}" QV_LOBBY_SCRIPT="${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py")
   endif()
+endif()
+
+# Two programs on one Xvfb display and the stand-in: the failure screen's
+# check mark and TRY AGAIN, then a quick match whose opponent quits and the
+# match over screen's PLAY AGAIN. Fails, never skips, without Xvfb or xdotool.
+if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
+  add_test(NAME online_menu_x11_screens
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-screens
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-screens)
+  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
+    TIMEOUT 300)
 endif()
