@@ -7,9 +7,12 @@
 //   scene_build_us=T
 //   picture_us=T
 //   picture_hash=H (the picture's FNV-1a hash: a faster raster must not move a pixel)
+// With --cpu-raster-1 it prints only the CPU raster's one-thread figure and
+// hash, for counting the raster's own work (perf stat, callgrind).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "render/renderer.h"
@@ -18,10 +21,15 @@
 #include "bench/render_frame.h"
 
 void print_raster_figures();      // render_raster.cpp
+void print_cpu_raster_1_figures();  // render_raster.cpp
 void print_geometry_figures();    // render_geometry.cpp
 void print_widescreen_figures();  // render_widescreen.cpp
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--cpu-raster-1") == 0) {
+        print_cpu_raster_1_figures();
+        return 0;
+    }
     naomi2::Ta::Frame frame = bench_frame();
     naomi2::rend::Scene scene;
     naomi2::rend::Projection projection{};

@@ -210,15 +210,34 @@ double decode_mb_s(uint32_t tcw, uint32_t tsp, std::vector<uint8_t>& vram, const
     return static_cast<double>(bytes) / 1e6 / (best / 1e3);
 }
 
+// The raster scene's inputs: the same bytes for every run of the bench.
+struct RasterInputs {
+    std::mt19937 rng{1234};
+    std::vector<uint8_t> vram = std::vector<uint8_t>(0x1000000), regs = std::vector<uint8_t>(0x8000, 0);
+    Scene scene;
+    RasterInputs() {
+        for (auto& b : vram) b = static_cast<uint8_t>(rng());
+        regs[0x74] = 128;
+        scene = make_scene(rng);
+    }
+};
+
 }  // namespace
+
+// The one-thread figure alone (bench/render --cpu-raster-1).
+void print_cpu_raster_1_figures() {
+    RasterInputs in;
+    uint64_t hash1 = 0;
+    std::printf("cpu_raster_ms_1=%.3f\n", raster_ms(in.scene, in.regs, in.vram, 1, hash1));
+    std::printf("cpu_raster_hash_1=%016llx\n", static_cast<unsigned long long>(hash1));
+}
 
 // Called by the render bench's main after its own figures.
 void print_raster_figures() {
-    std::mt19937 rng(1234);
-    std::vector<uint8_t> vram(0x1000000), regs(0x8000, 0);
-    for (auto& b : vram) b = static_cast<uint8_t>(rng());
-    regs[0x74] = 128;
-    const Scene scene = make_scene(rng);
+    RasterInputs in;
+    std::vector<uint8_t>& vram = in.vram;
+    const std::vector<uint8_t>& regs = in.regs;
+    const Scene& scene = in.scene;
     uint64_t hash1 = 0, hash4 = 0;
     std::printf("cpu_raster_ms_1=%.3f\n", raster_ms(scene, regs, vram, 1, hash1));
     std::printf("cpu_raster_ms_4=%.3f\n", raster_ms(scene, regs, vram, 4, hash4));
