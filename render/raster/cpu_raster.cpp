@@ -176,10 +176,8 @@ void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     // Depth and stencil start every band cleared, as the GPU rasters
     // clear theirs: a picture's depths never depend on the one before it.
     const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
-    // Four floats more: the four-pixel steps read depths a little past a
-    // span's end.
-    if (buffers.depth.size() < count + 4) {
-        buffers.depth.resize(count + 4);
+    if (buffers.depth.size() < count) {
+        buffers.depth.resize(count);
         buffers.stencil.resize(count);
     }
     std::fill_n(buffers.depth.data(), count, 0.0f);

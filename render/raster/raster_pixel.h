@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "render/raster/raster_context.h"
+#include "render/raster/raster_lanes.h"
 #include "render/raster/raster_simd.h"
 
 namespace naomi2::rend {
@@ -125,28 +126,34 @@ struct TextureLevels {
     return _mm_and_si128(c, _mm_sub_epi32(size, one));
 }
 
-// sample_texture for four pixels: the coordinates in the lanes, each lane
-// doing its steps; the texels are fetched and blended one by one. Lanes
-// outside `lanes` are left alone.
-[[gnu::always_inline]] inline void sample_texture4(const RasterPolygon& p, const TextureLevels& t, const int32_t level[4],
-                                                   __m128 u, __m128 v, int lanes, uint32_t out[4]) {
+// sample_texture for four pixels, the coordinates in the lanes, each lane
+// doing its steps. Every lane is fetched: the address modes keep any
+// coordinate, even of a lane outside the span, inside its level.
+[[gnu::always_inline]] inline __m128i sample_texture4(const RasterPolygon& p, const TextureLevels& t,
+                                                      const int32_t level[4], __m128 u, __m128 v) {
     int32_t wl[4], hl[4];
+    const uint32_t* base[4];
     for (int k = 0; k < 4; ++k) {
         wl[k] = t.width[level[k]];
         hl[k] = t.height[level[k]];
+        base[k] = t.texels[level[k]];
     }
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wl));
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hl));
+    const __m128i w = _mm_set_epi32(wl[3], wl[2], wl[1], wl[0]);
+    const __m128i h = _mm_set_epi32(hl[3], hl[2], hl[1], hl[0]);
     const __m128 wf = _mm_cvtepi32_ps(w), hf = _mm_cvtepi32_ps(h);
-    alignas(16) int32_t xa[4], xb[4], ya[4], yb[4], fx[4], fy[4];
+    alignas(16) int32_t xa[4], xb[4], ya[4], yb[4];
+    auto fetch = [&](const int32_t* x, const int32_t* y) {
+        return _mm_set_epi32(static_cast<int32_t>(base[3][y[3] * wl[3] + x[3]]),
+                             static_cast<int32_t>(base[2][y[2] * wl[2] + x[2]]),
+                             static_cast<int32_t>(base[1][y[1] * wl[1] + x[1]]),
+                             static_cast<int32_t>(base[0][y[0] * wl[0] + x[0]]));
+    };
     if (!p.filtered) {
         _mm_store_si128(reinterpret_cast<__m128i*>(xa),
                         texel_address4(floor_to_int4(_mm_mul_ps(u, wf)), w, p.clamp_u, p.flip_u));
         _mm_store_si128(reinterpret_cast<__m128i*>(ya),
                         texel_address4(floor_to_int4(_mm_mul_ps(v, hf)), h, p.clamp_v, p.flip_v));
-        for (int k = 0; k < 4; ++k)
-            if (lanes >> k & 1) out[k] = t.texels[level[k]][ya[k] * wl[k] + xa[k]];
-        return;
+        return fetch(xa, ya);
     }
     const __m128 half = _mm_set1_ps(0.5f), limit = _mm_set1_ps(1073741824.0f), scale = _mm_set1_ps(256.0f);
     const __m128 fu = _mm_sub_ps(_mm_mul_ps(u, wf), half), fv = _mm_sub_ps(_mm_mul_ps(v, hf), half);
@@ -154,20 +161,13 @@ struct TextureLevels {
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 gu = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, fu), limit), _mm_sub_ps(fu, _mm_cvtepi32_ps(x0)));
     const __m128 gv = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, fv), limit), _mm_sub_ps(fv, _mm_cvtepi32_ps(y0)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(fx), _mm_cvttps_epi32(_mm_mul_ps(gu, scale)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(fy), _mm_cvttps_epi32(_mm_mul_ps(gv, scale)));
+    const __m128i fx = _mm_cvttps_epi32(_mm_mul_ps(gu, scale)), fy = _mm_cvttps_epi32(_mm_mul_ps(gv, scale));
     const __m128i one = _mm_set1_epi32(1);
     _mm_store_si128(reinterpret_cast<__m128i*>(xa), texel_address4(x0, w, p.clamp_u, p.flip_u));
     _mm_store_si128(reinterpret_cast<__m128i*>(xb), texel_address4(_mm_add_epi32(x0, one), w, p.clamp_u, p.flip_u));
     _mm_store_si128(reinterpret_cast<__m128i*>(ya), texel_address4(y0, h, p.clamp_v, p.flip_v));
     _mm_store_si128(reinterpret_cast<__m128i*>(yb), texel_address4(_mm_add_epi32(y0, one), h, p.clamp_v, p.flip_v));
-    for (int k = 0; k < 4; ++k) {
-        if (!(lanes >> k & 1)) continue;
-        const uint32_t* texels = t.texels[level[k]];
-        const int32_t ra = ya[k] * wl[k], rb = yb[k] * wl[k];
-        out[k] = bilinear_sse2(texels[ra + xa[k]], texels[ra + xb[k]], texels[rb + xa[k]], texels[rb + xb[k]],
-                               static_cast<uint32_t>(fx[k]), static_cast<uint32_t>(fy[k]));
-    }
+    return bilinear4(fetch(xa, ya), fetch(xb, ya), fetch(xa, yb), fetch(xb, yb), fx, fy);
 }
 
 // The reference for bilinear_sse2: all four channels at once, each in a

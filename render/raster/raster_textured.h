@@ -1,0 +1,64 @@
+#pragma once
+// Internal to the CPU raster: a textured triangle's pixels drawn four at a
+// time. Spans are short (most rows of a busy picture cover two to four
+// pixels), so the four are the triangle's next four covered pixels in
+// row order, whatever rows they are on: a triangle writes each of its
+// pixels once, so their order does not matter. Each lane does the
+// one-pixel steps in the same order, so the values are the same to the
+// bit.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "render/raster/raster_context.h"
+#include "render/raster/raster_setup.h"
+
+namespace naomi2::rend {
+
+// A plane's values in every lane: the row value, down and across.
+struct LanePlane {
+    __m128 v0, dy, dx;
+};
+
+struct TexturedLanes {
+    // The triangle's set-up in every lane, made once for all its pixels.
+    LanePlane z, u, v, base[4], offset[4];
+    __m128 x0, y0, tex_w, tex_h, level_bias;
+    __m128i top_level;
+    __m128 flat_base[4], flat_offset[4];
+    const RasterContext* c = nullptr;
+    const Band* band = nullptr;
+    const RasterPolygon* p = nullptr;
+    const Setup* s = nullptr;
+    int list = 0;
+    void (*draw)(TexturedLanes&) = nullptr;  // every whole four waiting
+    // The pixels waiting, in row order: spans are stored eight columns at
+    // a time (past a span's end they are overwritten by the next).
+    static constexpr int kWaiting = 64;
+    int n = 0;
+    alignas(16) int32_t col[kWaiting], row[kWaiting];
+
+    TexturedLanes(const RasterContext& context, const Band& b, const RasterPolygon& polygon, const Setup& setup,
+                  int l);
+
+    void add_span(int32_t y, int32_t lo, int32_t hi) {
+        const __m128i rows = _mm_set1_epi32(y);
+        for (;;) {
+            const __m128i x = _mm_add_epi32(_mm_set1_epi32(lo), _mm_set_epi32(3, 2, 1, 0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + n), x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + n + 4), _mm_add_epi32(x, _mm_set1_epi32(4)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + n), rows);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + n + 4), rows);
+            const int32_t m = std::min(hi - lo + 1, 8);
+            n += m;
+            if (n > kWaiting - 8) draw(*this);
+            lo += m;
+            if (lo > hi) return;
+        }
+    }
+    // Draws the pixels still waiting.
+    void finish();
+};
+
+}  // namespace naomi2::rend
