@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "render/raster/raster_lanes.h"
 #include "render/raster/raster_pixel.h"
 #include "render/raster/raster_simd.h"
 
@@ -68,6 +69,58 @@ TEST(RasterSimd, WriteMatchesTheScalarBlendForEveryFactorPair) {
                 ASSERT_EQ(write_colour_sse(p, _mm_loadu_ps(colour), dst), write_colour(p, colour, dst))
                     << "factors " << src_factor << " " << dst_factor << " colour " << colour[0] << " " << colour[1]
                     << " " << colour[2] << " " << colour[3] << " over " << dst;
+            }
+        }
+}
+
+// The four-pixel steps, one pixel per lane, against the one-pixel steps.
+TEST(RasterSimd, FourPixelStepsMatchTheOnePixelSteps) {
+    std::mt19937 rng(13);
+    const uint32_t edge_weights[] = {0, 1, 127, 128, 255};
+    for (int i = 0; i < 50000; ++i) {
+        alignas(16) uint32_t t[4][4], fx[4], fy[4], out[4];
+        for (auto& texels : t)
+            for (uint32_t& texel : texels) texel = i % 7 == 0 ? ~0u : static_cast<uint32_t>(rng());
+        for (int k = 0; k < 4; ++k) {
+            fx[k] = i < 25 ? edge_weights[(i + k) % 5] : rng() % 256;
+            fy[k] = i < 25 ? edge_weights[i / 5] : rng() % 256;
+        }
+        auto load = [](const uint32_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+        _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                        bilinear4(load(t[0]), load(t[1]), load(t[2]), load(t[3]), load(fx), load(fy)));
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(out[k], bilinear_scalar(t[0][k], t[1][k], t[2][k], t[3][k], fx[k], fy[k])) << "lane " << k;
+    }
+    for (uint32_t b = 0; b < 256; ++b) {
+        alignas(16) float lanes[4][4];
+        __m128 channels[4];
+        unpack_unorm4(_mm_set_epi32(static_cast<int>(b << 24), static_cast<int>(b << 16), static_cast<int>(b << 8),
+                                    static_cast<int>(b)),
+                      channels);
+        for (int k = 0; k < 4; ++k) _mm_store_ps(lanes[k], channels[k]);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(lanes[k][k], kByteToFloat[b]) << "channel " << k;
+    }
+    for (uint32_t src_factor = 0; src_factor < 8; ++src_factor)
+        for (uint32_t dst_factor = 0; dst_factor < 8; ++dst_factor) {
+            RasterPolygon p;
+            p.src_factor = static_cast<uint8_t>(src_factor);
+            p.dst_factor = static_cast<uint8_t>(dst_factor);
+            p.replace = src_factor == 1 && dst_factor == 0;
+            for (int i = 0; i < 1000; ++i) {
+                alignas(16) float colour[4][4];  // [channel][pixel]
+                alignas(16) uint32_t dst[4], out[4];
+                for (auto& channel : colour)
+                    for (float& c : channel) c = random_colour(rng);
+                for (uint32_t& d : dst) d = static_cast<uint32_t>(rng());
+                __m128 channels[4];
+                for (int k = 0; k < 4; ++k) channels[k] = _mm_load_ps(colour[k]);
+                _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                                write_colour4(p, channels, _mm_load_si128(reinterpret_cast<const __m128i*>(dst))));
+                for (int k = 0; k < 4; ++k) {
+                    const float pixel[4] = {colour[0][k], colour[1][k], colour[2][k], colour[3][k]};
+                    ASSERT_EQ(out[k], write_colour(p, pixel, dst[k]))
+                        << "factors " << src_factor << " " << dst_factor << " lane " << k;
+                }
             }
         }
 }

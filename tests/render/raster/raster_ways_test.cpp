@@ -183,4 +183,114 @@ TEST(RasterWays, TexturedSpansFourAtATimeDrawWhatOneByOneDraws) {
     EXPECT_GT(drawn, 4000);
 }
 
+// One textured way per case: every shading instruction, offset colours,
+// each fog, the colour clamp, every blend factor, flat colours, depth
+// writes off, shadow, punch-through and translucent.
+struct TexturedCase {
+    const char* name;
+    uint8_t list;
+    uint32_t isp;
+    uint32_t tsp;
+    bool offset = false, gouraud = true, shadow = false;
+};
+
+void add_textured_case(RasterScene& s, const TexturedCase& k, bool outside_clip) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    s.vram.assign(0x1000000, 0);
+    for (uint32_t i = 0; i < 0x20000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
+    s.reg(0x74, 96);
+    s.reg(0x11C, 0x70);           // punch-through reference
+    s.reg(0xB0, 0x00806040);      // table fog colour
+    s.reg(0xB4, 0x00204060);      // vertex fog colour
+    s.reg(0xB8, 0x0000C002);      // fog density
+    s.reg(0xBC, 0xE0F0C0D0u);     // colour clamp, top
+    s.reg(0xC0, 0x10203008u);     // and bottom
+    for (uint32_t i = 0; i < 128; ++i) s.reg(0x200 + 4 * i, (i * 2) << 8 | (255 - i));
+    // A sloped background under the case's triangles.
+    const int32_t back = s.polygon(kOpaque, isp::depth(7), tsp::fog(2) | tsp::kReplace);
+    s.triangle(back, vertex(-20, -10, 0.2f, 0xFF704010u), vertex(130, -10, 0.5f, 0xFF104070u),
+               vertex(-20, 90, 0.3f, 0x80408040u));
+    s.triangle(back, vertex(130, -10, 0.5f, 0xFF104070u), vertex(130, 90, 0.6f, 0x40102030u),
+               vertex(-20, 90, 0.3f, 0x80408040u));
+    for (int i = 0; i < 60; ++i) {
+        const uint32_t filter = i % 3 == 2 ? 0 : tsp::kBilinear;
+        // Mipmapped or not; 1555, 565 and 4444 texels.
+        const uint32_t tcw = (i % 2 == 0 ? 1u << 31 : 0) | static_cast<uint32_t>(i % 3) << 27 |
+                             static_cast<uint32_t>(i % 3) * 0x800;
+        const int32_t p = s.polygon(k.list, k.isp, k.tsp | filter | 3u << 3 | 3u | kAddressModes[i % 4], tcw, true);
+        s.last().gouraud = k.gouraud;
+        s.last().off = k.offset;
+        s.last().shadow = k.shadow;
+        if (outside_clip) s.last().clip = 3u << 28 | 10u | 11u << 6 | 0u << 12 | 3u << 17;
+        const float x = 100.0f * unit(rng) - 10.0f, y = 70.0f * unit(rng) - 5.0f;
+        const float w = 4.0f + 30.0f * unit(rng), h = 3.0f + 25.0f * unit(rng), z = 0.05f + unit(rng);
+        const float texels = 0.2f + 6.0f * unit(rng);
+        naomi2::rend::Vertex a = vertex(x, y, z, rng(), 0, 0), b = vertex(x + w, y + 0.3f * h, z * 1.3f, rng(), texels, 0.2f),
+                             d = vertex(x + 0.2f * w, y + h, z * 0.7f, rng(), 0.1f, texels * 0.8f);
+        for (auto* v : {&a, &b, &d})
+            for (float& c : v->spc) c = unit(rng);
+        s.triangle(p, a, b, d);
+    }
+    // A volume over the left half shadows what is marked.
+    s.scene.volume_triangles = {{{-10, 60, -10}, {-10, -10, 90}, {1, 1, 1}}};
+    naomi2::rend::Volume v;
+    v.isp = 1u << 29;
+    v.toggle = 1;
+    v.count = 1;
+    s.scene.opaque_volumes.push_back(v);
+}
+
+TEST(RasterWays, EveryTexturedWayFourAtATimeDrawsWhatOneByOneDraws) {
+    const uint32_t kTex = tsp::kUseAlpha | tsp::fog(2) | tsp::kReplace;
+    std::vector<TexturedCase> cases = {
+        {"decal", kOpaque, isp::depth(6), kTex | tsp::shading(0)},
+        {"modulate", kOpaque, isp::depth(6), kTex | tsp::shading(1)},
+        {"decal alpha", kOpaque, isp::depth(6), kTex | tsp::shading(2)},
+        {"modulate alpha", kOpaque, isp::depth(6), kTex | tsp::shading(3)},
+        {"texture alpha ignored", kOpaque, isp::depth(6), kTex | tsp::shading(3) | tsp::kIgnoreTextureAlpha},
+        {"no alpha", kOpaque, isp::depth(6), tsp::fog(2) | tsp::kReplace | tsp::shading(3)},
+        {"offset", kOpaque, isp::depth(6), kTex | tsp::shading(1), true},
+        {"flat colours", kOpaque, isp::depth(6), kTex | tsp::shading(3), true, false},
+        {"table fog", kOpaque, isp::depth(6), tsp::kUseAlpha | tsp::kReplace | tsp::fog(0) | tsp::shading(1)},
+        {"vertex fog", kOpaque, isp::depth(6), tsp::kUseAlpha | tsp::kReplace | tsp::fog(1) | tsp::shading(1), true},
+        {"flat vertex fog", kOpaque, isp::depth(6), tsp::kUseAlpha | tsp::kReplace | tsp::fog(1) | tsp::shading(1),
+         true, false},
+        {"table fog colour", kOpaque, isp::depth(6), tsp::kUseAlpha | tsp::kReplace | tsp::fog(3) | tsp::shading(3)},
+        {"clamped", kOpaque, isp::depth(6), kTex | tsp::shading(3) | 1u << 21, true},
+        {"no depth write", kOpaque, isp::depth(6) | isp::kNoDepthWrite, kTex | tsp::shading(1)},
+        {"shadowed", kOpaque, isp::depth(6), kTex | tsp::shading(1), false, true, true},
+        {"punch-through", kPunchThrough, isp::depth(6), kTex | tsp::shading(3)},
+        {"punch-through table fog", kPunchThrough, isp::depth(6),
+         tsp::kUseAlpha | tsp::kReplace | tsp::fog(0) | tsp::shading(3)},
+    };
+    // Every source and destination factor, over the picture below.
+    for (uint32_t f = 0; f < 8; ++f) {
+        cases.push_back({"translucent", kTranslucent, isp::depth(6),
+                         tsp::kUseAlpha | tsp::fog(2) | tsp::blend(f, 7 - f) | tsp::shading(3)});
+        cases.push_back({"translucent", kTranslucent, isp::depth(6),
+                         tsp::kUseAlpha | tsp::fog(2) | tsp::blend(f, f) | tsp::shading(1)});
+    }
+    for (const TexturedCase& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " tsp " + std::to_string(k.tsp));
+        RasterScene quick, plain;
+        add_textured_case(quick, k, false);
+        add_textured_case(plain, k, true);
+        const auto a = quick.draw(96, 64, 0xFF000000u), b = plain.draw(96, 64, 0xFF000000u);
+        int differ = 0;
+        for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+        EXPECT_EQ(differ, 0);
+        // The case's triangles show: a picture of the background alone differs.
+        RasterScene background;
+        add_textured_case(background, k, false);
+        background.scene.triangles[k.list].erase(
+            background.scene.triangles[k.list].begin() + (k.list == kOpaque ? 2 : 0),
+            background.scene.triangles[k.list].end());
+        const auto c = background.draw(96, 64, 0xFF000000u);
+        int shown = 0;
+        for (size_t i = 0; i < a.size(); ++i) shown += a[i] != c[i];
+        EXPECT_GT(shown, 500);
+    }
+}
+
 }  // namespace
