@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "render/raster/raster_context.h"
 #include "render/raster/raster_edges.h"
 
@@ -80,18 +82,32 @@ void raster_volumes(const RasterContext& c, const Band& band) {
         }
     }
 
+    // Shadowed pixels (marked and inside a volume) are darkened; every
+    // pixel's volume bits go. Sixteen stencil bytes at a time: most runs
+    // of sixteen hold no shadowed pixel.
+    auto darken = [&](uint32_t& px) {
+        uint32_t out = px & 0xFF000000u;
+        for (int k = 0; k < 24; k += 8)
+            out |= static_cast<uint32_t>(static_cast<float>(px >> k & 255) * c.shadow_scale) << k;
+        px = out;
+    };
+    const __m128i shadowed = _mm_set1_epi8(static_cast<char>(0x81)), keep = _mm_set1_epi8(static_cast<char>(0x80));
     for (int32_t row = band.r0; row < band.r1; ++row) {
         uint8_t* stencil = band.stencil + band.at(c, row);
         uint32_t* frame = c.frame + static_cast<size_t>(row) * static_cast<size_t>(c.width);
-        for (int32_t col = band.c0; col < band.c1; ++col) {
+        int32_t col = band.c0;
+        for (; col + 16 <= band.c1; col += 16) {
+            __m128i* at = reinterpret_cast<__m128i*>(stencil + col);
+            const __m128i st = _mm_loadu_si128(at);
+            for (unsigned hits = static_cast<unsigned>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(st, shadowed), shadowed)));
+                 hits != 0; hits &= hits - 1)
+                darken(frame[col + __builtin_ctz(hits)]);
+            _mm_storeu_si128(at, _mm_and_si128(st, keep));
+        }
+        for (; col < band.c1; ++col) {
             uint8_t& st = stencil[col];
-            if ((st & 0x81) == 0x81) {
-                uint32_t& px = frame[col];
-                uint32_t out = px & 0xFF000000u;
-                for (int k = 0; k < 24; k += 8)
-                    out |= static_cast<uint32_t>(static_cast<float>(px >> k & 255) * c.shadow_scale) << k;
-                px = out;
-            }
+            if ((st & 0x81) == 0x81) darken(frame[col]);
             st &= 0x80;
         }
     }
