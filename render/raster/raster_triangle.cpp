@@ -216,8 +216,10 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
     };
     if constexpr (kTextured) {
         TexturedLanes lanes(c, band, p, s, list);
+        // The four-pixel way makes row * width with 16-bit multiplies.
+        const bool lanes_fit = c.width < 32768 && c.height < 32768;
         do {
-            if (p.clip_mode != 3 || row < p.clip_y0 || row >= p.clip_y1) {
+            if (lanes_fit && (p.clip_mode != 3 || row < p.clip_y0 || row >= p.clip_y1)) {
                 lanes.add_span(row, lo, hi);
             } else {
                 draw_span<kTextured, kGouraud>(c, band, p, s, list, row, lo, hi);
