@@ -244,7 +244,9 @@ void DrawingThread::draw(DrawRecord& r) {
         // A repeat is drawn again only when no buffer at hand holds the
         // drawing (the others are shown or waiting); the pixels come out
         // the same, so it keeps its number.
-        if (!(repeat && p->content == content_ && p->width == rd.width && p->height == rd.height)) {
+        const bool held = repeat && p->content == content_ && p->width == rd.width && p->height == rd.height;
+        if (held) repeated_.fetch_add(1);  // before it is handed on, so a taker sees the count
+        if (!held) {
             rd.blend = w;
             rd.picture_key = key;
             rd.defer_rtt = !gpu;
@@ -277,7 +279,6 @@ void DrawingThread::draw(DrawRecord& r) {
         pictures_.finish(key, std::move(p));
         drawn_.fetch_add(1);
     }
-    if (!redrawn) repeated_.fetch_add(1);
     if (!repeat) {
         last_valid_ = eligible;
         last_inputs_ = in;
