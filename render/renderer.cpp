@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/raster/cpu_raster.h"
 #include "render/geometry/lighting.h"
@@ -46,6 +47,15 @@ uint64_t feed(SceneBuilder& b, Scene& scene, const Ta::Frame* frame) {
     if (!frame->geometry.empty()) b.add_commands(frame->geometry.data(), frame->geometry.size());
     b.finish();
     return volumes;
+}
+
+// Bit for bit: a projection that went to another value and back is the same.
+bool same_projection(const Projection& a, const Projection& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The widescreen repair's remembered keys (its analysis count is only a count).
+bool same_keys(const WideState& a, const WideState& b) {
+    return a.oval_key == b.oval_key && a.no_oval_key == b.no_oval_key && a.have_oval_key == b.have_oval_key &&
+           a.have_no_oval_key == b.have_no_oval_key;
 }
 
 }  // namespace
@@ -181,6 +191,10 @@ void Renderer::draw_picture(const Ta::Frame* frame, const uint8_t* vram, uint64_
     is_rtt = uint8_t((reg32(regs, reg::FB_W_SOF1) >> 24) & 1);
     edges_jumpy = 0;
     delivered_by_hook = 0;
+    state_kept = 0;
+    const Projection projection_before = m.projection;
+    const WideState wide_before = m.wide;
+    const uint8_t tween_ready_before = m.tween_ready;
     // 2: a whole picture of the frame whose scene is built takes it over.
     bool took_over = !is_rtt && blend >= 1.0f && m.last_built == frame;
     if (took_over)
@@ -330,6 +344,9 @@ void Renderer::draw_picture(const Ta::Frame* frame, const uint8_t* vram, uint64_
     stats.textures_decoded = m.textures.decode_count - decoded_before;
     stats.raster_ms = ms_since(raster_start);
     stats.tween_ms = tween_ms_accumulator;
+    state_kept = blend >= 1.0f && !drawn_to_target && !delivered_by_hook && m.tween_ready == tween_ready_before &&
+                 same_projection(m.projection, projection_before) && same_keys(m.wide, wide_before) &&
+                 m.rtt_images.empty() && !m.pending_rtt.pending;
 }
 
 }  // namespace naomi2::rend

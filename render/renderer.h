@@ -102,6 +102,11 @@ public:
     std::function<void(unsigned long long)> picture_done;
     uint64_t picture_key = 0;
     uint8_t delivered_by_hook = 0;
+    // Out: the last call drew a whole picture and left what a later picture
+    // depends on as it found it (projection, widescreen keys, match-table
+    // readiness, no render to a texture kept or pending): the same frame,
+    // video memory and inputs drawn again give the same pixels.
+    uint8_t state_kept = 0;
     RenderStats stats;
     std::unique_ptr<Impl> impl;
 

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/frontend/frontend_window.h"
+#include "board/board.h"
 #include "plat/files.h"
 #include "render/renderer.h"
 
@@ -31,6 +33,8 @@ void PictureBox::finish(uint64_t key, std::unique_ptr<Picture> p) {
         while (!finished_.empty() && finished_.begin()->second) {
             const uint64_t k = finished_.begin()->first;
             if (pending_[k]) {
+                // A picture passed over before it was taken: its buffers go spare.
+                if (ready_ && spare_.size() < 2) spare_.push_back(std::move(ready_));
                 ready_ = std::move(pending_[k]);
                 handed_ = k;
             }
@@ -87,6 +91,26 @@ void DrawingThread::make_renderer() {
     renderer_->prefer_sdl_gpu = 1;
     renderer_->graphics_card_only = settings_.graphics_card_only.load();
     gpu_fell_back_ = false;
+    last_valid_ = false;
+}
+
+bool DrawingThread::follow_memory(const DrawRecord& r) {
+    const size_t page = naomi2::Board::kPageBytes, bytes = r.vram.size();
+    bool same = memory_.size() == bytes;
+    if (!same) memory_.assign(bytes, 0);
+    // Stamps only grow; every page is looked at when they are not known or
+    // went back.
+    const bool known = r.stamps.size() * page >= bytes && same && r.copied_stamp >= memory_stamp_;
+    for (size_t p = 0; p * page < bytes; ++p) {
+        if (known && r.stamps[p] <= memory_stamp_) continue;
+        const size_t at = p * page, n = std::min(page, bytes - at);
+        if (std::memcmp(memory_.data() + at, r.vram.data() + at, n) != 0) {
+            std::memcpy(memory_.data() + at, r.vram.data() + at, n);
+            same = false;
+        }
+    }
+    memory_stamp_ = r.copied_stamp;
+    return same;
 }
 
 DrawingThread::~DrawingThread() {
@@ -140,6 +164,7 @@ void DrawingThread::draw(DrawRecord& r) {
         rd.finish_rtt();
         rd.clear_caches();
         generation_ = r.generation;
+        last_valid_ = false;
     }
     if (!settings_.lower_busy && governor_.level() != 0) {
         // Turned off: the cuts end, and it starts afresh when turned on again.
@@ -168,6 +193,7 @@ void DrawingThread::draw(DrawRecord& r) {
         rd.defer_rtt = !gpu;
         rd.use_hook = !gpu;
         rd.clear_caches();
+        last_valid_ = false;
         return;
     }
     naomi2::rend::InBetweenAsk ask;
@@ -178,32 +204,90 @@ void DrawingThread::draw(DrawRecord& r) {
     const naomi2::Ta::Frame* frame = &r.frame;
     const uint8_t* vram = r.vram.data();
     if (draw_instead) draw_instead(frame, vram);
+    Inputs in;
+    in.aspect = rd.aspect;
+    in.scale = rd.scale;
+    in.antialiasing = rd.antialiasing;
+    in.threads = rd.raster_threads;
+    in.game_wide = rd.game_wide;
+    in.hide_hud = rd.hide_hud;
+    in.gpu_lighting = rd.gpu_lighting;
+    in.has_camera = rd.has_camera;
+    in.volumes = rd.draw_volumes;
+    in.game_aspect = rd.game_aspect;
+    in.fit = naomi2::rend::fit_aspect().load(std::memory_order_relaxed);
+    std::memcpy(in.camera, rd.camera, sizeof in.camera);
+    in.recolour = rd.recolour_set.get();
+    // A frame that repeats the last drawn one, with the same video memory
+    // and inputs, on a renderer that the last drawing left as it found it,
+    // gives the same pixels: they are not drawn again. Only whole pictures
+    // drawn on the CPU; never the benchmark's stand-in frame.
+    const bool single = weights.size() == 1 && weights[0] >= 1.0f;
+    const bool eligible = single && !draw_instead && !gpu;
+    const bool same_frame = eligible && last_valid_ && in == last_inputs_ && r.frame.regs == last_frame_.regs &&
+                            r.frame.fifo == last_frame_.fifo && r.frame.geometry == last_frame_.geometry;
+    bool repeat = false;
+    if (same_frame) {
+        const bool same_memory = follow_memory(r);
+        repeat = same_memory && memory_is_last_ && last_kept_;
+        memory_is_last_ = true;
+    }
     const int64_t t0 = plat::current_time_ns();
+    bool redrawn = false;
     for (float w : weights) {
         const uint64_t key = ++next_key_;
         pictures_.open(key);
-        rd.blend = w;
-        rd.picture_key = key;
-        rd.defer_rtt = !gpu;
-        rd.use_hook = !gpu;
-        rd.draw_picture(frame, vram, 0);
-        gpu_fell_back_ = rd.gpu_allowed && rd.fell_back_to_cpu;
         // A shown picture's buffers again: a fresh one of this size would
         // be new pages to fault in for every picture.
         std::unique_ptr<Picture> p = pictures_.spare();
         if (!p) p = std::make_unique<Picture>();
+        // A repeat is drawn again only when no buffer at hand holds the
+        // drawing (the others are shown or waiting); the pixels come out
+        // the same, so it keeps its number.
+        const bool held = repeat && p->content == content_ && p->width == rd.width && p->height == rd.height;
+        if (held) repeated_.fetch_add(1);  // before it is handed on, so a taker sees the count
+        if (!held) {
+            rd.blend = w;
+            rd.picture_key = key;
+            rd.defer_rtt = !gpu;
+            rd.use_hook = !gpu;
+            rd.draw_picture(frame, vram, 0);
+            gpu_fell_back_ = rd.gpu_allowed && rd.fell_back_to_cpu;
+            redrawn = true;
+            if (rd.is_rtt) {
+                // Drawn into video memory, not a picture to show.
+                pictures_.give_back(std::move(p));
+                pictures_.finish(key, nullptr);
+                continue;
+            }
+            if (!repeat) ++content_;
+            // The picture takes the renderer's pixels; the renderer keeps
+            // the buffer the picture had, which every drawing fills whole.
+            const size_t n = rd.pixels.size();
+            std::swap(p->pixels, rd.pixels);
+            rd.pixels.resize(n);
+            p->width = rd.width;
+            p->height = rd.height;
+            p->colours = kNeutralColours;
+            p->drawn.clear();
+            p->content = content_;
+        }
         p->key = key;
-        p->width = rd.width;
-        p->height = rd.height;
-        p->pixels.assign(rd.pixels.begin(), rd.pixels.end());
-        p->colours = kNeutralColours;
-        p->drawn.clear();
         // On the raster's band threads, idle once the picture is drawn.
         recolour(*p, {settings_.crt_colours.load(), settings_.brightness.load(), settings_.gamma.load()},
                  rd.raster_threads);
         pictures_.finish(key, std::move(p));
         drawn_.fetch_add(1);
     }
+    if (!repeat) {
+        last_valid_ = eligible;
+        last_inputs_ = in;
+        if (!same_frame) {
+            last_frame_ = r.frame;
+            memory_is_last_ = false;
+        }
+    }
+    if (redrawn) last_kept_ = rd.state_kept != 0;
     const double ms = double(plat::current_time_ns() - t0) / 1e6;
     if (settings_.lower_busy && governor_.add(ms, 1000.0 / 59.94)) {
         governor_level_ = governor_.level();

@@ -35,6 +35,11 @@ struct Picture {
     // while the game stands shows on the picture already there.
     ColourSet colours = kNeutralColours;
     std::vector<uint32_t> drawn;
+    // Which drawing the pixels hold before the colour pass: equal numbers,
+    // equal pixels (0: not known). A picture drawn again from an unchanged
+    // frame keeps the number, so a buffer or texture holding it is not
+    // filled again.
+    uint64_t content = 0;
 };
 
 // Finished pictures handed on in key order: a picture is passed on only
@@ -114,14 +119,30 @@ public:
     bool gpu_fell_back() const { return gpu_fell_back_.load(); }
     // How often a change of the 3D choice made the raster again.
     int rasters_remade() const { return rasters_made_.load(); }
+    // Pictures given the last drawing's pixels, their frame, video memory
+    // and settings being the same as its.
+    uint64_t repeated() const { return repeated_.load(); }
     // Set before start: may point each picture's frame and video memory
     // elsewhere (the program benchmark's heavier scene).
     std::function<void(const naomi2::Ta::Frame*& frame, const uint8_t*& vram)> draw_instead;
 
 private:
+    // What a picture depends on besides its frame and video memory.
+    struct Inputs {
+        int32_t aspect = -1, scale = 0, antialiasing = 0, threads = 0;
+        uint8_t game_wide = 0, hide_hud = 0, gpu_lighting = 0, has_camera = 0, volumes = 0;
+        float game_aspect = 0, fit = 0;
+        float camera[16] = {};
+        const void* recolour = nullptr;
+        bool operator==(const Inputs&) const = default;
+    };
     void run();
     void draw(DrawRecord& r);
     void make_renderer();
+    // Brings the copy of the video memory up to the record's (the pages
+    // stamped since its last copy, or every page when the stamps are not
+    // known); true when no byte differed.
+    bool follow_memory(const DrawRecord& r);
 
     FrameQueue& frames_;
     PictureBox& pictures_;
@@ -134,6 +155,16 @@ private:
     std::atomic<bool> gpu_fell_back_{false};
     std::atomic<int> rasters_made_{0};
     std::atomic<bool> ended_{false};
+    // The last drawing: its frame and inputs, whether it left the renderer
+    // as it found it, and the video memory copy (which is the last
+    // drawing's when memory_is_last_).
+    bool last_valid_ = false, last_kept_ = false, memory_is_last_ = false;
+    Inputs last_inputs_;
+    naomi2::Ta::Frame last_frame_;
+    std::vector<uint8_t> memory_;
+    uint32_t memory_stamp_ = 0;
+    uint64_t content_ = 0;
+    std::atomic<uint64_t> repeated_{0};
     std::thread thread_;
 };
 

@@ -101,6 +101,7 @@ void bring_vram_up_to_date(naomi2::Board& board, DrawRecord& r) {
         if (board.vram_stamps[p] > r.copied_stamp)
             std::memcpy(r.vram.data() + p * page, board.texture_ram.data() + p * page, page);
     r.copied_stamp = board.vram_stamp;
+    r.stamps.assign(board.vram_stamps.begin(), board.vram_stamps.end());
     ++board.vram_stamp;
 }
 

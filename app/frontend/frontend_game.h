@@ -31,6 +31,7 @@ struct DrawRecord {
     naomi2::Ta::Frame frame;
     std::vector<uint8_t> vram;  // 16 MiB, brought up to date from the page stamps
     uint32_t copied_stamp = 0;  // the board's stamp counter at this record's last copy
+    std::vector<uint32_t> stamps;  // the board's page stamps at that copy (empty: not known)
     uint8_t game_wide = 0;
     float game_aspect = 4.0f / 3.0f;
 };

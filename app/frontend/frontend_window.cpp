@@ -417,8 +417,11 @@ void Window::upload(const Picture& p) {
         tex_w_ = int(p.width);
         tex_h_ = int(p.height);
     }
+    tex_content_ = 0;
     if (!texture_) return;
     SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), int(p.width) * 4);
+    tex_content_ = p.content;
+    tex_colours_ = p.colours;
 }
 
 void Window::textures_lost() {
@@ -426,6 +429,7 @@ void Window::textures_lost() {
     if (texture_) SDL_DestroyTexture(texture_);
     filter_ = texture_ = nullptr;
     filter_kind_ = -1;
+    tex_content_ = 0;
 }
 
 Rect Window::draw_picture(const Settings& s, int w, int h) {
@@ -455,7 +459,10 @@ std::unique_ptr<Picture> Window::present(std::unique_ptr<Picture> p, const Setti
     if (p && p->width > 0 && p->height > 0) {
         std::swap(last_, *p);
         spent = std::move(p);
-        upload(last_);
+        // A picture of the drawing the texture holds needs no upload.
+        const bool held = texture_ && last_.content != 0 && last_.content == tex_content_ &&
+                          last_.colours == tex_colours_ && tex_w_ == int(last_.width) && tex_h_ == int(last_.height);
+        if (!held) upload(last_);
     }
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);

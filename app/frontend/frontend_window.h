@@ -119,6 +119,9 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* filter_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0, filter_kind_ = -1, filter_w_ = 0, filter_h_ = 0;
+    // The drawing and colours the texture holds (content 0: none known).
+    uint64_t tex_content_ = 0;
+    ColourSet tex_colours_ = kNeutralColours;
     Picture last_;
     struct Placement {
         int x = 0, y = 0, w = 0, h = 0;

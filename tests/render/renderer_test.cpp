@@ -115,6 +115,35 @@ TEST(PictureFlow, UndrawnFramesKeepMatchingAndClearCachesForgetsIt) {
     EXPECT_TRUE(t.r.impl->picture.vertices.empty());
 }
 
+// state_kept: whether the same frame drawn again would give the same
+// pixels, the renderer's carried state being what the call found.
+TEST(PictureFlow, StateKeptTellsWhenTheSameFrameWouldDrawTheSameAgain) {
+    Fixture t;
+    add_triangle(t.frame);
+    struct Step {
+        const char* what;
+        float blend;
+        bool clear_first, rtt;
+        uint8_t kept;
+    } steps[] = {
+        {"the first picture readies the match tables", 1.0f, false, false, 0},
+        {"the same again", 1.0f, false, false, 1},
+        {"an in-between", 0.5f, false, false, 0},
+        {"the whole picture after it", 1.0f, false, false, 1},
+        {"after the caches were cleared", 1.0f, true, false, 0},
+        {"the same again", 1.0f, false, false, 1},
+        {"a render to a texture", 1.0f, false, true, 0},
+        {"a picture while the render is kept", 1.0f, false, false, 0},
+    };
+    for (const Step& k : steps) {
+        if (k.clear_first) t.r.clear_caches();
+        set_reg(t.frame, 0x060, k.rtt ? 1u << 24 : 0);  // FB_W_SOF1 bit 24
+        t.draw(k.blend);
+        EXPECT_EQ(t.r.state_kept, k.kept) << k.what;
+    }
+    EXPECT_FALSE(t.r.impl->rtt_images.empty());
+}
+
 // Hides the machine's Vulkan drivers from the loader while it lives.
 struct NoVulkanDrivers {
     NoVulkanDrivers() {

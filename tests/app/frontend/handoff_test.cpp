@@ -1,7 +1,7 @@
 // The frame hand-off: canned tile-accelerator frames through the frame
 // queue, the drawing thread and the CPU raster; pictures in key order; the
 // video memory brought up to date from the page stamps; the game thread's
-// hold handshake.
+// hold handshake; an unchanged picture given the last drawing's pixels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -173,6 +173,97 @@ TEST(Handoff, VideoMemoryFollowsThePageStamps) {
     bring_vram_up_to_date(board, a);
     EXPECT_EQ(a.vram[0x5000], 3);
     EXPECT_EQ(a.vram[0x9000], 0);
+}
+
+// The background plane alone, its colour read from video memory: the
+// parameter words at address 0 (ISP/TSP/TCW, then three vertices of x, y,
+// z and a packed colour).
+naomi2::Ta::Frame plane_frame(uint8_t other_register) {
+    naomi2::Ta::Frame f;
+    const uint32_t tag = 0x01000000u;  // one skipped word: the colour
+    std::memcpy(f.regs.data() + 0x08C, &tag, 4);
+    f.regs[0x100] = other_register;  // a register the picture does not read
+    return f;
+}
+
+// A word at parameter address a, written as the board writes: stamped.
+void put_param(naomi2::Board& board, uint32_t a, uint32_t v) {
+    const uint32_t at = a * 2;  // below 4 MiB the 32-bit path interleaves by two
+    std::memcpy(board.texture_ram.data() + at, &v, 4);
+    board.vram_stamps[at / naomi2::Board::kPageBytes] = board.vram_stamp;
+}
+
+void put_plane(naomi2::Board& board, uint32_t argb) {
+    put_param(board, 4, 0x20800000u);  // one/zero blend
+    const float xy[3][2] = {{0, 0}, {640, 0}, {0, 480}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t x, y;
+        std::memcpy(&x, &xy[i][0], 4);
+        std::memcpy(&y, &xy[i][1], 4);
+        put_param(board, 12 + 16 * i, x);
+        put_param(board, 16 + 16 * i, y);
+        put_param(board, 24 + 16 * i, argb);
+    }
+}
+
+// A frame, video memory and inputs like the last drawing's give its pixels
+// without drawing again; any change among them is drawn. Each step is one
+// record from the board's memory, as the game thread makes it.
+TEST(Handoff, AnUnchangedPictureIsGivenTheLastDrawingsPixels) {
+    naomi2::Board board({}, {}, {});
+    board.reset();
+    FrameQueue frames;
+    PictureBox pictures;
+    DrawSettings settings;
+    settings.aspect = 0;
+    settings.scale = 1;
+    DrawingThread drawing(frames, pictures, settings);
+    drawing.start();
+    const uint32_t blue = 0xFF2040C0u, amber = 0xFFE0A002u;
+    auto shown = [](uint32_t argb) { return 0xFF000000u | (argb & 0xFF) << 16 | (argb & 0xFF00) | (argb >> 16 & 0xFF); };
+    struct Step {
+        const char* what;
+        int plane;  // colour written to the plane, 0: none
+        uint8_t other_register;
+        int32_t scale;
+        uint64_t generation;
+        uint32_t want;
+        uint64_t repeated;  // pictures given so far without drawing
+    };
+    const Step steps[] = {
+        {"first", int(blue), 0, 1, 0, blue, 0},
+        {"the first drawing readied the match tables", 0, 0, 1, 0, blue, 0},
+        {"unchanged", 0, 0, 1, 0, blue, 1},
+        {"the same bytes written again", int(blue), 0, 1, 0, blue, 2},
+        {"memory changed", int(amber), 0, 1, 0, amber, 2},
+        {"unchanged after the change", 0, 0, 1, 0, amber, 3},
+        {"another frame, memory as before", int(blue), 1, 1, 0, blue, 3},
+        {"that frame, memory like the copy's", int(amber), 1, 1, 0, amber, 3},
+        {"another scale", 0, 1, 2, 0, amber, 3},
+        {"another generation", 0, 1, 2, 1, amber, 3},
+        {"the new generation readied them again", 0, 1, 2, 1, amber, 3},
+        {"unchanged at the end", 0, 1, 2, 1, amber, 4},
+    };
+    uint64_t last = 0;
+    for (const Step& k : steps) {
+        if (k.plane != 0) put_plane(board, uint32_t(k.plane));
+        settings.scale = k.scale;
+        std::unique_ptr<DrawRecord> r = frames.take_free();
+        r->frame = plane_frame(k.other_register);
+        r->generation = k.generation;
+        bring_vram_up_to_date(board, *r);
+        frames.push(std::move(r));
+        std::unique_ptr<Picture> p;
+        while (!(p = pictures.take(last, 1000))) {
+        }
+        last = p->key;
+        EXPECT_EQ(p->width, 640u * uint32_t(k.scale)) << k.what;
+        EXPECT_EQ(centre(*p), shown(k.want)) << k.what;
+        EXPECT_EQ(drawing.repeated(), k.repeated) << k.what;
+        pictures.give_back(std::move(p));  // as the window hands back the picture it stops showing
+    }
+    frames.stop();
+    EXPECT_TRUE(drawing.stop(4000));
 }
 
 TEST(GameThread, AHoldEndsWhenQuitting) {

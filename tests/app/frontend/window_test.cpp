@@ -110,6 +110,31 @@ TEST_F(WindowTest, APictureAlreadyRecolouredIsRecolouredFromItsDrawnPixels) {
     EXPECT_EQ(at(320, 240), 0xFF808080u);
 }
 
+// A picture of the drawing the texture already holds is not uploaded
+// again; with other colours, or of another drawing, it is.
+TEST_F(WindowTest, APictureOfTheHeldDrawingIsUploadedOnlyWhenItsColoursDiffer) {
+    open(640, 480);
+    uint32_t brighter = 0xFF808080u;
+    apply_colour_pass(colour_pass_for(0, 150, 100), &brighter, 1);
+    struct Step {
+        uint32_t rgba;
+        uint64_t content;
+        int brightness;
+        uint32_t want;
+    } steps[] = {{0xFF808080u, 7, 100, 0xFF808080u},
+                 {0xFF808080u, 7, 150, brighter},
+                 {0xFF808080u, 7, 100, 0xFF808080u},
+                 {0xFF404040u, 8, 100, 0xFF404040u}};
+    for (const Step& k : steps) {
+        s.brightness = k.brightness;
+        auto p = picture(k.rgba);
+        p->content = k.content;
+        recolour(*p, {0, k.brightness, 100});  // as the drawing thread does
+        window->present(std::move(p), s);
+        EXPECT_EQ(at(320, 240), k.want) << k.content << " " << k.brightness;
+    }
+}
+
 // Rows of the picture's left column: which are darkened by the filter.
 std::vector<bool> dark_rows(const std::vector<uint32_t>& px, int w, int h, int x) {
     std::vector<bool> out;
