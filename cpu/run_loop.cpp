@@ -853,6 +853,15 @@ constexpr uint32_t kRunsOff = 2 * (kRunMisses + 1);
     if (st <= 2 * kRunMisses + 1) st |= 1;
 }
 
+// The rest of a slice that has given up looking for runs, one copy for the
+// slices with and without a recompiler: code outside RAM (a BIOS's loops in
+// boot ROM) spends most of its time here, and copies inlined into each
+// caller came out compiled differently, the recompiler's slower.
+[[gnu::noinline]] void to_slice_end(Cpu& c, const uint8_t* ram) {
+    do fetch_and_execute(c, ram);
+    while (c.budget >= 1);
+}
+
 // WithRec: `offer` is the recompiler's map. While the slice looks for runs
 // every branch is told (the map is out of `offers`) and the caller tests the
 // map; once it has given up, branches test it themselves again.
@@ -887,21 +896,18 @@ template <bool WithRec>
                     // (TRANSFER_STOPPED); other transfers wait for the
                     // slice's next offer.
                     c.offers.offer = offer;
-                    do fetch_and_execute(c, ram);
-                    while (c.budget >= 1);
+                    to_slice_end(c, ram);
                     if ((c.transfer & TRANSFER_STOPPED) != 0) {
                         c.transfer &= ~TRANSFER_STOPPED;
                         c.budget += TRANSFER_STOP_CYCLES;
                     }
                 } else {
-                    do fetch_and_execute(c, ram);
-                    while (c.budget >= 1);
+                    to_slice_end(c, ram);
                 }
                 return;
             }
             // One instruction, then look again. Branches and exception
-            // entries overwrite the bit or add to it. (One copy of the
-            // switch: each costs the hot loops their inlined handlers.)
+            // entries overwrite the bit or add to it.
             if ((st & 1) != 0) c.transfer |= TRANSFER_LOOK;
             do fetch_and_execute(c, ram);
             while (c.budget >= 1 && c.transfer == 0);
