@@ -873,6 +873,14 @@ template <bool WithRec>
         bool ran = false;
         if ((st & 1) != 0) {
             uint32_t r = try_run<WithRec>(c, ram, t_runs, offer);
+            if constexpr (WithRec) {
+                // A run's branch to a wanted target stops the run; the
+                // slice keeps its cycles.
+                if ((c.transfer & TRANSFER_STOPPED) != 0) [[unlikely]] {
+                    c.transfer &= ~TRANSFER_STOPPED;
+                    c.budget += TRANSFER_STOP_CYCLES;
+                }
+            }
             if ((r & RUN_CHAINED) != 0) {
                 st = 1;
                 r &= ~RUN_CHAINED;
