@@ -263,9 +263,11 @@ struct RunEntry {
     uint8_t end_count[2];
     uint8_t end_mems[2];
     // The branch's last targets that the recompiler's maps of this epoch
-    // did not want (and that were recorded, when computed); epoch 0: none.
+    // did not want (and that were recorded, when computed), and the epoch
+    // whose maps did not want the fixed target; 0: none.
     uint32_t quiet_epoch;
     uint32_t quiet_target[2];
+    uint32_t quiet_fixed;
 };
 
 // One table per thread: an entry depends only on its address and code
@@ -331,6 +333,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     e.pc = pc;
     e.outside = 0;
     e.quiet_epoch = 0;
+    e.quiet_fixed = 0;
     std::memcpy(e.code, code, kRunWindow);
     uint32_t n = 0;
     InstrInfo info[kRunMax];
@@ -482,27 +485,40 @@ template <bool Live>
 // thread (see SliceOffers); 0 outside a slice with one.
 thread_local uint32_t t_offers_epoch = 0;
 
+// What runs' branches are told with (`tell`): 0, nothing; else the key
+// under which the targets the maps did not want are remembered, the maps'
+// epoch, or kNoQuiet for a recompiler without one (nothing is remembered).
+constexpr uint32_t kNoQuiet = ~0u;
+
+[[gnu::always_inline]] inline uint32_t tell_key(bool set) {
+    if (!set) return 0;
+    return t_offers_epoch != 0 ? t_offers_epoch : kNoQuiet;
+}
+
 // A taken branch's target from a run, told as the branch's handler would
 // (the recompiler's maps are set). A target the maps of this epoch did not
 // want once they do not want again, and a computed one is recorded by then:
-// the run remembers it and skips the lookups.
+// the run remembers it and skips the lookups. A wanted one stops the run
+// through the budget (TRANSFER_STOPPED), which the run loop gives back.
 template <uint32_t Kind>
-[[gnu::always_inline]] inline void tell_from_run(Cpu& c, const RunEntry& e, uint32_t target) {
-    const uint32_t epoch = t_offers_epoch;
-    if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == epoch && epoch != 0)
-        return;
-    ops::tell_transfer<Kind>(c, target);
-    // A run ends at its branch by itself.
-    if ((c.transfer & TRANSFER_STOPPED) != 0) [[unlikely]] {
-        c.transfer &= ~TRANSFER_STOPPED;
-        c.budget += TRANSFER_STOP_CYCLES;
+[[gnu::always_inline]] inline void tell_from_run(Cpu& c, const RunEntry& e, uint32_t target, uint32_t key) {
+    if constexpr (Kind == TRANSFER_DIRECT) {
+        // A fixed target is the entry's own.
+        if (e.quiet_fixed == key) return;
+    } else {
+        if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == key) return;
     }
-    if (c.transfer == 0) {
-        // Two kept: a return goes back to more than one caller.
+    ops::tell_transfer<Kind>(c, target);
+    if (c.transfer == 0 && key != kNoQuiet) {
         RunEntry& m = const_cast<RunEntry&>(e);
-        m.quiet_target[1] = m.quiet_epoch == epoch ? m.quiet_target[0] : target;
-        m.quiet_target[0] = target;
-        m.quiet_epoch = epoch;
+        if constexpr (Kind == TRANSFER_DIRECT) {
+            m.quiet_fixed = key;
+        } else {
+            // Two kept: a return goes back to more than one caller.
+            m.quiet_target[1] = m.quiet_epoch == key ? m.quiet_target[0] : target;
+            m.quiet_target[0] = target;
+            m.quiet_epoch = key;
+        }
     }
 }
 
@@ -510,15 +526,15 @@ template <uint32_t Kind>
 // maps are set, so the target is told as the branch's handler would.
 // Without them nothing reads `transfer` before the run loop clears it.
 [[gnu::always_inline]] inline void note_run_loop(Cpu& c, const RunEntry& e, uint32_t from, uint32_t target,
-                                                 bool tell) {
-    if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, target);
+                                                 uint32_t tell) {
+    if (tell != 0) tell_from_run<TRANSFER_DIRECT>(c, e, target, tell);
     if (from - target <= 0x82) c.loop_head = target;
 }
 
 // The decoded branch at `at`, executed as its handler would and, Live,
 // charged as the loop would: the slot first, then the branch.
 template <bool Live>
-[[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at, bool tell) {
+[[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at, uint32_t tell) {
     const uint32_t from = at + 2;
     c.pc = from;
     switch (e.branch) {
@@ -557,21 +573,21 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = e.target;
-        if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, e.target);
+        if (tell != 0) tell_from_run<TRANSFER_DIRECT>(c, e, e.target, tell);
         break;
     // Register targets are read before the slot runs; PR is written after.
     case BRANCH_RTS: {
         const uint32_t target = c.pr;
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_JMP: {
         const uint32_t target = c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_JSR: {
@@ -579,14 +595,14 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_BRAF: {
         const uint32_t target = from + 2 + c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_BSRF: {
@@ -594,7 +610,7 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     default:
@@ -643,7 +659,9 @@ struct OfferWhileInRuns {
     };
     uint32_t chained = 0;
     OfferWhileInRuns in_runs(c, offer);
-    bool tell = in_runs.set;   // branches tell the recompiler of their targets
+    // Branches tell the recompiler of their targets (tell_key).
+    const uint32_t key = tell_key(in_runs.set);
+    uint32_t tell = key;
     for (;;) {
         RunEntry& e = *ep;
         const uint32_t pc = c.pc;
@@ -790,20 +808,19 @@ struct OfferWhileInRuns {
             t_run_instructions += e.end_count[taken];
         }
         chained = RUN_CHAINED;
+        // Also where the branch told of a target the recompiler wants (the
+        // others it recorded): that stop took the budget.
         if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
-        // The branch told of a target the recompiler wants (the others it
-        // recorded).
-        if (in_runs.set && c.transfer != 0) return RUN_AGAIN | RUN_CHAINED;
         // A loop of one run goes round without the checks: nothing it runs
         // writes SR or lowers mem_count, and every store in its body was
         // compared with its code (a store in the slot is compared here).
         if (c.pc == pc && (e.slot_store == 0 || same_code(e, code))) {
             // The maps change only when the recompiler runs: the target
             // it did not want once it does not want while the loop goes.
-            tell = false;
+            tell = 0;
             goto again;
         }
-        tell = in_runs.set;
+        tell = key;
         ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
     }
 }
