@@ -965,7 +965,7 @@ template <bool WithRec>
 // Runs instructions until the slice is used up (at least one).
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
-        if (!skip_idle_loop(c)) return;
+        if (skip_idle_loop(c) == IdleSkip::USED_UP) return;
     interpret_rest(c);
 }
 // The recompiler's maps for the transfers of the slice (TransferOffers),
@@ -1063,16 +1063,16 @@ struct SliceOffers {
     }
 }
 
-// A charged waiting loop leaves less than one turn of itself, which goes as
-// it does without a recompiler: setting up the offers for so few
-// instructions costs more than they take, and the loop's slices are most
-// slices of a board that waits. The loop head the skip noted stays for the
-// next slice.
+// A waiting loop the skip charged leaves less than one turn of itself,
+// which goes as it does without a recompiler: setting up the offers for so
+// few instructions costs more than they take, and the loop's slices are
+// most slices of a board that waits. The loop head the skip noted stays
+// for the next slice.
 inline void slice_with_recompiler(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]] {
-        const uint64_t skipped = c.idle_skipped;
-        if (!skip_idle_loop(c)) return;
-        if (c.idle_skipped != skipped) {
+        const IdleSkip skip = skip_idle_loop(c);
+        if (skip == IdleSkip::USED_UP) return;
+        if (skip == IdleSkip::WAITING) {
             interpret_rest(c);
             return;
         }
