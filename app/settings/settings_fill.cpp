@@ -169,9 +169,12 @@ void fill_settings(const SettingsMap& map, Settings& s) {
     settings_int(map, "window_x", s.window_x, -65535, 65535);
     settings_int(map, "window_y", s.window_y, -65535, 65535);
     settings_bool(map, "window_maximised", s.window_maximised);
-    // A window too small to use is not worth remembering.
-    if (s.window_w < 64 || s.window_h < 48)
-        s.window_w = s.window_h = 0;
+    // A window too small to use is not worth remembering, and its place and
+    // maximised state go with its size: the file keeps them only together.
+    if (s.window_w < 64 || s.window_h < 48) {
+        s.window_w = s.window_h = s.window_x = s.window_y = 0;
+        s.window_maximised = false;
+    }
     settings_int(map, "antialiasing", s.antialiasing, 1, 3);
     settings_int(map, "frame_limit", s.frame_limit, -1, 1000);
     switch (s.frame_limit) {

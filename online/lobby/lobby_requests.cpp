@@ -63,6 +63,26 @@ std::shared_ptr<LobbyFetch> start_fetch(const std::string& method, const std::st
     return f;
 }
 
+std::shared_ptr<LobbyFetch> post_on_client(std::shared_ptr<vfnet::http::Client>& client, const std::string& url,
+                                           std::string body, int timeout_ms) {
+    if (!client)
+        client = std::make_shared<vfnet::http::Client>();
+    auto f = std::make_shared<LobbyFetch>();
+    const bool started = start_counted_thread([f, client, url, body = std::move(body), timeout_ms] {
+        vfnet::http::Result r;
+        client->request(r, "POST", url, body, timeout_ms);
+        f->status = r.status;
+        f->body = std::move(r.body);
+        f->error = std::move(r.error);
+        f->done.exchange(true);
+    });
+    if (!started) {
+        f->error = "couldn't start a thread";
+        f->done.exchange(true);
+    }
+    return f;
+}
+
 void start_detached_thread(const std::string& url, const std::string& body) {
     requests_in_flight.fetch_add(1);
     bool started = start_counted_thread([url, body] {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "net/http/http.h"
+
 // Fire-and-forget POSTs under way; the quit gives them a short while.
 extern std::atomic<int> requests_in_flight;
 // Raised by wait_for_network_threads, never lowered: farewell senders stop waiting.
@@ -34,6 +36,12 @@ struct LobbyFetch {
 std::shared_ptr<LobbyFetch> start_fetch(const std::string& method, const std::string& url, std::string body,
                                         int timeout_ms, std::size_t cap,
                                         std::function<void(LobbyFetch&)> digest = {});
+
+// Posts body to url through a client kept by the caller, made here on first
+// use. The thread holds its own reference to the client, so a caller that
+// lets go of it mid-request tears it down only after the request.
+std::shared_ptr<LobbyFetch> post_on_client(std::shared_ptr<vfnet::http::Client>& client, const std::string& url,
+                                           std::string body, int timeout_ms);
 
 // Posts the body and drops whatever comes back.
 void start_detached_thread(const std::string& url, const std::string& body);

@@ -3,23 +3,7 @@
 #include <limits>
 
 void post_snap_part(SnapPost& slot, const std::string& url) {
-    if (!slot.client)
-        slot.client = std::make_shared<vfnet::http::Client>();
-    auto f = std::make_shared<LobbyFetch>();
-    slot.request = f;
-    std::string body(slot.bytes.begin(), slot.bytes.end());
-    const bool started = start_counted_thread([f, client = slot.client, url, body = std::move(body)] {
-        vfnet::http::Result r;
-        client->request(r, "POST", url, body, 20000);
-        f->status = r.status;
-        f->body = std::move(r.body);
-        f->error = std::move(r.error);
-        f->done.exchange(true);
-    });
-    if (!started) {
-        f->error = "couldn't start a thread";
-        f->done.exchange(true);
-    }
+    slot.request = post_on_client(slot.client, url, std::string(slot.bytes.begin(), slot.bytes.end()), 20000);
 }
 
 void empty_snap_slot(SnapPost& slot) {

@@ -10,15 +10,6 @@ namespace online_menu {
 
 namespace {
 
-std::string str(std::uint16_t id) { return tr::str(tr::text{id}); }
-
-ui::menu_item button(std::uint16_t label, std::function<void()> action) {
-    ui::menu_item it;
-    it.label = str(label);
-    it.action = std::move(action);
-    return it;
-}
-
 bool is_online_title(const std::string& title) { return title == tr::text{text_id::P_ONLINE}.c_str(); }
 
 }  // namespace

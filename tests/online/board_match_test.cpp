@@ -9,6 +9,7 @@
 #include "tests/net/vf4/zzz_board.h"
 #include "tests/online/board_player.h"
 #include "tests/online/match_pair.h"
+#include "tests/online/wait.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST(OnlineBoardMatch, ConfirmedFramesMatchAStraightRun) {
         ASSERT_EQ(host.hashes[f + 1], area_hash(*straight)) << "host, frame " << f + 1;
         ASSERT_EQ(guest.hashes[f + 1], area_hash(*straight)) << "guest, frame " << f + 1;
     }
+    EXPECT_TRUE(qvtest::online_threads_gone());
     ::unsetenv("VF3_TEST_LAN");
 }
 

@@ -171,11 +171,14 @@ TEST_F(LobbyStart, TestHooksStartWhatTheyName) {
         Player p(1);
         EXPECT_TRUE(lobby_test_hooks_set());
         EXPECT_TRUE(lobby_test_start(p.online, lobby_settings(lobby, "ME")));
-        ::unsetenv(c.name);
         EXPECT_EQ(p.online.mode, c.mode);
         ASSERT_FALSE(p.lines.empty());
         EXPECT_EQ(p.lines.back(), c.line);
         p.online.stop();
+        // The attempt's thread reads the environment (libcurl's loading
+        // does), so it changes only once no thread runs.
+        EXPECT_TRUE(qvtest::online_threads_gone());
+        ::unsetenv(c.name);
     }
     Player p(1);
     EXPECT_FALSE(lobby_test_start(p.online, lobby_settings(lobby, "ME")));

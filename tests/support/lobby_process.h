@@ -87,7 +87,8 @@ public:
         std::string port_file = dir_ + "/port";
         std::string pid_file = dir_ + "/pid";
         std::vector<std::string> args = {QV_PYTHON3,  QV_LOBBY_SCRIPT, "--listen", "127.0.0.1:0",
-                                         "--port-file", port_file,     "--pid-file", pid_file};
+                                         "--port-file", port_file,     "--pid-file", pid_file,
+                                         "--with-parent"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& s : args)

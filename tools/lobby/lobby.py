@@ -9,11 +9,13 @@ library only.
     python3 tools/lobby/lobby.py --listen 127.0.0.1:0 --port-file F \
         [--pid-file F] [--seed N] [--hold-ms N] [--delay-ms N] [--test-control]
         [--country CC] [--turn 127.0.0.1:PORT --turn-secret-file F [--turn-expired]]
+        [--with-parent]
 
 --hold-ms is the longest a /v1/wait or /v1/random/wait is held (20000 by
 default); --delay-ms holds every plain answer back that long.
 
-It binds 127.0.0.1 unless told otherwise and ends on SIGTERM. With
+It binds 127.0.0.1 unless told otherwise and ends on SIGTERM, or with
+--with-parent once the process that started it is gone. With
 --test-control, paths under /_test/ script answers and read its state.
 """
 import argparse
@@ -498,6 +500,7 @@ def main():
     p.add_argument("--test-control", action="store_true", help="serve the /_test/ paths")
     lobby_v1.add_options(p)
     p.add_argument("--table", action="store_true", help="run the /v2 rooms' table")
+    p.add_argument("--with-parent", action="store_true", help="end once the starting process is gone")
     a = p.parse_args()
 
     host, _, port = a.listen.rpartition(":")
@@ -521,6 +524,17 @@ def main():
     def stop(signum, frame):
         raise KeyboardInterrupt
     signal.signal(signal.SIGTERM, stop)
+
+    if a.with_parent:
+        # A test that crashes never stops its stand-in, which would then hold
+        # the test runner's output pipe open.
+        parent = os.getppid()
+
+        def watch_parent():
+            while os.getppid() == parent:
+                time.sleep(0.5)
+            os.kill(os.getpid(), signal.SIGTERM)
+        threading.Thread(target=watch_parent, daemon=True).start()
 
     if a.pid_file:
         write_atomically(a.pid_file, f"{os.getpid()}\n")

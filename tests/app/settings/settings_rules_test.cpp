@@ -70,6 +70,12 @@ const RuleCase rule_cases[] = {
      [](const Settings& s) { EXPECT_EQ(s.window_w, 0); EXPECT_EQ(s.window_h, 0); }},
     {"window_too_low", "window_w = 640\nwindow_h = 47\n",
      [](const Settings& s) { EXPECT_EQ(s.window_w, 0); EXPECT_EQ(s.window_h, 0); }},
+    {"window_place_without_size", "window_x = 5\nwindow_y = -7\nwindow_maximised = 2\t\n",
+     [](const Settings& s) {
+         EXPECT_EQ(s.window_x, 0);
+         EXPECT_EQ(s.window_y, 0);
+         EXPECT_FALSE(s.window_maximised);
+     }},
     {"window_kept", "window_w = 64\nwindow_h = 48\nwindow_x = -70000\nwindow_y = 70000\n",
      [](const Settings& s) {
          EXPECT_EQ(s.window_w, 64);

@@ -48,8 +48,9 @@ TEST(Rooms2Seat, AMemberInTheLineWatchesTheTable) {
         t.step();
         EXPECT_EQ(t.o.mode, c.watches ? 4 : mode) << t.all();
         EXPECT_EQ(t.logged("online: watching WAT-CHO"), c.watches) << t.all();
-        if (c.watches)
+        if (c.watches) {
             EXPECT_EQ(t.o.watch_code, "WATCHO");
+        }
         ASSERT_TRUE(t.o.room2);
         t.o.stop();
     }
