@@ -1,9 +1,14 @@
 // The board recompiled against interpreted, as n2run runs it: every test
 // BIOS image under build/tests/bios and the demo set, each run both ways.
 // A figure is the child's user+sys CPU of a run of 2N fields less that of
-// N fields, over N (start-up cancels out), the best of R runs (default
-// N = 300, R = 5). The board's --hash must be equal both ways.
-//   NAME interp_ms=I rec_ms=C rec_over_interp=C/I hash_equal=yes|no
+// N fields, over N (start-up cancels out), each run's time the best of R
+// (R = 5 by default; the best of each, as the difference of one pair
+// carries both runs' noise). N is given, or by default chosen for each workload so that an
+// interpreted N-field run takes about two seconds (at least 300 fields): a
+// test BIOS image takes about 1 ms a field, and differences of runs a few
+// tenths of a second long were mostly the machine's load. The board's
+// --hash must be equal both ways.
+//   NAME interp_ms=I rec_ms=C rec_over_interp=C/I hash_equal=yes|no fields=N
 // Arguments: [--fields N] [--runs R] [NAME...] (names as printed).
 #include <fcntl.h>
 #include <spawn.h>
@@ -72,11 +77,11 @@ std::string state_line(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int fields = 300, runs = 5;
+    int given_fields = 0, runs = 5;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
-            fields = std::max(1, std::atoi(argv[++i]));
+            given_fields = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (argv[i][0] == '-') {
@@ -99,7 +104,14 @@ int main(int argc, char** argv) {
     bool all_equal = true;
     for (const Workload& w : loads) {
         if (!only.empty() && std::find(only.begin(), only.end(), w.name) == only.end()) continue;
-        double best[2] = {1e30, 1e30};
+        int fields = given_fields;
+        if (fields == 0) {
+            std::vector<std::string> a = w.args;
+            a.insert(a.end(), {"--interp", "--fields", "300"});
+            const double t = run_n2run(a, nullptr);
+            fields = t > 0 ? std::clamp(static_cast<int>(300 * 2.0 / t), 300, 30000) : 300;
+        }
+        double best1[2] = {1e30, 1e30}, best2[2] = {1e30, 1e30};
         std::string hashes[2];
         bool failed = false;
         for (int r = 0; r < runs && !failed; ++r) {
@@ -116,7 +128,8 @@ int main(int argc, char** argv) {
                     failed = true;
                     break;
                 }
-                best[mode] = std::min(best[mode], std::max(0.0, t2 - t1) / fields * 1e3);
+                best1[mode] = std::min(best1[mode], t1);
+                best2[mode] = std::min(best2[mode], t2);
                 hashes[mode] = state_line(out);
             }
         }
@@ -125,10 +138,12 @@ int main(int argc, char** argv) {
             all_equal = false;
             continue;
         }
+        double best[2];
+        for (int mode = 0; mode < 2; ++mode) best[mode] = std::max(0.0, best2[mode] - best1[mode]) / fields * 1e3;
         const bool equal = !hashes[0].empty() && hashes[0] == hashes[1];
         all_equal &= equal;
-        std::printf("%s interp_ms=%.3f rec_ms=%.3f rec_over_interp=%.3f hash_equal=%s\n", w.name.c_str(), best[0],
-                    best[1], best[0] > 0 ? best[1] / best[0] : 0.0, equal ? "yes" : "no");
+        std::printf("%s interp_ms=%.3f rec_ms=%.3f rec_over_interp=%.3f hash_equal=%s fields=%d\n", w.name.c_str(),
+                    best[0], best[1], best[0] > 0 ? best[1] / best[0] : 0.0, equal ? "yes" : "no", fields);
         std::fflush(stdout);
     }
     return all_equal ? 0 : 1;

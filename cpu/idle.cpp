@@ -48,6 +48,8 @@ bool may_run(const Recompiler& rec, uint32_t pc) {
     return is_ram_address(pc) && (rec.run_bits[off >> 4] & offer_bit(off)) != 0;
 }
 
+IdleSkip left(const Cpu& c) { return c.budget >= 1 ? IdleSkip::GO_ON : IdleSkip::USED_UP; }
+
 // One instruction as the run loop executes it (pc even).
 void step(Cpu& c) {
     const uint32_t a = c.pc;
@@ -93,18 +95,18 @@ bool probe(Cpu& c, uint32_t head, const uint8_t* before) {
 
 }  // namespace
 
-bool skip_idle_loop(Cpu& c) {
+IdleSkip skip_idle_loop(Cpu& c) {
     const uint32_t head = c.loop_head;
     c.loop_head = 0;
-    if (c.idle_skip == 0 || c.mem_observer != nullptr) return true;
+    if (c.idle_skip == 0 || c.mem_observer != nullptr) return IdleSkip::GO_ON;
     IdleLoop& entry = c.idle_loops[(head >> 1) & 63];
     if (entry.address != head) entry = {head, 0, 0};
-    if (entry.failures >= static_cast<uint32_t>(entry.skips) * 4 + 8) return true;
+    if (entry.failures >= static_cast<uint32_t>(entry.skips) * 4 + 8) return IdleSkip::GO_ON;
     // Compiled code has its own spin skip.
     Recompiler* rec = c.rec;
     if (rec != nullptr && is_ram_address(head) && rec->page_flags != nullptr &&
         (rec->page_flags[(head & RAM_MASK) >> 12] & 1) != 0)
-        return true;
+        return IdleSkip::GO_ON;
 
     // To the head as the slice would go, the recompiler offered every
     // boundary; should it take over, the try ends.
@@ -112,11 +114,11 @@ bool skip_idle_loop(Cpu& c) {
         if (n >= kMaxRun || (c.pc & 1) != 0) {
             // Not a loop the slice ends in: counts against the head too.
             if (entry.failures != UINT16_MAX) ++entry.failures;
-            return true;
+            return IdleSkip::GO_ON;
         }
-        if (rec != nullptr && may_run(*rec, c.pc) && rec->run(c)) return c.budget >= 1;
+        if (rec != nullptr && may_run(*rec, c.pc) && rec->run(c)) return left(c);
         step(c);
-        if (c.budget < 1) return false;
+        if (c.budget < 1) return IdleSkip::USED_UP;
     }
 
     uint8_t before[IDLE_STATE_BYTES];
@@ -124,13 +126,13 @@ bool skip_idle_loop(Cpu& c) {
     const bool idle = probe(c, head, before);
     if (!idle) {
         if (entry.failures != UINT16_MAX) ++entry.failures;
-        return c.budget >= 1;
+        return left(c);
     }
     const int32_t mem_count = field_at<int32_t>(before, offsetof(Cpu, mem_count));
     const int64_t cycles = static_cast<int64_t>(field_at<int32_t>(before, offsetof(Cpu, budget))) - c.budget;
     const uint32_t mem_step = static_cast<uint32_t>(c.mem_count) - static_cast<uint32_t>(mem_count);
     // The first three memory accesses cost more: skip only past them.
-    if (cycles <= 0 || c.budget < 1 || (mem_step != 0 && mem_count < 3)) return c.budget >= 1;
+    if (cycles <= 0 || c.budget < 1 || (mem_step != 0 && mem_count < 3)) return left(c);
     const int64_t k = (static_cast<int64_t>(c.budget) - 1) / cycles;
     const uint64_t instructions = c.executed - field_at<uint64_t>(before, offsetof(Cpu, executed));
     c.budget -= static_cast<int32_t>(k * cycles);
@@ -139,7 +141,7 @@ bool skip_idle_loop(Cpu& c) {
     const int64_t mc = static_cast<int64_t>(c.mem_count) + static_cast<int64_t>(mem_step) * k;
     c.mem_count = static_cast<int32_t>(std::min<int64_t>(mc, INT32_MAX));
     if (entry.skips != UINT16_MAX) ++entry.skips;
-    return true;
+    return IdleSkip::WAITING;
 }
 
 }  // namespace sh4

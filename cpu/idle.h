@@ -61,8 +61,13 @@ inline uint32_t read_watched(Cpu& cpu, uint32_t address, uint32_t size) {
 // memory observer, and when it left the state as it found it, touching
 // only watchable memory, charges the whole iterations that still fit in
 // the slice at once. Exact: nothing the loop reads changes within a slice
-// and interrupts are taken only at slice ends. False when the slice is
-// used up.
-bool skip_idle_loop(Cpu& c);
+// and interrupts are taken only at slice ends.
+enum class IdleSkip {
+    USED_UP,   // the slice is used up
+    GO_ON,     // not a waiting loop, or not tried
+    WAITING,   // the whole iterations that fit were charged (maybe none):
+               // less than one turn is left
+};
+IdleSkip skip_idle_loop(Cpu& c);
 
 }  // namespace sh4

@@ -263,9 +263,11 @@ struct RunEntry {
     uint8_t end_count[2];
     uint8_t end_mems[2];
     // The branch's last targets that the recompiler's maps of this epoch
-    // did not want (and that were recorded, when computed); epoch 0: none.
+    // did not want (and that were recorded, when computed), and the epoch
+    // whose maps did not want the fixed target; 0: none.
     uint32_t quiet_epoch;
     uint32_t quiet_target[2];
+    uint32_t quiet_fixed;
 };
 
 // One table per thread: an entry depends only on its address and code
@@ -331,6 +333,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     e.pc = pc;
     e.outside = 0;
     e.quiet_epoch = 0;
+    e.quiet_fixed = 0;
     std::memcpy(e.code, code, kRunWindow);
     uint32_t n = 0;
     InstrInfo info[kRunMax];
@@ -482,27 +485,40 @@ template <bool Live>
 // thread (see SliceOffers); 0 outside a slice with one.
 thread_local uint32_t t_offers_epoch = 0;
 
+// What runs' branches are told with (`tell`): 0, nothing; else the key
+// under which the targets the maps did not want are remembered, the maps'
+// epoch, or kNoQuiet for a recompiler without one (nothing is remembered).
+constexpr uint32_t kNoQuiet = ~0u;
+
+[[gnu::always_inline]] inline uint32_t tell_key(bool set) {
+    if (!set) return 0;
+    return t_offers_epoch != 0 ? t_offers_epoch : kNoQuiet;
+}
+
 // A taken branch's target from a run, told as the branch's handler would
 // (the recompiler's maps are set). A target the maps of this epoch did not
 // want once they do not want again, and a computed one is recorded by then:
-// the run remembers it and skips the lookups.
+// the run remembers it and skips the lookups. A wanted one stops the run
+// through the budget (TRANSFER_STOPPED), which the run loop gives back.
 template <uint32_t Kind>
-[[gnu::always_inline]] inline void tell_from_run(Cpu& c, const RunEntry& e, uint32_t target) {
-    const uint32_t epoch = t_offers_epoch;
-    if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == epoch && epoch != 0)
-        return;
-    ops::tell_transfer<Kind>(c, target);
-    // A run ends at its branch by itself.
-    if ((c.transfer & TRANSFER_STOPPED) != 0) [[unlikely]] {
-        c.transfer &= ~TRANSFER_STOPPED;
-        c.budget += TRANSFER_STOP_CYCLES;
+[[gnu::always_inline]] inline void tell_from_run(Cpu& c, const RunEntry& e, uint32_t target, uint32_t key) {
+    if constexpr (Kind == TRANSFER_DIRECT) {
+        // A fixed target is the entry's own.
+        if (e.quiet_fixed == key) return;
+    } else {
+        if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == key) return;
     }
-    if (c.transfer == 0) {
-        // Two kept: a return goes back to more than one caller.
+    ops::tell_transfer<Kind>(c, target);
+    if (c.transfer == 0 && key != kNoQuiet) {
         RunEntry& m = const_cast<RunEntry&>(e);
-        m.quiet_target[1] = m.quiet_epoch == epoch ? m.quiet_target[0] : target;
-        m.quiet_target[0] = target;
-        m.quiet_epoch = epoch;
+        if constexpr (Kind == TRANSFER_DIRECT) {
+            m.quiet_fixed = key;
+        } else {
+            // Two kept: a return goes back to more than one caller.
+            m.quiet_target[1] = m.quiet_epoch == key ? m.quiet_target[0] : target;
+            m.quiet_target[0] = target;
+            m.quiet_epoch = key;
+        }
     }
 }
 
@@ -510,15 +526,15 @@ template <uint32_t Kind>
 // maps are set, so the target is told as the branch's handler would.
 // Without them nothing reads `transfer` before the run loop clears it.
 [[gnu::always_inline]] inline void note_run_loop(Cpu& c, const RunEntry& e, uint32_t from, uint32_t target,
-                                                 bool tell) {
-    if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, target);
+                                                 uint32_t tell) {
+    if (tell != 0) tell_from_run<TRANSFER_DIRECT>(c, e, target, tell);
     if (from - target <= 0x82) c.loop_head = target;
 }
 
 // The decoded branch at `at`, executed as its handler would and, Live,
 // charged as the loop would: the slot first, then the branch.
 template <bool Live>
-[[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at, bool tell) {
+[[gnu::always_inline]] inline void run_branch(Cpu& c, const RunEntry& e, uint32_t at, uint32_t tell) {
     const uint32_t from = at + 2;
     c.pc = from;
     switch (e.branch) {
@@ -557,21 +573,21 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = e.target;
-        if (tell) tell_from_run<TRANSFER_DIRECT>(c, e, e.target);
+        if (tell != 0) tell_from_run<TRANSFER_DIRECT>(c, e, e.target, tell);
         break;
     // Register targets are read before the slot runs; PR is written after.
     case BRANCH_RTS: {
         const uint32_t target = c.pr;
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_JMP: {
         const uint32_t target = c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_JSR: {
@@ -579,14 +595,14 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_BRAF: {
         const uint32_t target = from + 2 + c.r[e.reg];
         run_slot<Live>(c, e, from);
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     case BRANCH_BSRF: {
@@ -594,7 +610,7 @@ template <bool Live>
         run_slot<Live>(c, e, from);
         c.pr = from + 2;
         c.pc = target;
-        if (tell) tell_from_run<TRANSFER_COMPUTED>(c, e, target);
+        if (tell != 0) tell_from_run<TRANSFER_COMPUTED>(c, e, target, tell);
         break;
     }
     default:
@@ -643,7 +659,9 @@ struct OfferWhileInRuns {
     };
     uint32_t chained = 0;
     OfferWhileInRuns in_runs(c, offer);
-    bool tell = in_runs.set;   // branches tell the recompiler of their targets
+    // Branches tell the recompiler of their targets (tell_key).
+    const uint32_t key = tell_key(in_runs.set);
+    uint32_t tell = key;
     for (;;) {
         RunEntry& e = *ep;
         const uint32_t pc = c.pc;
@@ -790,20 +808,19 @@ struct OfferWhileInRuns {
             t_run_instructions += e.end_count[taken];
         }
         chained = RUN_CHAINED;
+        // Also where the branch told of a target the recompiler wants (the
+        // others it recorded): that stop took the budget.
         if (c.budget < 1) return RUN_AGAIN | RUN_CHAINED;
-        // The branch told of a target the recompiler wants (the others it
-        // recorded).
-        if (in_runs.set && c.transfer != 0) return RUN_AGAIN | RUN_CHAINED;
         // A loop of one run goes round without the checks: nothing it runs
         // writes SR or lowers mem_count, and every store in its body was
         // compared with its code (a store in the slot is compared here).
         if (c.pc == pc && (e.slot_store == 0 || same_code(e, code))) {
             // The maps change only when the recompiler runs: the target
             // it did not want once it does not want while the loop goes.
-            tell = false;
+            tell = 0;
             goto again;
         }
-        tell = in_runs.set;
+        tell = key;
         ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
     }
 }
@@ -853,6 +870,15 @@ constexpr uint32_t kRunsOff = 2 * (kRunMisses + 1);
     if (st <= 2 * kRunMisses + 1) st |= 1;
 }
 
+// The rest of a slice that has given up looking for runs, one copy for the
+// slices with and without a recompiler: code outside RAM (a BIOS's loops in
+// boot ROM) spends most of its time here, and copies inlined into each
+// caller came out compiled differently, the recompiler's slower.
+[[gnu::noinline]] void to_slice_end(Cpu& c, const uint8_t* ram) {
+    do fetch_and_execute(c, ram);
+    while (c.budget >= 1);
+}
+
 // WithRec: `offer` is the recompiler's map. While the slice looks for runs
 // every branch is told (the map is out of `offers`) and the caller tests the
 // map; once it has given up, branches test it themselves again.
@@ -864,6 +890,14 @@ template <bool WithRec>
         bool ran = false;
         if ((st & 1) != 0) {
             uint32_t r = try_run<WithRec>(c, ram, t_runs, offer);
+            if constexpr (WithRec) {
+                // A run's branch to a wanted target stops the run; the
+                // slice keeps its cycles.
+                if ((c.transfer & TRANSFER_STOPPED) != 0) [[unlikely]] {
+                    c.transfer &= ~TRANSFER_STOPPED;
+                    c.budget += TRANSFER_STOP_CYCLES;
+                }
+            }
             if ((r & RUN_CHAINED) != 0) {
                 st = 1;
                 r &= ~RUN_CHAINED;
@@ -887,21 +921,18 @@ template <bool WithRec>
                     // (TRANSFER_STOPPED); other transfers wait for the
                     // slice's next offer.
                     c.offers.offer = offer;
-                    do fetch_and_execute(c, ram);
-                    while (c.budget >= 1);
+                    to_slice_end(c, ram);
                     if ((c.transfer & TRANSFER_STOPPED) != 0) {
                         c.transfer &= ~TRANSFER_STOPPED;
                         c.budget += TRANSFER_STOP_CYCLES;
                     }
                 } else {
-                    do fetch_and_execute(c, ram);
-                    while (c.budget >= 1);
+                    to_slice_end(c, ram);
                 }
                 return;
             }
             // One instruction, then look again. Branches and exception
-            // entries overwrite the bit or add to it. (One copy of the
-            // switch: each costs the hot loops their inlined handlers.)
+            // entries overwrite the bit or add to it.
             if ((st & 1) != 0) c.transfer |= TRANSFER_LOOK;
             do fetch_and_execute(c, ram);
             while (c.budget >= 1 && c.transfer == 0);
@@ -934,7 +965,7 @@ template <bool WithRec>
 // Runs instructions until the slice is used up (at least one).
 void slice_interpreted(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
-        if (!skip_idle_loop(c)) return;
+        if (skip_idle_loop(c) == IdleSkip::USED_UP) return;
     interpret_rest(c);
 }
 // The recompiler's maps for the transfers of the slice (TransferOffers),
@@ -1032,16 +1063,16 @@ struct SliceOffers {
     }
 }
 
-// A charged waiting loop leaves less than one turn of itself, which goes as
-// it does without a recompiler: setting up the offers for so few
-// instructions costs more than they take, and the loop's slices are most
-// slices of a board that waits. The loop head the skip noted stays for the
-// next slice.
+// A waiting loop the skip charged leaves less than one turn of itself,
+// which goes as it does without a recompiler: setting up the offers for so
+// few instructions costs more than they take, and the loop's slices are
+// most slices of a board that waits. The loop head the skip noted stays
+// for the next slice.
 inline void slice_with_recompiler(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]] {
-        const uint64_t skipped = c.idle_skipped;
-        if (!skip_idle_loop(c)) return;
-        if (c.idle_skipped != skipped) {
+        const IdleSkip skip = skip_idle_loop(c);
+        if (skip == IdleSkip::USED_UP) return;
+        if (skip == IdleSkip::WAITING) {
             interpret_rest(c);
             return;
         }

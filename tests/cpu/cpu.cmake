@@ -4,6 +4,7 @@ qv_test(cpu_interp_tests LABEL cpu
     ${CMAKE_CURRENT_LIST_DIR}/decode_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/state_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/run_loop_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/run_offer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/straight_run_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/alu_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/load_store_test.cpp

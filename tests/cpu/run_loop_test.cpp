@@ -309,46 +309,54 @@ TEST_F(CpuTest, TransfersOfferOnlyMappedTargetsAndRecordComputedOnes) {
 // A run remembers a target the recompiler did not want only under the
 // maps it asked them with: once the maps change (a new epoch) every branch
 // to a target they now offer reaches the recompiler again, not only the
-// slices that start there.
+// slices that start there. A recompiler that keeps no epoch (0) has every
+// branch look its target up.
 TEST_F(CpuTest, ARememberedUnwantedTargetIsOfferedOnceTheMapsChange) {
     struct EpochRec : sh4::Recompiler {
         std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0);
         std::vector<uint32_t> calls;
-        EpochRec() {
-            run_bits = offer.data();
-            maps_epoch = 7;
-        }
         void watch_all_pages() override {}
         bool run(sh4::Cpu& c) override {
             calls.push_back(c.pc);
             return false;
         }
         void note_write(uint32_t, uint32_t) override {}
-    } rec;
-    // add #1,r5; nop; bra to the add; nop.
-    place(CODE, {0x7501, 0x0009, 0xAFFC, 0x0009});
-    cpu.rec = &rec;
-    cpu.pc = CODE;
-    cpu.transfer = 0;
-    cpu.loop_head = 0;
-    cpu.idle_skip = 0;
-    cpu.mem_count = 100;  // runs leave the first memory accesses to the loop
-    cpu.budget = 448;
-    size_t before_change = 0;
-    bus->on_tick = [&] {
-        if (bus->ticks == 3) {
-            before_change = rec.calls.size();
-            rec.offer[(CODE & 0x1FFFFFF) >> 4] |= 1u << ((CODE >> 1) & 7);
-            rec.maps_epoch = 8;
-        }
-        if (bus->ticks == 5) cpu.running = 0;
     };
-    cpu.run();
-    cpu.rec = nullptr;
-    EXPECT_EQ(before_change, 0u);
-    // Two slices of about a hundred rounds each.
-    EXPECT_GT(rec.calls.size(), 40u);
-    EXPECT_GT(cpu.r[5], 200u);
+    struct Case {
+        uint32_t epoch_before, epoch_after;
+    };
+    for (const Case& k : {Case{7, 8}, Case{0, 0}}) {
+        SCOPED_TRACE(k.epoch_before);
+        EpochRec rec;
+        rec.run_bits = rec.offer.data();
+        rec.maps_epoch = k.epoch_before;
+        // add #1,r5; nop; bra to the add; nop.
+        place(CODE, {0x7501, 0x0009, 0xAFFC, 0x0009});
+        cpu.rec = &rec;
+        cpu.pc = CODE;
+        cpu.r[5] = 0;
+        cpu.transfer = 0;
+        cpu.loop_head = 0;
+        cpu.idle_skip = 0;
+        cpu.mem_count = 100;  // runs leave the first memory accesses to the loop
+        cpu.budget = 448;
+        bus->ticks = 0;
+        size_t before_change = 0;
+        bus->on_tick = [&] {
+            if (bus->ticks == 3) {
+                before_change = rec.calls.size();
+                rec.offer[(CODE & 0x1FFFFFF) >> 4] |= 1u << ((CODE >> 1) & 7);
+                rec.maps_epoch = k.epoch_after;
+            }
+            if (bus->ticks == 5) cpu.running = 0;
+        };
+        cpu.run();
+        cpu.rec = nullptr;
+        EXPECT_EQ(before_change, 0u);
+        // Two slices of about a hundred rounds each.
+        EXPECT_GT(rec.calls.size(), 40u);
+        EXPECT_GT(cpu.r[5], 200u);
+    }
 }
 
 // An installed recompiler whose map offers nothing is never called: not at
