@@ -19,9 +19,6 @@ std::string esc(const std::string& s) { return ui::html_escape(s); }
 std::string num(std::int64_t n) { return std::to_string(n); }
 std::string fmt(std::uint16_t id, tr::pairs args) { return ui::html_escape(tr::format(tr::text{id}, args)); }
 
-std::string div(const std::string& cls, const std::string& inner) {
-    return "<div class=\"" + cls + "\">" + inner + "</div>";
-}
 std::string span(const std::string& cls, const std::string& inner) {
     return "<span class=\"" + cls + "\">" + inner + "</span>";
 }
@@ -70,9 +67,9 @@ std::string empty_block(Online& online, const OnlineSettings& settings) {
     }
     const std::string bad = state == 2 ? " bad" : "";
     std::string out = "<div class=\"bicon" + bad + "\"><div style=\"top: 9dp;\"></div>" +
-                      "<div style=\"top: 19dp; right: 22dp;\"></div></div>" + div("bempty" + bad, title);
+                      "<div style=\"top: 19dp; right: 22dp;\"></div></div>" + ui::html_div("bempty" + bad, title);
     if (!second.empty())
-        out += div("bempty2", second);
+        out += ui::html_div("bempty2", second);
     return out;
 }
 
@@ -87,7 +84,7 @@ std::string room_row(const Online& online, const Online::RoomRow& r, int row, in
         c3 = span("mark open", "\u25cb") + span("wt", esc(text_id::ROW_OPEN));
     std::string c5 = r.watchers ? num(r.watchers) : "";
     std::string c7 = offers_watch(online, r) ? esc(text_id::ROW_WATCH) : esc(text_id::ROW_JOIN);
-    return row_div(row, selected, "brow", div("c1", c1) + div("c2", c2) + div("c3", c3) + div("c5", c5) + div("c7", c7));
+    return row_div(row, selected, "brow", ui::html_div("c1", c1) + ui::html_div("c2", c2) + ui::html_div("c3", c3) + ui::html_div("c5", c5) + ui::html_div("c7", c7));
 }
 
 std::string scroll_bar(int count, int top) {
@@ -148,39 +145,39 @@ std::function<std::string(int, bool)> browser_render(Online& online, OnlineSetti
 
         std::string chip;
         if (!settings.name.empty())
-            chip = div("who", esc(text_id::PLAYING_AS)) + flag_html(online.own_country, "flag") + div("me", esc(settings.name));
+            chip = ui::html_div("who", esc(text_id::PLAYING_AS)) + flag_html(online.own_country, "flag") + ui::html_div("me", esc(settings.name));
         else
-            chip = div("me", esc(text_id::SET_YOUR_NAME));
+            chip = ui::html_div("me", esc(text_id::SET_YOUR_NAME));
         std::string out = "<div class=\"scr\"><div class=\"bscr\">";
-        out += div("bhead", div("btitle", esc(text_id::ONLINE)) + div("bgame", esc(online.game_title)) +
+        out += ui::html_div("bhead", ui::html_div("btitle", esc(text_id::ONLINE)) + ui::html_div("bgame", esc(online.game_title)) +
                                 row_div(0, selected, "chip bchip", chip));
         std::string quick = esc(text_id::QUICK_MATCH);
         if (n >= 1)
             quick += span("abs", span("live", "") + fmt(text_id::N_ONLINE, {{"n", num(n)}}));
-        out += div("bacts", row_div(1, selected, "ab", quick) + row_div(2, selected, "ab", esc(text_id::CREATE_ROOM)) +
-                                row_div(3, selected, "ab", esc(text_id::ENTER_CODE)) + div("abgap", "") +
+        out += ui::html_div("bacts", row_div(1, selected, "ab", quick) + row_div(2, selected, "ab", esc(text_id::CREATE_ROOM)) +
+                                row_div(3, selected, "ab", esc(text_id::ENTER_CODE)) + ui::html_div("abgap", "") +
                                 row_div(4, selected, "ab abmore", esc(text_id::MORE)));
         std::string counted = count_text(count, s.top);
         if (s.new_above >= 1 && s.top >= 1)
             counted += span("bnewc", fmt(text_id::N_NEW_ABOVE, {{"n", num(s.new_above)}}));
-        out += div("bfilt", filter_button_html(selected, 5, tr::text{text_id::FILTER_ALL}, settings.rooms_filter == 0) +
+        out += ui::html_div("bfilt", filter_button_html(selected, 5, tr::text{text_id::FILTER_ALL}, settings.rooms_filter == 0) +
                                 filter_button_html(selected, 6, tr::text{text_id::FILTER_OPEN}, settings.rooms_filter == 1) +
                                 filter_button_html(selected, 7, tr::text{text_id::FILTER_PLAYING}, settings.rooms_filter == 2) +
-                                div("bcount", counted));
-        std::string list_html = div("bcols", div("c1", esc(text_id::COL_ROOM)) + div("c2", esc(text_id::COL_HOST)) +
-                                                 div("c3", esc(text_id::COL_STATUS)) +
-                                                 div("c5", esc(text_id::COL_WATCHING)) + div("c7", ""));
+                                ui::html_div("bcount", counted));
+        std::string list_html = ui::html_div("bcols", ui::html_div("c1", esc(text_id::COL_ROOM)) + ui::html_div("c2", esc(text_id::COL_HOST)) +
+                                                 ui::html_div("c3", esc(text_id::COL_STATUS)) +
+                                                 ui::html_div("c5", esc(text_id::COL_WATCHING)) + ui::html_div("c7", ""));
         if (count == 0)
             list_html += empty_block(online, settings);
         for (int i = s.top; i < s.top + 10 && i < count; ++i)
             list_html += room_row(online, rows[static_cast<std::size_t>(i)], 8 + i, selected);
-        out += div("blist", list_html);
+        out += ui::html_div("blist", list_html);
         if (count >= 11)
             out += scroll_bar(count, s.top);
         if (online.browse_watch)
-            out += div("bnote", esc(text_id::BROWSER_NOTE));
+            out += ui::html_div("bnote", esc(text_id::BROWSER_NOTE));
         if (!status->empty())
-            out += div("bproblem", esc(*status));
+            out += ui::html_div("bproblem", esc(*status));
         out += hints(pad, on_room, on_room && offers_watch(online, rows[static_cast<std::size_t>(r)]));
         return out + "</div></div>";
     };

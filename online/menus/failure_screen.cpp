@@ -16,9 +16,6 @@ namespace st = screen_text;
 
 std::string s(std::uint16_t id) { return tr::str(tr::text{id}); }
 std::string esc(const std::string& t) { return ui::html_escape(t); }
-std::string div(const char* cls, const std::string& markup) {
-    return std::string("<div class=\"") + cls + "\">" + markup + "</div>";
-}
 Step step(std::uint16_t label, int state) { return Step{s(label), state}; }
 
 // The start of this kind again; false with its message when it cannot begin.
@@ -150,12 +147,12 @@ render_fn failure_render(Online& online, OnlineSettings& settings, int try_row, 
         std::vector<Step> steps;
         const std::string sub = sub_and_steps(online, settings, steps);
         std::string out = screen_open();
-        out += div("title red", esc(s(st::COULDNT_CONNECT)));
-        out += div("sub", esc(sub));
-        out += div("stepsat", steps_html(steps));
-        out += div("status plain", esc(tr::render(online.error, tr::current_language())));
+        out += ui::html_div("title red", esc(s(st::COULDNT_CONNECT)));
+        out += ui::html_div("sub", esc(sub));
+        out += ui::html_div("stepsat", steps_html(steps));
+        out += ui::html_div("status plain", esc(tr::render(online.error, tr::current_language())));
         out += problem_html(status);
-        out += div("btns", button_html(try_row, selected, st::BUTTON_TRY_AGAIN_CAPS) +
+        out += ui::html_div("btns", button_html(try_row, selected, st::BUTTON_TRY_AGAIN_CAPS) +
                                button_html(back_row, selected, st::BUTTON_BACK));
         return out + screen_close(pad, text_id::HINT_BACK);
     };

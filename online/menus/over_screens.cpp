@@ -16,9 +16,6 @@ namespace st = screen_text;
 
 std::string s(std::uint16_t id) { return tr::str(tr::text{id}); }
 std::string esc(const std::string& t) { return ui::html_escape(t); }
-std::string div(const char* cls, const std::string& markup) {
-    return std::string("<div class=\"") + cls + "\">" + markup + "</div>";
-}
 
 // Both players with their flags on the outer sides and the score between.
 std::string mini_html(const std::string names[2], const std::string countries[2], const std::int32_t wins[2],
@@ -103,15 +100,15 @@ render_fn watch_over_render(Online& online, int watch_row, int back_row, status_
     return [&online, watch_row, back_row, status](int selected, bool pad) {
         const Online::LastMatch& m = online.last_match;
         std::string out = screen_open();
-        out += div("title", esc(s(play_text::MATCH_OVER)));
+        out += ui::html_div("title", esc(s(play_text::MATCH_OVER)));
         out += mini_html(m.watched_names, m.countries, m.wins, -1);
         const std::string watched = tr::format(tr::text{st::WATCHED_FOR}, {{"time", minutes_text(m.seconds)}});
-        out += div("sub", esc(tr::format(tr::text{st::WATCH_OVER_WHY},
+        out += ui::html_div("sub", esc(tr::format(tr::text{st::WATCH_OVER_WHY},
                                          {{"why", tr::render(m.line, tr::current_language())}, {"watched", watched}})));
         out += problem_html(status);
-        out += div("btns", button_html(watch_row, selected, text_id::BUTTON_WATCH_AGAIN) +
+        out += ui::html_div("btns", button_html(watch_row, selected, text_id::BUTTON_WATCH_AGAIN) +
                                button_html(back_row, selected, st::BUTTON_BACK));
-        out += div("note", esc(s(st::WATCH_AGAIN_NOTE)));
+        out += ui::html_div("note", esc(s(st::WATCH_AGAIN_NOTE)));
         return out + screen_close(pad, st::HINT_PLAY_SOLO);
     };
 }
@@ -128,26 +125,26 @@ render_fn match_over_render(Online& online, OnlineSettings& settings, int again_
         names[me] = settings.name;
         names[1 - me] = other;
         std::string out = screen_open();
-        out += m.stopped_answering ? div("title red", esc(s(st::CONNECTION_LOST)))
-                                   : div("title", esc(s(play_text::MATCH_OVER)));
+        out += m.stopped_answering ? ui::html_div("title red", esc(s(st::CONNECTION_LOST)))
+                                   : ui::html_div("title", esc(s(play_text::MATCH_OVER)));
         out += mini_html(names, m.countries, m.wins, me);
-        out += div("sub", esc(tr::render(m.line, tr::current_language())));
+        out += ui::html_div("sub", esc(tr::render(m.line, tr::current_language())));
         auto stat = [](const std::string& value, const std::string& label) {
             return "<div class=\"stat\">" + value + "<div class=\"l\">" + esc(label) + "</div></div>";
         };
         out += "<div class=\"stats\">";
-        out += stat(div("v", esc(minutes_text(m.seconds))), s(st::STAT_PLAYED));
-        out += stat(div("v", esc(tr::format(tr::text{text_id::N_MS}, {{"n", std::to_string(m.ping_ms)}}))),
+        out += stat(ui::html_div("v", esc(minutes_text(m.seconds))), s(st::STAT_PLAYED));
+        out += stat(ui::html_div("v", esc(tr::format(tr::text{text_id::N_MS}, {{"n", std::to_string(m.ping_ms)}}))),
                     s(m.stopped_answering ? st::STAT_LAST_PING : st::STAT_PING));
-        out += stat(m.relayed ? div("v relay", esc(s(play_text::CELL_RELAY)))
-                              : div("v good", esc(s(play_text::CELL_DIRECT))),
+        out += stat(m.relayed ? ui::html_div("v relay", esc(s(play_text::CELL_RELAY)))
+                              : ui::html_div("v good", esc(s(play_text::CELL_DIRECT))),
                     s(st::STAT_CONNECTION));
         out += "</div>";
         out += problem_html(status);
-        out += div("btns", button_html(again_row, selected, st::BUTTON_PLAY_AGAIN_CAPS) +
+        out += ui::html_div("btns", button_html(again_row, selected, st::BUTTON_PLAY_AGAIN_CAPS) +
                                button_html(new_row, selected, st::BUTTON_NEW_OPPONENT_CAPS) +
                                button_html(back_row, selected, st::BUTTON_BACK));
-        out += div("note", esc(again_note(m, settings)));
+        out += ui::html_div("note", esc(again_note(m, settings)));
         return out + screen_close(pad, st::HINT_PLAY_SOLO);
     };
 }

@@ -26,9 +26,6 @@ std::string esc(std::uint16_t id) { return ui::html_escape(text(id)); }
 std::string fmt(std::uint16_t id, const std::string& name, std::int64_t n) {
     return tr::format(tr::text{id}, {{name, std::to_string(n)}});
 }
-std::string div(const char* cls, const std::string& inner) {
-    return std::string("<div class=\"") + cls + "\">" + inner + "</div>";
-}
 std::string button(int row, int selected, std::uint16_t label) {
     return "<div " + ui::menu_row_html(row, selected, "btn") + ">" + esc(label) + "</div>";
 }
@@ -37,33 +34,33 @@ std::string chip(const Online& online, const Online::Room2& r) {
     if (r.called && !r.start_pressed) {
         const double left = (r.call_deadline - online.now_ms) / 1000.0 + 0.99;
         const std::int64_t n = left > 0 ? static_cast<std::int64_t>(std::trunc(left)) : 0;
-        return div("r2chip turn", ui::html_escape(text(online_text::ROOM2_CHIP_YOUR_TURN) + sep +
+        return ui::html_div("r2chip turn", ui::html_escape(text(online_text::ROOM2_CHIP_YOUR_TURN) + sep +
                                                   fmt(text_id::ROOM2_GET_READY_N, "n", n)));
     }
     if (r.line_pos == 0)
-        return div("r2chip", esc(text_id::ROOM2_CHIP_TABLE));
+        return ui::html_div("r2chip", esc(text_id::ROOM2_CHIP_TABLE));
     if (r.watcher)
-        return div("r2chip watch", esc(text_id::ROOM2_CHIP_WATCHING));
+        return ui::html_div("r2chip watch", esc(text_id::ROOM2_CHIP_WATCHING));
     if (r.line_pos >= 1) {
         if (r.ready)
-            return div("r2chip ready", ui::html_escape(fmt(text_id::ROOM2_CHIP_LINE_READY, "n", r.line_pos)));
-        return div("r2chip away", ui::html_escape(fmt(text_id::ROOM2_CHIP_LINE_AWAY, "n", r.line_pos)));
+            return ui::html_div("r2chip ready", ui::html_escape(fmt(text_id::ROOM2_CHIP_LINE_READY, "n", r.line_pos)));
+        return ui::html_div("r2chip away", ui::html_escape(fmt(text_id::ROOM2_CHIP_LINE_AWAY, "n", r.line_pos)));
     }
     return {};
 }
 
 std::string table_card(const Online::Room2& r) {
-    std::string out = "<div class=\"r2card\">" + div("ph", esc(text_id::ROOM2_TABLE));
+    std::string out = "<div class=\"r2card\">" + ui::html_div("ph", esc(text_id::ROOM2_TABLE));
     if (r.has_seat_a)
         out += room2_seat_html(r, r.seat_a, r.holder == "a");
     if (r.has_seat_a && r.has_seat_b)
-        out += div("r2vs", "VS");
+        out += ui::html_div("r2vs", "VS");
     if (r.has_seat_b)
         out += room2_seat_html(r, r.seat_b, r.holder == "b");
     if (!r.has_seat_a && !r.has_seat_b)
-        out += div("r2seat", div("r2sn", "\xE2\x80\x94"));
+        out += ui::html_div("r2seat", ui::html_div("r2sn", "\xE2\x80\x94"));
     if (!(r.has_seat_a && r.has_seat_b))
-        out += div("pq r2wait", esc(r.line_pos == 0 ? text_id::ROOM2_FIRST_PLAYS : text_id::ROOM2_WAITING));
+        out += ui::html_div("pq r2wait", esc(r.line_pos == 0 ? text_id::ROOM2_FIRST_PLAYS : text_id::ROOM2_WAITING));
     return out + "</div>";
 }
 
@@ -88,13 +85,13 @@ std::string member_row(const Online::Room2& r, int i, int next) {
     std::string flag = flag_html(m.country, "flag r2f");
     if (flag.empty())
         flag = "<div class=\"r2nf\"></div>";
-    std::string out = "<div class=\"" + cls + "\">" + div("r2n", std::to_string(i + 1)) + flag +
-                      div("r2nm", ui::html_escape(m.name));
+    std::string out = "<div class=\"" + cls + "\">" + ui::html_div("r2n", std::to_string(i + 1)) + flag +
+                      ui::html_div("r2nm", ui::html_escape(m.name));
     if (me)
-        out += div("r2t you", esc(text_id::ROOM2_TAG_YOU));
+        out += ui::html_div("r2t you", esc(text_id::ROOM2_TAG_YOU));
     if (i == next)
-        out += div("r2t next", esc(text_id::ROOM2_TAG_NEXT));
-    out += m.ready ? div("r2t ready", esc(text_id::ROOM2_TAG_READY)) : div("r2t away", esc(text_id::ROOM2_TAG_AWAY));
+        out += ui::html_div("r2t next", esc(text_id::ROOM2_TAG_NEXT));
+    out += m.ready ? ui::html_div("r2t ready", esc(text_id::ROOM2_TAG_READY)) : ui::html_div("r2t away", esc(text_id::ROOM2_TAG_AWAY));
     return out + "</div>";
 }
 
@@ -106,22 +103,22 @@ std::string right_column(const Online& online, const ui::game_menu& menu, const 
         int ready = 0;
         for (const Online::Room2::Member& m : r.line)
             ready += m.ready ? 1 : 0;
-        out += div("r2lc", ui::html_escape(std::to_string(count) + sep + fmt(text_id::ROOM2_N_READY, "n", ready)));
+        out += ui::html_div("r2lc", ui::html_escape(std::to_string(count) + sep + fmt(text_id::ROOM2_N_READY, "n", ready)));
     }
     out += "</div><div class=\"r2list\">";
     if (count == 0) {
-        out += div("r2row r2empty", "<div>" + esc(text_id::ROOM2_LINE_EMPTY) + "</div>");
+        out += ui::html_div("r2row r2empty", "<div>" + esc(text_id::ROOM2_LINE_EMPTY) + "</div>");
     } else {
         const auto [w, h] = menu.context_size();
         const int next = next_index(r);
         for (const LineEntry& e : line_window(count, r.line_pos, line_window_rows(w, h)))
             out += e.index >= 0 ? member_row(r, e.index, next)
-                                : div("r2row r2more",
+                                : ui::html_div("r2row r2more",
                                       "<div>" + ui::html_escape(fmt(text_id::ROOM2_MORE_N, "n", e.more)) + "</div>");
     }
     out += "</div>";
     if (r.watchers > 0)
-        out += div("r2watch", ui::html_escape(fmt(text_id::N_WATCHING, "n", r.watchers)));
+        out += ui::html_div("r2watch", ui::html_escape(fmt(text_id::N_WATCHING, "n", r.watchers)));
     out += "<div class=\"r2foot\">";
     if (copy_note_showing(online, menu))
         out += "<div id=\"pagehelp\" class=\"r2help good\">" + esc(screen_text::COPIED) + "</div>";
@@ -171,9 +168,9 @@ std::vector<LineEntry> line_window(int count, int place, int rows) {
 
 std::string room2_seat_html(const Online::Room2& room, const Online::Room2::Member& member, bool show_streak) {
     std::string out = "<div class=\"r2seat\">" + flag_html(member.country, "flag r2f") +
-                      div("r2sn", ui::html_escape(member.name));
+                      ui::html_div("r2sn", ui::html_escape(member.name));
     if (show_streak && room.streak >= 1)
-        out += div("r2st", room.streak == 1 ? esc(online_text::ROOM2_STREAK_1)
+        out += ui::html_div("r2st", room.streak == 1 ? esc(online_text::ROOM2_STREAK_1)
                                             : ui::html_escape(fmt(text_id::ROOM2_WINS_N, "n", room.streak)));
     return out + "</div>";
 }
@@ -193,11 +190,11 @@ std::string room2_html(const Online& online, const ui::game_menu& menu, bool cal
     if (title.empty())
         title = text(text_id::ROOM_OPEN);
 
-    std::string left = div(title.size() >= 13 ? "r2title long" : "r2title", ui::html_escape(title));
-    left += div("r2code", code.empty() ? "&nbsp;" : ui::html_escape(tr::format(tr::text{text_id::ROOM2_CODE},
+    std::string left = ui::html_div(title.size() >= 13 ? "r2title long" : "r2title", ui::html_escape(title));
+    left += ui::html_div("r2code", code.empty() ? "&nbsp;" : ui::html_escape(tr::format(tr::text{text_id::ROOM2_CODE},
                                                                                 {{"code", code}})));
     if (entering)
-        left += div("r2status", esc(text_id::ROOM2_ENTERING));
+        left += ui::html_div("r2status", esc(text_id::ROOM2_ENTERING));
     else
         left += chip(online, r) + table_card(r);
 
@@ -216,7 +213,7 @@ std::string room2_html(const Online& online, const ui::game_menu& menu, bool cal
         if (index >= 0)
             btns += button(index, selected, label);
     btns += button(rows.leave, selected, text_id::BUTTON_LEAVE_ROOM);
-    left += div("r2btns", btns);
+    left += ui::html_div("r2btns", btns);
 
     const std::string right = entering ? std::string() : right_column(online, menu, r, rows);
 
@@ -224,8 +221,8 @@ std::string room2_html(const Online& online, const ui::game_menu& menu, bool cal
         {"A", "Enter", tr::make_line(tr::text{text_id::HINT_SELECT})},
         {"B", "Esc", tr::make_line(tr::text{text_id::HINT_CLOSE_MENU})},
     };
-    return "<div class=\"scr\"><div class=\"r2room\"><div class=\"r2cols\">" + div("r2left", left) +
-           div("r2right", right) + "</div></div>" + foot_html(pad, hints, std::size(hints)) + "</div>";
+    return "<div class=\"scr\"><div class=\"r2room\"><div class=\"r2cols\">" + ui::html_div("r2left", left) +
+           ui::html_div("r2right", right) + "</div></div>" + foot_html(pad, hints, std::size(hints)) + "</div>";
 }
 
 }  // namespace online_menu

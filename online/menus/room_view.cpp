@@ -22,9 +22,6 @@ std::string esc(const std::string& s) { return ui::html_escape(s); }
 std::string fmt(std::uint16_t id, std::string_view name, const std::string& value) {
     return ui::html_escape(tr::format(tr::text{id}, {{name, value}}));
 }
-std::string div(const std::string& cls, const std::string& inner) {
-    return "<div class=\"" + cls + "\">" + inner + "</div>";
-}
 std::string span(const std::string& cls, const std::string& inner) {
     return "<span class=\"" + cls + "\">" + inner + "</span>";
 }
@@ -46,10 +43,10 @@ std::string subtitle(const Online::RoomRow& r) {
 
 // Only the first pane has a players line.
 std::string pane(const std::string& heading, const std::string* players, const std::string& under) {
-    std::string out = "<div class=\"pane\">" + div("ph", heading);
+    std::string out = "<div class=\"pane\">" + ui::html_div("ph", heading);
     if (players)
-        out += div("pvs", *players);
-    return out + div("pq", under) + "</div>";
+        out += ui::html_div("pvs", *players);
+    return out + ui::html_div("pq", under) + "</div>";
 }
 
 std::string waiting_line(std::int32_t waiting) {
@@ -104,12 +101,12 @@ std::string shown_room_code(const Online::RoomRow& row) {
 std::function<std::string(int, bool)> room_view_html(const Online::RoomRow& row, int watch_row, int join_row,
                                                       int back_row, std::shared_ptr<std::string> status) {
     return [row, watch_row, join_row, back_row, status](int selected, bool pad) {
-        std::string out = "<div class=\"scr\"><div class=\"col\">" + div("title", esc(room_title(row))) +
-                          div("sub small", subtitle(row));
+        std::string out = "<div class=\"scr\"><div class=\"col\">" + ui::html_div("title", esc(room_title(row))) +
+                          ui::html_div("sub small", subtitle(row));
         // The Rooms 2 panes never consult the playing flag: the table tells.
-        out += div("panes", row.room2 ? room2_panes(row) : hosted_panes(row));
+        out += ui::html_div("panes", row.room2 ? room2_panes(row) : hosted_panes(row));
         if (!status->empty())
-            out += div("problem", esc(*status));
+            out += ui::html_div("problem", esc(*status));
         std::string buttons;
         if (watch_row >= 0)
             buttons += button(watch_row, selected, esc(text_id::BUTTON_WATCH));
@@ -117,7 +114,7 @@ std::function<std::string(int, bool)> room_view_html(const Online::RoomRow& row,
             buttons += button(join_row, selected,
                               esc(!row.room2 && row.playing ? std::uint16_t{rt::BUTTON_PLAY_NEXT} : std::uint16_t{text_id::BUTTON_JOIN}));
         buttons += button(back_row, selected, esc(screen_text::BUTTON_BACK));
-        out += div("btns", buttons) + "</div>";
+        out += ui::html_div("btns", buttons) + "</div>";
         KeyHint hints[2] = {{"A", "Enter", tr::make_line(tr::text{text_id::HINT_SELECT})},
                             {"B", "Esc", tr::make_line(tr::text{text_id::HINT_BACK})}};
         out += foot_html(pad, hints, 2);

@@ -17,9 +17,6 @@ namespace st = screen_text;
 
 std::string s(std::uint16_t id) { return tr::str(tr::text{id}); }
 std::string esc(const std::string& t) { return ui::html_escape(t); }
-std::string div(const char* cls, const std::string& markup) {
-    return std::string("<div class=\"") + cls + "\">" + markup + "</div>";
-}
 
 ui::menu_page one_stop_page(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
     ui::menu_page p;
@@ -56,21 +53,21 @@ render_fn watching_render(Online& online, int stop_row) {
             country[1 - me] = online.their_country;
         }
         std::string out = screen_open();
-        out += div("title", esc(tr::format(tr::text{st::WATCHING_CODE}, {{"code", online.watch_code_text()}})));
+        out += ui::html_div("title", esc(tr::format(tr::text{st::WATCHING_CODE}, {{"code", online.watch_code_text()}})));
         std::string sub = "&nbsp;";
         if (!name[0].empty()) {
             const std::string p1 = flag_html(country[0], "flag") + esc(name[0]);
             const std::string p2 = esc(name[1]) + flag_html(country[1], "flag r");
             sub = tr::format_pairs(esc(s(st::P1_VS_P2)), {{"p1", p1}, {"p2", p2}});
         }
-        out += div("sub", sub);
+        out += ui::html_div("sub", sub);
         auto at = [progress](int from) {
             return progress < from ? step_pending : progress == from ? step_now : step_done;
         };
-        out += div("stepsat", steps_html({step(st::STEP_FIND, at(0)), step(st::STEP_START, at(1)),
+        out += ui::html_div("stepsat", steps_html({step(st::STEP_FIND, at(0)), step(st::STEP_START, at(1)),
                                           step(st::STEP_CATCH_UP, at(2)), step(st::STEP_WATCH, at(3))}));
-        out += div("status", esc(online.watch_status()));
-        out += div("btns", button_html(stop_row, selected, text_id::BUTTON_STOP));
+        out += ui::html_div("status", esc(online.watch_status()));
+        out += ui::html_div("btns", button_html(stop_row, selected, text_id::BUTTON_STOP));
         return out + screen_close(pad, st::HINT_CLOSE_MENU);
     };
 }
@@ -80,20 +77,20 @@ render_fn quick_match_render(Online& online, int stop_row) {
         const bool started = attempt_started(online);
         const bool finding = (online.lobby_phase & ~4) == 1;
         std::string out = screen_open();
-        out += div("title", esc(s(finding ? st::FINDING_OPPONENT : st::OPPONENT_FOUND)));
+        out += ui::html_div("title", esc(s(finding ? st::FINDING_OPPONENT : st::OPPONENT_FOUND)));
         if (finding) {
-            out += div("sub", "&nbsp;");
+            out += ui::html_div("sub", "&nbsp;");
         } else {
             const std::string name = other_name(online);
-            out += div("sub", flag_html(online.their_country, "flag") + esc(name.empty() ? s(st::YOUR_OPPONENT) : name));
+            out += ui::html_div("sub", flag_html(online.their_country, "flag") + esc(name.empty() ? s(st::YOUR_OPPONENT) : name));
         }
         const int connect = started ? step_done : finding ? step_pending : step_now;
-        out += div("stepsat", steps_html({step(st::STEP_SEARCH, finding ? step_now : step_done),
+        out += ui::html_div("stepsat", steps_html({step(st::STEP_SEARCH, finding ? step_now : step_done),
                                           step(st::STEP_FOUND, finding ? step_pending : step_done),
                                           step(st::STEP_CONNECT, connect),
                                           step(st::STEP_FIGHT, started ? step_now : step_pending)}));
-        out += div("status", esc(online.status_text()));
-        out += div("btns", button_html(stop_row, selected, text_id::BUTTON_STOP));
+        out += ui::html_div("status", esc(online.status_text()));
+        out += ui::html_div("btns", button_html(stop_row, selected, text_id::BUTTON_STOP));
         // The lobby's room list says whether it offers watching.
         if (online.browse_watch)
             out += "<div class=\"note quiet\">" + esc(s(st::QUICK_WATCHABLE)) + "</div>";
@@ -111,24 +108,24 @@ render_fn room_code_render(Online& online, const ui::game_menu& menu, bool host,
         const int connect = started ? step_done : phase == 6 ? step_now : step_pending;
         const int fight = started ? step_now : step_pending;
         if (host) {
-            out += div("title", esc(s(st::YOUR_ROOM_CODE)));
+            out += ui::html_div("title", esc(s(st::YOUR_ROOM_CODE)));
             if (!online.listed_name.empty())
-                out += div("sub", esc(tr::format(tr::text{st::LISTED_AS}, {{"room", online.listed_name}})));
+                out += ui::html_div("sub", esc(tr::format(tr::text{st::LISTED_AS}, {{"room", online.listed_name}})));
             const std::string letters = code.empty() ? std::string() : code.substr(0, 3) + code.substr(4);
             out += "<div style=\"margin-top: 28dp\">" + entry_box_html(letters, 6, "big", false, true, "") + "</div>";
             steps = {step(st::STEP_ROOM_OPEN, phase == 3 || phase == 6 ? step_done : step_now),
                      step(st::STEP_OPPONENT, phase == 6 ? step_done : phase == 3 ? step_now : step_pending),
                      step(st::STEP_CONNECT, connect), step(st::STEP_FIGHT, fight)};
         } else {
-            out += div("title", esc(tr::format(tr::text{st::JOINING_X}, {{"what", code}})));
+            out += ui::html_div("title", esc(tr::format(tr::text{st::JOINING_X}, {{"what", code}})));
             const std::string name = other_name(online);
-            out += div("sub", name.empty() ? std::string("&nbsp;")
+            out += ui::html_div("sub", name.empty() ? std::string("&nbsp;")
                                            : flag_html(online.their_country, "flag") +
                                                  esc(tr::format(tr::text{st::NAMES_ROOM}, {{"name", name}})));
             steps = {step(st::STEP_CODE, step_done), step(st::STEP_ROOM_FOUND, phase == 6 ? step_done : step_now),
                      step(st::STEP_CONNECT, connect), step(st::STEP_FIGHT, fight)};
         }
-        out += div("stepsat", steps_html(steps));
+        out += ui::html_div("stepsat", steps_html(steps));
         const std::string notice = host ? tr::render(online.notice, tr::current_language()) : std::string();
         if (host && copy_note_showing(online, menu)) {
             out += "<div class=\"status good\">" + esc(s(st::COPIED)) + "</div>";
@@ -138,9 +135,9 @@ render_fn room_code_render(Online& online, const ui::game_menu& menu, bool host,
             std::string line = esc(online.status_text());
             if (!host && !started && phase == 6)
                 line += "<span class=\"why\">" + esc(s(st::DIRECT_THEN_RELAY)) + "</span>";
-            out += div("status", line);
+            out += ui::html_div("status", line);
         }
-        out += div("btns", button_html(copy_row, selected, st::BUTTON_COPY_CODE_CAPS) +
+        out += ui::html_div("btns", button_html(copy_row, selected, st::BUTTON_COPY_CODE_CAPS) +
                                button_html(stop_row, selected, text_id::BUTTON_STOP));
         return out + screen_close(pad, host ? st::HINT_SOLO_WAIT : st::HINT_BACK_TO_GAME);
     };
@@ -155,14 +152,14 @@ render_fn address_render(Online& online, OnlineSettings& settings, bool hosting,
         std::vector<Step> steps;
         const int fight = started ? step_now : step_pending;
         if (hosting) {
-            out += div("title", esc(s(st::WAITING_FOR_A_PLAYER)));
+            out += ui::html_div("title", esc(s(st::WAITING_FOR_A_PLAYER)));
             const auto& list = online.local_addresses;
             if (list.size() < 2) {
-                out += div("sub", esc(s(st::ADDR_HOST_SUB)));
-                out += div("address", online.host_address.empty() ? esc(s(st::NO_NETWORK))
+                out += ui::html_div("sub", esc(s(st::ADDR_HOST_SUB)));
+                out += ui::html_div("address", online.host_address.empty() ? esc(s(st::NO_NETWORK))
                                                                   : esc(online.host_address + port));
             } else {
-                out += div("sub", esc(s(st::ADDR_HOST_SUB_MANY)));
+                out += ui::html_div("sub", esc(s(st::ADDR_HOST_SUB_MANY)));
                 out += list.size() >= 4 ? "<div class=\"addresses many\">" : "<div class=\"addresses\">";
                 for (std::size_t i = 0; i < list.size() && i < 6; ++i)
                     out += "<div class=\"addr\"><span class=\"ip\">" + esc(list[i].address + port) +
@@ -174,13 +171,13 @@ render_fn address_render(Online& online, OnlineSettings& settings, bool hosting,
                      step(st::STEP_CONNECT, started ? step_done : known ? step_now : step_pending),
                      step(st::STEP_FIGHT, fight)};
         } else {
-            out += div("title", esc(tr::format(tr::text{st::JOINING_X}, {{"what", settings.address}})));
-            out += div("sub", esc(s(st::BY_ADDRESS)));
+            out += ui::html_div("title", esc(tr::format(tr::text{st::JOINING_X}, {{"what", settings.address}})));
+            out += ui::html_div("sub", esc(s(st::BY_ADDRESS)));
             steps = {step(st::STEP_CONNECT, started ? step_done : step_now), step(st::STEP_FIGHT, fight)};
         }
-        out += div("stepsat", steps_html(steps));
-        out += div("status", esc(online.status_text()));
-        out += div("btns", button_html(stop_row, selected, text_id::BUTTON_STOP));
+        out += ui::html_div("stepsat", steps_html(steps));
+        out += ui::html_div("status", esc(online.status_text()));
+        out += ui::html_div("btns", button_html(stop_row, selected, text_id::BUTTON_STOP));
         return out + screen_close(pad, hosting ? st::HINT_SOLO_WAIT : st::HINT_BACK_TO_GAME);
     };
 }

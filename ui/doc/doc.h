@@ -117,6 +117,8 @@ std::string strip_style_comments(std::string_view html);
 
 // Escapes &, < and > only.
 std::string html_escape(std::string_view text);
+// <div class="cls">inner</div>; inner is markup, taken as it is.
+std::string html_div(std::string_view cls, std::string_view inner);
 // Rounded half away from zero, "px" after: 14.25 -> "14px", -0.5 -> "-1px".
 std::string css_px(double v);
 // class="row[ extra][ selected]" id="r<n>"

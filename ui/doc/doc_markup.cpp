@@ -27,6 +27,13 @@ std::string html_escape(std::string_view text) {
     return out;
 }
 
+std::string html_div(std::string_view cls, std::string_view inner) {
+    std::string out;
+    out.reserve(cls.size() + inner.size() + 19);
+    out.append("<div class=\"").append(cls).append("\">").append(inner).append("</div>");
+    return out;
+}
+
 std::string css_px(double v) {
     double r = std::round(v);  // half away from zero
     constexpr double lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
