@@ -29,6 +29,7 @@
 #include "app/frontend/frontend_online.h"
 #include "app/frontend/frontend_rules.h"
 #include "app/frontend/frontend_options.h"
+#include "app/frontend/frontend_pacing.h"
 #include "app/frontend/frontend_signals.h"
 #include "app/frontend/frontend_start.h"
 #include "app/frontend/frontend_profiles.h"
@@ -215,6 +216,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         return std::pair<bool, int64_t>{paced, paced ? int64_t(1e9 / limit_hz) : 0};
     };
     int64_t next_present = plat::current_time_ns();
+    PassClock pass_clock;
 
     // The menus: while one is open offline the game and its sound stand.
     std::unique_ptr<OnlinePlay> online_play;
@@ -552,12 +554,15 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             base_fields = count;
             base_ns = plat::current_time_ns();
         } else if (!user_paused && !menus.menu.is_open()) {
-            // The board runs by the clock; a board that falls behind is not
-            // made to catch up (two fields ahead at most), and Tab keeps it
-            // eight fields ahead.
-            const double elapsed = double(plat::current_time_ns() - base_ns) / 1e9;
-            uint64_t allowed = base_fields + uint64_t(elapsed * field_hz) + 1;
-            allowed = std::min(allowed, count + 2);
+            // The board runs by the clock, read on the passes' steady line;
+            // a board that falls behind is not made to catch up at once (two
+            // fields ahead at most), and Tab keeps it eight fields ahead.
+            const auto [clock_paced, present_ns] = pacing();
+            const int64_t line_ns =
+                clock_paced ? present_ns : s.vsync && window.refresh_known() ? int64_t(1e9 / window.refresh_hz()) : 0;
+            const int64_t at_ns = pass_clock.at(plat::current_time_ns(), line_ns);
+            uint64_t allowed = fields_by_clock(base_fields, base_ns, at_ns, field_hz, count);
+            const double elapsed = double(at_ns - base_ns) / 1e9;
             if (keys[size_t(fk.tab)]) allowed = count + 8;
             if (allowed < count + 1 && elapsed > 1.0) {
                 base_fields = count;
@@ -570,8 +575,13 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             quit_by_fields = true;
             running = false;
         }
-        // Wait up to half a refresh for a new picture; else show the last again.
-        std::unique_ptr<Picture> p = pictures.take(last_key, int(500.0 / window.refresh_hz()));
+        // Wait for a new picture until the present is due when the clock
+        // paces it (a picture finished before then is shown at once, not a
+        // refresh later), else up to half a refresh; else show the last again.
+        int wait_ms = int(500.0 / window.refresh_hz());
+        if (const auto [clock_paced, present_ns] = pacing(); clock_paced)
+            wait_ms = int(std::max<int64_t>(next_present - plat::current_time_ns(), 0) / 1000000);
+        std::unique_ptr<Picture> p = pictures.take(last_key, wait_ms);
         if (p) {
             last_key = p->key;
             ++shown_pictures;

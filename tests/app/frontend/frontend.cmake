@@ -6,6 +6,7 @@ qv_test(frontend_tests LABEL frontend
     ${CMAKE_CURRENT_LIST_DIR}/rules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/handoff_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pacing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_size_test.cpp
