@@ -126,10 +126,12 @@ void build_tables(PassTables& t, const int32_t m[9], float gamma) {
 void apply_colour_pass(const ColourPass& c, uint32_t* pixels, size_t count, int32_t threads) {
     if (c.neutral) return;
     // Pixels are independent: the calling thread's pool takes pieces of at
-    // least 64K pixels, each thread through tables of its own.
-    constexpr size_t kPiece = 65536;
-    if (threads > 1 && count >= 2 * kPiece) {
-        const int32_t pieces = int32_t(std::min<size_t>(count / kPiece, size_t(4 * threads)));
+    // least 16K pixels (about 40 us), each thread through tables of its
+    // own. Small pieces, so that a thread woken late or taken off its core
+    // leaves the others a short tail to finish rather than a long piece.
+    constexpr size_t kPiece = 16384;
+    if (threads > 1 && count >= 8 * kPiece) {
+        const int32_t pieces = int32_t(std::min<size_t>(count / kPiece, size_t(16 * threads)));
         naomi2::rend::WorkerPool::current().run(
             threads, count, [&](uint64_t begin, uint64_t end) { apply_colour_pass(c, pixels + begin, end - begin, 1); },
             pieces);
