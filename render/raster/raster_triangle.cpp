@@ -239,7 +239,7 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
         }
         return false;
     };
-    if constexpr (kTextured) {
+    if (kTextured && !c.one_by_one) {
         TexturedLanes lanes(c, band, p, s, list);
         // The four-pixel way makes row * width with 16-bit multiplies.
         const bool lanes_fit = c.width < 32768 && c.height < 32768;
@@ -293,7 +293,7 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     for (int32_t row = ry0; row <= ry1; ++row) {
         int32_t lo = cx0, hi = cx1;
         if (!edges.span(row, lo, hi)) continue;
-        const RowsFunction rows = is_flat(p, textured, v) ? draw_flat_rows
+        const RowsFunction rows = is_flat(p, textured, v) && !c.one_by_one ? draw_flat_rows
                                   : textured ? (p.gouraud ? draw_rows<true, true> : draw_rows<true, false>)
                                              : (p.gouraud ? draw_rows<false, true> : draw_rows<false, false>);
         rows(c, band, p, v, area, list, edges, row, lo, hi, cx0, cx1, ry1);
