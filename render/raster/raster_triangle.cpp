@@ -24,9 +24,10 @@ bool skipped_by_cull(int cull, double area, float min_area) {
 }
 
 // One row's span, lo to hi, pixel by pixel; kTextured and kGouraud take
-// the two biggest choices out of the pixel loop. Textured rows go this way
-// only inside a "draw outside" clip's rows (raster_textured.cpp draws the
-// others): it is the reference the four-pixel way is held to.
+// the two biggest choices out of the pixel loop. Rows go this way only
+// inside a "draw outside" clip's rows (raster_textured.cpp draws the
+// others four at a time): it is the reference the four-pixel way is held
+// to.
 template <bool kTextured, bool kGouraud>
 [[gnu::always_inline]] inline void draw_span(const RasterContext& c, const Band& band, const RasterPolygon& p, const Setup& s, int list,
                int32_t row, int32_t lo, int32_t hi) {
@@ -239,7 +240,7 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
         }
         return false;
     };
-    if (kTextured && !c.one_by_one) {
+    if (!c.one_by_one) {
         TexturedLanes lanes(c, band, p, s, list);
         // The four-pixel way makes row * width with 16-bit multiplies.
         const bool lanes_fit = c.width < 32768 && c.height < 32768;

@@ -62,18 +62,19 @@ BandOut draw_band(const Scene& scene, const std::vector<uint8_t>& regs, bool one
     return out;
 }
 
-struct FlatWay {
+struct UntexturedWay {
     uint8_t list;
     uint32_t fog;
     bool one_depth;
     uint32_t src, dst;
     uint32_t clip;  // clip word: off, inside or outside columns 32-63, rows 0-31
+    bool gouraud;
 };
 
-// Flat untextured triangles of the case, each with one colour at its
-// corners: a band-wide pair, a sliver and small ones; the depths one
-// (0.25 or 0.5, which the band holds in places) or sloped.
-void flat_scene(qvtest::RasterScene& s, const FlatWay& k, int variant) {
+// Untextured triangles of the case, flat (one colour at the corners) or
+// shaded: a band-wide pair, a sliver and small ones; the depths one (0.25
+// or 0.5, which the band holds in places) or sloped.
+void untextured_scene(qvtest::RasterScene& s, const UntexturedWay& k, int variant) {
     s.reg(0x74, 128);
     s.reg(0x11C, 0x60);           // punch-through reference
     s.reg(0xB0, 0x00806040);      // table fog colour
@@ -97,7 +98,7 @@ void flat_scene(qvtest::RasterScene& s, const FlatWay& k, int variant) {
     };
     for (size_t i = 0; i < std::size(shapes); ++i) {
         const int32_t p = s.polygon(k.list, isp::depth(depth_mode) | (variant & 4 ? isp::kNoDepthWrite : 0), words);
-        s.last().gouraud = 0;
+        s.last().gouraud = k.gouraud;
         s.last().off = (variant + static_cast<int>(i)) & 1;
         s.last().shadow = (variant >> 1 & 1) ^ (i & 1);
         s.last().clip = k.clip;
@@ -105,59 +106,63 @@ void flat_scene(qvtest::RasterScene& s, const FlatWay& k, int variant) {
         const float dz[3] = {0, k.one_depth ? 0 : 0.3f, k.one_depth ? 0 : 0.11f};
         naomi2::rend::Vertex v[3];
         for (int n = 0; n < 3; ++n) {
-            v[n] = vertex(shapes[i].x[n], shapes[i].y[n], z + dz[n], colours[i % 4]);
+            v[n] = vertex(shapes[i].x[n], shapes[i].y[n], z + dz[n], colours[(i + (k.gouraud ? n : 0)) % 4]);
             v[n].spc[3] = 0.375f;  // vertex fog factor
         }
         s.triangle(p, v[0], v[1], v[2]);
     }
 }
 
-TEST(RasterWays, FlatTrianglesInABandMatchTheOnePixelWay) {
-    const uint8_t lists[] = {kOpaque, kPunchThrough, kTranslucent};
-    // Replace, zero / zero (the background plane's), source alpha alone,
-    // and blends that read the frame.
+// Every list, fog mode, one depth and sloped, flat and shaded, no clip,
+// inside and outside, with replace, zero / zero (the background plane's),
+// source alpha alone and blends that read the frame.
+std::vector<UntexturedWay> untextured_ways() {
     const uint32_t blends[][2] = {{1, 0}, {0, 0}, {4, 0}, {5, 0}, {4, 5}, {2, 0}, {1, 1}, {6, 0}};
     const uint32_t clips[] = {0, 2u << 28 | 1u | 1u << 6, 3u << 28 | 1u | 1u << 6};
-    int cases = 0, differing = 0, punch_drawn = 0;
-    for (uint8_t list : lists)
+    std::vector<UntexturedWay> ways;
+    for (uint8_t list : {kOpaque, kPunchThrough, kTranslucent})
         for (uint32_t fog = 0; fog < 4; ++fog)
             for (const bool one_depth : {true, false})
                 for (const auto& b : blends)
-                    for (uint32_t clip : clips) {
-                        const FlatWay k{list, fog, one_depth, b[0], b[1], clip};
-                        const int variant = cases % 8;
-                        SCOPED_TRACE("list " + std::to_string(list) + " fog " + std::to_string(fog) +
-                                     (one_depth ? " one depth" : " sloped") + " blend " + std::to_string(b[0]) +
-                                     "/" + std::to_string(b[1]) + " clip " + std::to_string(clip >> 28) +
-                                     " variant " + std::to_string(variant));
-                        qvtest::RasterScene s;
-                        flat_scene(s, k, variant);
-                        const BandOut quick = draw_band(s.scene, s.regs, false);
-                        const BandOut plain = draw_band(s.scene, s.regs, true);
-                        const BandOut before = draw_band(Scene(), s.regs, true);
-                        int frame = 0, depth = 0, stencil = 0, drawn = 0;
-                        for (size_t i = 0; i < quick.frame.size(); ++i) {
-                            frame += quick.frame[i] != plain.frame[i];
-                            depth += std::memcmp(&quick.depth[i], &plain.depth[i], 4) != 0;
-                            stencil += quick.stencil[i] != plain.stencil[i];
-                            drawn += quick.frame[i] != before.frame[i];
-                        }
-                        EXPECT_EQ(frame, 0);
-                        EXPECT_EQ(depth, 0);
-                        EXPECT_EQ(stencil, 0);
-                        differing += frame + depth + stencil;
-                        ++cases;
-                        // Every case draws something, but the punch-through
-                        // ones whose alpha the test turns away and the
-                        // "equal" test on sloped depths.
-                        if (list == kPunchThrough) {
-                            punch_drawn += drawn > 50;
-                        } else if (one_depth || variant != 2) {
-                            EXPECT_GT(drawn, 50);
-                        }
-                    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(punch_drawn, 100);  // of 192
+                    for (uint32_t clip : clips)
+                        for (const bool gouraud : {false, true})
+                            ways.push_back({list, fog, one_depth, b[0], b[1], clip, gouraud});
+    return ways;
+}
+
+TEST(RasterWays, UntexturedTrianglesInABandMatchTheOnePixelWay) {
+    int cases = 0, punch_drawn = 0;
+    for (const UntexturedWay& k : untextured_ways()) {
+        // Depth modes, depth writes, alpha, shadow and the clamp by turns.
+        const int variant = cases++ % 8;
+        SCOPED_TRACE("list " + std::to_string(k.list) + " fog " + std::to_string(k.fog) +
+                     (k.one_depth ? " one depth" : " sloped") + " blend " + std::to_string(k.src) + "/" +
+                     std::to_string(k.dst) + " clip " + std::to_string(k.clip >> 28) +
+                     (k.gouraud ? " shaded" : " flat") + " variant " + std::to_string(variant));
+        qvtest::RasterScene s;
+        untextured_scene(s, k, variant);
+        const BandOut quick = draw_band(s.scene, s.regs, false);
+        const BandOut plain = draw_band(s.scene, s.regs, true);
+        const BandOut before = draw_band(Scene(), s.regs, true);
+        int frame = 0, depth = 0, stencil = 0, drawn = 0;
+        for (size_t i = 0; i < quick.frame.size(); ++i) {
+            frame += quick.frame[i] != plain.frame[i];
+            depth += std::memcmp(&quick.depth[i], &plain.depth[i], 4) != 0;
+            stencil += quick.stencil[i] != plain.stencil[i];
+            drawn += quick.frame[i] != before.frame[i];
+        }
+        ASSERT_EQ(frame, 0);
+        ASSERT_EQ(depth, 0);
+        ASSERT_EQ(stencil, 0);
+        // Every case draws something, but the punch-through ones whose
+        // alpha the test turns away and the "equal" test on sloped depths.
+        if (k.list == kPunchThrough) {
+            punch_drawn += drawn > 50;
+        } else if (k.one_depth || variant != 2) {
+            EXPECT_GT(drawn, 50);
+        }
+    }
+    EXPECT_GT(punch_drawn, 200);  // of 384
 }
 
 }  // namespace
