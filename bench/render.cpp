@@ -8,7 +8,8 @@
 //   picture_us=T
 //   picture_hash=H (the picture's FNV-1a hash: a faster raster must not move a pixel)
 // With --cpu-raster-1 it prints only the CPU raster's one-thread figure and
-// hash, for counting the raster's own work (perf stat, callgrind).
+// hash, for counting the raster's own work (perf stat, callgrind); with
+// --busy only the busy picture's figures (render_busy.cpp).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,12 +23,17 @@
 
 void print_raster_figures();      // render_raster.cpp
 void print_cpu_raster_1_figures();  // render_raster.cpp
+void print_busy_frame_figures();  // render_busy.cpp
 void print_geometry_figures();    // render_geometry.cpp
 void print_widescreen_figures();  // render_widescreen.cpp
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--cpu-raster-1") == 0) {
         print_cpu_raster_1_figures();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--busy") == 0) {
+        print_busy_frame_figures();
         return 0;
     }
     naomi2::Ta::Frame frame = bench_frame();
@@ -51,6 +57,7 @@ int main(int argc, char** argv) {
     for (uint32_t p : r.pixels) hash = (hash ^ p) * 0x100000001b3ull;
     std::printf("picture_hash=%016llx\n", static_cast<unsigned long long>(hash));
     print_raster_figures();
+    print_busy_frame_figures();
     print_geometry_figures();
     print_widescreen_figures();
     return 0;

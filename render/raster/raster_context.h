@@ -45,6 +45,9 @@ struct RasterContext {
     bool clamp_on = false;
     uint32_t punch_reference = 0;
     float shadow_scale = 0;
+    // Every pixel through draw_span's one-pixel way: the reference the
+    // tests hold the quick ways to.
+    bool one_by_one = false;
     std::vector<RasterPolygon> polygons;
     std::vector<Triangle> sorted;  // the translucent list, farthest first
     std::vector<Triangle> sort_scratch;

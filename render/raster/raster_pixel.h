@@ -41,13 +41,18 @@ inline float approx_log2(float s) {
     return static_cast<float>(e) + m * (1.34f - 0.34f * m);
 }
 
-// Table fog factor of a pixel at depth z.
+// Table fog factor of a pixel at depth z. q is 1 to 256, normal: its
+// exponent and mantissa bits give frexp's e and m exactly.
 inline float fog_factor(const RasterContext& c, float z) {
     float q = c.fog_density * z;
     if (!(q >= 1.0f)) q = 1.0f;
     if (q > 255.9999f) q = 255.9999f;
-    int e;
-    const float m = std::frexp(q, &e);
+    uint32_t bits;
+    std::memcpy(&bits, &q, 4);
+    const int e = static_cast<int>(bits >> 23) - 126;
+    const uint32_t m_bits = (bits & 0x7FFFFFu) | 126u << 23;  // in [0.5, 1)
+    float m;
+    std::memcpy(&m, &m_bits, 4);
     const float p = 32.0f * m - 16.0f;
     const int ip = static_cast<int>(p);
     const int index = std::clamp(ip + 16 * e - 16, 0, 127);

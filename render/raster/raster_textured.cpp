@@ -1,4 +1,4 @@
-// Textured pixels four at a time, from the planes to the write: the
+// Pixels four at a time, from the planes to the write: the
 // steps of draw_span's one-pixel way (raster_triangle.cpp) with one pixel
 // in each lane and one colour channel in each register.
 #include "render/raster/raster_textured.h"
@@ -42,8 +42,9 @@ namespace {
 }
 
 // The n pixels (1 to 4) waiting from `first` on; lanes past n repeat
-// lane 0's pixel and are left out.
-template <bool kGouraud>
+// lane 0's pixel and are left out. Untextured, the steps skip the texel
+// as draw_span does.
+template <bool kTextured, bool kGouraud>
 [[gnu::always_inline]] inline void draw_lanes(const TexturedLanes& q, int first, int n) {
     const RasterContext& c = *q.c;
     const RasterPolygon& p = *q.p;
@@ -73,11 +74,14 @@ template <bool kGouraud>
     const __m128 d = _mm_set_ps(depth[at[3]], depth[at[2]], depth[at[1]], depth[at[0]]);
     int pass = ((1 << n) - 1) & (s.depth_mask == 15 ? 15 : depth_passes4(s.depth_mask, z, d));
     if (pass == 0) return;
-    const __m128 w = _mm_div_ps(one, z);
-    const __m128 uz = at_pixels(q.u), vz = at_pixels(q.v);
-    alignas(16) int32_t levels[4] = {0, 0, 0, 0};
-    if (s.levels >= 2) _mm_store_si128(reinterpret_cast<__m128i*>(levels), mip_levels4(q, z, w, uz, vz));
-    const __m128i texels = sample_texture4(p, s.levels_of, levels, _mm_mul_ps(uz, w), _mm_mul_ps(vz, w));
+    const __m128 w = kTextured || kGouraud ? _mm_div_ps(one, z) : one;
+    __m128i texels = _mm_setzero_si128();
+    if (kTextured) {
+        const __m128 uz = at_pixels(q.u), vz = at_pixels(q.v);
+        alignas(16) int32_t levels[4] = {0, 0, 0, 0};
+        if (s.levels >= 2) _mm_store_si128(reinterpret_cast<__m128i*>(levels), mip_levels4(q, z, w, uz, vz));
+        texels = sample_texture4(p, s.levels_of, levels, _mm_mul_ps(uz, w), _mm_mul_ps(vz, w));
+    }
 
     __m128 colour[4], off[4];
     for (int k = 0; k < 4; ++k) {
@@ -95,7 +99,7 @@ template <bool kGouraud>
         for (int k = 0; k < 3; ++k) colour[k] = _mm_set1_ps(c.table_fog[k]);
         colour[3] = fog4();
     }
-    shade4(p, texels, colour, off);
+    if (kTextured) shade4(p, texels, colour, off);
     if (p.colour_clamp && c.clamp_on)
         for (int k = 0; k < 4; ++k)
             colour[k] = _mm_min_ps(_mm_set1_ps(c.clamp_max[k]), _mm_max_ps(_mm_set1_ps(c.clamp_min[k]), colour[k]));
@@ -141,10 +145,10 @@ template <bool kGouraud>
 }
 
 // Every whole four waiting; the rest move to the front.
-template <bool kGouraud>
+template <bool kTextured, bool kGouraud>
 void draw_waiting(TexturedLanes& q) {
     int first = 0;
-    for (; first + 4 <= q.n; first += 4) draw_lanes<kGouraud>(q, first, 4);
+    for (; first + 4 <= q.n; first += 4) draw_lanes<kTextured, kGouraud>(q, first, 4);
     for (int k = first; k < q.n; ++k) {
         q.col[k - first] = q.col[k];
         q.row[k - first] = q.row[k];
@@ -157,7 +161,10 @@ void draw_waiting(TexturedLanes& q) {
 TexturedLanes::TexturedLanes(const RasterContext& context, const Band& b, const RasterPolygon& polygon,
                              const Setup& setup, int l)
     : c(&context), band(&b), p(&polygon), s(&setup), list(l),
-      draw(polygon.gouraud ? draw_waiting<true> : draw_waiting<false>) {
+      draw(setup.texture ? (polygon.gouraud ? draw_waiting<true, true> : draw_waiting<true, false>)
+                         : (polygon.gouraud ? draw_waiting<false, true> : draw_waiting<false, false>)),
+      finish_lanes(setup.texture ? (polygon.gouraud ? draw_lanes<true, true> : draw_lanes<true, false>)
+                                 : (polygon.gouraud ? draw_lanes<false, true> : draw_lanes<false, false>)) {
     auto lanes = [](const Plane& plane) {
         return LanePlane{_mm_set1_ps(plane.v0), _mm_set1_ps(plane.dy), _mm_set1_ps(plane.dx)};
     };
@@ -185,7 +192,7 @@ void TexturedLanes::finish() {
         col[k] = col[0];
         row[k] = row[0];
     }
-    (p->gouraud ? draw_lanes<true> : draw_lanes<false>)(*this, 0, n);
+    finish_lanes(*this, 0, n);
     n = 0;
 }
 

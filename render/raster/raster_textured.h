@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the CPU raster: a textured triangle's pixels drawn four at a
-// time. Spans are short (most rows of a busy picture cover two to four
+// Internal to the CPU raster: a triangle's pixels drawn four at a time
+// (textured ones, and untextured ones that are not one flat colour). Spans are short (most rows of a busy picture cover two to four
 // pixels), so the four are the triangle's next four covered pixels in
 // row order, whatever rows they are on: a triangle writes each of its
 // pixels once, so their order does not matter. Each lane does the
@@ -33,6 +33,7 @@ struct TexturedLanes {
     const Setup* s = nullptr;
     int list = 0;
     void (*draw)(TexturedLanes&) = nullptr;  // every whole four waiting
+    void (*finish_lanes)(const TexturedLanes&, int, int) = nullptr;  // the last n
     // The pixels waiting, in row order: spans are stored eight columns at
     // a time (past a span's end they are overwritten by the next).
     static constexpr int kWaiting = 64;

@@ -24,9 +24,10 @@ bool skipped_by_cull(int cull, double area, float min_area) {
 }
 
 // One row's span, lo to hi, pixel by pixel; kTextured and kGouraud take
-// the two biggest choices out of the pixel loop. Textured rows go this way
-// only inside a "draw outside" clip's rows (raster_textured.cpp draws the
-// others): it is the reference the four-pixel way is held to.
+// the two biggest choices out of the pixel loop. Rows go this way only
+// inside a "draw outside" clip's rows (raster_textured.cpp draws the
+// others four at a time): it is the reference the four-pixel way is held
+// to.
 template <bool kTextured, bool kGouraud>
 [[gnu::always_inline]] inline void draw_span(const RasterContext& c, const Band& band, const RasterPolygon& p, const Setup& s, int list,
                int32_t row, int32_t lo, int32_t hi) {
@@ -99,18 +100,29 @@ template <bool kTextured, bool kGouraud>
     }
 }
 
-// A flat, untextured triangle whose fog does not hang on depth has one
-// colour for all its pixels: draw_span's steps made once. False when the
-// punch-through test turns every pixel away.
+// A flat, untextured triangle has one colour for all its pixels when its
+// fog does not hang on depth, or its depth is the same at every pixel:
+// draw_span's steps made once. False when the punch-through test turns
+// every pixel away.
 bool flat_colour(const RasterContext& c, const RasterPolygon& p, const Setup& s, int list, __m128& colour) {
+    const __m128 table_fog = _mm_set_ps(0.0f, c.table_fog[2], c.table_fog[1], c.table_fog[0]);
     const __m128 vertex_fog = _mm_set_ps(0.0f, c.vertex_fog[2], c.vertex_fog[1], c.vertex_fog[0]);
     const __m128 off = s.want_offset ? _mm_loadu_ps(s.flat_offset) : _mm_setzero_ps();
+    // Both depth gradients are 0 here for table fog, and the corners are
+    // finite, so every pixel's depth is corner 0's (above 0) to the bit.
+    const bool table = p.fog == 0 || p.fog == 3;
+    const float fog = table ? fog_factor(c, s.z.v0) : 0.0f;
     colour = _mm_loadu_ps(s.flat_base);
     if (!p.use_alpha) colour = rgb_with_alpha(colour, _mm_set1_ps(1.0f));
+    if (p.fog == 3) colour = rgb_with_alpha(table_fog, _mm_set1_ps(fog));
     if (p.colour_clamp && c.clamp_on)
         colour = _mm_min_ps(_mm_loadu_ps(c.clamp_max), _mm_max_ps(_mm_loadu_ps(c.clamp_min), colour));
-    if (p.fog == 1 && p.offset)
+    if (p.fog == 0) {
+        const __m128 f = _mm_set1_ps(fog);
+        colour = rgb_with_alpha(_mm_add_ps(colour, _mm_mul_ps(f, _mm_sub_ps(table_fog, colour))), colour);
+    } else if (p.fog == 1 && p.offset) {
         colour = rgb_with_alpha(_mm_add_ps(colour, _mm_mul_ps(splat(off, 3), _mm_sub_ps(vertex_fog, colour))), colour);
+    }
     if (list == kListPunchThrough) {
         const float a = clamp01(_mm_cvtss_f32(splat(colour, 3)));
         if (c.punch_reference > static_cast<uint32_t>(std::floor(a * 255.0f + 0.5f))) return false;
@@ -119,19 +131,33 @@ bool flat_colour(const RasterContext& c, const RasterPolygon& p, const Setup& s,
     return true;
 }
 
-bool is_flat(const RasterPolygon& p, bool textured) {
-    return !textured && !p.gouraud && p.fog != 0 && p.fog != 3;
+// Corners of one finite depth give both depth gradients 0 (the corners'
+// x and y are finite: the binning leaves out the others).
+bool one_depth(const Vertex* const v[3]) {
+    return v[0]->z == v[1]->z && v[1]->z == v[2]->z && std::isfinite(v[0]->z);
+}
+
+bool is_flat(const RasterPolygon& p, bool textured, const Vertex* const v[3]) {
+    if (textured || p.gouraud) return false;
+    return (p.fog != 0 && p.fog != 3) || one_depth(v);
+}
+
+// The blend's result does not hang on the frame pixel: the destination
+// factor is zero and the source factor reads no destination.
+bool writes_one_colour(const RasterPolygon& p) {
+    return p.dst_factor == 0 && (p.src_factor <= 1 || p.src_factor == 4 || p.src_factor == 5);
 }
 
 // One row of a flat triangle: only depth, and the frame pixel for a
-// blend, vary across it. A replacing colour over an "always" depth test
+// blend, vary across it. One written colour over an "always" depth test
 // (the background plane) goes four pixels at a time, each lane doing the
 // scalar steps, so the depths are the same to the bit.
 void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygon& p, const Setup& s, int list,
                     __m128 colour, int32_t row, int32_t lo, int32_t hi) {
     const float ry = (static_cast<float>(row) + 0.5f) - s.y0;
     const float z_row = s.z.row(ry);
-    const uint32_t packed = pack_unorm(clamp01_sse(colour));
+    const bool one_colour = writes_one_colour(p);
+    const uint32_t packed = write_colour_sse(p, colour, 0);
     const bool in_clip_rows = row >= p.clip_y0 && row < p.clip_y1;
     const bool write_depth = list == kListPunchThrough || p.depth_write;
     const uint8_t shadow = p.shadow ? 0x80 : 0;
@@ -139,7 +165,7 @@ void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygo
     float* depth = band.depth + band.at(c, row);
     uint8_t* stencil = band.stencil + band.at(c, row);
     int32_t col = lo;
-    if (s.depth_mask == 15 && p.replace && (p.clip_mode != 3 || !in_clip_rows) && list != kListTranslucent) {
+    if (s.depth_mask == 15 && one_colour && (p.clip_mode != 3 || !in_clip_rows) && list != kListTranslucent) {
         const __m128 half = _mm_set1_ps(0.5f), x0 = _mm_set1_ps(s.x0);
         const __m128 zr = _mm_set1_ps(z_row), zdx = _mm_set1_ps(s.z.dx);
         const __m128i step = _mm_set_epi32(3, 2, 1, 0);
@@ -168,7 +194,7 @@ void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygo
         const float rx = (static_cast<float>(col) + 0.5f) - s.x0;
         const float z = z_row + s.z.dx * rx;
         if (s.depth_mask != 15 && !depth_passes(s.depth_mask, z, depth[col])) continue;
-        frame[col] = p.replace ? packed : write_colour_sse(p, colour, frame[col]);
+        frame[col] = one_colour ? packed : write_colour_sse(p, colour, frame[col]);
         if (list == kListTranslucent) continue;
         if (write_depth) depth[col] = z;
         stencil[col] = static_cast<uint8_t>((stencil[col] & 0x7F) | shadow);
@@ -214,7 +240,7 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
         }
         return false;
     };
-    if constexpr (kTextured) {
+    if (!c.one_by_one) {
         TexturedLanes lanes(c, band, p, s, list);
         // The four-pixel way makes row * width with 16-bit multiplies.
         const bool lanes_fit = c.width < 32768 && c.height < 32768;
@@ -268,7 +294,7 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     for (int32_t row = ry0; row <= ry1; ++row) {
         int32_t lo = cx0, hi = cx1;
         if (!edges.span(row, lo, hi)) continue;
-        const RowsFunction rows = is_flat(p, textured) ? draw_flat_rows
+        const RowsFunction rows = is_flat(p, textured, v) && !c.one_by_one ? draw_flat_rows
                                   : textured ? (p.gouraud ? draw_rows<true, true> : draw_rows<true, false>)
                                              : (p.gouraud ? draw_rows<false, true> : draw_rows<false, false>);
         rows(c, band, p, v, area, list, edges, row, lo, hi, cx0, cx1, ry1);

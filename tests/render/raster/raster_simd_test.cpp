@@ -125,4 +125,45 @@ TEST(RasterSimd, FourPixelStepsMatchTheOnePixelSteps) {
         }
 }
 
+// The table fog factor from the float's bits against frexp's split, for
+// depths across every table entry and past both ends, NaN and infinity.
+TEST(RasterSimd, FogFactorMatchesFrexpsSplit) {
+    RasterContext c;
+    for (int i = 0; i < 128; ++i) {
+        c.fog_table[i][0] = static_cast<float>(255 - i) / 255.0f;
+        c.fog_table[i][1] = static_cast<float>(i * 2) / 255.0f;
+    }
+    auto by_frexp = [&](float z) {
+        float q = c.fog_density * z;
+        if (!(q >= 1.0f)) q = 1.0f;
+        if (q > 255.9999f) q = 255.9999f;
+        int e;
+        const float m = std::frexp(q, &e);
+        const float p = 32.0f * m - 16.0f;
+        const int ip = static_cast<int>(p);
+        const int index = std::clamp(ip + 16 * e - 16, 0, 127);
+        const float frac = p - static_cast<float>(ip);
+        return (1.0f - frac) * c.fog_table[index][0] + frac * c.fog_table[index][1];
+    };
+    std::mt19937 rng(17);
+    const float edges[] = {0.0f, -0.0f, -1.0f, 1.0f, 2.0f, 255.9999f, 256.0f, 1e30f,
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::nextafter(1.0f, 0.0f),
+                           std::nextafter(2.0f, 4.0f), std::nextafter(128.0f, 0.0f)};
+    for (const float density : {1.0f, 0.37f, 93.5f, 1e-6f}) {
+        c.fog_density = density;
+        for (float z : edges) {
+            const float a = fog_factor(c, z), b = by_frexp(z);
+            ASSERT_EQ(std::memcmp(&a, &b, 4), 0) << "density " << density << " z " << z;
+        }
+        for (int i = 0; i < 100000; ++i) {
+            // q = density z spread over 2^-2 .. 2^9 by its exponent.
+            const float q = std::ldexp(std::uniform_real_distribution<float>(1.0f, 2.0f)(rng), int(rng() % 12) - 2);
+            const float z = q / density;
+            const float a = fog_factor(c, z), b = by_frexp(z);
+            ASSERT_EQ(std::memcmp(&a, &b, 4), 0) << "density " << density << " z " << z;
+        }
+    }
+}
+
 }  // namespace
