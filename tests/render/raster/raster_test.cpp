@@ -327,6 +327,34 @@ TEST(RasterThreads, EveryCountAndWidthDrawsTheOneThreadPicture) {
     }
 }
 
+// The opaque list is binned in runs of triangles by several threads: each
+// band must still draw its triangles in list order, every one once. Rects
+// two columns wide, each a step right of the last and wrapping round, are
+// drawn with depth "always", so each column shows the last rect over it.
+TEST(RasterThreads, BinnedRunsKeepTheListOrder) {
+    constexpr uint32_t kWidth = 48, kHeight = 40;
+    for (int rects : {1, 3, 4, 7, 130})
+        for (int threads = 1; threads <= 8; ++threads) {
+            RasterScene s;
+            s.params.threads = threads;
+            std::vector<uint32_t> want(kWidth, 0xFF101010u);
+            for (int i = 0; i < rects; ++i) {
+                const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(i + 1) * 0x010305u;
+                const float x = static_cast<float>(i % kWidth), h = static_cast<float>(kHeight);
+                const int32_t p = s.polygon(kOpaque, isp::depth(7));
+                s.triangle(p, vertex(x, 0, 1, colour), vertex(x + 2, 0, 1, colour), vertex(x, h, 1, colour));
+                s.triangle(p, vertex(x + 2, 0, 1, colour), vertex(x + 2, h, 1, colour), vertex(x, h, 1, colour));
+                for (uint32_t col = static_cast<uint32_t>(i) % kWidth; col < kWidth && col < i % kWidth + 2u; ++col)
+                    want[col] = colour;
+            }
+            const auto px = s.draw(kWidth, kHeight, 0xFF101010u);
+            for (uint32_t row = 0; row < kHeight; row += 13)
+                for (uint32_t col = 0; col < kWidth; ++col)
+                    ASSERT_EQ(px[row * kWidth + col], want[col])
+                        << rects << " rects on " << threads << " threads, pixel " << col << "," << row;
+        }
+}
+
 TEST(RasterTexture, NotANumberCoordinatesReadTexelZero) {
     // An 8x8 565 texture, texel 0 white and the rest black, in every
     // address mode, point sampled and filtered.
