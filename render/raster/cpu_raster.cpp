@@ -103,6 +103,13 @@ void draw_bin(const RasterContext& c, const Band& band, const std::vector<uint32
     }
 }
 
+// A short spin, then asleep: a thread that gives its core away with yield
+// on a busy machine may not get it back for a whole time slice.
+void wait_for(const std::atomic<bool>& flag) {
+    for (int spin = 0; spin < 2000 && !flag.load(std::memory_order_acquire); ++spin) _mm_pause();
+    while (!flag.load(std::memory_order_acquire)) flag.wait(false, std::memory_order_acquire);
+}
+
 }  // namespace
 
 void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale) {
@@ -199,6 +206,7 @@ void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     for (int part = 0; part < kBinParts; ++part)
         draw_bin(c, band, c.bins[kListPunchThrough][part][b], s.triangles[kPunchThrough], kListPunchThrough);
     if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, band);
+    if (c.translucent_ready) wait_for(*c.translucent_ready);
     draw_bin(c, band, c.bins[kListTranslucent][0][b], c.sorted, kListTranslucent);
 }
 
@@ -212,6 +220,7 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     c.width = static_cast<int32_t>(width);
     c.height = static_cast<int32_t>(height);
     c.volumes = params.volumes != 0;
+    c.translucent_ready = nullptr;
     read_raster_registers(c, regs, scale);
 
     textures.begin_picture();
@@ -226,13 +235,14 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     // sort and bins, and each part's opaque and punch-through bins and
     // polygon modes. The longest ones come first, so that they start first.
     c.polygons.resize(scene.polygons.size());
+    constexpr int kTranslucentStep = 1;
     auto prepare = [&](int step) {
         if (step == 0) {
             for (size_t i = 0; i < scene.polygons.size(); ++i) {
                 const Polygon& p = scene.polygons[i];
                 c.polygons[i].texture = p.tex != 0 ? textures.decode(p.tcw, p.tsp, vram, regs) : nullptr;
             }
-        } else if (step == 1) {
+        } else if (step == kTranslucentStep) {
             c.sorted = scene.triangles[kTranslucent];
             sort_by_depth(c.sorted, c.sort_scratch);
             bin_list(c, kListTranslucent, 0, c.sorted, 0, c.sorted.size());
@@ -255,8 +265,10 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     if (params.threads > 1) {
         // The busiest bands first, so that no thread is left with a heavy
         // band at the end while the others wait (the order is made by the
-        // thread that ends the last step); the pool's threads live from
-        // picture to picture and the calling thread draws too.
+        // thread that ends the last step but the translucent one, which
+        // the bands wait for only when they come to that list); the pool's
+        // threads live from picture to picture and the calling thread
+        // draws too.
         c.band_order.resize(static_cast<size_t>(bands));
         c.band_load.resize(static_cast<size_t>(bands));
         auto order_bands = [&] {
@@ -264,8 +276,8 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
                 const size_t i = static_cast<size_t>(b);
                 c.band_order[i] = b;
                 c.band_load[i] = 0;
-                for (const auto& list : c.bins)
-                    for (const auto& part : list) c.band_load[i] += part[i].size();
+                for (int list : {kListOpaque, kListPunchThrough})
+                    for (const auto& part : c.bins[list]) c.band_load[i] += part[i].size();
             }
             std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
                 return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
@@ -291,29 +303,30 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
         // them, so it never waits on a thread that has not started.
         std::atomic<int> next_step{0}, steps_done{0};
         std::atomic<size_t> next{0};
-        std::atomic<bool> ready{false};
+        std::atomic<bool> ready{false}, translucent{false};
+        c.translucent_ready = &translucent;
         WorkerPool::current().run(
             params.threads, static_cast<uint64_t>(params.threads),
             [&](uint64_t, uint64_t) {
                 for (int step = next_step.fetch_add(1); step < kSteps; step = next_step.fetch_add(1)) {
                     prepare(step);
-                    if (steps_done.fetch_add(1, std::memory_order_acq_rel) == kSteps - 1) {
+                    if (step == kTranslucentStep) {
+                        translucent.store(true, std::memory_order_release);
+                        translucent.notify_all();
+                    } else if (steps_done.fetch_add(1, std::memory_order_acq_rel) == kSteps - 2) {
                         order_bands();
                         ready.store(true, std::memory_order_release);
                         ready.notify_all();
                     }
                 }
-                // A short spin, then asleep: a thread that gives its core
-                // away with yield on a busy machine may not get it back
-                // for a whole time slice.
-                for (int spin = 0; spin < 2000 && !ready.load(std::memory_order_acquire); ++spin) _mm_pause();
-                while (!ready.load(std::memory_order_acquire)) ready.wait(false, std::memory_order_acquire);
+                wait_for(ready);
                 for (size_t i = next.fetch_add(1); i < c.pieces.size(); i = next.fetch_add(1)) {
                     const RasterContext::Piece& piece = c.pieces[i];
                     raster_band(c, piece.band, piece.c0, piece.c1);
                 }
             },
             params.threads);
+        c.translucent_ready = nullptr;
     } else {
         for (int step = 0; step < kSteps; ++step) prepare(step);
         for (int b = 0; b < bands; ++b) raster_band(c, b, 0, c.width);

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the CPU raster: the per-picture context that the band
 // threads share read-only, and the steps that draw into one band.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -58,8 +59,12 @@ struct RasterContext {
     // opaque and punch-through lists are binned in kBinParts runs of
     // triangles by as many threads; a band draws the parts in order.
     std::vector<std::vector<uint32_t>> bins[3][kBinParts];
+    // Set by the band threads' picture while the translucent list is still
+    // being sorted and binned: a band draws its other lists first and
+    // waits for this before its translucent ones.
+    const std::atomic<bool>* translucent_ready = nullptr;
     std::vector<int> band_order;                 // bands, the busiest first
-    std::vector<size_t> band_load;               // triangles binned into each band
+    std::vector<size_t> band_load;               // opaque and punch-through triangles binned into each band
     // What the threads take in turn: bands, and at the end halves of the
     // last ones, so that no thread is left with a whole band to draw while
     // the others wait.

@@ -355,6 +355,33 @@ TEST(RasterThreads, BinnedRunsKeepTheListOrder) {
         }
 }
 
+// The bands draw their opaque lists while another thread still sorts and
+// bins the translucent one: with little opaque work and a long translucent
+// list, every band comes to that list early and must wait for all of it.
+TEST(RasterThreads, BandsWaitForTheTranslucentList) {
+    auto build = [](RasterScene& s) {
+        const int32_t back = s.polygon(kOpaque, isp::depth(7));
+        s.triangle(back, vertex(0, 0, 0.5f, 0xFF204060u), vertex(64, 0, 0.5f, 0xFF204060u),
+                   vertex(0, 256, 0.5f, 0xFF204060u));
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(0, 60), y(0, 252), z(0.1f, 1.0f);
+        const int32_t p = s.polygon(kTranslucent, isp::depth(7), kAdd);
+        for (int i = 0; i < 20000; ++i) {
+            const float x0 = x(rng), y0 = y(rng), d = z(rng);
+            s.triangle(p, vertex(x0, y0, d, kRed1), vertex(x0 + 4, y0, d, kRed1), vertex(x0, y0 + 4, d, kRed1));
+        }
+    };
+    RasterScene one;
+    build(one);
+    const auto want = one.draw(64, 256, 0xFF000000u);
+    for (int threads : {2, 3, 4, 8}) {
+        RasterScene many;
+        build(many);
+        many.params.threads = threads;
+        EXPECT_EQ(many.draw(64, 256, 0xFF000000u), want) << threads << " threads";
+    }
+}
+
 TEST(RasterTexture, NotANumberCoordinatesReadTexelZero) {
     // An 8x8 565 texture, texel 0 white and the rest black, in every
     // address mode, point sampled and filtered.
