@@ -58,9 +58,12 @@ bool left_out(const Scene& s, const Triangle& t, int32_t width, int32_t height) 
     return y_hi < 0 || y_lo >= static_cast<float>(height) || x_hi < 0 || x_lo >= static_cast<float>(width);
 }
 
-void bin_list(RasterContext& c, int list, const std::vector<Triangle>& triangles) {
-    const int32_t bands = static_cast<int32_t>(c.bins[list].size());
-    for (uint32_t i = 0; i < triangles.size(); ++i) {
+// Triangles begin to end of a list into their bins of one part.
+void bin_list(RasterContext& c, int list, int part, const std::vector<Triangle>& triangles, size_t begin,
+              size_t end) {
+    auto& bins = c.bins[list][part];
+    const int32_t bands = static_cast<int32_t>(bins.size());
+    for (size_t i = begin; i < end; ++i) {
         const Triangle& t = triangles[i];
         if (left_out(*c.scene, t, c.width, c.height)) continue;
         float y_lo = INFINITY, y_hi = -INFINITY;
@@ -70,8 +73,13 @@ void bin_list(RasterContext& c, int list, const std::vector<Triangle>& triangles
         }
         const int32_t first = std::max(0, floor_pixel(y_lo) / kBandRows);
         const int32_t last = std::min(bands - 1, ceil_pixel(y_hi) / kBandRows);
-        for (int32_t b = first; b <= last; ++b) c.bins[list][static_cast<size_t>(b)].push_back(i);
+        for (int32_t b = first; b <= last; ++b) bins[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
     }
+}
+
+// Part `part` of kBinParts of a list of n triangles, as [begin, end).
+std::pair<size_t, size_t> part_of(size_t n, int part) {
+    return {n * static_cast<size_t>(part) / kBinParts, n * static_cast<size_t>(part + 1) / kBinParts};
 }
 
 // A band's triangles of one list. A band takes only some of a list's
@@ -93,6 +101,13 @@ void draw_bin(const RasterContext& c, const Band& band, const std::vector<uint32
         }
         raster_triangle(c, band, triangles[bin[k]], list);
     }
+}
+
+// A short spin, then asleep: a thread that gives its core away with yield
+// on a busy machine may not get it back for a whole time slice.
+void wait_for(const std::atomic<bool>& flag) {
+    for (int spin = 0; spin < 2000 && !flag.load(std::memory_order_acquire); ++spin) _mm_pause();
+    while (!flag.load(std::memory_order_acquire)) flag.wait(false, std::memory_order_acquire);
 }
 
 }  // namespace
@@ -122,9 +137,9 @@ void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale)
     }
 }
 
-RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, int32_t scale, int32_t x_offset) {
+PolygonModes raster_polygon(const Polygon& p, int32_t width, int32_t height, int32_t scale, int32_t x_offset) {
     static constexpr int8_t kBias[16] = {0, -4, -2, -1};
-    RasterPolygon r;
+    PolygonModes r;
     const uint32_t tsp = p.tsp, isp = p.isp;
     r.textured = p.tex != 0;
     r.offset = p.off != 0;
@@ -186,10 +201,13 @@ void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     band.stencil = buffers.stencil.data();
     const Scene& s = *c.scene;
     const size_t b = static_cast<size_t>(index);
-    draw_bin(c, band, c.bins[kListOpaque][b], s.triangles[kOpaque], kListOpaque);
-    draw_bin(c, band, c.bins[kListPunchThrough][b], s.triangles[kPunchThrough], kListPunchThrough);
+    for (int part = 0; part < kBinParts; ++part)
+        draw_bin(c, band, c.bins[kListOpaque][part][b], s.triangles[kOpaque], kListOpaque);
+    for (int part = 0; part < kBinParts; ++part)
+        draw_bin(c, band, c.bins[kListPunchThrough][part][b], s.triangles[kPunchThrough], kListPunchThrough);
     if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, band);
-    draw_bin(c, band, c.bins[kListTranslucent][b], c.sorted, kListTranslucent);
+    if (c.translucent_ready) wait_for(*c.translucent_ready);
+    draw_bin(c, band, c.bins[kListTranslucent][0][b], c.sorted, kListTranslucent);
 }
 
 void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,
@@ -202,49 +220,64 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     c.width = static_cast<int32_t>(width);
     c.height = static_cast<int32_t>(height);
     c.volumes = params.volumes != 0;
+    c.translucent_ready = nullptr;
     read_raster_registers(c, regs, scale);
 
     textures.begin_picture();
     const int bands = (c.height + kBandRows - 1) / kBandRows;
-    for (auto& list : c.bins) {
-        list.resize(static_cast<size_t>(bands));
-        for (auto& bin : list) bin.clear();
-    }
-    // The three steps before the bands touch nothing in common: the
-    // polygon records (and the texture cache, from this one step only),
-    // the opaque and punch-through bins, the translucent sort and bins.
+    for (auto& list : c.bins)
+        for (auto& part : list) {
+            part.resize(static_cast<size_t>(bands));
+            for (auto& bin : part) bin.clear();
+        }
+    // The steps before the bands touch nothing in common: the textures
+    // (the texture cache is used from this one step only), the translucent
+    // sort and bins, and each part's opaque and punch-through bins and
+    // polygon modes. The longest ones come first, so that they start first.
+    c.polygons.resize(scene.polygons.size());
+    constexpr int kTranslucentStep = 1;
     auto prepare = [&](int step) {
         if (step == 0) {
-            c.polygons.clear();
-            c.polygons.reserve(scene.polygons.size());
-            for (const Polygon& p : scene.polygons) {
-                RasterPolygon r = raster_polygon(p, c.width, c.height, scale, params.x_offset);
-                if (r.textured) r.texture = textures.decode(p.tcw, p.tsp, vram, regs);
-                c.polygons.push_back(r);
+            for (size_t i = 0; i < scene.polygons.size(); ++i) {
+                const Polygon& p = scene.polygons[i];
+                c.polygons[i].texture = p.tex != 0 ? textures.decode(p.tcw, p.tsp, vram, regs) : nullptr;
             }
-        } else if (step == 1) {
-            bin_list(c, kListOpaque, scene.triangles[kOpaque]);
-            bin_list(c, kListPunchThrough, scene.triangles[kPunchThrough]);
-        } else {
+        } else if (step == kTranslucentStep) {
             c.sorted = scene.triangles[kTranslucent];
             sort_by_depth(c.sorted, c.sort_scratch);
-            bin_list(c, kListTranslucent, c.sorted);
+            bin_list(c, kListTranslucent, 0, c.sorted, 0, c.sorted.size());
+        } else if (step < 2 + kBinParts) {
+            const int part = step - 2;
+            for (int list : {kListOpaque, kListPunchThrough}) {
+                const auto& triangles = scene.triangles[list == kListOpaque ? kOpaque : kPunchThrough];
+                const auto [begin, end] = part_of(triangles.size(), part);
+                bin_list(c, list, part, triangles, begin, end);
+            }
+        } else {
+            const auto [begin, end] = part_of(scene.polygons.size(), step - 2 - kBinParts);
+            for (size_t i = begin; i < end; ++i)
+                static_cast<PolygonModes&>(c.polygons[i]) =
+                    raster_polygon(scene.polygons[i], c.width, c.height, scale, params.x_offset);
         }
     };
-    constexpr int kSteps = 3;
+    constexpr int kSteps = 2 + 2 * kBinParts;
 
     if (params.threads > 1) {
         // The busiest bands first, so that no thread is left with a heavy
         // band at the end while the others wait (the order is made by the
-        // thread that ends the last step); the pool's threads live from
-        // picture to picture and the calling thread draws too.
+        // thread that ends the last step but the translucent one, which
+        // the bands wait for only when they come to that list); the pool's
+        // threads live from picture to picture and the calling thread
+        // draws too.
         c.band_order.resize(static_cast<size_t>(bands));
         c.band_load.resize(static_cast<size_t>(bands));
         auto order_bands = [&] {
             for (int b = 0; b < bands; ++b) {
                 const size_t i = static_cast<size_t>(b);
                 c.band_order[i] = b;
-                c.band_load[i] = c.bins[0][i].size() + c.bins[1][i].size() + c.bins[2][i].size();
+                c.band_load[i] = 0;
+                for (int list : {kListOpaque, kListPunchThrough})
+                    for (const auto& part : c.bins[list]) c.band_load[i] += part[i].size();
             }
             std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
                 return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
@@ -270,29 +303,30 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
         // them, so it never waits on a thread that has not started.
         std::atomic<int> next_step{0}, steps_done{0};
         std::atomic<size_t> next{0};
-        std::atomic<bool> ready{false};
+        std::atomic<bool> ready{false}, translucent{false};
+        c.translucent_ready = &translucent;
         WorkerPool::current().run(
             params.threads, static_cast<uint64_t>(params.threads),
             [&](uint64_t, uint64_t) {
                 for (int step = next_step.fetch_add(1); step < kSteps; step = next_step.fetch_add(1)) {
                     prepare(step);
-                    if (steps_done.fetch_add(1, std::memory_order_acq_rel) == kSteps - 1) {
+                    if (step == kTranslucentStep) {
+                        translucent.store(true, std::memory_order_release);
+                        translucent.notify_all();
+                    } else if (steps_done.fetch_add(1, std::memory_order_acq_rel) == kSteps - 2) {
                         order_bands();
                         ready.store(true, std::memory_order_release);
                         ready.notify_all();
                     }
                 }
-                // A short spin, then asleep: a thread that gives its core
-                // away with yield on a busy machine may not get it back
-                // for a whole time slice.
-                for (int spin = 0; spin < 2000 && !ready.load(std::memory_order_acquire); ++spin) _mm_pause();
-                while (!ready.load(std::memory_order_acquire)) ready.wait(false, std::memory_order_acquire);
+                wait_for(ready);
                 for (size_t i = next.fetch_add(1); i < c.pieces.size(); i = next.fetch_add(1)) {
                     const RasterContext::Piece& piece = c.pieces[i];
                     raster_band(c, piece.band, piece.c0, piece.c1);
                 }
             },
             params.threads);
+        c.translucent_ready = nullptr;
     } else {
         for (int step = 0; step < kSteps; ++step) prepare(step);
         for (int b = 0; b < bands; ++b) raster_band(c, b, 0, c.width);

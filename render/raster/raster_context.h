@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the CPU raster: the per-picture context that the band
 // threads share read-only, and the steps that draw into one band.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -10,12 +11,14 @@
 namespace naomi2::rend {
 
 inline constexpr int kBandRows = 16;
+inline constexpr int kBinParts = 4;
 
 enum RasterList : int { kListOpaque = 0, kListPunchThrough = 1, kListTranslucent = 2 };
 
-// One scene polygon as the pixel pipeline needs it.
-struct RasterPolygon {
-    const DecodedTexture* texture = nullptr;
+// One scene polygon as the pixel pipeline needs it: its modes, and apart
+// from them its texture, which one thread looks up while others write the
+// modes.
+struct PolygonModes {
     bool textured = false, offset = false, gouraud = false;
     bool use_alpha = false, ignore_texture_alpha = false, filtered = false;
     bool clamp_u = false, clamp_v = false, flip_u = false, flip_v = false;
@@ -29,6 +32,10 @@ struct RasterPolygon {
     bool replace = false;  // one / zero: the colour is written as it is
     uint8_t clip_mode = 0;  // 0 off, 2 draw inside, 3 draw outside
     int32_t clip_x0 = 0, clip_x1 = 0, clip_y0 = 0, clip_y1 = 0;  // pixels, ends exclusive
+};
+
+struct RasterPolygon : PolygonModes {
+    const DecodedTexture* texture = nullptr;
 };
 
 struct RasterContext {
@@ -51,9 +58,16 @@ struct RasterContext {
     std::vector<RasterPolygon> polygons;
     std::vector<Triangle> sorted;  // the translucent list, farthest first
     std::vector<Triangle> sort_scratch;
-    std::vector<std::vector<uint32_t>> bins[3];  // per list, per band: triangle indices
+    // Per list, per part of the list, per band: triangle indices. The
+    // opaque and punch-through lists are binned in kBinParts runs of
+    // triangles by as many threads; a band draws the parts in order.
+    std::vector<std::vector<uint32_t>> bins[3][kBinParts];
+    // Set by the band threads' picture while the translucent list is still
+    // being sorted and binned: a band draws its other lists first and
+    // waits for this before its translucent ones.
+    const std::atomic<bool>* translucent_ready = nullptr;
     std::vector<int> band_order;                 // bands, the busiest first
-    std::vector<size_t> band_load;               // triangles binned into each band
+    std::vector<size_t> band_load;               // opaque and punch-through triangles binned into each band
     // What the threads take in turn: bands, and at the end halves of the
     // last ones, so that no thread is left with a whole band to draw while
     // the others wait.
@@ -79,8 +93,8 @@ struct Band {
 
 // Fills the register-block values of the context.
 void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale);
-// The polygon record of one scene polygon (its texture decoded elsewhere).
-RasterPolygon raster_polygon(const Polygon& p, int32_t width, int32_t height, int32_t scale,
+// The modes of one scene polygon (its texture is looked up apart).
+PolygonModes raster_polygon(const Polygon& p, int32_t width, int32_t height, int32_t scale,
                              int32_t x_offset);
 
 void raster_band(const RasterContext& c, int band, int32_t c0, int32_t c1);

@@ -327,6 +327,61 @@ TEST(RasterThreads, EveryCountAndWidthDrawsTheOneThreadPicture) {
     }
 }
 
+// The opaque list is binned in runs of triangles by several threads: each
+// band must still draw its triangles in list order, every one once. Rects
+// two columns wide, each a step right of the last and wrapping round, are
+// drawn with depth "always", so each column shows the last rect over it.
+TEST(RasterThreads, BinnedRunsKeepTheListOrder) {
+    constexpr uint32_t kWidth = 48, kHeight = 40;
+    for (int rects : {1, 3, 4, 7, 130})
+        for (int threads = 1; threads <= 8; ++threads) {
+            RasterScene s;
+            s.params.threads = threads;
+            std::vector<uint32_t> want(kWidth, 0xFF101010u);
+            for (int i = 0; i < rects; ++i) {
+                const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(i + 1) * 0x010305u;
+                const float x = static_cast<float>(i % kWidth), h = static_cast<float>(kHeight);
+                const int32_t p = s.polygon(kOpaque, isp::depth(7));
+                s.triangle(p, vertex(x, 0, 1, colour), vertex(x + 2, 0, 1, colour), vertex(x, h, 1, colour));
+                s.triangle(p, vertex(x + 2, 0, 1, colour), vertex(x + 2, h, 1, colour), vertex(x, h, 1, colour));
+                for (uint32_t col = static_cast<uint32_t>(i) % kWidth; col < kWidth && col < i % kWidth + 2u; ++col)
+                    want[col] = colour;
+            }
+            const auto px = s.draw(kWidth, kHeight, 0xFF101010u);
+            for (uint32_t row = 0; row < kHeight; row += 13)
+                for (uint32_t col = 0; col < kWidth; ++col)
+                    ASSERT_EQ(px[row * kWidth + col], want[col])
+                        << rects << " rects on " << threads << " threads, pixel " << col << "," << row;
+        }
+}
+
+// The bands draw their opaque lists while another thread still sorts and
+// bins the translucent one: with little opaque work and a long translucent
+// list, every band comes to that list early and must wait for all of it.
+TEST(RasterThreads, BandsWaitForTheTranslucentList) {
+    auto build = [](RasterScene& s) {
+        const int32_t back = s.polygon(kOpaque, isp::depth(7));
+        s.triangle(back, vertex(0, 0, 0.5f, 0xFF204060u), vertex(64, 0, 0.5f, 0xFF204060u),
+                   vertex(0, 256, 0.5f, 0xFF204060u));
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(0, 60), y(0, 252), z(0.1f, 1.0f);
+        const int32_t p = s.polygon(kTranslucent, isp::depth(7), kAdd);
+        for (int i = 0; i < 20000; ++i) {
+            const float x0 = x(rng), y0 = y(rng), d = z(rng);
+            s.triangle(p, vertex(x0, y0, d, kRed1), vertex(x0 + 4, y0, d, kRed1), vertex(x0, y0 + 4, d, kRed1));
+        }
+    };
+    RasterScene one;
+    build(one);
+    const auto want = one.draw(64, 256, 0xFF000000u);
+    for (int threads : {2, 3, 4, 8}) {
+        RasterScene many;
+        build(many);
+        many.params.threads = threads;
+        EXPECT_EQ(many.draw(64, 256, 0xFF000000u), want) << threads << " threads";
+    }
+}
+
 TEST(RasterTexture, NotANumberCoordinatesReadTexelZero) {
     // An 8x8 565 texture, texel 0 white and the rest black, in every
     // address mode, point sampled and filtered.
