@@ -48,7 +48,11 @@ BandOut draw_band(const Scene& scene, const std::vector<uint8_t>& regs, bool one
     c.width = kWidth;
     c.height = kRows;
     c.one_by_one = one_by_one;
-    for (const Polygon& p : scene.polygons) c.polygons.push_back(raster_polygon(p, kWidth, kRows, 1, 0));
+    for (const Polygon& p : scene.polygons) {
+        RasterPolygon rp;  // untextured: no texture to look up
+        static_cast<PolygonModes&>(rp) = raster_polygon(p, kWidth, kRows, 1, 0);
+        c.polygons.push_back(rp);
+    }
     Band band;
     band.r0 = 0;
     band.r1 = kRows;
