@@ -3,7 +3,8 @@
 // A figure is the child's user+sys CPU of a run of 2N fields less that of
 // N fields, over N (start-up cancels out), each run's time the best of R
 // (R = 5 by default; the best of each, as the difference of one pair
-// carries both runs' noise). N is given, or by default chosen for each workload so that an
+// carries both runs' noise; the mode going first alternates by round). N
+// is given, or by default chosen for each workload so that an
 // interpreted N-field run takes about two seconds (at least 300 fields): a
 // test BIOS image takes about 1 ms a field, and differences of runs a few
 // tenths of a second long were mostly the machine's load. The board's
@@ -115,8 +116,10 @@ int main(int argc, char** argv) {
         std::string hashes[2];
         bool failed = false;
         for (int r = 0; r < runs && !failed; ++r) {
-            // Alternating, so that a change in the machine's load falls on both.
-            for (int mode = 0; mode < 2 && !failed; ++mode) {
+            // Alternating, the mode going first changing each round, so that
+            // a change in the machine's load falls on both alike.
+            for (int k = 0; k < 2 && !failed; ++k) {
+                const int mode = (r + k) % 2;
                 std::vector<std::string> a = w.args;
                 if (mode == 0) a.push_back("--interp");
                 std::vector<std::string> a1 = a, a2 = a;

@@ -3,7 +3,8 @@
 // nothing but RAM. Prints "NAME mips=X" per loop, then the rate of
 // 3,342,993-cycle fields of the ALU loop. "NAME_empty_rec" lines give the
 // same loops with a recompiler installed whose seeds they never reach, and
-// the ratio to the plain interpreter (runs alternate, best of three each).
+// the ratio to the plain interpreter (five rounds of one run each, the
+// first of a round alternating; the best of each).
 // Loop names as arguments run only those loops (and no fields line).
 #include <algorithm>
 #include <chrono>
@@ -97,10 +98,14 @@ int main(int argc, char** argv) {
     for (const Loop& l : loops) {
         if (!chosen(l)) continue;
         sh4rec::Rec empty(*sh4rec::test_config());
+        // Five rounds, the one that goes first changing each round, so that
+        // a load coming or going on the machine falls on both alike.
         double plain = 0, with_rec = 0;
-        for (int round = 0; round < 3; ++round) {
-            plain = std::max(plain, mips(l.program));
-            with_rec = std::max(with_rec, mips(l.program, &empty));
+        for (int round = 0; round < 5; ++round) {
+            for (int k = 0; k < 2; ++k) {
+                if ((round + k) % 2 == 0) plain = std::max(plain, mips(l.program));
+                else with_rec = std::max(with_rec, mips(l.program, &empty));
+            }
         }
         std::printf("%s_empty_rec mips=%.1f empty_rec_ratio=%.3f\n", l.name, with_rec, with_rec / plain);
     }

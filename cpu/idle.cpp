@@ -103,8 +103,10 @@ IdleSkip skip_idle_loop(Cpu& c) {
     if (entry.address != head) entry = {head, 0, 0};
     if (entry.failures >= static_cast<uint32_t>(entry.skips) * 4 + 8) return IdleSkip::GO_ON;
     // Compiled code has its own spin skip.
+    // The flags are null while nothing is compiled: tested first, a
+    // recompiler with nothing compiled costs the skip one more load.
     Recompiler* rec = c.rec;
-    if (rec != nullptr && is_ram_address(head) && rec->page_flags != nullptr &&
+    if (rec != nullptr && rec->page_flags != nullptr && is_ram_address(head) &&
         (rec->page_flags[(head & RAM_MASK) >> 12] & 1) != 0)
         return IdleSkip::GO_ON;
 

@@ -962,12 +962,6 @@ template <bool WithRec>
     interpret<false>(c, c.ram, st);
 }
 
-// Runs instructions until the slice is used up (at least one).
-void slice_interpreted(Cpu& c) {
-    if (c.loop_head != 0 && c.budget >= 1) [[unlikely]]
-        if (skip_idle_loop(c) == IdleSkip::USED_UP) return;
-    interpret_rest(c);
-}
 // The recompiler's maps for the transfers of the slice (TransferOffers),
 // read at its start and again after every run call: only run changes them.
 // Cleared while compiled code runs and once the slice is left, exceptions
@@ -1063,21 +1057,23 @@ struct SliceOffers {
     }
 }
 
-// A waiting loop the skip charged leaves less than one turn of itself,
-// which goes as it does without a recompiler: setting up the offers for so
-// few instructions costs more than they take, and the loop's slices are
-// most slices of a board that waits. The loop head the skip noted stays
-// for the next slice.
-inline void slice_with_recompiler(Cpu& c) {
+// Runs instructions until the slice is used up (at least one). A waiting
+// loop the skip charged leaves less than one turn of itself, which goes as
+// it does without a recompiler: setting up the offers for so few
+// instructions costs more than they take, and the loop's slices are most
+// slices of a board that waits. The loop head the skip noted stays for the
+// next slice. The recompiler is looked at only after the skip, so that a
+// waiting slice tests no more with one than without.
+inline void run_slice(Cpu& c) {
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]] {
         const IdleSkip skip = skip_idle_loop(c);
-        if (skip == IdleSkip::USED_UP) return;
-        if (skip == IdleSkip::WAITING) {
-            interpret_rest(c);
+        if (skip != IdleSkip::GO_ON) {
+            if (skip == IdleSkip::WAITING) interpret_rest(c);
             return;
         }
     }
-    offer_and_interpret(c);
+    if (c.rec != nullptr) offer_and_interpret(c);
+    else interpret_rest(c);
 }
 
 // End of a slice: one tick, the interrupt check, and whether to return.
@@ -1149,8 +1145,7 @@ void Cpu::run() {
     for (;;) {
         try {
             for (;;) {
-                if (rec != nullptr) slice_with_recompiler(*this);
-                else slice_interpreted(*this);
+                run_slice(*this);
                 if (slice_end(*this)) return;
             }
         } catch (const Raise& e) {
