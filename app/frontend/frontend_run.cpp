@@ -550,6 +550,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             draw.set_camera(true, camera.matrix().data());
         }
         camera_fields = count;
+        // The menu may have changed V-Sync or the limit: read once a pass.
+        const auto [clock_paced, present_ns] = pacing();
         if (online_fields) {
             base_fields = count;
             base_ns = plat::current_time_ns();
@@ -557,7 +559,6 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             // The board runs by the clock, read on the passes' steady line;
             // a board that falls behind is not made to catch up at once (two
             // fields ahead at most), and Tab keeps it eight fields ahead.
-            const auto [clock_paced, present_ns] = pacing();
             const int64_t line_ns =
                 clock_paced ? present_ns : s.vsync && window.refresh_known() ? int64_t(1e9 / window.refresh_hz()) : 0;
             const int64_t at_ns = pass_clock.at(plat::current_time_ns(), line_ns);
@@ -579,7 +580,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         // paces it (a picture finished before then is shown at once, not a
         // refresh later), else up to half a refresh; else show the last again.
         int wait_ms = int(500.0 / window.refresh_hz());
-        if (const auto [clock_paced, present_ns] = pacing(); clock_paced)
+        if (clock_paced)
             wait_ms = int(std::max<int64_t>(next_present - plat::current_time_ns(), 0) / 1000000);
         std::unique_ptr<Picture> p = pictures.take(last_key, wait_ms);
         if (p) {
@@ -587,7 +588,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             ++shown_pictures;
         }
         if (p && hooks && hooks->each_picture) hooks->each_picture(game.field_count(), p->width, p->height);
-        if (const auto [clock_paced, present_ns] = pacing(); clock_paced) {
+        if (clock_paced) {
             const int64_t now = plat::current_time_ns();
             if (next_present > now) std::this_thread::sleep_for(std::chrono::nanoseconds(next_present - now));
             next_present = std::max(next_present + present_ns, now);

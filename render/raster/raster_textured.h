@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the CPU raster: a triangle's pixels drawn four at a time
-// (textured ones, and untextured ones that are not one flat colour). Spans are short (most rows of a busy picture cover two to four
+// (textured ones, and untextured ones that are not one flat colour).
+// Spans are short (most rows of a busy picture cover two to four
 // pixels), so the four are the triangle's next four covered pixels in
 // row order, whatever rows they are on: a triangle writes each of its
 // pixels once, so their order does not matter. Each lane does the
