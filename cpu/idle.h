@@ -36,11 +36,21 @@ inline bool same_idle_state(const uint8_t* a, const uint8_t* b, bool with_group)
 }
 
 inline constexpr uint32_t MAPLE_STATUS = 0x005F6C18;  // SB_MDST
+// SB_ISTNRM, SB_ISTEXT, SB_ISTERR (bit 25 picks the second bank of ISTNRM):
+// set only by scheduled events, cleared only by writes.
+inline constexpr uint32_t INTERRUPT_STATUS = 0x005F6900;
 
-// System RAM, and SB_MDST for reads: nothing else a waiting loop touches
-// stays put within a slice (a timer count, for one, follows the clock).
+inline bool interrupt_status(uint32_t address) {
+    const uint32_t a = address & 0x1DFFFFFF;
+    return a >= INTERRUPT_STATUS && a <= INTERRUPT_STATUS + 0xB;
+}
+
+// System RAM, and SB_MDST and the interrupt status words for reads: nothing
+// else a waiting loop touches stays put within a slice (a timer count, for
+// one, follows the clock).
 inline bool idle_watchable(uint32_t address, uint32_t write) {
-    return is_ram_address(address) || (write == 0 && (address & 0x1FFFFFFF) == MAPLE_STATUS);
+    if (is_ram_address(address)) return true;
+    return write == 0 && ((address & 0x1FFFFFFF) == MAPLE_STATUS || interrupt_status(address));
 }
 
 // The value at a watchable address, without side effects on RAM.

@@ -1,6 +1,7 @@
 // The interpreter's idle-loop skip: boards run with the skip on and off
 // must agree at every field end (processor record, instruction count, RAM,
-// scheduler time), and loops that read anything but RAM are not skipped.
+// scheduler time), and loops that read anything but RAM and the status
+// words that only events set are not skipped.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,7 +26,16 @@ std::vector<uint8_t> poll_loop(uint16_t branch, uint32_t address) {
     std::memcpy(bytes.data(), code, sizeof code);
     return bytes;
 }
+// At 0: r1 = the word at 0x0C; `loop: mov.l @r1,r0; tst #8,r0; bt loop`
+// until VBlank-in's status bit is set, then `bra .` for good.
+std::vector<uint8_t> vblank_status_wait() {
+    const uint16_t code[] = {0xD102, 0x6012, 0xC808, 0x89FC, 0xAFFE, 0x0009, 0x6900, 0xA05F};
+    std::vector<uint8_t> bytes(sizeof code);
+    std::memcpy(bytes.data(), code, sizeof code);
+    return bytes;
+}
 constexpr uint16_t BT_LOOP = 0x89FC, BF_LOOP = 0x8BFC;
+constexpr uint32_t ERROR_STATUS = 0xA05F6908;  // SB_ISTERR: stays 0
 constexpr uint32_t RAM_WORD = 0x8C001000;   // stays 0
 constexpr uint32_t TIMER_COUNT = 0xFFD8000C;  // TCNT0: not RAM
 
@@ -54,6 +64,8 @@ TEST(IdleSkip, OnAndOffAgreeAtEveryFieldEnd) {
         {"RAM poll", nop_rom, poll_loop(BT_LOOP, RAM_WORD), 0x8C010000, true},
         {"boot ROM poll", poll_loop(BT_LOOP, RAM_WORD), {}, 0xA0000000, true},
         {"timer count poll", poll_loop(BF_LOOP, TIMER_COUNT), {}, 0xA0000000, false},
+        {"interrupt error poll", poll_loop(BT_LOOP, ERROR_STATUS), {}, 0xA0000000, true},
+        {"VBlank status wait", vblank_status_wait(), {}, 0xA0000000, true},
         {"RAM wait for interrupts", nop_rom, tmu_image, tmu.link_address, true},
     };
     for (const Case& k : cases) {
