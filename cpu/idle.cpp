@@ -40,14 +40,6 @@ bool unobserved(uint16_t op) {
     return (op & 0xF0FF) == 0x0083 || op == 0x001B;
 }
 
-// Whether the recompiler's run may do anything at pc: elsewhere its map
-// says it does nothing, so it is not called.
-bool may_run(const Recompiler& rec, uint32_t pc) {
-    if (rec.run_bits == nullptr) return true;
-    const uint32_t off = pc & RAM_MASK;
-    return is_ram_address(pc) && (rec.run_bits[off >> 4] & offer_bit(off)) != 0;
-}
-
 IdleSkip left(const Cpu& c) { return c.budget >= 1 ? IdleSkip::GO_ON : IdleSkip::USED_UP; }
 
 // One instruction as the run loop executes it (pc even).
@@ -55,6 +47,44 @@ void step(Cpu& c) {
     const uint32_t a = c.pc;
     c.pc = a + 2;
     c.execute_timed(fetch(c, a));
+}
+
+enum class Walk { AT_HEAD, NOT_A_LOOP, USED_UP, TAKEN };
+
+// To the head as the slice would go, `rec` (if any) offered every boundary
+// its map holds. The map covers RAM only, so its test lives in the fetch's
+// RAM branch: code outside RAM (a BIOS's loops in boot ROM) walks as it
+// does without a recompiler.
+[[gnu::always_inline]] inline Walk walk_to_head(Cpu& c, uint32_t head, Recompiler* rec, const uint8_t* bits) {
+    for (int n = 0; c.pc != head; ++n) {
+        const uint32_t a = c.pc;
+        if (n >= kMaxRun || (a & 1) != 0) return Walk::NOT_A_LOOP;
+        uint16_t op;
+        if (is_ram_address(a)) {
+            const uint32_t off = a & RAM_MASK;
+            if (rec != nullptr && (bits[off >> 4] & offer_bit(off)) != 0 && rec->run(c)) return Walk::TAKEN;
+            if (c.ram != nullptr) std::memcpy(&op, c.ram + (off & ~1u), 2);
+            else op = fetch_outside_ram(c, a);
+        } else {
+            op = fetch_outside_ram(c, a);
+        }
+        c.pc = a + 2;
+        c.execute_timed(op);
+        if (c.budget < 1) return Walk::USED_UP;
+    }
+    return Walk::AT_HEAD;
+}
+
+// The walk for a recompiler without a map: offered every boundary.
+[[gnu::noinline]] Walk walk_offering_all(Cpu& c, uint32_t head, Recompiler& rec) {
+    for (int n = 0; c.pc != head; ++n) {
+        const uint32_t a = c.pc;
+        if (n >= kMaxRun || (a & 1) != 0) return Walk::NOT_A_LOOP;
+        if (rec.run(c)) return Walk::TAKEN;
+        step(c);
+        if (c.budget < 1) return Walk::USED_UP;
+    }
+    return Walk::AT_HEAD;
 }
 
 struct ObserverScope {
@@ -102,25 +132,29 @@ IdleSkip skip_idle_loop(Cpu& c) {
     IdleLoop& entry = c.idle_loops[(head >> 1) & 63];
     if (entry.address != head) entry = {head, 0, 0};
     if (entry.failures >= static_cast<uint32_t>(entry.skips) * 4 + 8) return IdleSkip::GO_ON;
-    // Compiled code has its own spin skip.
-    // The flags are null while nothing is compiled: tested first, a
-    // recompiler with nothing compiled costs the skip one more load.
+    // Compiled code has its own spin skip. The flags are null while nothing
+    // is compiled.
     Recompiler* rec = c.rec;
-    if (rec != nullptr && rec->page_flags != nullptr && is_ram_address(head) &&
-        (rec->page_flags[(head & RAM_MASK) >> 12] & 1) != 0)
-        return IdleSkip::GO_ON;
-
-    // To the head as the slice would go, the recompiler offered every
-    // boundary; should it take over, the try ends.
-    for (int n = 0; c.pc != head; ++n) {
-        if (n >= kMaxRun || (c.pc & 1) != 0) {
-            // Not a loop the slice ends in: counts against the head too.
-            if (entry.failures != UINT16_MAX) ++entry.failures;
+    Walk walk = Walk::AT_HEAD;
+    if (rec == nullptr) {
+        walk = walk_to_head(c, head, nullptr, nullptr);
+    } else {
+        const uint8_t* flags = rec->page_flags;
+        if (flags != nullptr && is_ram_address(head) && (flags[(head & RAM_MASK) >> 12] & 1) != 0)
             return IdleSkip::GO_ON;
+        // Most slices of a waiting board end at the head: no walk, and
+        // nothing more to look at.
+        if (c.pc != head) {
+            const uint8_t* bits = rec->run_bits;
+            walk = bits != nullptr ? walk_to_head(c, head, rec, bits) : walk_offering_all(c, head, *rec);
         }
-        if (rec != nullptr && may_run(*rec, c.pc) && rec->run(c)) return left(c);
-        step(c);
-        if (c.budget < 1) return IdleSkip::USED_UP;
+    }
+    if (walk == Walk::TAKEN) return left(c);
+    if (walk == Walk::USED_UP) return IdleSkip::USED_UP;
+    if (walk == Walk::NOT_A_LOOP) {
+        // Not a loop the slice ends in: counts against the head too.
+        if (entry.failures != UINT16_MAX) ++entry.failures;
+        return IdleSkip::GO_ON;
     }
 
     uint8_t before[IDLE_STATE_BYTES];
