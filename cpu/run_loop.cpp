@@ -225,6 +225,13 @@ enum RunBranch : uint8_t {
 
 struct RunEntry {
     uint32_t pc;            // tag
+    // With pc, the run's tag in its slice (RunEntry::tag): the maps' epoch
+    // under which its branch's fixed target was not wanted, or under which
+    // it has none (0 while runs are not told).
+    uint32_t quiet_fixed;
+    // What the run's branch is told with under that epoch: 0 for a quiet
+    // fixed target, the epoch for computed targets (see tell_from_run).
+    uint32_t tell_with;
     uint8_t n;              // instructions in the body
     uint8_t use;            // 0: no run here (interpret)
     uint8_t outside;        // pc is not RAM code the window can cover
@@ -263,12 +270,18 @@ struct RunEntry {
     uint8_t end_count[2];
     uint8_t end_mems[2];
     // The branch's last targets that the recompiler's maps of this epoch
-    // did not want (and that were recorded, when computed), and the epoch
-    // whose maps did not want the fixed target; 0: none.
+    // did not want (and that were recorded, when computed); 0: none.
     uint32_t quiet_epoch;
     uint32_t quiet_target[2];
-    uint32_t quiet_fixed;
 };
+static_assert(offsetof(RunEntry, pc) == 0 && offsetof(RunEntry, quiet_fixed) == 4, "one 64-bit tag");
+
+// pc in the low half, quiet_fixed in the high one.
+[[gnu::always_inline]] inline uint64_t tag_of(const RunEntry& e) {
+    uint64_t t;
+    std::memcpy(&t, &e, 8);
+    return t;
+}
 
 // One table per thread: an entry depends only on its address and code
 // bytes, so boards on one thread may share it.
@@ -334,6 +347,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     e.outside = 0;
     e.quiet_epoch = 0;
     e.quiet_fixed = 0;
+    e.tell_with = 0;
     std::memcpy(e.code, code, kRunWindow);
     uint32_t n = 0;
     InstrInfo info[kRunMax];
@@ -522,6 +536,30 @@ template <uint32_t Kind>
     }
 }
 
+// Settles what the run's branch is told with under `key` (tell_key) and
+// tags the run with it when that holds while the maps do: a fixed target
+// the maps do not want is never told, computed targets are told with the
+// key (which remembers the quiet ones), and without a key nothing is
+// remembered, so every branch is told and the tag never matches.
+[[gnu::noinline]] void settle_tells(const Cpu& c, RunEntry& e, uint32_t key) {
+    if (key == kNoQuiet) {
+        e.tell_with = key;
+        return;
+    }
+    const uint32_t b = e.branch;
+    if (key != 0 && b != BRANCH_NONE && b <= BRANCH_BSR) {
+        const uint32_t t = e.target;
+        if (is_ram_address(t) && is_offered(c.offers, t & RAM_MASK)) {
+            // Wanted: told every time (it stops the run), never tagged.
+            e.quiet_fixed = 0;
+            e.tell_with = key;
+            return;
+        }
+    }
+    e.quiet_fixed = key;
+    e.tell_with = b >= BRANCH_RTS ? key : 0;
+}
+
 // A taken branch to a fixed target from a run; `tell`: the recompiler's
 // maps are set, so the target is told as the branch's handler would.
 // Without them nothing reads `transfer` before the run loop clears it.
@@ -659,9 +697,11 @@ struct OfferWhileInRuns {
     };
     uint32_t chained = 0;
     OfferWhileInRuns in_runs(c, offer);
-    // Branches tell the recompiler of their targets (tell_key).
+    // Branches tell the recompiler of their targets (tell_key); a run
+    // whose tag holds the key was settled under it (settle_tells).
     const uint32_t key = tell_key(in_runs.set);
-    uint32_t tell = key;
+    const uint64_t key_tag = static_cast<uint64_t>(key) << 32;
+    uint32_t tell;
     for (;;) {
         RunEntry& e = *ep;
         const uint32_t pc = c.pc;
@@ -672,10 +712,16 @@ struct OfferWhileInRuns {
             return RUN_NONE | chained;
         }
         const uint8_t* const code = ram + (pc & RAM_MASK);
-        if (e.pc != pc || e.outside != 0 || !same_code(e, code)) {
-            build_run(e, pc, code);
-            for (uint32_t k = 0; k <= e.n; ++k) e.go[k] = next[e.label[k]];
+        // An entry of this pc is never marked outside: pc passed the tests
+        // above, which decide that alone.
+        if (tag_of(e) != (pc | key_tag) || !same_code(e, code)) [[unlikely]] {
+            if (e.pc != pc || e.outside != 0 || !same_code(e, code)) {
+                build_run(e, pc, code);
+                for (uint32_t k = 0; k <= e.n; ++k) e.go[k] = next[e.label[k]];
+            }
+            settle_tells(c, e, key);
         }
+        tell = e.tell_with;
         if (e.use == 0) return (e.next != 0 ? RUN_NEXT : RUN_NONE) | chained;
         // FPU instructions with FD set raise, and the first memory accesses
         // after reset cost more: those are left to the instruction loop.
@@ -820,7 +866,6 @@ struct OfferWhileInRuns {
             tell = 0;
             goto again;
         }
-        tell = key;
         ep = &runs[(c.pc >> 1) & (kRunEntries - 1)];
     }
 }
