@@ -514,26 +514,25 @@ constexpr uint32_t kNoQuiet = ~0u;
 // want once they do not want again, and a computed one is recorded by then:
 // the run remembers it and skips the lookups. A wanted one stops the run
 // through the budget (TRANSFER_STOPPED), which the run loop gives back.
+// `key` is the run's tell_with, so the remembered targets are of its epoch
+// (settle_tells); a fixed target is told only when wanted or without a key.
+// The telling itself is out of line: the runs' branches stay small.
+template <uint32_t Kind>
+[[gnu::noinline]] void tell_run_target(Cpu& c, RunEntry& e, uint32_t target, uint32_t key) {
+    ops::tell_transfer<Kind>(c, target);
+    if (Kind == TRANSFER_COMPUTED && c.transfer == 0 && key != kNoQuiet) {
+        // Two kept: a return goes back to more than one caller.
+        e.quiet_target[1] = e.quiet_target[0];
+        e.quiet_target[0] = target;
+    }
+}
+
 template <uint32_t Kind>
 [[gnu::always_inline]] inline void tell_from_run(Cpu& c, const RunEntry& e, uint32_t target, uint32_t key) {
-    if constexpr (Kind == TRANSFER_DIRECT) {
-        // A fixed target is the entry's own.
-        if (e.quiet_fixed == key) return;
-    } else {
-        if ((e.quiet_target[0] == target || e.quiet_target[1] == target) && e.quiet_epoch == key) return;
+    if constexpr (Kind == TRANSFER_COMPUTED) {
+        if (e.quiet_target[0] == target || e.quiet_target[1] == target) return;
     }
-    ops::tell_transfer<Kind>(c, target);
-    if (c.transfer == 0 && key != kNoQuiet) {
-        RunEntry& m = const_cast<RunEntry&>(e);
-        if constexpr (Kind == TRANSFER_DIRECT) {
-            m.quiet_fixed = key;
-        } else {
-            // Two kept: a return goes back to more than one caller.
-            m.quiet_target[1] = m.quiet_epoch == key ? m.quiet_target[0] : target;
-            m.quiet_target[0] = target;
-            m.quiet_epoch = key;
-        }
-    }
+    tell_run_target<Kind>(c, const_cast<RunEntry&>(e), target, key);
 }
 
 // Settles what the run's branch is told with under `key` (tell_key) and
@@ -541,23 +540,23 @@ template <uint32_t Kind>
 // the maps do not want is never told, computed targets are told with the
 // key (which remembers the quiet ones), and without a key nothing is
 // remembered, so every branch is told and the tag never matches.
+// The remembered computed targets start as kNotRam, which no RAM target
+// equals and whose telling would do nothing anyway.
 [[gnu::noinline]] void settle_tells(const Cpu& c, RunEntry& e, uint32_t key) {
-    if (key == kNoQuiet) {
-        e.tell_with = key;
-        return;
+    constexpr uint32_t kNotRam = ~0u;
+    static_assert(((RAM_REGIONS >> (kNotRam >> 26)) & 1) == 0);
+    if (e.quiet_epoch != key || key == kNoQuiet) {
+        e.quiet_target[0] = e.quiet_target[1] = kNotRam;
+        e.quiet_epoch = key;
     }
-    const uint32_t b = e.branch;
-    if (key != 0 && b != BRANCH_NONE && b <= BRANCH_BSR) {
-        const uint32_t t = e.target;
-        if (is_ram_address(t) && is_offered(c.offers, t & RAM_MASK)) {
-            // Wanted: told every time (it stops the run), never tagged.
-            e.quiet_fixed = 0;
-            e.tell_with = key;
-            return;
-        }
-    }
+    e.tell_with = key;
+    if (key == kNoQuiet) return;
     e.quiet_fixed = key;
-    e.tell_with = b >= BRANCH_RTS ? key : 0;
+    const uint32_t b = e.branch;
+    if (b == BRANCH_NONE || b >= BRANCH_RTS || key == 0) return;
+    // Wanted: told every time (it stops the run).
+    const uint32_t t = e.target;
+    if (!is_ram_address(t) || !is_offered(c.offers, t & RAM_MASK)) e.tell_with = 0;
 }
 
 // A taken branch to a fixed target from a run; `tell`: the recompiler's

@@ -310,7 +310,7 @@ TEST_F(CpuTest, TransfersOfferOnlyMappedTargetsAndRecordComputedOnes) {
 // maps it asked them with: once the maps change (a new epoch) every branch
 // to a target they now offer reaches the recompiler again, not only the
 // slices that start there. A recompiler that keeps no epoch (0) has every
-// branch look its target up.
+// branch look its target up. Alike for a fixed target and a computed one.
 TEST_F(CpuTest, ARememberedUnwantedTargetIsOfferedOnceTheMapsChange) {
     struct EpochRec : sh4::Recompiler {
         std::vector<uint8_t> offer = std::vector<uint8_t>(0x200000, 0);
@@ -323,17 +323,21 @@ TEST_F(CpuTest, ARememberedUnwantedTargetIsOfferedOnceTheMapsChange) {
         void note_write(uint32_t, uint32_t) override {}
     };
     struct Case {
+        const char* loop;
+        uint16_t branch;  // back to the add
         uint32_t epoch_before, epoch_after;
     };
-    for (const Case& k : {Case{7, 8}, Case{0, 0}}) {
-        SCOPED_TRACE(k.epoch_before);
+    for (const Case& k : {Case{"bra", 0xAFFC, 7, 8}, Case{"bra", 0xAFFC, 0, 0}, Case{"jmp @r3", 0x432B, 17, 18},
+                          Case{"jmp @r3", 0x432B, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << k.loop << " epoch " << k.epoch_before);
         EpochRec rec;
         rec.run_bits = rec.offer.data();
         rec.maps_epoch = k.epoch_before;
-        // add #1,r5; nop; bra to the add; nop.
-        place(CODE, {0x7501, 0x0009, 0xAFFC, 0x0009});
+        // add #1,r5; nop; the branch; nop.
+        place(CODE, {0x7501, 0x0009, k.branch, 0x0009});
         cpu.rec = &rec;
         cpu.pc = CODE;
+        cpu.r[3] = CODE;
         cpu.r[5] = 0;
         cpu.transfer = 0;
         cpu.loop_head = 0;
