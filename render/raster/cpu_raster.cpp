@@ -110,6 +110,29 @@ void wait_for(const std::atomic<bool>& flag) {
     while (!flag.load(std::memory_order_acquire)) flag.wait(false, std::memory_order_acquire);
 }
 
+// Every polygon's texture into c.textures. A run of polygons with the
+// same texture words takes its first one's texture: within a picture the
+// cache gives the same words the same record, and the look-up of a word
+// pair costs far more than the compare.
+void look_up_textures(RasterContext& c, TextureCache& textures, const uint8_t* vram, const uint8_t* regs) {
+    const std::vector<Polygon>& polygons = c.scene->polygons;
+    const DecodedTexture* last = nullptr;
+    uint32_t last_tcw = 0, last_tsp = 0;
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        const Polygon& p = polygons[i];
+        if (p.tex == 0) {
+            c.textures[i] = nullptr;
+            continue;
+        }
+        if (!last || p.tcw != last_tcw || p.tsp != last_tsp) {
+            last = textures.decode(p.tcw, p.tsp, vram, regs);
+            last_tcw = p.tcw;
+            last_tsp = p.tsp;
+        }
+        c.textures[i] = last;
+    }
+}
+
 }  // namespace
 
 void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale) {
@@ -230,18 +253,23 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
             part.resize(static_cast<size_t>(bands));
             for (auto& bin : part) bin.clear();
         }
-    // The steps before the bands touch nothing in common: the textures
-    // (the texture cache is used from this one step only), the translucent
-    // sort and bins, and each part's opaque and punch-through bins and
-    // polygon modes. The longest ones come first, so that they start first.
+    // The steps before the bands touch nothing in common: the texture
+    // look-ups (the texture cache is used from this one step only), the
+    // translucent sort and bins, and each part's opaque and punch-through
+    // bins and polygon modes. The longest ones come first, so that they
+    // start first. The look-ups go to an array of their own, which the mode
+    // parts copy into their polygons once it is done: were the look-ups
+    // written into the polygons, the step would fight the mode parts for
+    // every cache line of them.
     c.polygons.resize(scene.polygons.size());
+    c.textures.resize(scene.polygons.size());
     constexpr int kTranslucentStep = 1;
+    std::atomic<bool> looked_up{false};
     auto prepare = [&](int step) {
         if (step == 0) {
-            for (size_t i = 0; i < scene.polygons.size(); ++i) {
-                const Polygon& p = scene.polygons[i];
-                c.polygons[i].texture = p.tex != 0 ? textures.decode(p.tcw, p.tsp, vram, regs) : nullptr;
-            }
+            look_up_textures(c, textures, vram, regs);
+            looked_up.store(true, std::memory_order_release);
+            looked_up.notify_all();
         } else if (step == kTranslucentStep) {
             c.sorted = scene.triangles[kTranslucent];
             sort_by_depth(c.sorted, c.sort_scratch);
@@ -258,6 +286,9 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
             for (size_t i = begin; i < end; ++i)
                 static_cast<PolygonModes&>(c.polygons[i]) =
                     raster_polygon(scene.polygons[i], c.width, c.height, scale, params.x_offset);
+            // The look-ups are taken first, by a thread that has started.
+            wait_for(looked_up);
+            for (size_t i = begin; i < end; ++i) c.polygons[i].texture = c.textures[i];
         }
     };
     constexpr int kSteps = 2 + 2 * kBinParts;

@@ -56,6 +56,7 @@ struct RasterContext {
     // tests hold the quick ways to.
     bool one_by_one = false;
     std::vector<RasterPolygon> polygons;
+    std::vector<const DecodedTexture*> textures;  // per polygon, looked up apart from the modes
     std::vector<Triangle> sorted;  // the translucent list, farthest first
     std::vector<Triangle> sort_scratch;
     // Per list, per part of the list, per band: triangle indices. The
