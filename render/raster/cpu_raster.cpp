@@ -110,10 +110,22 @@ void wait_for(const std::atomic<bool>& flag) {
     while (!flag.load(std::memory_order_acquire)) flag.wait(false, std::memory_order_acquire);
 }
 
+// The polygons' modes and textures are written only where they change:
+// every band thread read them in the picture before, and a write must
+// first take the line back from all of their caches, which on four threads
+// cost the mode parts more than working the modes out. Bytes are compared,
+// so the records must have no padding.
+static_assert(sizeof(PolygonModes) == 24 + 4 * sizeof(int32_t), "PolygonModes must stay without padding");
+template <typename T>
+void store_if_changed(T& to, const T& value) {
+    if (std::memcmp(&to, &value, sizeof(T)) != 0) to = value;
+}
+
 // Every polygon's texture into c.textures. A run of polygons with the
-// same texture words takes its first one's texture: within a picture the
-// cache gives the same words the same record, and the look-up of a word
-// pair costs far more than the compare.
+// same texture word and TSP size bits takes its first one's texture:
+// within a picture the cache gives them the same record, and a look-up
+// costs far more than the compare (translucent and opaque polygons of one
+// model share textures but not TSP words).
 void look_up_textures(RasterContext& c, TextureCache& textures, const uint8_t* vram, const uint8_t* regs) {
     const std::vector<Polygon>& polygons = c.scene->polygons;
     const DecodedTexture* last = nullptr;
@@ -121,15 +133,16 @@ void look_up_textures(RasterContext& c, TextureCache& textures, const uint8_t* v
     for (size_t i = 0; i < polygons.size(); ++i) {
         const Polygon& p = polygons[i];
         if (p.tex == 0) {
-            c.textures[i] = nullptr;
+            store_if_changed(c.textures[i], static_cast<const DecodedTexture*>(nullptr));
             continue;
         }
-        if (!last || p.tcw != last_tcw || p.tsp != last_tsp) {
+        const uint32_t tsp = p.tsp & kTextureTspBits;
+        if (!last || p.tcw != last_tcw || tsp != last_tsp) {
             last = textures.decode(p.tcw, p.tsp, vram, regs);
             last_tcw = p.tcw;
-            last_tsp = p.tsp;
+            last_tsp = tsp;
         }
-        c.textures[i] = last;
+        store_if_changed(c.textures[i], last);
     }
 }
 
@@ -284,11 +297,11 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
         } else {
             const auto [begin, end] = part_of(scene.polygons.size(), step - 2 - kBinParts);
             for (size_t i = begin; i < end; ++i)
-                static_cast<PolygonModes&>(c.polygons[i]) =
-                    raster_polygon(scene.polygons[i], c.width, c.height, scale, params.x_offset);
+                store_if_changed(static_cast<PolygonModes&>(c.polygons[i]),
+                                 raster_polygon(scene.polygons[i], c.width, c.height, scale, params.x_offset));
             // The look-ups are taken first, by a thread that has started.
             wait_for(looked_up);
-            for (size_t i = begin; i < end; ++i) c.polygons[i].texture = c.textures[i];
+            for (size_t i = begin; i < end; ++i) store_if_changed(c.polygons[i].texture, c.textures[i]);
         }
     };
     constexpr int kSteps = 2 + 2 * kBinParts;
