@@ -58,11 +58,15 @@ bool left_out(const Scene& s, const Triangle& t, int32_t width, int32_t height) 
     return y_hi < 0 || y_lo >= static_cast<float>(height) || x_hi < 0 || x_lo >= static_cast<float>(width);
 }
 
-// Triangles begin to end of a list into their bins of one part.
+// Triangles begin to end of a list into their bins of one part, over what
+// the bins held before: as with the polygon records, an index is written
+// only where it changes (bins stay much the same from picture to picture).
 void bin_list(RasterContext& c, int list, int part, const std::vector<Triangle>& triangles, size_t begin,
               size_t end) {
     auto& bins = c.bins[list][part];
     const int32_t bands = static_cast<int32_t>(bins.size());
+    auto& filled = c.filled[list][part];
+    filled.assign(bins.size(), 0);
     for (size_t i = begin; i < end; ++i) {
         const Triangle& t = triangles[i];
         if (left_out(*c.scene, t, c.width, c.height)) continue;
@@ -73,8 +77,18 @@ void bin_list(RasterContext& c, int list, int part, const std::vector<Triangle>&
         }
         const int32_t first = std::max(0, floor_pixel(y_lo) / kBandRows);
         const int32_t last = std::min(bands - 1, ceil_pixel(y_hi) / kBandRows);
-        for (int32_t b = first; b <= last; ++b) bins[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+        for (int32_t b = first; b <= last; ++b) {
+            std::vector<uint32_t>& bin = bins[static_cast<size_t>(b)];
+            const uint32_t index = static_cast<uint32_t>(i);
+            size_t& n = filled[static_cast<size_t>(b)];
+            if (n == bin.size())
+                bin.push_back(index);
+            else if (bin[n] != index)
+                bin[n] = index;
+            ++n;
+        }
     }
+    for (size_t b = 0; b < bins.size(); ++b) bins[b].resize(filled[b]);
 }
 
 // Part `part` of kBinParts of a list of n triangles, as [begin, end).
@@ -261,10 +275,13 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
 
     textures.begin_picture();
     const int bands = (c.height + kBandRows - 1) / kBandRows;
-    for (auto& list : c.bins)
-        for (auto& part : list) {
-            part.resize(static_cast<size_t>(bands));
-            for (auto& bin : part) bin.clear();
+    for (int list = 0; list < 3; ++list)
+        for (int part = 0; part < kBinParts; ++part) {
+            auto& bins = c.bins[list][part];
+            bins.resize(static_cast<size_t>(bands));
+            // bin_list fills all others over their last picture's contents.
+            if (list == kListTranslucent && part > 0)
+                for (auto& bin : bins) bin.clear();
         }
     // The steps before the bands touch nothing in common: the texture
     // look-ups (the texture cache is used from this one step only), the

@@ -63,6 +63,7 @@ struct RasterContext {
     // opaque and punch-through lists are binned in kBinParts runs of
     // triangles by as many threads; a band draws the parts in order.
     std::vector<std::vector<uint32_t>> bins[3][kBinParts];
+    std::vector<size_t> filled[3][kBinParts];  // per band, while bin_list fills a part
     // Set by the band threads' picture while the translucent list is still
     // being sorted and binned: a band draws its other lists first and
     // waits for this before its translucent ones.
