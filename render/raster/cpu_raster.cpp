@@ -160,6 +160,19 @@ void look_up_textures(RasterContext& c, TextureCache& textures, const uint8_t* v
     }
 }
 
+// A band in `parts` pieces of columns, cut at cache lines (16 pixels);
+// none empty, so a narrow band may have fewer.
+void cut_band(std::vector<RasterContext::Piece>& pieces, int band, int32_t width, int parts) {
+    int32_t c0 = 0;
+    for (int k = 1; k <= parts; ++k) {
+        const int32_t c1 = k == parts ? width : width * k / parts / 16 * 16;
+        if (c1 > c0) {
+            pieces.push_back({band, c0, c1});
+            c0 = c1;
+        }
+    }
+}
+
 }  // namespace
 
 void read_raster_registers(RasterContext& c, const uint8_t* regs, int32_t scale) {
@@ -343,19 +356,18 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
             std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
                 return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
             });
-            // The last band of each thread is cut in two (at a cache line,
-            // 16 pixels): a thread that ends early takes a half.
-            const int halved = std::min(bands, static_cast<int>(params.threads));
-            const int32_t mid = c.width / 32 * 16;
+            // The last band of each thread is cut in quarters and the one
+            // before it in halves: a thread that ends early takes another
+            // piece, and the last pieces, which others may wait for, are
+            // short (a thread on a core the host runs slower takes one as
+            // well).
+            const int threads = static_cast<int>(params.threads);
+            const int quartered = std::min(bands, threads), halved = std::min(bands - quartered, threads);
             c.pieces.clear();
             for (int i = 0; i < bands; ++i) {
                 const int b = c.band_order[static_cast<size_t>(i)];
-                if (i < bands - halved || mid == 0) {
-                    c.pieces.push_back({b, 0, c.width});
-                } else {
-                    c.pieces.push_back({b, 0, mid});
-                    c.pieces.push_back({b, mid, c.width});
-                }
+                const int parts = i >= bands - quartered ? 4 : i >= bands - quartered - halved ? 2 : 1;
+                cut_band(c.pieces, b, c.width, parts);
             }
         };
         // One piece per asked thread, each taking steps, then bands, until

@@ -70,9 +70,9 @@ struct RasterContext {
     const std::atomic<bool>* translucent_ready = nullptr;
     std::vector<int> band_order;                 // bands, the busiest first
     std::vector<size_t> band_load;               // opaque and punch-through triangles binned into each band
-    // What the threads take in turn: bands, and at the end halves of the
-    // last ones, so that no thread is left with a whole band to draw while
-    // the others wait.
+    // What the threads take in turn: bands, and at the end halves and
+    // quarters of the last ones, so that no thread is left with a whole
+    // band to draw while the others wait.
     struct Piece {
         int band;
         int32_t c0, c1;
