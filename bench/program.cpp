@@ -10,7 +10,7 @@
 // the same with the renderer benchmark's 2,550-polygon frame drawn as the
 // picture of every field:
 //   cpu_cores=C            process user+sys CPU / wall time
-//   fields_per_s=F         the slope of fields against time over the passes
+//   fields_per_s=F
 //   pictures_dropped_pct=P frames handed to the drawing thread never shown
 //   share game=G% draw=D% main=M% other=O%   of the process CPU
 //   cores game=... draw=... main=... other=...
@@ -155,24 +155,11 @@ Result run_once(const Options& o, bool busy, const char* name) {
             v = busy_vram.data();
         };
     }
-    // Fields against seconds at every pass of the window: the count moves
-    // only at passes, so a rate from the two ends alone is off by up to a
-    // pass each end; the fitted line's slope is not.
-    double n = 0, st = 0, sf = 0, stt = 0, stf = 0;
-    auto fit = [&](int64_t wall_ns, uint64_t fields) {
-        const double t = double(wall_ns - first.wall_ns) / 1e9, f = double(fields - first.fields);
-        n += 1;
-        st += t;
-        sf += f;
-        stt += t * t;
-        stf += t * f;
-    };
     hooks.each_pass = [&](uint64_t fields, uint32_t) {
         if (!first_taken && fields >= warm) {
             take(first, fields);
             first_taken = true;
         }
-        if (first_taken && !last_taken) fit(plat::current_time_ns(), fields);
         if (first_taken && !last_taken && fields >= first.fields + o.fields) {
             take(last, fields);
             last_taken = true;
@@ -192,8 +179,7 @@ Result run_once(const Options& o, bool busy, const char* name) {
     r.cpu_ns = last.cpu_ns - first.cpu_ns;
     r.cores = r.cpu_ns / r.wall_ns;
     r.fields = double(last.fields - first.fields);
-    const double spread = n * stt - st * st;
-    r.fields_per_s = spread > 0 ? (n * stf - st * sf) / spread : r.fields / (r.wall_ns / 1e9);
+    r.fields_per_s = r.fields / (r.wall_ns / 1e9);
     const double made = double(last.frames - first.frames), seen = double(last.shown - first.shown);
     r.dropped_pct = made > 0 ? std::max(0.0, (made - seen) / made * 100.0) : 100.0;
     for (const auto& [tid, v] : last.threads.by_tid) {
