@@ -253,13 +253,24 @@ void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     band.c1 = std::min(c1, c.width);
     // Depth and stencil start every band cleared, as the GPU rasters
     // clear theirs: a picture's depths never depend on the one before it.
-    const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
+    // A piece of a band clears its own columns only, the only ones it
+    // reads or writes.
+    const size_t rows = static_cast<size_t>(band.r1 - band.r0), width = static_cast<size_t>(c.width);
+    const size_t count = rows * width;
     if (buffers.depth.size() < count) {
         buffers.depth.resize(count);
         buffers.stencil.resize(count);
     }
-    std::fill_n(buffers.depth.data(), count, 0.0f);
-    std::fill_n(buffers.stencil.data(), count, uint8_t{0});
+    if (band.c0 == 0 && band.c1 == c.width) {
+        std::fill_n(buffers.depth.data(), count, 0.0f);
+        std::fill_n(buffers.stencil.data(), count, uint8_t{0});
+    } else if (band.c1 > band.c0) {
+        const size_t columns = static_cast<size_t>(band.c1 - band.c0);
+        for (size_t r = 0; r < rows; ++r) {
+            std::fill_n(buffers.depth.data() + r * width + static_cast<size_t>(band.c0), columns, 0.0f);
+            std::fill_n(buffers.stencil.data() + r * width + static_cast<size_t>(band.c0), columns, uint8_t{0});
+        }
+    }
     band.depth = buffers.depth.data();
     band.stencil = buffers.stencil.data();
     const Scene& s = *c.scene;
