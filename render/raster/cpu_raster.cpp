@@ -58,11 +58,15 @@ bool left_out(const Scene& s, const Triangle& t, int32_t width, int32_t height) 
     return y_hi < 0 || y_lo >= static_cast<float>(height) || x_hi < 0 || x_lo >= static_cast<float>(width);
 }
 
-// Triangles begin to end of a list into their bins of one part.
+// Triangles begin to end of a list into their bins of one part, over what
+// the bins held before: as with the polygon records, an index is written
+// only where it changes (bins stay much the same from picture to picture).
 void bin_list(RasterContext& c, int list, int part, const std::vector<Triangle>& triangles, size_t begin,
               size_t end) {
     auto& bins = c.bins[list][part];
     const int32_t bands = static_cast<int32_t>(bins.size());
+    auto& filled = c.filled[list][part];
+    filled.assign(bins.size(), 0);
     for (size_t i = begin; i < end; ++i) {
         const Triangle& t = triangles[i];
         if (left_out(*c.scene, t, c.width, c.height)) continue;
@@ -73,8 +77,18 @@ void bin_list(RasterContext& c, int list, int part, const std::vector<Triangle>&
         }
         const int32_t first = std::max(0, floor_pixel(y_lo) / kBandRows);
         const int32_t last = std::min(bands - 1, ceil_pixel(y_hi) / kBandRows);
-        for (int32_t b = first; b <= last; ++b) bins[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+        for (int32_t b = first; b <= last; ++b) {
+            std::vector<uint32_t>& bin = bins[static_cast<size_t>(b)];
+            const uint32_t index = static_cast<uint32_t>(i);
+            size_t& n = filled[static_cast<size_t>(b)];
+            if (n == bin.size())
+                bin.push_back(index);
+            else if (bin[n] != index)
+                bin[n] = index;
+            ++n;
+        }
     }
+    for (size_t b = 0; b < bins.size(); ++b) bins[b].resize(filled[b]);
 }
 
 // Part `part` of kBinParts of a list of n triangles, as [begin, end).
@@ -108,6 +122,55 @@ void draw_bin(const RasterContext& c, const Band& band, const std::vector<uint32
 void wait_for(const std::atomic<bool>& flag) {
     for (int spin = 0; spin < 2000 && !flag.load(std::memory_order_acquire); ++spin) _mm_pause();
     while (!flag.load(std::memory_order_acquire)) flag.wait(false, std::memory_order_acquire);
+}
+
+// The polygons' modes and textures are written only where they change:
+// every band thread read them in the picture before, and a write must
+// first take the line back from all of their caches, which on four threads
+// cost the mode parts more than working the modes out. Bytes are compared,
+// so the records must have no padding.
+static_assert(sizeof(PolygonModes) == 24 + 4 * sizeof(int32_t), "PolygonModes must stay without padding");
+template <typename T>
+void store_if_changed(T& to, const T& value) {
+    if (std::memcmp(&to, &value, sizeof(T)) != 0) to = value;
+}
+
+// Every polygon's texture into c.textures. A run of polygons with the
+// same texture word and TSP size bits takes its first one's texture:
+// within a picture the cache gives them the same record, and a look-up
+// costs far more than the compare (translucent and opaque polygons of one
+// model share textures but not TSP words).
+void look_up_textures(RasterContext& c, TextureCache& textures, const uint8_t* vram, const uint8_t* regs) {
+    const std::vector<Polygon>& polygons = c.scene->polygons;
+    const DecodedTexture* last = nullptr;
+    uint32_t last_tcw = 0, last_tsp = 0;
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        const Polygon& p = polygons[i];
+        if (p.tex == 0) {
+            store_if_changed(c.textures[i], static_cast<const DecodedTexture*>(nullptr));
+            continue;
+        }
+        const uint32_t tsp = p.tsp & kTextureTspBits;
+        if (!last || p.tcw != last_tcw || tsp != last_tsp) {
+            last = textures.decode(p.tcw, p.tsp, vram, regs);
+            last_tcw = p.tcw;
+            last_tsp = tsp;
+        }
+        store_if_changed(c.textures[i], last);
+    }
+}
+
+// A band in `parts` pieces of columns, cut at cache lines (16 pixels);
+// none empty, so a narrow band may have fewer.
+void cut_band(std::vector<RasterContext::Piece>& pieces, int band, int32_t width, int parts) {
+    int32_t c0 = 0;
+    for (int k = 1; k <= parts; ++k) {
+        const int32_t c1 = k == parts ? width : width * k / parts / 16 * 16;
+        if (c1 > c0) {
+            pieces.push_back({band, c0, c1});
+            c0 = c1;
+        }
+    }
 }
 
 }  // namespace
@@ -190,13 +253,24 @@ void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     band.c1 = std::min(c1, c.width);
     // Depth and stencil start every band cleared, as the GPU rasters
     // clear theirs: a picture's depths never depend on the one before it.
-    const size_t count = static_cast<size_t>(band.r1 - band.r0) * static_cast<size_t>(c.width);
+    // A piece of a band clears its own columns only, the only ones it
+    // reads or writes.
+    const size_t rows = static_cast<size_t>(band.r1 - band.r0), width = static_cast<size_t>(c.width);
+    const size_t count = rows * width;
     if (buffers.depth.size() < count) {
         buffers.depth.resize(count);
         buffers.stencil.resize(count);
     }
-    std::fill_n(buffers.depth.data(), count, 0.0f);
-    std::fill_n(buffers.stencil.data(), count, uint8_t{0});
+    if (band.c0 == 0 && band.c1 == c.width) {
+        std::fill_n(buffers.depth.data(), count, 0.0f);
+        std::fill_n(buffers.stencil.data(), count, uint8_t{0});
+    } else if (band.c1 > band.c0) {
+        const size_t columns = static_cast<size_t>(band.c1 - band.c0);
+        for (size_t r = 0; r < rows; ++r) {
+            std::fill_n(buffers.depth.data() + r * width + static_cast<size_t>(band.c0), columns, 0.0f);
+            std::fill_n(buffers.stencil.data() + r * width + static_cast<size_t>(band.c0), columns, uint8_t{0});
+        }
+    }
     band.depth = buffers.depth.data();
     band.stencil = buffers.stencil.data();
     const Scene& s = *c.scene;
@@ -225,23 +299,31 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
 
     textures.begin_picture();
     const int bands = (c.height + kBandRows - 1) / kBandRows;
-    for (auto& list : c.bins)
-        for (auto& part : list) {
-            part.resize(static_cast<size_t>(bands));
-            for (auto& bin : part) bin.clear();
+    for (int list = 0; list < 3; ++list)
+        for (int part = 0; part < kBinParts; ++part) {
+            auto& bins = c.bins[list][part];
+            bins.resize(static_cast<size_t>(bands));
+            // bin_list fills all others over their last picture's contents.
+            if (list == kListTranslucent && part > 0)
+                for (auto& bin : bins) bin.clear();
         }
-    // The steps before the bands touch nothing in common: the textures
-    // (the texture cache is used from this one step only), the translucent
-    // sort and bins, and each part's opaque and punch-through bins and
-    // polygon modes. The longest ones come first, so that they start first.
+    // The steps before the bands touch nothing in common: the texture
+    // look-ups (the texture cache is used from this one step only), the
+    // translucent sort and bins, and each part's opaque and punch-through
+    // bins and polygon modes. The longest ones come first, so that they
+    // start first. The look-ups go to an array of their own, which the mode
+    // parts copy into their polygons once it is done: were the look-ups
+    // written into the polygons, the step would fight the mode parts for
+    // every cache line of them.
     c.polygons.resize(scene.polygons.size());
+    c.textures.resize(scene.polygons.size());
     constexpr int kTranslucentStep = 1;
+    std::atomic<bool> looked_up{false};
     auto prepare = [&](int step) {
         if (step == 0) {
-            for (size_t i = 0; i < scene.polygons.size(); ++i) {
-                const Polygon& p = scene.polygons[i];
-                c.polygons[i].texture = p.tex != 0 ? textures.decode(p.tcw, p.tsp, vram, regs) : nullptr;
-            }
+            look_up_textures(c, textures, vram, regs);
+            looked_up.store(true, std::memory_order_release);
+            looked_up.notify_all();
         } else if (step == kTranslucentStep) {
             c.sorted = scene.triangles[kTranslucent];
             sort_by_depth(c.sorted, c.sort_scratch);
@@ -256,8 +338,11 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
         } else {
             const auto [begin, end] = part_of(scene.polygons.size(), step - 2 - kBinParts);
             for (size_t i = begin; i < end; ++i)
-                static_cast<PolygonModes&>(c.polygons[i]) =
-                    raster_polygon(scene.polygons[i], c.width, c.height, scale, params.x_offset);
+                store_if_changed(static_cast<PolygonModes&>(c.polygons[i]),
+                                 raster_polygon(scene.polygons[i], c.width, c.height, scale, params.x_offset));
+            // The look-ups are taken first, by a thread that has started.
+            wait_for(looked_up);
+            for (size_t i = begin; i < end; ++i) store_if_changed(c.polygons[i].texture, c.textures[i]);
         }
     };
     constexpr int kSteps = 2 + 2 * kBinParts;
@@ -282,19 +367,18 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
             std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
                 return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
             });
-            // The last band of each thread is cut in two (at a cache line,
-            // 16 pixels): a thread that ends early takes a half.
-            const int halved = std::min(bands, static_cast<int>(params.threads));
-            const int32_t mid = c.width / 32 * 16;
+            // The last band of each thread is cut in quarters and the one
+            // before it in halves: a thread that ends early takes another
+            // piece, and the last pieces, which others may wait for, are
+            // short (a thread on a core the host runs slower takes one as
+            // well).
+            const int threads = static_cast<int>(params.threads);
+            const int quartered = std::min(bands, threads), halved = std::min(bands - quartered, threads);
             c.pieces.clear();
             for (int i = 0; i < bands; ++i) {
                 const int b = c.band_order[static_cast<size_t>(i)];
-                if (i < bands - halved || mid == 0) {
-                    c.pieces.push_back({b, 0, c.width});
-                } else {
-                    c.pieces.push_back({b, 0, mid});
-                    c.pieces.push_back({b, mid, c.width});
-                }
+                const int parts = i >= bands - quartered ? 4 : i >= bands - quartered - halved ? 2 : 1;
+                cut_band(c.pieces, b, c.width, parts);
             }
         };
         // One piece per asked thread, each taking steps, then bands, until

@@ -56,21 +56,23 @@ struct RasterContext {
     // tests hold the quick ways to.
     bool one_by_one = false;
     std::vector<RasterPolygon> polygons;
+    std::vector<const DecodedTexture*> textures;  // per polygon, looked up apart from the modes
     std::vector<Triangle> sorted;  // the translucent list, farthest first
     std::vector<Triangle> sort_scratch;
     // Per list, per part of the list, per band: triangle indices. The
     // opaque and punch-through lists are binned in kBinParts runs of
     // triangles by as many threads; a band draws the parts in order.
     std::vector<std::vector<uint32_t>> bins[3][kBinParts];
+    std::vector<size_t> filled[3][kBinParts];  // per band, while bin_list fills a part
     // Set by the band threads' picture while the translucent list is still
     // being sorted and binned: a band draws its other lists first and
     // waits for this before its translucent ones.
     const std::atomic<bool>* translucent_ready = nullptr;
     std::vector<int> band_order;                 // bands, the busiest first
     std::vector<size_t> band_load;               // opaque and punch-through triangles binned into each band
-    // What the threads take in turn: bands, and at the end halves of the
-    // last ones, so that no thread is left with a whole band to draw while
-    // the others wait.
+    // What the threads take in turn: bands, and at the end halves and
+    // quarters of the last ones, so that no thread is left with a whole
+    // band to draw while the others wait.
     struct Piece {
         int band;
         int32_t c0, c1;

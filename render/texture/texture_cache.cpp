@@ -24,7 +24,7 @@ uint64_t texture_key(uint32_t tcw, uint32_t tsp, const uint8_t* regs) {
     const uint32_t format = (tcw >> 27) & 7;
     const bool palette = format == 5 || format == 6;
     const bool scan = ((tcw >> 26) & 1) && !palette;
-    uint64_t key = static_cast<uint64_t>(tcw) << 32 | (tsp & 63);
+    uint64_t key = static_cast<uint64_t>(tcw) << 32 | (tsp & kTextureTspBits);
     if (scan && ((tcw >> 25) & 1)) key |= static_cast<uint64_t>(reg32(regs, kRegStride) & 31) << 12;
     if (palette) key |= static_cast<uint64_t>(reg32(regs, kRegPaletteFormat) & 3) << 8;
     return key;

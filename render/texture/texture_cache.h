@@ -103,6 +103,9 @@ public:
     uint32_t picture = 0;
 };
 
+// The TSP word's bits a texture depends on: its size.
+inline constexpr uint32_t kTextureTspBits = 63;
+
 // 64-bit key: texture control word in bits 32-63, the stride register for
 // strided scan-order textures in bits 12-16, the palette entry format for
 // palette textures in bits 8-9, the TSP size bits in bits 0-5.

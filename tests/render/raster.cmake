@@ -4,6 +4,7 @@ find_package(PNG REQUIRED)
 qv_test(render_raster_tests LABEL render
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/raster/raster_picture_state_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_simd_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_ways_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_band_ways_test.cpp

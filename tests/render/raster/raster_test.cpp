@@ -327,6 +327,29 @@ TEST(RasterThreads, EveryCountAndWidthDrawsTheOneThreadPicture) {
     }
 }
 
+// The last bands are cut in quarters and halves of columns: widths whose
+// cuts fall inside a cache line or collapse (narrower than four lines),
+// fewer bands than pieces, a last band of a few rows; every count of threads
+// draws the one-thread picture.
+TEST(RasterThreads, QuarteredAndHalvedBandsDrawTheOneThreadPicture) {
+    struct Size {
+        uint32_t w, h;
+    };
+    const Size sizes[] = {{70, 50}, {17, 40}, {33, 100}, {48, 20}, {129, 33}, {320, 240}};
+    for (const Size& size : sizes) {
+        RasterScene one;
+        qvtest::busy_scene(one);
+        const auto want = one.draw(size.w, size.h, 0xFF101010);
+        for (int threads : {2, 3, 4, 5, 8}) {
+            RasterScene many;
+            qvtest::busy_scene(many);
+            many.params.threads = threads;
+            EXPECT_EQ(many.draw(size.w, size.h, 0xFF101010), want)
+                << size.w << " x " << size.h << " on " << threads << " threads";
+        }
+    }
+}
+
 // The opaque list is binned in runs of triangles by several threads: each
 // band must still draw its triangles in list order, every one once. Rects
 // two columns wide, each a step right of the last and wrapping round, are

@@ -205,7 +205,11 @@ TEST(SwatchWorker, TheNewestRequestIsServedFirst) {
     testing::internal::CaptureStderr();
     for (int f : {0, 1, 2}) swatches::swatches_start(*w.book, f, 0, out);
     gate.open.set_value();
-    ASSERT_TRUE(until([&] { return w.complete(0) && w.complete(2) && w.complete(4); }));
+    // A set shows complete before its colours are applied and the
+    // generation moves: wait for the third generation too.
+    ASSERT_TRUE(until([&] {
+        return w.complete(0) && w.complete(2) && w.complete(4) && w.book->generation.load() >= 3;
+    }));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(firsts(w.fighters()), (std::vector<int>{2, 1, 0}));
     EXPECT_NE(log.find("swatches: fighter 2 costume 0 made in "), std::string::npos) << log;
