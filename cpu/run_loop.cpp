@@ -225,12 +225,12 @@ enum RunBranch : uint8_t {
 
 struct RunEntry {
     uint32_t pc;            // tag
-    // With pc, the run's tag in its slice (RunEntry::tag): the maps' epoch
-    // under which its branch's fixed target was not wanted, or under which
-    // it has none (0 while runs are not told).
-    uint32_t quiet_fixed;
-    // What the run's branch is told with under that epoch: 0 for a quiet
-    // fixed target, the epoch for computed targets (see tell_from_run).
+    // With pc, the run's tag (tag_of): the key its branch's telling was
+    // settled under (settle_tells), which is also the epoch of the
+    // remembered computed targets; 0 while runs are not told.
+    uint32_t settled;
+    // What the run's branch is told with under that key: 0 for a fixed
+    // target the maps do not want, else the key (see tell_from_run).
     uint32_t tell_with;
     uint8_t n;              // instructions in the body
     uint8_t use;            // 0: no run here (interpret)
@@ -269,14 +269,13 @@ struct RunEntry {
     uint8_t end_group[2][2];
     uint8_t end_count[2];
     uint8_t end_mems[2];
-    // The branch's last targets that the recompiler's maps of this epoch
-    // did not want (and that were recorded, when computed); 0: none.
-    uint32_t quiet_epoch;
+    // The branch's last computed targets that the recompiler's maps of the
+    // settled epoch did not want (and that were recorded).
     uint32_t quiet_target[2];
 };
-static_assert(offsetof(RunEntry, pc) == 0 && offsetof(RunEntry, quiet_fixed) == 4, "one 64-bit tag");
+static_assert(offsetof(RunEntry, pc) == 0 && offsetof(RunEntry, settled) == 4, "one 64-bit tag");
 
-// pc in the low half, quiet_fixed in the high one.
+// pc in the low half, settled in the high one.
 [[gnu::always_inline]] inline uint64_t tag_of(const RunEntry& e) {
     uint64_t t;
     std::memcpy(&t, &e, 8);
@@ -345,8 +344,7 @@ void build_run(RunEntry& e, uint32_t pc, const uint8_t* code) {
     static_assert(2 * kRunMin <= 8, "a refused place is decided by its first 8 bytes");
     e.pc = pc;
     e.outside = 0;
-    e.quiet_epoch = 0;
-    e.quiet_fixed = 0;
+    e.settled = 0;
     e.tell_with = 0;
     std::memcpy(e.code, code, kRunWindow);
     uint32_t n = 0;
@@ -545,13 +543,10 @@ template <uint32_t Kind>
 [[gnu::noinline]] void settle_tells(const Cpu& c, RunEntry& e, uint32_t key) {
     constexpr uint32_t kNotRam = ~0u;
     static_assert(((RAM_REGIONS >> (kNotRam >> 26)) & 1) == 0);
-    if (e.quiet_epoch != key || key == kNoQuiet) {
-        e.quiet_target[0] = e.quiet_target[1] = kNotRam;
-        e.quiet_epoch = key;
-    }
+    if (e.settled != key || key == kNoQuiet) e.quiet_target[0] = e.quiet_target[1] = kNotRam;
     e.tell_with = key;
     if (key == kNoQuiet) return;
-    e.quiet_fixed = key;
+    e.settled = key;
     const uint32_t b = e.branch;
     if (b == BRANCH_NONE || b >= BRANCH_RTS || key == 0) return;
     // Wanted: told every time (it stops the run).
