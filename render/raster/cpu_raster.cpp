@@ -296,6 +296,8 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     c.volumes = params.volumes != 0;
     c.translucent_ready = nullptr;
     read_raster_registers(c, regs, scale);
+    static const bool wide = host_has_wide_lanes();
+    c.wide_lanes = wide;
 
     textures.begin_picture();
     const int bands = (c.height + kBandRows - 1) / kBandRows;

@@ -55,6 +55,9 @@ struct RasterContext {
     // Every pixel through draw_span's one-pixel way: the reference the
     // tests hold the quick ways to.
     bool one_by_one = false;
+    // Pixels eight at a time (AVX2 hosts only): the picture set-up turns it
+    // on where the host has it; tests turn it off to hold it to four.
+    bool wide_lanes = false;
     std::vector<RasterPolygon> polygons;
     std::vector<const DecodedTexture*> textures;  // per polygon, looked up apart from the modes
     std::vector<Triangle> sorted;  // the translucent list, farthest first
@@ -103,6 +106,8 @@ void raster_band(const RasterContext& c, int band, int32_t c0, int32_t c1);
 void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t, int list);
 void raster_volume_triangle(const RasterContext& c, const Band& band, const VolumeTriangle& t, bool set_not_toggle,
                             int cull, bool closing, int closing_mode);
+// The host runs the eight-lane steps (raster_wide.cpp).
+bool host_has_wide_lanes();
 // Volumes and shadow of the band's rows.
 void raster_volumes(const RasterContext& c, const Band& band);
 

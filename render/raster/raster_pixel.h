@@ -66,10 +66,12 @@ struct TextureLevels {
     // Only the first `levels` entries are set (and read).
     const uint32_t* texels[kMaxTextureLevels];
     int32_t width[kMaxTextureLevels], height[kMaxTextureLevels];
+    int32_t offset[kMaxTextureLevels];  // first texels from level 0's, for gathers
 
     void set_up(const DecodedTexture& t, uint32_t levels) {
         for (uint32_t i = 0; i < levels; ++i) {
             texels[i] = t.texels.data() + t.level_offset[i];
+            offset[i] = static_cast<int32_t>(t.level_offset[i]) - static_cast<int32_t>(t.level_offset[0]);
             width[i] = static_cast<int32_t>(t.level_width[i]);
             height[i] = static_cast<int32_t>(t.level_height[i]);
         }

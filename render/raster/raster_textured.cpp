@@ -160,20 +160,28 @@ void draw_waiting(TexturedLanes& q) {
 
 TexturedLanes::TexturedLanes(const RasterContext& context, const Band& b, const RasterPolygon& polygon,
                              const Setup& setup, int l)
-    : c(&context), band(&b), p(&polygon), s(&setup), list(l),
-      draw(setup.texture ? (polygon.gouraud ? draw_waiting<true, true> : draw_waiting<true, false>)
-                         : (polygon.gouraud ? draw_waiting<false, true> : draw_waiting<false, false>)),
-      finish_lanes(setup.texture ? (polygon.gouraud ? draw_lanes<true, true> : draw_lanes<true, false>)
-                                 : (polygon.gouraud ? draw_lanes<false, true> : draw_lanes<false, false>)) {
-    auto lanes = [](const Plane& plane) {
+    : c(&context), band(&b), p(&polygon), s(&setup), list(l) {
+    if (context.wide_lanes) {
+        // The eight-lane steps read the set-up itself.
+        const WideLanes wide = wide_lanes(setup.texture != nullptr, polygon.gouraud);
+        lanes = 8;
+        draw = wide.draw;
+        finish_lanes = wide.finish;
+        return;
+    }
+    draw = setup.texture ? (polygon.gouraud ? draw_waiting<true, true> : draw_waiting<true, false>)
+                         : (polygon.gouraud ? draw_waiting<false, true> : draw_waiting<false, false>);
+    finish_lanes = setup.texture ? (polygon.gouraud ? draw_lanes<true, true> : draw_lanes<true, false>)
+                                 : (polygon.gouraud ? draw_lanes<false, true> : draw_lanes<false, false>);
+    auto lanes_of = [](const Plane& plane) {
         return LanePlane{_mm_set1_ps(plane.v0), _mm_set1_ps(plane.dy), _mm_set1_ps(plane.dx)};
     };
-    z = lanes(setup.z);
-    u = lanes(setup.u);
-    v = lanes(setup.v);
+    z = lanes_of(setup.z);
+    u = lanes_of(setup.u);
+    v = lanes_of(setup.v);
     for (int k = 0; k < 4; ++k) {
-        base[k] = lanes(setup.base[k]);
-        offset[k] = lanes(setup.offset[k]);
+        base[k] = lanes_of(setup.base[k]);
+        offset[k] = lanes_of(setup.offset[k]);
         flat_base[k] = _mm_set1_ps(setup.flat_base[k]);
         flat_offset[k] = _mm_set1_ps(setup.want_offset ? setup.flat_offset[k] : 0.0f);
     }
@@ -188,7 +196,7 @@ TexturedLanes::TexturedLanes(const RasterContext& context, const Band& b, const 
 void TexturedLanes::finish() {
     draw(*this);
     if (n == 0) return;
-    for (int k = n; k < 4; ++k) {
+    for (int k = n; k < lanes; ++k) {
         col[k] = col[0];
         row[k] = row[0];
     }

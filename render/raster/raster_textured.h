@@ -33,7 +33,8 @@ struct TexturedLanes {
     const RasterPolygon* p = nullptr;
     const Setup* s = nullptr;
     int list = 0;
-    void (*draw)(TexturedLanes&) = nullptr;  // every whole four waiting
+    int lanes = 4;  // pixels a step takes: four, or eight where the host has AVX2
+    void (*draw)(TexturedLanes&) = nullptr;  // every whole four (or eight) waiting
     void (*finish_lanes)(const TexturedLanes&, int, int) = nullptr;  // the last n
     // The pixels waiting, in row order: spans are stored eight columns at
     // a time (past a span's end they are overwritten by the next).
@@ -62,5 +63,12 @@ struct TexturedLanes {
     // Draws the pixels still waiting.
     void finish();
 };
+
+// The eight-lane steps (raster_wide.cpp), for hosts with AVX2.
+struct WideLanes {
+    void (*draw)(TexturedLanes&) = nullptr;
+    void (*finish)(const TexturedLanes&, int, int) = nullptr;
+};
+WideLanes wide_lanes(bool textured, bool gouraud);
 
 }  // namespace naomi2::rend
