@@ -1,0 +1,187 @@
+// The eight-lane steps (AVX2 hosts) against the four-lane ones and the
+// one-pixel way, triangle by triangle into one band: frame, depths and
+// stencil bytes must come out the same to the bit over a table of ways.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/raster/raster_context.h"
+#include "tests/render/raster/raster_scene.h"
+
+namespace {
+
+using namespace naomi2::rend;
+using qvtest::vertex;
+namespace isp = qvtest::isp;
+namespace tsp = qvtest::tsp;
+
+constexpr int32_t kWidth = 83, kRows = 16;  // odd: the waiting pixels end between eights
+
+enum class Way { kWide, kFour, kOneByOne };
+
+struct BandOut {
+    std::vector<uint32_t> frame;
+    std::vector<float> depth;
+    std::vector<uint8_t> stencil;
+};
+
+BandOut draw_band(qvtest::RasterScene& s, Way way) {
+    std::mt19937 rng(11);
+    BandOut out;
+    out.frame.resize(size_t{kWidth} * kRows);
+    out.depth.resize(out.frame.size());
+    out.stencil.resize(out.frame.size());
+    for (size_t i = 0; i < out.frame.size(); ++i) {
+        out.frame[i] = static_cast<uint32_t>(rng());
+        out.depth[i] = std::uniform_real_distribution<float>(0.01f, 1.2f)(rng);
+        out.stencil[i] = static_cast<uint8_t>(rng());
+    }
+    RasterContext c;
+    c.scene = &s.scene;
+    read_raster_registers(c, s.regs.data(), 1);
+    c.frame = out.frame.data();
+    c.width = kWidth;
+    c.height = kRows;
+    c.one_by_one = way == Way::kOneByOne;
+    c.wide_lanes = way == Way::kWide;
+    s.cache.begin_picture();
+    for (const Polygon& p : s.scene.polygons) {
+        RasterPolygon rp;
+        static_cast<PolygonModes&>(rp) = raster_polygon(p, kWidth, kRows, 1, 0);
+        if (p.tex) rp.texture = s.cache.decode(p.tcw, p.tsp, s.vram.data(), s.regs.data());
+        c.polygons.push_back(rp);
+    }
+    Band band;
+    band.r0 = 0;
+    band.r1 = kRows;
+    band.c0 = 0;
+    band.c1 = kWidth;
+    band.depth = out.depth.data();
+    band.stencil = out.stencil.data();
+    for (int list = 0; list < 3; ++list)
+        for (const Triangle& t : s.scene.triangles[list == 0 ? kOpaque : list == 1 ? kPunchThrough : kTranslucent])
+            raster_triangle(c, band, t, list);
+    return out;
+}
+
+struct WideCase {
+    const char* name;
+    uint8_t list;
+    uint32_t isp;
+    uint32_t tsp;
+    bool textured = true, gouraud = true, mipmapped = true, offset = false;
+};
+
+// Repeat, clamp both ways, flip both ways, clamp across and flip down.
+constexpr uint32_t kAddressModes[] = {0, 1u << 16 | 1u << 15, 1u << 18 | 1u << 17, 1u << 16 | 1u << 17};
+
+void wide_scene(qvtest::RasterScene& s, const WideCase& k) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    s.vram.assign(0x1000000, 0);
+    for (uint32_t i = 0; i < 0x20000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
+    s.reg(0x74, 96);
+    s.reg(0x11C, 0x70);        // punch-through reference
+    s.reg(0xB0, 0x00806040);   // table fog colour
+    s.reg(0xB4, 0x00204060);   // vertex fog colour
+    s.reg(0xB8, 0x0000C002);   // fog density
+    s.reg(0xBC, 0xE0F0C0D0u);  // colour clamp, top
+    s.reg(0xC0, 0x10203008u);  // and bottom
+    for (uint32_t i = 0; i < 128; ++i) s.reg(0x200 + 4 * i, (i * 2) << 8 | (255 - i));
+    for (int i = 0; i < 40; ++i) {
+        // 64 x 64 (mipmapped or not) and 64 x 16 texels, 1555, 565 and 4444.
+        const uint32_t size = k.mipmapped || i % 2 ? 3u << 3 | 3u : 3u << 3 | 1u;
+        const uint32_t tcw = (k.mipmapped ? 1u << 31 : 0) | static_cast<uint32_t>(i % 3) << 27 |
+                             static_cast<uint32_t>(i % 3) * 0x800;
+        const int32_t p = s.polygon(k.list, k.isp | isp::depth(static_cast<uint32_t>(k.list == kOpaque ? i % 8 : 6)),
+                                    k.tsp | size | kAddressModes[i % 4] | static_cast<uint32_t>(i % 4) << 8, tcw,
+                                    k.textured);
+        s.last().gouraud = k.gouraud;
+        s.last().off = k.offset;
+        s.last().shadow = i % 3 == 0;
+        // Slivers to band-wide ones, some past the band's rows and columns.
+        const float x = 95.0f * unit(rng) - 8.0f, y = 20.0f * unit(rng) - 3.0f;
+        const float w = 2.0f + 40.0f * unit(rng), h = 1.0f + 14.0f * unit(rng), z = 0.05f + unit(rng);
+        const float texels = 0.1f + 20.0f * unit(rng) * unit(rng);
+        Vertex a = vertex(x, y, z, rng(), 0, 0), b = vertex(x + w, y + 0.3f * h, z * 1.3f, rng(), texels, 0.2f),
+               d = vertex(x + 0.2f * w, y + h, z * 0.7f, rng(), 0.1f, texels * 0.8f);
+        for (Vertex* v : {&a, &b, &d})
+            for (float& c : v->spc) c = unit(rng);
+        s.triangle(p, a, b, d);
+    }
+    // The first ten again over themselves in other colours: the compares
+    // meet equal depths.
+    for (size_t i = 0; i < 10; ++i) {
+        const Triangle t = s.scene.triangles[k.list][i];
+        Vertex v[3];
+        for (int n = 0; n < 3; ++n) {
+            v[n] = s.scene.vertices[t.v[n]];
+            for (float& c : v[n].col) c = 1.0f - c;
+        }
+        s.triangle(t.polygon, v[0], v[1], v[2]);
+    }
+}
+
+TEST(RasterWideLanes, EightLanesDrawWhatFourAndOneByOneDraw) {
+    if (!host_has_wide_lanes()) GTEST_SKIP() << "no AVX2 on this host";
+    const uint32_t kTex = tsp::kUseAlpha | tsp::fog(2) | tsp::kReplace | tsp::kBilinear;
+    const uint32_t kPoint = tsp::kUseAlpha | tsp::fog(2) | tsp::kReplace;
+    std::vector<WideCase> cases = {
+        {"bilinear mipmapped modulate", kOpaque, 0, kTex | tsp::shading(1)},
+        {"bilinear decal", kOpaque, 0, kTex | tsp::shading(0)},
+        {"decal alpha", kOpaque, 0, kTex | tsp::shading(2)},
+        {"modulate alpha, offset", kOpaque, 0, kTex | tsp::shading(3), true, true, true, true},
+        {"texture alpha ignored", kOpaque, 0, kTex | tsp::shading(3) | tsp::kIgnoreTextureAlpha},
+        {"point sampled", kOpaque, 0, kPoint | tsp::shading(1), true, true, false},
+        {"point sampled mipmapped", kOpaque, 0, kPoint | tsp::shading(1)},
+        {"bilinear, no mipmaps", kOpaque, 0, kTex | tsp::shading(1), true, true, false},
+        {"flat textured", kOpaque, 0, kTex | tsp::shading(3), true, false, true, true},
+        {"no alpha", kOpaque, 0, tsp::fog(2) | tsp::kReplace | tsp::kBilinear | tsp::shading(3)},
+        {"table fog", kOpaque, 0, tsp::kUseAlpha | tsp::kReplace | tsp::fog(0) | tsp::shading(1)},
+        {"vertex fog", kOpaque, 0, tsp::kUseAlpha | tsp::kReplace | tsp::fog(1) | tsp::shading(1), true, true, true,
+         true},
+        {"table fog colour", kOpaque, 0, tsp::kUseAlpha | tsp::kReplace | tsp::fog(3) | tsp::shading(3)},
+        {"clamped", kOpaque, 0, kTex | tsp::shading(3) | 1u << 21, true, true, true, true},
+        {"no depth write", kOpaque, isp::kNoDepthWrite, kTex | tsp::shading(1)},
+        {"punch-through", kPunchThrough, 0, kTex | tsp::shading(3)},
+        {"punch-through table fog", kPunchThrough, 0, tsp::kUseAlpha | tsp::kReplace | tsp::fog(0) | tsp::shading(3)},
+        {"untextured shaded", kOpaque, 0, tsp::kUseAlpha | tsp::fog(2) | tsp::kReplace, false},
+        {"untextured table fog", kOpaque, 0, tsp::kUseAlpha | tsp::fog(0) | tsp::kReplace, false},
+        {"untextured flat table fog", kOpaque, 0, tsp::kUseAlpha | tsp::fog(0) | tsp::kReplace, false, false},
+        {"untextured vertex fog", kOpaque, 0, tsp::kUseAlpha | tsp::fog(1) | tsp::kReplace, false, true, true, true},
+        {"untextured translucent", kTranslucent, 0, tsp::kUseAlpha | tsp::fog(2) | tsp::blend(4, 5), false},
+    };
+    // Every source and destination factor over the band's pixels.
+    for (uint32_t f = 0; f < 8; ++f)
+        cases.push_back({"translucent", kTranslucent, 0, tsp::kUseAlpha | tsp::fog(2) | tsp::kBilinear |
+                                                             tsp::blend(f, 7 - f) | tsp::shading(3)});
+    for (const WideCase& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " tsp " + std::to_string(k.tsp));
+        qvtest::RasterScene s;
+        wide_scene(s, k);
+        const BandOut wide = draw_band(s, Way::kWide), four = draw_band(s, Way::kFour);
+        const BandOut plain = draw_band(s, Way::kOneByOne);
+        qvtest::RasterScene empty;
+        wide_scene(empty, k);
+        for (auto& list : empty.scene.triangles) list.clear();
+        const BandOut before = draw_band(empty, Way::kFour);
+        int frame = 0, depth = 0, stencil = 0, drawn = 0;
+        for (size_t i = 0; i < wide.frame.size(); ++i) {
+            for (const BandOut* other : {&four, &plain}) {
+                frame += wide.frame[i] != other->frame[i];
+                depth += std::memcmp(&wide.depth[i], &other->depth[i], 4) != 0;
+                stencil += wide.stencil[i] != other->stencil[i];
+            }
+            drawn += wide.frame[i] != before.frame[i];
+        }
+        EXPECT_EQ(frame, 0);
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(stencil, 0);
+        EXPECT_GT(drawn, 200);
+    }
+}
+
+}  // namespace
