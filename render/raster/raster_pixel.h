@@ -65,8 +65,9 @@ inline float fog_factor(const RasterContext& c, float z) {
 struct TextureLevels {
     // Only the first `levels` entries are set (and read).
     const uint32_t* texels[kMaxTextureLevels];
-    int32_t width[kMaxTextureLevels], height[kMaxTextureLevels];
-    int32_t offset[kMaxTextureLevels];  // first texels from level 0's, for gathers
+    // All entries set: the eight-lane steps load these whole.
+    int32_t width[kMaxTextureLevels] = {}, height[kMaxTextureLevels] = {};
+    int32_t offset[kMaxTextureLevels] = {};  // first texels from level 0's, for gathers
 
     void set_up(const DecodedTexture& t, uint32_t levels) {
         for (uint32_t i = 0; i < levels; ++i) {

@@ -130,12 +130,23 @@ QV_WIDE VI bilinear8(VI t00, VI t10, VI t01, VI t11, VI fx, VI fy) {
     return _mm256_packus_epi16(blend16(top_lo, bottom_lo, ay_lo, by_lo), blend16(top_hi, bottom_hi, ay_hi, by_hi));
 }
 
-// sample_texture4 in eight lanes: the level's sizes and first texel are
-// gathered from the triangle's level table.
-QV_WIDE VI sample_texture8(const RasterPolygon& p, const TextureLevels& t, VI level, V u, V v) {
-    const VI w = _mm256_i32gather_epi32(t.width, level, 4);
-    const VI h = _mm256_i32gather_epi32(t.height, level, 4);
-    const VI first = _mm256_i32gather_epi32(t.offset, level, 4);
+// Entry `level` (0 to levels - 1) of a level table in each lane, by
+// permutes: entries 0-7, and 3-10 for the levels past 7.
+QV_WIDE VI level_entry(const int32_t* table, VI level, uint32_t levels) {
+    const VI low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const VI*>(table)), level);
+    if (levels <= 8) return low;
+    static_assert(kMaxTextureLevels == 11);
+    const VI high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const VI*>(table + 3)),
+                                                _mm256_sub_epi32(level, set1i(3)));
+    return select8(_mm256_cmpgt_epi32(level, set1i(7)), low, high);
+}
+
+// sample_texture4 in eight lanes: the level's sizes and first texel come
+// from the triangle's level table.
+QV_WIDE VI sample_texture8(const RasterPolygon& p, const TextureLevels& t, uint32_t levels, VI level, V u, V v) {
+    const VI w = level_entry(t.width, level, levels);
+    const VI h = level_entry(t.height, level, levels);
+    const VI first = level_entry(t.offset, level, levels);
     const int* texels = reinterpret_cast<const int*>(t.texels[0]);
     const V wf = _mm256_cvtepi32_ps(w), hf = _mm256_cvtepi32_ps(h);
     auto fetch = [&](VI x, VI y) {
@@ -268,7 +279,7 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     if (kTextured) {
         const V uz = at_pixels(s.u), vz = at_pixels(s.v);
         const VI levels = s.levels >= 2 ? mip_levels8(s, p, z, w, uz, vz) : _mm256_setzero_si256();
-        texels = sample_texture8(p, s.levels_of, levels, _mm256_mul_ps(uz, w), _mm256_mul_ps(vz, w));
+        texels = sample_texture8(p, s.levels_of, s.levels, levels, _mm256_mul_ps(uz, w), _mm256_mul_ps(vz, w));
     }
 
     V colour[4], off[4];

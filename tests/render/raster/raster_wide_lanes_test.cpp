@@ -73,6 +73,7 @@ struct WideCase {
     uint32_t isp;
     uint32_t tsp;
     bool textured = true, gouraud = true, mipmapped = true, offset = false;
+    uint32_t size = 3;  // 8 << size texels square
 };
 
 // Repeat, clamp both ways, flip both ways, clamp across and flip down.
@@ -82,7 +83,7 @@ void wide_scene(qvtest::RasterScene& s, const WideCase& k) {
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     s.vram.assign(0x1000000, 0);
-    for (uint32_t i = 0; i < 0x20000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
+    for (uint32_t i = 0; i < 0x300000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
     s.reg(0x74, 96);
     s.reg(0x11C, 0x70);        // punch-through reference
     s.reg(0xB0, 0x00806040);   // table fog colour
@@ -92,8 +93,8 @@ void wide_scene(qvtest::RasterScene& s, const WideCase& k) {
     s.reg(0xC0, 0x10203008u);  // and bottom
     for (uint32_t i = 0; i < 128; ++i) s.reg(0x200 + 4 * i, (i * 2) << 8 | (255 - i));
     for (int i = 0; i < 40; ++i) {
-        // 64 x 64 (mipmapped or not) and 64 x 16 texels, 1555, 565 and 4444.
-        const uint32_t size = k.mipmapped || i % 2 ? 3u << 3 | 3u : 3u << 3 | 1u;
+        // Square (mipmapped or not) and 4:1 texels, 1555, 565 and 4444.
+        const uint32_t size = k.mipmapped || i % 2 ? k.size << 3 | k.size : k.size << 3 | (k.size - 2);
         const uint32_t tcw = (k.mipmapped ? 1u << 31 : 0) | static_cast<uint32_t>(i % 3) << 27 |
                              static_cast<uint32_t>(i % 3) * 0x800;
         const int32_t p = s.polygon(k.list, k.isp | isp::depth(static_cast<uint32_t>(k.list == kOpaque ? i % 8 : 6)),
@@ -137,6 +138,8 @@ TEST(RasterWideLanes, EightLanesDrawWhatFourAndOneByOneDraw) {
         {"texture alpha ignored", kOpaque, 0, kTex | tsp::shading(3) | tsp::kIgnoreTextureAlpha},
         {"point sampled", kOpaque, 0, kPoint | tsp::shading(1), true, true, false},
         {"point sampled mipmapped", kOpaque, 0, kPoint | tsp::shading(1)},
+        {"1024 x 1024 mipmapped: all eleven levels", kOpaque, 0, kTex | tsp::shading(1), true, true, true, false, 7},
+        {"point sampled 1024 x 1024: its level 0", kOpaque, 0, kPoint | tsp::shading(1), true, true, true, false, 7},
         {"bilinear, no mipmaps", kOpaque, 0, kTex | tsp::shading(1), true, true, false},
         {"flat textured", kOpaque, 0, kTex | tsp::shading(3), true, false, true, true},
         {"no alpha", kOpaque, 0, tsp::fog(2) | tsp::kReplace | tsp::kBilinear | tsp::shading(3)},
