@@ -1,14 +1,13 @@
 // The board recompiled against interpreted, as n2run runs it: every test
 // BIOS image under build/tests/bios and the demo set, each run both ways.
-// A figure is the child's user+sys CPU of a run of 2N fields less that of
-// N fields, over N (start-up cancels out), each run's time the best of R
-// (R = 5 by default; the best of each, as the difference of one pair
-// carries both runs' noise; the mode going first alternates by round). N
-// is given, or by default chosen for each workload so that an
-// interpreted N-field run takes about two seconds (at least 300 fields): a
-// test BIOS image takes about 1 ms a field, and differences of runs a few
-// tenths of a second long were mostly the machine's load. The board's
-// --hash must be equal both ways.
+// A figure is n2run's own count of the process's CPU time over fields N+1
+// to 2N of a 2N-field run, per field (--cpu-from N: start-up and the first
+// N fields left out), each mode's the best of R runs (R = 5 by default; the
+// mode going first alternates by round). N is given, or by default chosen
+// for each workload so that an interpreted N-field run takes about two
+// seconds (at least 300 fields): a test BIOS image takes about 1 ms a
+// field, and differences of runs a few tenths of a second long were mostly
+// the machine's load. The board's --hash must be equal both ways.
 //   NAME interp_ms=I rec_ms=C rec_over_interp=C/I hash_equal=yes|no fields=N
 // Arguments: [--fields N] [--runs R] [NAME...] (names as printed).
 #include <fcntl.h>
@@ -75,6 +74,12 @@ std::string state_line(const std::string& text) {
     return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
 }
 
+// n2run's cpu_ms_per_field line, or -1.
+double field_ms(const std::string& text) {
+    const size_t at = text.find("cpu_ms_per_field=");
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 17);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +117,7 @@ int main(int argc, char** argv) {
             const double t = run_n2run(a, nullptr);
             fields = t > 0 ? std::clamp(static_cast<int>(300 * 2.0 / t), 300, 30000) : 300;
         }
-        double best1[2] = {1e30, 1e30}, best2[2] = {1e30, 1e30};
+        double best[2] = {1e30, 1e30};
         std::string hashes[2];
         bool failed = false;
         for (int r = 0; r < runs && !failed; ++r) {
@@ -122,17 +127,15 @@ int main(int argc, char** argv) {
                 const int mode = (r + k) % 2;
                 std::vector<std::string> a = w.args;
                 if (mode == 0) a.push_back("--interp");
-                std::vector<std::string> a1 = a, a2 = a;
-                a1.insert(a1.end(), {"--fields", std::to_string(fields)});
-                a2.insert(a2.end(), {"--fields", std::to_string(2 * fields), "--hash"});
+                a.insert(a.end(), {"--fields", std::to_string(2 * fields), "--cpu-from", std::to_string(fields),
+                                   "--hash"});
                 std::string out;
-                const double t1 = run_n2run(a1, nullptr), t2 = run_n2run(a2, &out);
-                if (t1 < 0 || t2 < 0) {
+                const double ms = run_n2run(a, &out) < 0 ? -1 : field_ms(out);
+                if (ms < 0) {
                     failed = true;
                     break;
                 }
-                best1[mode] = std::min(best1[mode], t1);
-                best2[mode] = std::min(best2[mode], t2);
+                best[mode] = std::min(best[mode], ms);
                 hashes[mode] = state_line(out);
             }
         }
@@ -141,8 +144,6 @@ int main(int argc, char** argv) {
             all_equal = false;
             continue;
         }
-        double best[2];
-        for (int mode = 0; mode < 2; ++mode) best[mode] = std::max(0.0, best2[mode] - best1[mode]) / fields * 1e3;
         const bool equal = !hashes[0].empty() && hashes[0] == hashes[1];
         all_equal &= equal;
         std::printf("%s interp_ms=%.3f rec_ms=%.3f rec_over_interp=%.3f hash_equal=%s fields=%d\n", w.name.c_str(),

@@ -4,8 +4,10 @@
 // a 1708 x 960 picture of the background plane alone (a flat colour, as
 // 16:9 at scale 2 draws it) on one thread (plane_fill_ms_1);
 // how much more four threads of plain arithmetic get done than one on this
-// machine at this moment (machine_scaling_4: the most cpu_raster_ms_1 /
-// cpu_raster_ms_4 can be here);
+// machine at this moment (machine_scaling_4), and how much more four
+// one-thread pictures of the same scene drawn at once get done than one
+// (raster_scaling_4: with the memory traffic of the raster itself, the
+// most cpu_raster_ms_1 / cpu_raster_ms_4 can be here);
 // the same picture on the Vulkan GPU raster, handed back at once
 // (gpu_raster_ms) and with three pictures in flight (gpu_raster_ms_pipelined,
 // per picture), or "none" without a device; and the texture decode rate of twiddled RGB565 and VQ textures, in
@@ -166,6 +168,35 @@ double machine_scaling_4() {
     return 4.0 * one / best_ms(4);
 }
 
+// Four one-thread pictures drawn at once, each with its own cache and
+// pixels, against one drawn alone, alternated so that both see the same
+// machine; each the best of 15: 4 when four raster threads do not slow
+// each other.
+double raster_scaling_4(const Scene& scene, const std::vector<uint8_t>& regs, const std::vector<uint8_t>& vram) {
+    constexpr uint32_t kWidth = 640, kHeight = 480;
+    std::vector<TextureCache> caches(4);
+    std::vector<std::vector<uint32_t>> pixels(4, std::vector<uint32_t>(size_t{kWidth} * kHeight));
+    RasterParams params;
+    params.threads = 1;
+    auto draw = [&](int i) {
+        cpu_raster_picture(scene, regs.data(), vram.data(), caches[static_cast<size_t>(i)],
+                           pixels[static_cast<size_t>(i)].data(), kWidth, kHeight, params);
+    };
+    for (int i = 0; i < 4; ++i) draw(i);  // every cache filled
+    double one = 1e30, four = 1e30;
+    for (int run = 0; run < 15; ++run) {
+        auto t = Clock::now();
+        draw(0);
+        one = std::min(one, ms_since(t));
+        t = Clock::now();
+        std::vector<std::thread> pool;
+        for (int i = 0; i < 4; ++i) pool.emplace_back(draw, i);
+        for (std::thread& th : pool) th.join();
+        four = std::min(four, ms_since(t));
+    }
+    return 4.0 * one / four;
+}
+
 // The GPU raster's best time for one picture handed back at once, and its
 // mean time per picture over runs of 12 with three in flight. False
 // without a device.
@@ -244,6 +275,7 @@ void print_raster_figures() {
     uint64_t plane_hash = 0;
     std::printf("plane_fill_ms_1=%.3f\n", raster_ms(make_plane_scene(), regs, vram, 1, plane_hash, 1708, 960));
     std::printf("machine_scaling_4=%.2f\n", machine_scaling_4());
+    std::printf("raster_scaling_4=%.2f\n", raster_scaling_4(scene, regs, vram));
     double sync_ms = 0, pipelined_ms = 0;
     if (gpu_raster_ms(scene, regs, vram, sync_ms, pipelined_ms)) {
         std::printf("gpu_raster_ms=%.3f\n", sync_ms);

@@ -133,21 +133,18 @@ IdleSkip skip_idle_loop(Cpu& c) {
     if (entry.address != head) entry = {head, 0, 0};
     if (entry.failures >= static_cast<uint32_t>(entry.skips) * 4 + 8) return IdleSkip::GO_ON;
     // Compiled code has its own spin skip. The flags are null while nothing
-    // is compiled.
+    // is compiled. A loop outside RAM (the boot ROM's) takes the same steps
+    // with a recompiler as without.
     Recompiler* rec = c.rec;
-    Walk walk = Walk::AT_HEAD;
-    if (rec == nullptr) {
-        walk = walk_to_head(c, head, nullptr, nullptr);
-    } else {
+    if (is_ram_address(head) && rec != nullptr) {
         const uint8_t* flags = rec->page_flags;
-        if (flags != nullptr && is_ram_address(head) && (flags[(head & RAM_MASK) >> 12] & 1) != 0)
-            return IdleSkip::GO_ON;
-        // Most slices of a waiting board end at the head: no walk, and
-        // nothing more to look at.
-        if (c.pc != head) {
-            const uint8_t* bits = rec->run_bits;
-            walk = bits != nullptr ? walk_to_head(c, head, rec, bits) : walk_offering_all(c, head, *rec);
-        }
+        if (flags != nullptr && (flags[(head & RAM_MASK) >> 12] & 1) != 0) return IdleSkip::GO_ON;
+    }
+    // Most slices of a waiting board end at the head: no walk.
+    Walk walk = Walk::AT_HEAD;
+    if (c.pc != head) {
+        const uint8_t* bits = rec != nullptr ? rec->run_bits : nullptr;
+        walk = rec == nullptr || bits != nullptr ? walk_to_head(c, head, rec, bits) : walk_offering_all(c, head, *rec);
     }
     if (walk == Walk::TAKEN) return left(c);
     if (walk == Walk::USED_UP) return IdleSkip::USED_UP;

@@ -18,5 +18,15 @@ add_test(NAME board_n2run_fields
           --fields 120 --print-timing --peek32 0x8C000000)
 set_tests_properties(board_n2run_fields PROPERTIES LABELS "board;nosan"
   PASS_REGULAR_EXPRESSION "fields=120\nvblank_in=120\nscheduler_time=401159360\npeek 0x8C000000=0x00000078\n")
+# CPU time over the fields after the first K: the line follows fields=, and
+# a K that leaves no field to time is refused.
+add_test(NAME board_n2run_cpu_from
+  COMMAND n2run --bios-image ${CMAKE_BINARY_DIR}/tests/bios/field_counter.bin --fields 10 --cpu-from 5)
+set_tests_properties(board_n2run_cpu_from PROPERTIES LABELS "board;nosan"
+  PASS_REGULAR_EXPRESSION "^fields=10\ncpu_ms_per_field=[0-9]+\\.[0-9]+\n$")
+add_test(NAME board_n2run_cpu_from_all
+  COMMAND n2run --bios-image ${CMAKE_BINARY_DIR}/tests/bios/field_counter.bin --fields 10 --cpu-from 10)
+set_tests_properties(board_n2run_cpu_from_all PROPERTIES LABELS "board;nosan"
+  PASS_REGULAR_EXPRESSION "n2run: --cpu-from K needs more than K fields")
 add_test(NAME board_n2run_missing_bios COMMAND n2run --bios-image ${CMAKE_BINARY_DIR}/no-such-bios.bin)
 set_tests_properties(board_n2run_missing_bios PROPERTIES LABELS "board;nosan" WILL_FAIL TRUE)

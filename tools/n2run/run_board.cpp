@@ -3,6 +3,8 @@
 //   fields=N                 always
 //   vblank_in=V              --print-timing (VBlank-in lines passed)
 //   scheduler_time=T         --print-timing (cycles at the last field end)
+//   cpu_ms_per_field=X       --cpu-from K (the process's CPU time over the
+//                            fields after the first K, start-up left out)
 //   peek 0xADDR=0xVALUE      each --peek32 ADDR (32-bit read through the map)
 //   state=0xHASH             --hash (memories and processor record)
 //   frames=N                 --dump-frames DIR (TA frames written there)
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,12 +48,21 @@ namespace {
 
 constexpr uint64_t kMaxFields = 100000000;
 
+// Every thread's, a recompiler's builds too.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 struct Options {
     std::string bios_path;
     std::string main_eeprom_path;
     std::string serial_eeprom_path;
     uint64_t fields = 1;
     bool print_timing = false;
+    uint64_t cpu_from = 0;  // --cpu-from K: time the fields after the first K
+    bool print_cpu = false;
     bool hash = false;
     std::vector<uint32_t> peeks;
     uint32_t inputs[2] = {};
@@ -73,7 +85,7 @@ struct Options {
 void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: n2run (--bios-image FILE | --roms DIR --game SET) [--fields N] [--print-timing]\n"
-                 "             [--peek32 ADDR]... [--hash]\n"
+                 "             [--cpu-from K] [--peek32 ADDR]... [--hash]\n"
                  "             [--main-eeprom FILE] [--serial-eeprom FILE] [--input1 HEX] [--input2 HEX]\n"
                  "             [--wav FILE] [--load FILE] [--save FILE] [--rec-config NAME] [--interp]\n"
                  "             [--dump-frames DIR] [--pictures DIR [--aspect N] [--scale N] [--raster cpu|gpu]]\n"
@@ -204,6 +216,12 @@ const Option kOptions[] = {
          o.print_timing = true;
          return true;
      }},
+    {"--cpu-from", true,
+     [](Options& o, const char* v, std::string& e) {
+         o.print_cpu = parse_number(v, kMaxFields, o.cpu_from);
+         if (!o.print_cpu) e = std::string("--cpu-from wants a field count, not '") + v + "'";
+         return o.print_cpu;
+     }},
     {"--hash", false,
      [](Options& o, const char*, std::string&) {
          o.hash = true;
@@ -300,6 +318,10 @@ int parse(int argc, char** argv, Options& o) {
     }
     if (!o.game.empty() && o.roms_dir.empty()) {
         std::fprintf(stderr, "n2run: --game SET needs --roms DIR\n");
+        return 2;
+    }
+    if (o.print_cpu && o.cpu_from >= o.fields) {
+        std::fprintf(stderr, "n2run: --cpu-from K needs more than K fields\n");
         return 2;
     }
     if (o.game_options && o.game.empty()) {
@@ -448,7 +470,9 @@ int run_board(int argc, char** argv) {
     }
 
     // The first failed frame or picture write ends the run.
+    double cpu_start = 0;
     while (fields < o.fields && frames.error().empty() && pictures.error().empty()) {
+        if (o.print_cpu && fields == o.cpu_from) cpu_start = process_cpu_seconds();
         board->maple.inputs[0] = o.inputs[0];
         board->maple.inputs[1] = o.inputs[1];
         if (game_hook) game_hook->before_field();
@@ -458,6 +482,7 @@ int run_board(int argc, char** argv) {
             return 1;
         }
     }
+    const double cpu_end = o.print_cpu ? process_cpu_seconds() : 0;
     if (!frames.error().empty()) {
         std::fprintf(stderr, "n2run: %s (after %" PRIu64 " fields)\n", frames.error().c_str(), fields);
         return 1;
@@ -483,6 +508,9 @@ int run_board(int argc, char** argv) {
     }
 
     std::printf("fields=%" PRIu64 "\n", fields);
+    if (o.print_cpu && fields > o.cpu_from)
+        std::printf("cpu_ms_per_field=%.4f\n",
+                    (cpu_end - cpu_start) * 1e3 / static_cast<double>(fields - o.cpu_from));
     if (o.print_timing) {
         std::printf("vblank_in=%" PRIu64 "\n", vblanks.count);
         std::printf("scheduler_time=%" PRIu64 "\n", board->scheduler.now());
