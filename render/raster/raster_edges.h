@@ -1,6 +1,8 @@
 #pragma once
 // Internal to the CPU raster: the edge functions of a triangle in double
 // precision, with the ownership rule that draws a shared edge once.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -66,6 +68,83 @@ struct TriangleEdges {
             }
         }
         return lo <= hi;
+    }
+};
+
+// ceil_pixel of two doubles, in the two low int32 lanes: the same clamp
+// (a NaN to -1e9), truncation and compare.
+[[gnu::always_inline]] inline __m128i pixel_range2(__m128d v, __m128d& c) {
+    const __m128d top = _mm_set1_pd(1e9), bottom = _mm_set1_pd(-1e9);
+    const __m128d over = _mm_cmpgt_pd(v, top), in = _mm_cmpge_pd(v, bottom);
+    c = _mm_or_pd(_mm_and_pd(over, top), _mm_andnot_pd(over, _mm_or_pd(_mm_and_pd(in, v), _mm_andnot_pd(in, bottom))));
+    return _mm_cvttpd_epi32(c);
+}
+// A double compare's two 64-bit masks as the two low int32 lanes.
+[[gnu::always_inline]] inline __m128i low_lanes(__m128d mask) {
+    return _mm_shuffle_epi32(_mm_castpd_si128(mask), _MM_SHUFFLE(3, 3, 2, 0));
+}
+[[gnu::always_inline]] inline __m128i ceil_pixel2(__m128d v) {
+    __m128d c;
+    const __m128i i = pixel_range2(v, c);
+    return _mm_sub_epi32(i, low_lanes(_mm_cmpgt_pd(c, _mm_cvtepi32_pd(i))));
+}
+// A triangle's spans over a run of rows, found before any is drawn: two
+// rows at a time in SSE2 lanes, each lane doing span's double operations
+// in span's order, so the spans are span's to the bit. A triangle with a
+// horizontal edge takes span itself, row by row.
+struct RowSpans {
+    static constexpr int kRows = 16;  // a band's rows
+    const TriangleEdges* edges = nullptr;
+    int32_t y0 = 0, n = 0;
+    alignas(16) int32_t lo[kRows + 2], hi[kRows + 2];
+
+    // Rows y0 to y1 within [cx0, cx1]; rows past kRows are left to span.
+    void set_up(const TriangleEdges& e, int32_t first, int32_t y1, int32_t cx0, int32_t cx1) {
+        edges = &e;
+        y0 = first;
+        n = std::min(y1 - first + 1, kRows);
+        const TriangleEdges& t = e;
+        if (t.a[0] == 0 || t.a[1] == 0 || t.a[2] == 0) {
+            for (int k = 0; k < n; ++k) {
+                lo[k] = cx0;
+                hi[k] = cx1;
+                if (!t.span(y0 + k, lo[k], hi[k])) hi[k] = lo[k] - 1;
+            }
+            return;
+        }
+        for (int k = 0; k < n; k += 2) {
+            const __m128d cy = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, y0 + k + 1, y0 + k)), _mm_set1_pd(0.5));
+            __m128i l = _mm_set1_epi32(cx0), h = _mm_set1_epi32(cx1), none = _mm_setzero_si128();
+            for (int i = 0; i < 3; ++i) {
+                const __m128d rest = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(t.b[i]), cy), _mm_set1_pd(t.d[i]));
+                const __m128d v = _mm_sub_pd(_mm_set1_pd(-0.5), _mm_div_pd(rest, _mm_set1_pd(t.a[i])));
+                none = _mm_or_si128(none, low_lanes(_mm_cmpunord_pd(v, v)));
+                // No edge here is horizontal, so an edge owns its centres
+                // exactly when it bounds the left: span's ceil_pixel ways.
+                const __m128i bound = ceil_pixel2(v);
+                if (t.a[i] > 0) {
+                    const __m128i above = _mm_cmpgt_epi32(bound, l);
+                    l = _mm_or_si128(_mm_and_si128(above, bound), _mm_andnot_si128(above, l));
+                } else {
+                    const __m128i last = _mm_sub_epi32(bound, _mm_set1_epi32(1));
+                    const __m128i below = _mm_cmplt_epi32(last, h);
+                    h = _mm_or_si128(_mm_and_si128(below, last), _mm_andnot_si128(below, h));
+                }
+            }
+            // A NaN row has no span: its hi goes below its lo.
+            h = _mm_or_si128(_mm_and_si128(none, _mm_sub_epi32(l, _mm_set1_epi32(1))), _mm_andnot_si128(none, h));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lo + k), l);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(hi + k), h);
+        }
+    }
+
+    // As TriangleEdges::span, for lo and hi coming in as set_up's cx0 and cx1.
+    bool span(int32_t y, int32_t& l, int32_t& h) const {
+        const int32_t k = y - y0;
+        if (k >= n) return edges->span(y, l, h);
+        l = lo[k];
+        h = hi[k];
+        return l <= h;
     }
 };
 

@@ -203,7 +203,7 @@ void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygo
 
 // The rows of a flat triangle, as draw_rows.
 void draw_flat_rows(const RasterContext& c, const Band& band, const RasterPolygon& polygon, const Vertex* const v[3],
-                    double area, int list, const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi,
+                    double area, int list, const RowSpans& edges, int32_t row, int32_t lo, int32_t hi,
                     int32_t cx0, int32_t cx1, int32_t ry1) {
     const RasterPolygon p = polygon;
     Setup s;
@@ -227,7 +227,7 @@ void draw_flat_rows(const RasterContext& c, const Band& band, const RasterPolygo
 // (the set-up is inlined, so its address never leaves this function).
 template <bool kTextured, bool kGouraud>
 void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& polygon, const Vertex* const v[3],
-               double area, int list, const TriangleEdges& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0,
+               double area, int list, const RowSpans& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0,
                int32_t cx1, int32_t ry1) {
     const RasterPolygon p = polygon;
     Setup s;
@@ -259,7 +259,7 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
 }
 
 using RowsFunction = void (*)(const RasterContext&, const Band&, const RasterPolygon&, const Vertex* const[3], double,
-                              int, const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+                              int, const RowSpans&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 
 }  // namespace
 
@@ -286,8 +286,10 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     }
     if (cx0 > cx1 || ry0 > ry1) return;
 
-    TriangleEdges edges;
-    edges.set_up(x, y, area);
+    TriangleEdges triangle_edges;
+    triangle_edges.set_up(x, y, area);
+    RowSpans edges;
+    edges.set_up(triangle_edges, ry0, ry1, cx0, cx1);
     const bool textured = p.textured && p.texture;
     // Many small triangles cover no centre of a band at all: set up only
     // from the first row that has a span.

@@ -9,6 +9,7 @@ qv_test(render_raster_tests LABEL render
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_ways_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_band_ways_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_wide_lanes_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/raster/raster_edges_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster/raster_golden_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster/depth_sort_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geometry/geometry_golden_test.cpp

@@ -1,0 +1,86 @@
+// A triangle's spans found two rows at a time must be span's, row by row,
+// over every kind of corner: ordinary, on pixel centres (the tie rule),
+// far off the picture, infinite and NaN, with and without horizontal
+// edges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "render/raster/raster_edges.h"
+
+namespace {
+
+using naomi2::rend::RowSpans;
+using naomi2::rend::TriangleEdges;
+using naomi2::rend::triangle_area;
+
+struct Corners {
+    const char* name;
+    float x[3], y[3];
+};
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Checks rows 0-19 (past RowSpans' sixteen too) within columns 2-60.
+void expect_same_spans(const Corners& k) {
+    SCOPED_TRACE(k.name);
+    const double area = triangle_area(k.x, k.y);
+    if (!(area != 0) || std::isnan(area)) return;
+    TriangleEdges edges;
+    edges.set_up(k.x, k.y, area);
+    RowSpans spans;
+    spans.set_up(edges, 0, 19, 2, 60);
+    for (int32_t row = 0; row <= 19; ++row) {
+        int32_t lo = 2, hi = 60, quick_lo = 2, quick_hi = 60;
+        const bool covered = edges.span(row, lo, hi);
+        ASSERT_EQ(spans.span(row, quick_lo, quick_hi), covered) << "row " << row;
+        if (covered) {
+            EXPECT_EQ(quick_lo, lo) << "row " << row;
+            EXPECT_EQ(quick_hi, hi) << "row " << row;
+        }
+    }
+}
+
+TEST(RasterEdges, RowSpansAreSpanRowByRow) {
+    const Corners table[] = {
+        {"ordinary", {3.2f, 40.7f, 12.1f}, {1.3f, 6.6f, 17.9f}},
+        {"the other way round", {3.2f, 12.1f, 40.7f}, {1.3f, 17.9f, 6.6f}},
+        {"corners on centres", {4.5f, 20.5f, 4.5f}, {2.5f, 10.5f, 18.5f}},
+        {"edges through centres", {0.5f, 32.5f, 16.5f}, {0.5f, 16.5f, 32.5f}},
+        {"horizontal edge above", {2.0f, 50.0f, 20.0f}, {3.5f, 3.5f, 15.2f}},
+        {"horizontal edge below", {2.0f, 20.0f, 50.0f}, {15.5f, 3.1f, 15.5f}},
+        {"vertical edge", {10.5f, 10.5f, 40.0f}, {1.0f, 18.0f, 9.0f}},
+        {"sliver", {5.0f, 55.0f, 55.2f}, {8.0f, 8.4f, 8.9f}},
+        {"far along x", {-1e12f, 30.0f, 31.0f}, {5.0f, 2.0f, 14.0f}},
+        {"far along y", {10.0f, 30.0f, 20.0f}, {-3e11f, 4.0f, 3e11f}},
+        {"beyond the int range", {-3e9f, 3e9f, 20.0f}, {-1.0f, 9.0f, 2e9f}},
+        {"infinite corner", {kInf, 30.0f, 31.0f}, {5.0f, 2.0f, 14.0f}},
+        {"NaN corner", {kNaN, 30.0f, 31.0f}, {5.0f, 2.0f, 14.0f}},
+        {"past the rows", {3.0f, 50.0f, 9.0f}, {-5.0f, 8.0f, 30.0f}},
+    };
+    for (const Corners& k : table) expect_same_spans(k);
+    // Random triangles about the band, most with corners on whole or half
+    // pixels, whose edges cross rows exactly on centres and a rounding off.
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> across(-10.0f, 72.0f), down(-6.0f, 26.0f);
+    for (int i = 0; i < 8000; ++i) {
+        Corners k{"random", {}, {}};
+        for (int n = 0; n < 3; ++n) {
+            k.x[n] = across(rng);
+            k.y[n] = down(rng);
+            if (i % 4 != 0) {
+                const float snap = i % 4 == 1 ? 0.5f : 0.0f;
+                k.x[n] = std::floor(k.x[n]) + snap;
+                k.y[n] = std::floor(k.y[n]) + snap;
+            }
+        }
+        expect_same_spans(k);
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
