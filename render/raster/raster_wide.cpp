@@ -18,8 +18,12 @@ namespace naomi2::rend {
 
 // Every function from here to the pop is built for AVX2, lambdas too;
 // fma stays off, so no multiply and add are ever fused.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -358,7 +362,11 @@ void finish_lanes8(const TexturedLanes& q, int first, int n) {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool host_has_wide_lanes() { return __builtin_cpu_supports("avx2"); }
 
