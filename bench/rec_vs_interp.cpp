@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -76,8 +77,9 @@ std::string state_line(const std::string& text) {
 
 // n2run's cpu_ms_per_field line, or -1.
 double field_ms(const std::string& text) {
-    const size_t at = text.find("cpu_ms_per_field=");
-    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 17);
+    constexpr std::string_view kKey = "cpu_ms_per_field=";
+    const size_t at = text.find(kKey);
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + kKey.size());
 }
 
 }  // namespace

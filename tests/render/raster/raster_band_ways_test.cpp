@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/raster/raster_context.h"
+#include "tests/render/raster/raster_band.h"
 #include "tests/render/raster/raster_scene.h"
 
 namespace {
@@ -21,11 +22,7 @@ namespace tsp = qvtest::tsp;
 
 constexpr int32_t kWidth = 61, kRows = 16;  // odd: spans end between fours
 
-struct BandOut {
-    std::vector<uint32_t> frame;
-    std::vector<float> depth;
-    std::vector<uint8_t> stencil;
-};
+using qvtest::BandOut;
 
 // The scene's triangles, list by list, into rows 0-15 of a kWidth picture.
 BandOut draw_band(const Scene& scene, const std::vector<uint8_t>& regs, bool one_by_one) {
@@ -41,28 +38,7 @@ BandOut draw_band(const Scene& scene, const std::vector<uint8_t>& regs, bool one
         out.depth[i] = pick == 0 ? 0.25f : pick == 1 ? 0.5f : std::uniform_real_distribution<float>(0.01f, 1)(rng);
         out.stencil[i] = static_cast<uint8_t>(rng());
     }
-    RasterContext c;
-    c.scene = &scene;
-    read_raster_registers(c, regs.data(), 1);
-    c.frame = out.frame.data();
-    c.width = kWidth;
-    c.height = kRows;
-    c.one_by_one = one_by_one;
-    for (const Polygon& p : scene.polygons) {
-        RasterPolygon rp;  // untextured: no texture to look up
-        static_cast<PolygonModes&>(rp) = raster_polygon(p, kWidth, kRows, 1, 0);
-        c.polygons.push_back(rp);
-    }
-    Band band;
-    band.r0 = 0;
-    band.r1 = kRows;
-    band.c0 = 0;
-    band.c1 = kWidth;
-    band.depth = out.depth.data();
-    band.stencil = out.stencil.data();
-    for (int list = 0; list < 3; ++list)
-        for (const Triangle& t : scene.triangles[list == 0 ? kOpaque : list == 1 ? kPunchThrough : kTranslucent])
-            raster_triangle(c, band, t, list);
+    qvtest::draw_into_band(out, kWidth, scene, regs, one_by_one, false);  // untextured: no cache
     return out;
 }
 

@@ -50,6 +50,20 @@ struct RasterScene {
 
     void reg(uint32_t offset, uint32_t value) { std::memcpy(&regs[offset], &value, 4); }
 
+    // What the shading ways read besides the polygons: the shadow scale,
+    // the punch-through reference, both fog colours, the fog density and
+    // table, and a colour clamp that cuts every channel.
+    void shading_registers() {
+        reg(0x74, 96);           // shadow scale
+        reg(0x11C, 0x70);        // punch-through reference
+        reg(0xB0, 0x00806040);   // table fog colour
+        reg(0xB4, 0x00204060);   // vertex fog colour
+        reg(0xB8, 0x0000C002);   // fog density
+        reg(0xBC, 0xE0F0C0D0u);  // colour clamp, top
+        reg(0xC0, 0x10203008u);  // and bottom
+        for (uint32_t i = 0; i < 128; ++i) reg(0x200 + 4 * i, (i * 2) << 8 | (255 - i));
+    }
+
     // A polygon in list 0, 2 or 4; fog off unless the words say otherwise.
     int32_t polygon(uint8_t list, uint32_t isp, uint32_t tsp = tsp::fog(2) | tsp::kReplace,
                     uint32_t tcw = 0, bool textured = false) {

@@ -199,14 +199,7 @@ void add_textured_case(RasterScene& s, const TexturedCase& k, bool outside_clip)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     s.vram.assign(0x1000000, 0);
     for (uint32_t i = 0; i < 0x20000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
-    s.reg(0x74, 96);
-    s.reg(0x11C, 0x70);           // punch-through reference
-    s.reg(0xB0, 0x00806040);      // table fog colour
-    s.reg(0xB4, 0x00204060);      // vertex fog colour
-    s.reg(0xB8, 0x0000C002);      // fog density
-    s.reg(0xBC, 0xE0F0C0D0u);     // colour clamp, top
-    s.reg(0xC0, 0x10203008u);     // and bottom
-    for (uint32_t i = 0; i < 128; ++i) s.reg(0x200 + 4 * i, (i * 2) << 8 | (255 - i));
+    s.shading_registers();
     // A sloped background under the case's triangles.
     const int32_t back = s.polygon(kOpaque, isp::depth(7), tsp::fog(2) | tsp::kReplace);
     s.triangle(back, vertex(-20, -10, 0.2f, 0xFF704010u), vertex(130, -10, 0.5f, 0xFF104070u),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/raster/raster_context.h"
+#include "tests/render/raster/raster_band.h"
 #include "tests/render/raster/raster_scene.h"
 
 namespace {
@@ -22,11 +23,7 @@ constexpr int32_t kWidth = 83, kRows = 16;  // odd: the waiting pixels end betwe
 
 enum class Way { kWide, kFour, kOneByOne };
 
-struct BandOut {
-    std::vector<uint32_t> frame;
-    std::vector<float> depth;
-    std::vector<uint8_t> stencil;
-};
+using qvtest::BandOut;
 
 BandOut draw_band(qvtest::RasterScene& s, Way way) {
     std::mt19937 rng(11);
@@ -39,31 +36,8 @@ BandOut draw_band(qvtest::RasterScene& s, Way way) {
         out.depth[i] = std::uniform_real_distribution<float>(0.01f, 1.2f)(rng);
         out.stencil[i] = static_cast<uint8_t>(rng());
     }
-    RasterContext c;
-    c.scene = &s.scene;
-    read_raster_registers(c, s.regs.data(), 1);
-    c.frame = out.frame.data();
-    c.width = kWidth;
-    c.height = kRows;
-    c.one_by_one = way == Way::kOneByOne;
-    c.wide_lanes = way == Way::kWide;
-    s.cache.begin_picture();
-    for (const Polygon& p : s.scene.polygons) {
-        RasterPolygon rp;
-        static_cast<PolygonModes&>(rp) = raster_polygon(p, kWidth, kRows, 1, 0);
-        if (p.tex) rp.texture = s.cache.decode(p.tcw, p.tsp, s.vram.data(), s.regs.data());
-        c.polygons.push_back(rp);
-    }
-    Band band;
-    band.r0 = 0;
-    band.r1 = kRows;
-    band.c0 = 0;
-    band.c1 = kWidth;
-    band.depth = out.depth.data();
-    band.stencil = out.stencil.data();
-    for (int list = 0; list < 3; ++list)
-        for (const Triangle& t : s.scene.triangles[list == 0 ? kOpaque : list == 1 ? kPunchThrough : kTranslucent])
-            raster_triangle(c, band, t, list);
+    qvtest::draw_into_band(out, kWidth, s.scene, s.regs, way == Way::kOneByOne, way == Way::kWide, &s.cache,
+                           s.vram.data());
     return out;
 }
 
@@ -84,14 +58,7 @@ void wide_scene(qvtest::RasterScene& s, const WideCase& k) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     s.vram.assign(0x1000000, 0);
     for (uint32_t i = 0; i < 0x300000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
-    s.reg(0x74, 96);
-    s.reg(0x11C, 0x70);        // punch-through reference
-    s.reg(0xB0, 0x00806040);   // table fog colour
-    s.reg(0xB4, 0x00204060);   // vertex fog colour
-    s.reg(0xB8, 0x0000C002);   // fog density
-    s.reg(0xBC, 0xE0F0C0D0u);  // colour clamp, top
-    s.reg(0xC0, 0x10203008u);  // and bottom
-    for (uint32_t i = 0; i < 128; ++i) s.reg(0x200 + 4 * i, (i * 2) << 8 | (255 - i));
+    s.shading_registers();
     for (int i = 0; i < 40; ++i) {
         // Square (mipmapped or not) and 4:1 texels, 1555, 565 and 4444.
         const uint32_t size = k.mipmapped || i % 2 ? k.size << 3 | k.size : k.size << 3 | (k.size - 2);
