@@ -6,14 +6,15 @@
 // how much more four threads of plain arithmetic get done than one on this
 // machine at this moment (machine_scaling_4), and how much more four
 // one-thread pictures of the same scene drawn at once get done than one
-// (raster_scaling_4: with the memory traffic of the raster itself, the
-// most cpu_raster_ms_1 / cpu_raster_ms_4 can be here);
+// (raster_scaling_4: four raster threads that share nothing, with the
+// raster's own memory traffic);
 // the same picture on the Vulkan GPU raster, handed back at once
 // (gpu_raster_ms) and with three pictures in flight (gpu_raster_ms_pipelined,
 // per picture), or "none" without a device; and the texture decode rate of twiddled RGB565 and VQ textures, in
 // megabytes of decoded texels per second. Each figure is the best of its
-// runs.
+// runs; the raster's are taken after a quarter of a second of drawing.
 #include <algorithm>
+#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,17 @@ Scene make_scene(std::mt19937& rng) {
     return s;
 }
 
+// Runs draw for a quarter of a second, untimed. Here the host gives a
+// core that has been idle back at full speed only after a while: timed
+// at once, four threads woken from idle ran up to a fifth slower over
+// their first 30 pictures than over the next.
+template <typename Draw>
+void keep_busy(Draw draw) {
+    const auto t = Clock::now();
+    do draw();
+    while (ms_since(t) < 250);
+}
+
 // The picture's FNV-1a hash goes to `hash`: a faster raster must not move a pixel.
 double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std::vector<uint8_t>& vram,
                  int threads, uint64_t& hash, uint32_t width = 640, uint32_t height = 480) {
@@ -104,6 +116,7 @@ double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std
     RasterParams params;
     params.threads = threads;
     std::vector<uint32_t> pixels(size_t{width} * height);
+    keep_busy([&] { cpu_raster_picture(scene, regs.data(), vram.data(), cache, pixels.data(), width, height, params); });
     double best = 1e30;
     for (int run = 0; run < 30; ++run) {
         std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
@@ -171,9 +184,11 @@ double machine_scaling_4() {
 // Four one-thread pictures drawn at once, each with its own cache and
 // pixels, against one drawn alone, alternated so that both see the same
 // machine; each the best of 15: 4 when four raster threads do not slow
-// each other.
+// each other. The four threads live through all runs, as the raster's
+// own pool does, so that each keeps its warm buffers.
 double raster_scaling_4(const Scene& scene, const std::vector<uint8_t>& regs, const std::vector<uint8_t>& vram) {
     constexpr uint32_t kWidth = 640, kHeight = 480;
+    constexpr int kRuns = 15;
     std::vector<TextureCache> caches(4);
     std::vector<std::vector<uint32_t>> pixels(4, std::vector<uint32_t>(size_t{kWidth} * kHeight));
     RasterParams params;
@@ -182,18 +197,36 @@ double raster_scaling_4(const Scene& scene, const std::vector<uint8_t>& regs, co
         cpu_raster_picture(scene, regs.data(), vram.data(), caches[static_cast<size_t>(i)],
                            pixels[static_cast<size_t>(i)].data(), kWidth, kHeight, params);
     };
-    for (int i = 0; i < 4; ++i) draw(i);  // every cache filled
+    // Round r: all five wait at the start barrier, thread 0 alone draws
+    // (timed by the caller), then all four draw at once.
+    std::barrier start(5), done(5);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < 4; ++i)
+        pool.emplace_back([&, i] {
+            keep_busy([&] { draw(i); });  // every cache and buffer filled, the cores busy
+            done.arrive_and_wait();
+            for (int run = 0; run < kRuns; ++run) {
+                start.arrive_and_wait();
+                if (i == 0) draw(0);
+                done.arrive_and_wait();
+                start.arrive_and_wait();
+                draw(i);
+                done.arrive_and_wait();
+            }
+        });
+    done.arrive_and_wait();
     double one = 1e30, four = 1e30;
-    for (int run = 0; run < 15; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         auto t = Clock::now();
-        draw(0);
+        start.arrive_and_wait();
+        done.arrive_and_wait();
         one = std::min(one, ms_since(t));
         t = Clock::now();
-        std::vector<std::thread> pool;
-        for (int i = 0; i < 4; ++i) pool.emplace_back(draw, i);
-        for (std::thread& th : pool) th.join();
+        start.arrive_and_wait();
+        done.arrive_and_wait();
         four = std::min(four, ms_since(t));
     }
+    for (std::thread& th : pool) th.join();
     return 4.0 * one / four;
 }
 
