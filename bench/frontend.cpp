@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/frontend/frontend_rules.h"
+#include "bench/best_time.h"
 #include "app/frontend/frontend_window.h"
 
 int main() {
@@ -18,8 +19,9 @@ int main() {
     const frontend::ColourPass pass = frontend::colour_pass_for(3, 110, 90);
     double best = 1e9;
     for (int threads : {4, 1}) {
+        keep_busy([&] { frontend::apply_colour_pass(pass, pixels.data(), pixels.size(), threads); });
         best = 1e9;
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 30; ++round) {
             const auto t0 = clock::now();
             frontend::apply_colour_pass(pass, pixels.data(), pixels.size(), threads);
             best = std::min(best, std::chrono::duration<double, std::milli>(clock::now() - t0).count());

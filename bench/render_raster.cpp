@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/best_time.h"
 #include "render/raster/cpu_raster.h"
 #include "render/gpu/gpu_raster.h"
 #include "render/renderer.h"
@@ -96,17 +97,6 @@ Scene make_scene(std::mt19937& rng) {
         s.opaque_volumes.push_back(v);
     }
     return s;
-}
-
-// Runs draw for a quarter of a second, untimed. Here the host gives a
-// core that has been idle back at full speed only after a while: timed
-// at once, four threads woken from idle ran up to a fifth slower over
-// their first 30 pictures than over the next.
-template <typename Draw>
-void keep_busy(Draw draw) {
-    const auto t = Clock::now();
-    do draw();
-    while (ms_since(t) < 250);
 }
 
 // The picture's FNV-1a hash goes to `hash`: a faster raster must not move a pixel.
