@@ -12,7 +12,8 @@
 // (gpu_raster_ms) and with three pictures in flight (gpu_raster_ms_pipelined,
 // per picture), or "none" without a device; and the texture decode rate of twiddled RGB565 and VQ textures, in
 // megabytes of decoded texels per second. Each figure is the best of its
-// runs; the raster's are taken after a quarter of a second of drawing.
+// runs; the raster's are the best of a second of pictures, taken after a
+// quarter of a second of drawing.
 #include <algorithm>
 #include <barrier>
 #include <chrono>
@@ -107,8 +108,11 @@ double raster_ms(const Scene& scene, const std::vector<uint8_t>& regs, const std
     params.threads = threads;
     std::vector<uint32_t> pixels(size_t{width} * height);
     keep_busy([&] { cpu_raster_picture(scene, regs.data(), vram.data(), cache, pixels.data(), width, height, params); });
+    // The runs of one second, at least 30: a host that slows a core for a
+    // while must not set the whole figure.
     double best = 1e30;
-    for (int run = 0; run < 30; ++run) {
+    const auto start = Clock::now();
+    for (int run = 0; run < 30 || ms_since(start) < 1000; ++run) {
         std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
         const auto t = Clock::now();
         cpu_raster_picture(scene, regs.data(), vram.data(), cache, pixels.data(), width, height, params);
