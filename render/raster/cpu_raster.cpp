@@ -369,18 +369,17 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
             std::stable_sort(c.band_order.begin(), c.band_order.end(), [&](int x, int y) {
                 return c.band_load[static_cast<size_t>(x)] > c.band_load[static_cast<size_t>(y)];
             });
-            // The last band of each thread is cut in quarters and the one
-            // before it in halves: a thread that ends early takes another
-            // piece, and the last pieces, which others may wait for, are
-            // short (a thread on a core the host runs slower takes one as
-            // well).
-            const int threads = static_cast<int>(params.threads);
-            const int quartered = std::min(bands, threads), halved = std::min(bands - quartered, threads);
+            // The last band of each thread is cut in halves: a thread that
+            // ends early takes another piece, and the last pieces, which
+            // others may wait for, are short (a thread on a core the host
+            // runs slower takes one as well). Not finer: each piece walks
+            // its band's whole bins, and quarters cost more in that than
+            // they saved in waiting.
+            const int halved = std::min(bands, static_cast<int>(params.threads));
             c.pieces.clear();
             for (int i = 0; i < bands; ++i) {
                 const int b = c.band_order[static_cast<size_t>(i)];
-                const int parts = i >= bands - quartered ? 4 : i >= bands - quartered - halved ? 2 : 1;
-                cut_band(c.pieces, b, c.width, parts);
+                cut_band(c.pieces, b, c.width, i >= bands - halved ? 2 : 1);
             }
         };
         // One piece per asked thread, each taking steps, then bands, until
