@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/frontend/frontend_rules.h"
-#include "bench/best_time.h"
 #include "app/frontend/frontend_window.h"
+#include "bench/best_time.h"
 
 int main() {
     using clock = std::chrono::steady_clock;

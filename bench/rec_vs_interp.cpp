@@ -6,8 +6,8 @@
 // mode going first alternates by round). N is given, or by default chosen
 // for each workload so that an interpreted N-field run takes about two
 // seconds (at least 300 fields): a test BIOS image takes about 1 ms a
-// field, and differences of runs a few tenths of a second long were mostly
-// the machine's load. The board's --hash must be equal both ways.
+// field, and runs a few tenths of a second long differed mostly by the
+// machine's load. The board's --hash must be equal both ways.
 //   NAME interp_ms=I rec_ms=C rec_over_interp=C/I hash_equal=yes|no fields=N
 // Arguments: [--fields N] [--runs R] [NAME...] (names as printed).
 #include <fcntl.h>

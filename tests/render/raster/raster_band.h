@@ -2,6 +2,7 @@
 // One band of a picture drawn triangle by triangle through the raster's
 // own triangle path, for the tests that hold its ways to one another.
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "render/raster/raster_context.h"
@@ -15,6 +16,22 @@ struct BandOut {
     std::vector<float> depth;
     std::vector<uint8_t> stencil;
 };
+
+// A band of `width` x 16 holding random pixels and stencil bytes, and
+// depths from `depth(rng)`, drawn frame, depth, stencil pixel by pixel.
+template <typename Depth>
+BandOut random_band(int32_t width, std::mt19937& rng, Depth depth) {
+    BandOut out;
+    out.frame.resize(static_cast<size_t>(width) * 16);
+    out.depth.resize(out.frame.size());
+    out.stencil.resize(out.frame.size());
+    for (size_t i = 0; i < out.frame.size(); ++i) {
+        out.frame[i] = static_cast<uint32_t>(rng());
+        out.depth[i] = depth(rng);
+        out.stencil[i] = static_cast<uint8_t>(rng());
+    }
+    return out;
+}
 
 // The scene's triangles, list by list, into `out`: rows 0 to 15 of a
 // `width`-wide picture, drawn over what it already holds. Textures are

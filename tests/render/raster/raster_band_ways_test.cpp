@@ -20,24 +20,18 @@ using qvtest::vertex;
 namespace isp = qvtest::isp;
 namespace tsp = qvtest::tsp;
 
-constexpr int32_t kWidth = 61, kRows = 16;  // odd: spans end between fours
+constexpr int32_t kWidth = 61;  // odd: spans end between fours
 
 using qvtest::BandOut;
 
 // The scene's triangles, list by list, into rows 0-15 of a kWidth picture.
 BandOut draw_band(const Scene& scene, const std::vector<uint8_t>& regs, bool one_by_one) {
     std::mt19937 rng(3);
-    BandOut out;
-    out.frame.resize(size_t{kWidth} * kRows);
-    out.depth.resize(out.frame.size());
-    out.stencil.resize(out.frame.size());
-    for (size_t i = 0; i < out.frame.size(); ++i) {
-        out.frame[i] = static_cast<uint32_t>(rng());
-        // Some depths the triangles' own (0.25 and 0.5), for the equal tests.
-        const uint32_t pick = rng() % 8;
-        out.depth[i] = pick == 0 ? 0.25f : pick == 1 ? 0.5f : std::uniform_real_distribution<float>(0.01f, 1)(rng);
-        out.stencil[i] = static_cast<uint8_t>(rng());
-    }
+    // Some depths the triangles' own (0.25 and 0.5), for the equal tests.
+    BandOut out = qvtest::random_band(kWidth, rng, [](std::mt19937& r) {
+        const uint32_t pick = r() % 8;
+        return pick == 0 ? 0.25f : pick == 1 ? 0.5f : std::uniform_real_distribution<float>(0.01f, 1)(r);
+    });
     qvtest::draw_into_band(out, kWidth, scene, regs, one_by_one, false);  // untextured: no cache
     return out;
 }

@@ -327,11 +327,11 @@ TEST(RasterThreads, EveryCountAndWidthDrawsTheOneThreadPicture) {
     }
 }
 
-// The last bands are cut in quarters and halves of columns: widths whose
-// cuts fall inside a cache line or collapse (narrower than four lines),
-// fewer bands than pieces, a last band of a few rows; every count of threads
-// draws the one-thread picture.
-TEST(RasterThreads, QuarteredAndHalvedBandsDrawTheOneThreadPicture) {
+// The last bands are cut in halves of columns: widths whose cut falls
+// inside a cache line or collapses (narrower than two lines), fewer bands
+// than pieces, a last band of a few rows; every count of threads draws the
+// one-thread picture.
+TEST(RasterThreads, HalvedBandsDrawTheOneThreadPicture) {
     struct Size {
         uint32_t w, h;
     };

@@ -19,7 +19,7 @@ using qvtest::vertex;
 namespace isp = qvtest::isp;
 namespace tsp = qvtest::tsp;
 
-constexpr int32_t kWidth = 83, kRows = 16;  // odd: the waiting pixels end between eights
+constexpr int32_t kWidth = 83;  // odd: the waiting pixels end between eights
 
 enum class Way { kWide, kFour, kOneByOne };
 
@@ -27,15 +27,8 @@ using qvtest::BandOut;
 
 BandOut draw_band(qvtest::RasterScene& s, Way way) {
     std::mt19937 rng(11);
-    BandOut out;
-    out.frame.resize(size_t{kWidth} * kRows);
-    out.depth.resize(out.frame.size());
-    out.stencil.resize(out.frame.size());
-    for (size_t i = 0; i < out.frame.size(); ++i) {
-        out.frame[i] = static_cast<uint32_t>(rng());
-        out.depth[i] = std::uniform_real_distribution<float>(0.01f, 1.2f)(rng);
-        out.stencil[i] = static_cast<uint8_t>(rng());
-    }
+    BandOut out = qvtest::random_band(
+        kWidth, rng, [](std::mt19937& r) { return std::uniform_real_distribution<float>(0.01f, 1.2f)(r); });
     qvtest::draw_into_band(out, kWidth, s.scene, s.regs, way == Way::kOneByOne, way == Way::kWide, &s.cache,
                            s.vram.data());
     return out;
