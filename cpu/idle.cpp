@@ -51,18 +51,21 @@ void step(Cpu& c) {
 
 enum class Walk { AT_HEAD, NOT_A_LOOP, USED_UP, TAKEN };
 
-// To the head as the slice would go, `rec` (if any) offered every boundary
-// its map holds. The map covers RAM only, so its test lives in the fetch's
-// RAM branch: code outside RAM (a BIOS's loops in boot ROM) walks as it
-// does without a recompiler.
-[[gnu::always_inline]] inline Walk walk_to_head(Cpu& c, uint32_t head, Recompiler* rec, const uint8_t* bits) {
-    for (int n = 0; c.pc != head; ++n) {
-        const uint32_t a = c.pc;
-        if (n >= kMaxRun || (a & 1) != 0) return Walk::NOT_A_LOOP;
+// To the head as the slice would go, the recompiler (if any) offered every
+// boundary its map holds. The map covers RAM only, so the recompiler is
+// looked at only in the fetch's RAM branch: code outside RAM (a BIOS's
+// loops in boot ROM) walks as it does without one. `a` is pc, off the head.
+[[gnu::always_inline]] inline Walk walk_to_head(Cpu& c, uint32_t head, uint32_t a) {
+    int n = 0;
+    do {
+        if (n++ >= kMaxRun || (a & 1) != 0) return Walk::NOT_A_LOOP;
         uint16_t op;
         if (is_ram_address(a)) {
             const uint32_t off = a & RAM_MASK;
-            if (rec != nullptr && (bits[off >> 4] & offer_bit(off)) != 0 && rec->run(c)) return Walk::TAKEN;
+            Recompiler* rec = c.rec;
+            if (rec != nullptr && rec->run_bits != nullptr && (rec->run_bits[off >> 4] & offer_bit(off)) != 0 &&
+                rec->run(c))
+                return Walk::TAKEN;
             if (c.ram != nullptr) std::memcpy(&op, c.ram + (off & ~1u), 2);
             else op = fetch_outside_ram(c, a);
         } else {
@@ -71,7 +74,8 @@ enum class Walk { AT_HEAD, NOT_A_LOOP, USED_UP, TAKEN };
         c.pc = a + 2;
         c.execute_timed(op);
         if (c.budget < 1) return Walk::USED_UP;
-    }
+        a = c.pc;
+    } while (a != head);
     return Walk::AT_HEAD;
 }
 
@@ -142,10 +146,8 @@ IdleSkip skip_idle_loop(Cpu& c) {
     }
     // Most slices of a waiting board end at the head: no walk.
     Walk walk = Walk::AT_HEAD;
-    if (c.pc != head) {
-        const uint8_t* bits = rec != nullptr ? rec->run_bits : nullptr;
-        walk = rec == nullptr || bits != nullptr ? walk_to_head(c, head, rec, bits) : walk_offering_all(c, head, *rec);
-    }
+    if (const uint32_t pc = c.pc; pc != head)
+        walk = rec != nullptr && rec->run_bits == nullptr ? walk_offering_all(c, head, *rec) : walk_to_head(c, head, pc);
     if (walk == Walk::TAKEN) return left(c);
     if (walk == Walk::USED_UP) return IdleSkip::USED_UP;
     if (walk == Walk::NOT_A_LOOP) {
