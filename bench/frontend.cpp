@@ -17,23 +17,17 @@ int main() {
     std::vector<uint32_t> pixels(size_t(1708) * 960);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
     const frontend::ColourPass pass = frontend::colour_pass_for(3, 110, 90);
-    double best = 1e9;
     for (int threads : {4, 1}) {
-        keep_busy([&] { frontend::apply_colour_pass(pass, pixels.data(), pixels.size(), threads); });
-        best = 1e9;
-        for (int round = 0; round < 30; ++round) {
-            const auto t0 = clock::now();
-            frontend::apply_colour_pass(pass, pixels.data(), pixels.size(), threads);
-            best = std::min(best, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
-        }
-        std::printf(threads == 1 ? "colour_pass_ms_1 %.2f\n" : "colour_pass_ms %.2f\n", best);
+        const auto apply = [&] { frontend::apply_colour_pass(pass, pixels.data(), pixels.size(), threads); };
+        keep_busy(apply);
+        std::printf(threads == 1 ? "colour_pass_ms_1 %.2f\n" : "colour_pass_ms %.2f\n", best_us(30, apply) / 1000);
     }
 
     std::vector<int16_t> field(737 * 2);
     for (size_t i = 0; i < field.size(); ++i) field[i] = int16_t((i / 128) % 2 ? -8192 : 8192);
     frontend::Resampler r;
     std::vector<int16_t> out;
-    best = 1e9;
+    double best = 1e9;
     for (int round = 0; round < 1000; ++round) {
         out.clear();
         const auto t0 = clock::now();
