@@ -7,13 +7,13 @@
 // that the host's load, which on a shared machine drifts by several per
 // cent within seconds, falls on both alike: run one after the other, two
 // interpreted runs differed by up to 5 %, at the same time by under 0.5 %.
-// The ms figures are the medians of the rounds, rec_over_interp the median
-// of the rounds' ratios.
 // N is given, or by default chosen for each workload so that an
 // interpreted N-field run alone takes about a second (at least 300
 // fields). The board's --hash must be equal both ways.
 //   core=K (the core the runs share: the first this program may use)
-//   NAME interp_ms=I rec_ms=C rec_over_interp=C/I hash_equal=yes|no fields=N
+//   NAME interp_ms=I rec_ms=C rec_over_interp=Q hash_equal=yes|no fields=N
+//   (I, C: medians of the rounds; Q: the median of their C/I, not C/I of the
+//   medians; hash_equal: the last round's state lines)
 // Arguments: [--fields N] [--runs R] [NAME...] (names as printed).
 #include <fcntl.h>
 #include <poll.h>
