@@ -57,6 +57,29 @@ QV_WIDE int depth_passes8(uint8_t mask, V z, V d) {
     }
 }
 
+// fog_factor in eight lanes: the same clamps (a NaN product gives 1), the
+// exponent and mantissa from the bits, and the table's pair by gathers.
+QV_WIDE V fog_factor8(const RasterContext& c, V z) {
+    V q = _mm256_mul_ps(set1(c.fog_density), z);
+    q = _mm256_blendv_ps(set1(1.0f), q, _mm256_cmp_ps(q, set1(1.0f), _CMP_GE_OQ));
+    const V top = set1(255.9999f);
+    q = _mm256_blendv_ps(q, top, _mm256_cmp_ps(q, top, _CMP_GT_OQ));
+    const VI bits = _mm256_castps_si256(q);
+    const VI e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), set1i(126));
+    const V m = _mm256_castsi256_ps(_mm256_or_si256(_mm256_and_si256(bits, set1i(0x7FFFFF)), set1i(126 << 23)));
+    const V p = _mm256_sub_ps(_mm256_mul_ps(set1(32.0f), m), set1(16.0f));
+    const VI ip = _mm256_cvttps_epi32(p);
+    const VI index = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(ip, _mm256_slli_epi32(e, 4)), set1i(16)),
+                         _mm256_setzero_si256()),
+        set1i(127));
+    const V frac = _mm256_sub_ps(p, _mm256_cvtepi32_ps(ip));
+    const VI at = _mm256_slli_epi32(index, 1);
+    const V first = _mm256_i32gather_ps(&c.fog_table[0][0], at, 4);
+    const V second = _mm256_i32gather_ps(&c.fog_table[0][1], at, 4);
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(set1(1.0f), frac), first), _mm256_mul_ps(frac, second));
+}
+
 // mip_levels4 in eight lanes.
 QV_WIDE VI mip_levels8(const Setup& s, const RasterPolygon& p, V z, V w, V uz, V vz) {
     const V w2 = _mm256_mul_ps(w, w);
@@ -292,12 +315,7 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
         off[k] = kGouraud && s.want_offset ? _mm256_mul_ps(at_pixels(s.offset[k]), w)
                                            : set1(s.want_offset ? s.flat_offset[k] : 0.0f);
     }
-    auto fog8 = [&] {
-        alignas(32) float zs[8], f[8];
-        _mm256_store_ps(zs, z);
-        for (int k = 0; k < 8; ++k) f[k] = fog_factor(c, zs[k]);
-        return _mm256_load_ps(f);
-    };
+    auto fog8 = [&] { return fog_factor8(c, z); };
     if (!p.use_alpha) colour[3] = one;
     if (p.fog == 3) {
         for (int k = 0; k < 3; ++k) colour[k] = set1(c.table_fog[k]);
