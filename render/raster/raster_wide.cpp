@@ -5,6 +5,9 @@
 // depths, texels and frame pixels that the four-lane way loads one by one.
 #include "render/raster/raster_textured.h"
 
+#include <array>
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define QV_RASTER_WIDE 1
@@ -56,6 +59,16 @@ QV_WIDE int depth_passes8(uint8_t mask, V z, V d) {
         default: return 0;
     }
 }
+
+// Bit 7 of byte k set for each bit k of a lane mask: the stencil bits
+// that eight passing pixels side by side take.
+constexpr std::array<uint64_t, 256> kPassBytes = [] {
+    std::array<uint64_t, 256> t{};
+    for (size_t m = 0; m < 256; ++m)
+        for (int k = 0; k < 8; ++k)
+            if (m >> k & 1) t[m] |= uint64_t{0x80} << (8 * k);
+    return t;
+}();
 
 // fog_factor in eight lanes: the same clamps (a NaN product gives 1), the
 // exponent and mantissa from the bits, and the table's pair by gathers.
@@ -289,6 +302,10 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     alignas(32) int32_t at[8], pixel[8];
     _mm256_store_si256(reinterpret_cast<VI*>(at), at_v);
     _mm256_store_si256(reinterpret_cast<VI*>(pixel), pixel_v);
+    // Eight pixels side by side on one row (a row's pixels wait in column
+    // order): whole loads and stores instead of gathers and one-by-one
+    // writes, of the same values.
+    const bool run = n == 8 && q.row[first] == q.row[first + 7] && q.col[first + 7] == q.col[first] + 7;
 
     const V half = set1(0.5f), one = set1(1.0f);
     const V rx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(cols), half), set1(s.x0));
@@ -298,7 +315,7 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
                              _mm256_mul_ps(set1(plane.dx), rx));
     };
     const V z = at_pixels(s.z);
-    const V d = _mm256_i32gather_ps(depth, at_v, 4);
+    const V d = run ? _mm256_loadu_ps(depth + at[0]) : _mm256_i32gather_ps(depth, at_v, 4);
     int pass = ((1 << n) - 1) & (s.depth_mask == 15 ? 255 : depth_passes8(s.depth_mask, z, d));
     if (pass == 0) return;
     const V w = kTextured || kGouraud ? _mm256_div_ps(one, z) : one;
@@ -345,17 +362,33 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     const VI mask = lane_mask8(pass);
     const bool all = pass == (1 << n) - 1;
     VI dst = _mm256_setzero_si256();
-    if (!p.replace || !all) dst = _mm256_i32gather_epi32(reinterpret_cast<const int*>(frame), pixel_v, 4);
+    if (!p.replace || !all)
+        dst = run ? _mm256_loadu_si256(reinterpret_cast<const VI*>(frame + pixel[0]))
+                  : _mm256_i32gather_epi32(reinterpret_cast<const int*>(frame), pixel_v, 4);
+    const VI written = select8(mask, dst, write_colour8(p, colour, dst));
+    const V depths = _mm256_blendv_ps(d, z, _mm256_castsi256_ps(mask));
+    const bool depth_write = list == kListPunchThrough || (list == kListOpaque && p.depth_write);
+    const uint8_t shadow = p.shadow ? 0x80 : 0;
+    if (run) {
+        _mm256_storeu_si256(reinterpret_cast<VI*>(frame + pixel[0]), written);
+        if (list == kListTranslucent) return;
+        if (depth_write) _mm256_storeu_ps(depth + at[0], depths);
+        uint64_t bytes;
+        std::memcpy(&bytes, stencil + at[0], 8);
+        const uint64_t hit = kPassBytes[pass];
+        bytes = (bytes & ~hit) | (shadow ? hit : 0);
+        std::memcpy(stencil + at[0], &bytes, 8);
+        return;
+    }
     alignas(32) uint32_t out[8];
-    _mm256_store_si256(reinterpret_cast<VI*>(out), select8(mask, dst, write_colour8(p, colour, dst)));
+    _mm256_store_si256(reinterpret_cast<VI*>(out), written);
     for (int k = 0; k < n; ++k) frame[pixel[k]] = out[k];
     if (list == kListTranslucent) return;
-    if (list == kListPunchThrough || p.depth_write) {
+    if (depth_write) {
         alignas(32) float zs[8];
-        _mm256_store_ps(zs, _mm256_blendv_ps(d, z, _mm256_castsi256_ps(mask)));
+        _mm256_store_ps(zs, depths);
         for (int k = 0; k < n; ++k) depth[at[k]] = zs[k];
     }
-    const uint8_t shadow = p.shadow ? 0x80 : 0;
     for (int k = 0; k < n; ++k) {
         const uint8_t b = stencil[at[k]];
         stencil[at[k]] = pass >> k & 1 ? static_cast<uint8_t>((b & 0x7F) | shadow) : b;
