@@ -275,6 +275,8 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     const int32_t r0 = band.r0, r1 = band.r1;
     const Scene& scene = *c.scene;
     const RasterPolygon& p = c.polygons[static_cast<size_t>(t.polygon)];
+    // Depth compare "never" (the opaque list's own mode) passes no pixel.
+    if (list == kListOpaque && p.depth_mode == 0) return;
     const Vertex* const v[3] = {&scene.vertices[t.v[0]], &scene.vertices[t.v[1]], &scene.vertices[t.v[2]]};
     const float x[3] = {v[0]->x, v[1]->x, v[2]->x};
     const float y[3] = {v[0]->y, v[1]->y, v[2]->y};
