@@ -254,31 +254,39 @@ QV_WIDE void shade8(const RasterPolygon& p, VI texels, V colour[4], const V off[
         for (int k = 0; k < 3; ++k) colour[k] = _mm256_add_ps(colour[k], off[k]);
 }
 
-QV_WIDE V blend_factor8(uint32_t f, int k, const V src[4], const V dst[4], const V other[4]) {
+// blend_factor_sse for all four channels of eight pixels, one choice for
+// the four: `other` is Dst for the source factor, Src for the destination
+// factor.
+QV_WIDE void blend_factors8(uint32_t f, const V src[4], const V dst[4], const V other[4], V out[4]) {
     const V one = set1(1.0f);
+    V v;
     switch (f) {
-        case 0: return _mm256_setzero_ps();
-        case 1: return one;
-        case 2: return other[k];
-        case 3: return _mm256_sub_ps(one, other[k]);
-        case 4: return src[3];
-        case 5: return _mm256_sub_ps(one, src[3]);
-        case 6: return dst[3];
-        default: return _mm256_sub_ps(one, dst[3]);
+        case 0: v = _mm256_setzero_ps(); break;
+        case 1: v = one; break;
+        case 2:
+            for (int k = 0; k < 4; ++k) out[k] = other[k];
+            return;
+        case 3:
+            for (int k = 0; k < 4; ++k) out[k] = _mm256_sub_ps(one, other[k]);
+            return;
+        case 4: v = src[3]; break;
+        case 5: v = _mm256_sub_ps(one, src[3]); break;
+        case 6: v = dst[3]; break;
+        default: v = _mm256_sub_ps(one, dst[3]); break;
     }
+    for (int k = 0; k < 4; ++k) out[k] = v;
 }
 
 QV_WIDE VI write_colour8(const RasterPolygon& p, const V colour[4], VI dst_pixels) {
     V src[4];
     for (int k = 0; k < 4; ++k) src[k] = clamp01_8(colour[k]);
     if (p.replace) return pack_unorm8(src);
-    V dst[4], out[4];
+    V dst[4], out[4], sf[4], df[4];
     unpack_unorm8(dst_pixels, dst);
-    for (int k = 0; k < 4; ++k) {
-        const V sf = blend_factor8(p.src_factor, k, src, dst, dst);
-        const V df = blend_factor8(p.dst_factor, k, src, dst, src);
-        out[k] = clamp01_8(_mm256_add_ps(_mm256_mul_ps(src[k], sf), _mm256_mul_ps(dst[k], df)));
-    }
+    blend_factors8(p.src_factor, src, dst, dst, sf);
+    blend_factors8(p.dst_factor, src, dst, src, df);
+    for (int k = 0; k < 4; ++k)
+        out[k] = clamp01_8(_mm256_add_ps(_mm256_mul_ps(src[k], sf[k]), _mm256_mul_ps(dst[k], df[k])));
     return pack_unorm8(out);
 }
 
