@@ -397,9 +397,13 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
         _mm256_store_ps(zs, depths);
         for (int k = 0; k < n; ++k) depth[at[k]] = zs[k];
     }
-    for (int k = 0; k < n; ++k) {
-        const uint8_t b = stencil[at[k]];
-        stencil[at[k]] = pass >> k & 1 ? static_cast<uint8_t>((b & 0x7F) | shadow) : b;
+    // Bit 7 of each passing pixel's byte set or cleared: one OR or AND of
+    // the lane's byte of the pass table (zero for a lane that fails).
+    const uint64_t hit = kPassBytes[pass];
+    if (shadow) {
+        for (int k = 0; k < n; ++k) stencil[at[k]] |= static_cast<uint8_t>(hit >> (8 * k));
+    } else {
+        for (int k = 0; k < n; ++k) stencil[at[k]] &= static_cast<uint8_t>(~(hit >> (8 * k)));
     }
 }
 
