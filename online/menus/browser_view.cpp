@@ -6,9 +6,9 @@
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_page.h"
 #include "online/menus/online_starts.h"
-#include "online/menus/text_entry.h"
 #include "online/online_texts.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu {
 

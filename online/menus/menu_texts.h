@@ -1,8 +1,4 @@
 #pragma once
 // The online pages' texts: their ids are the menu framework's, made from
-// tools/texts.list.
-#include "ui/text_ids.h"
-
-namespace online_menu {
-namespace text_id = tr::ids;
-}  // namespace online_menu
+// tools/texts.list, under the typing kit's name for them.
+#include "ui/entry/entry_texts.h"

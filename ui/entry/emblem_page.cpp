@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "online/menus/menu_texts.h"
-#include "online/menus/text_entry.h"
-#include "online/menus/text_pages.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/entry_texts.h"
+#include "ui/entry/text_entry.h"
+#include "ui/entry/text_pages.h"
 
 namespace online_menu {
 

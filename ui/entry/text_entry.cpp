@@ -1,11 +1,11 @@
 // The typing kit: letter sets, adding and deleting, the event table and the
 // markup of typed boxes, on-screen keyboard and footer.
-#include "online/menus/text_entry.h"
+#include "ui/entry/text_entry.h"
 
 #include <cctype>
 
-#include "online/menus/menu_texts.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/entry_texts.h"
 
 namespace online_menu {
 

@@ -1,13 +1,13 @@
 // The name, comment and colour code pages: an Entry shared by key rows,
 // DELETE, OK, the event hook and the screen builder.
-#include "online/menus/text_pages.h"
+#include "ui/entry/text_pages.h"
 
 #include <cctype>
 #include <memory>
 
-#include "online/menus/menu_texts.h"
-#include "online/menus/text_entry.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/entry_texts.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "online/menus/text_entry.h"
-#include "tests/online/menus/entry_events.h"
+#include "tests/ui/entry/entry_events.h"
+#include "ui/entry/text_entry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "online/menus/text_pages.h"
-#include "tests/online/menus/entry_events.h"
+#include "tests/ui/entry/entry_events.h"
+#include "ui/entry/text_pages.h"
 
 namespace {
 
