@@ -1,7 +1,7 @@
-#include "ui/customise/preview.h"
+#include "ui/preview/preview.h"
 
-#include "ui/customise/looks_store.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
+#include "ui/profile/looks_store.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "game/looks.h"
-#include "ui/customise/preview_machine.h"
-#include "ui/customise/preview_pictures.h"
+#include "ui/preview/preview_machine.h"
+#include "ui/preview/preview_pictures.h"
 
 #include <atomic>
 #include <cstdint>

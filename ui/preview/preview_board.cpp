@@ -1,6 +1,6 @@
 // The real hidden board: loading, the field hook, the recompiler, and the
 // renderer that draws each captured frame for the preview's sink.
-#include "ui/customise/preview_board.h"
+#include "ui/preview/preview_board.h"
 
 #include "base/byte_order.h"
 #include "board/board.h"

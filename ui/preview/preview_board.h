@@ -2,7 +2,7 @@
 // the recompiler and a renderer of its own, drawing on the CPU.
 #pragma once
 
-#include "ui/customise/preview_machine.h"
+#include "ui/preview/preview_machine.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 // camera values are single atomics; the rest belong to the preview thread.
 #pragma once
 
-#include "ui/customise/preview.h"
-#include "ui/customise/preview_ram.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/preview_ram.h"
 
 #include <condition_variable>
 #include <mutex>

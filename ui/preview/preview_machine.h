@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/looks.h"
-#include "ui/customise/preview_camera.h"
+#include "ui/preview/preview_camera.h"
 
 #include <cstdint>
 #include <functional>

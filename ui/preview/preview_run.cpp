@@ -1,7 +1,7 @@
 // The preview thread: load, boot to the title, then take requests, drive
 // each to the fight (or patch its colours in), and show it.
-#include "ui/customise/looks_store.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
+#include "ui/profile/looks_store.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Showing the fight: pacing at the field rate, the camera written into the
 // game each field, and the frame sink that queues timed pictures.
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
 
 #include <atomic>
 #include <cstdio>

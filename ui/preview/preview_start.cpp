@@ -1,9 +1,9 @@
 // start_customise_preview: a preview per game path, started idle.
-#include "ui/customise/preview_start.h"
+#include "ui/preview/preview_start.h"
 
 #include "game/vf4.h"
-#include "ui/customise/preview_board.h"
-#include "ui/customise/preview_camera.h"
+#include "ui/preview/preview_board.h"
+#include "ui/preview/preview_camera.h"
 
 #include <SDL.h>
 

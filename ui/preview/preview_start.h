@@ -2,7 +2,7 @@
 // menu's root page is built in its ordinary layout.
 #pragma once
 
-#include "ui/customise/preview.h"
+#include "ui/preview/preview.h"
 
 #include <cstdint>
 #include <functional>

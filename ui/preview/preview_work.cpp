@@ -1,7 +1,7 @@
 // Working on a request: the colour shortcut, or one of three ways to the
 // fight (from the loading, the short way, the full way), then Ready.
-#include "ui/customise/looks_store.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
+#include "ui/profile/looks_store.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "ui/customise/swatch_port.h"
+#include "ui/preview/swatch_port.h"
 
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
 
 namespace vf4preview {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/cards/swatches.h"
-#include "ui/customise/preview.h"
+#include "ui/preview/preview.h"
 
 #include <mutex>
 

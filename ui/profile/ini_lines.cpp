@@ -1,4 +1,4 @@
-#include "ui/customise/ini_lines.h"
+#include "ui/profile/ini_lines.h"
 
 #include <cstdint>
 #include <limits>

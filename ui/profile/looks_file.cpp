@@ -1,10 +1,10 @@
-#include "ui/customise/looks_file.h"
+#include "ui/profile/looks_file.h"
 
 #include <cstdio>
 #include <string_view>
 
 #include "base/regular_file.h"
-#include "ui/customise/ini_lines.h"
+#include "ui/profile/ini_lines.h"
 
 namespace looks {
 

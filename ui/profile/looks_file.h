@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/safe_file.h"
-#include "ui/customise/looks_store.h"
+#include "ui/profile/looks_store.h"
 
 namespace looks {
 

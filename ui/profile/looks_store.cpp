@@ -1,4 +1,4 @@
-#include "ui/customise/looks_store.h"
+#include "ui/profile/looks_store.h"
 
 #include <algorithm>
 

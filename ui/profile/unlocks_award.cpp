@@ -2,7 +2,7 @@
 #include <limits>
 #include <random>
 
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 
 namespace unlocks {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "base/regular_file.h"
-#include "ui/customise/ini_lines.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/ini_lines.h"
+#include "ui/profile/unlocks.h"
 
 namespace unlocks {
 

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 
 namespace unlocks {
 
@@ -19,7 +19,7 @@ struct ItemName {
 };
 
 const ItemName kItemNames[] = {
-#include "ui/customise/item_names.inc"
+#include "ui/profile/item_names.inc"
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace unlocks {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace unlocks {

@@ -1,12 +1,3 @@
-# Customisation: the looks store and file, the unlocks file, ranks and awards.
-qv_test(customise_tests LABEL looks
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/looks_store_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/looks_file_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/unlocks_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/unlocks_file_test.cpp
-  LIBS qv_customise)
-
 # The preview board's pure parts: RAM grafts and diffs, the camera and the
 # picture queue.
 qv_test(preview_tests LABEL preview
@@ -17,7 +8,7 @@ qv_test(preview_tests LABEL preview
     ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_start_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/preview_hooks_test.cpp
-  LIBS qv_customise)
+  LIBS qv_preview)
 # The hooks read once per process, each set for a run of their own.
 foreach(hook "SPIN=1.5" "NOHIDE=1" "DUMP=${CMAKE_BINARY_DIR}/tests/preview/dump")
   string(REGEX REPLACE "=.*" "" hook_name ${hook})
@@ -36,13 +27,13 @@ set_tests_properties(preview_thread_start_fails PROPERTIES LABELS "preview;nosan
 # The preview's thread protocol under ThreadSanitizer (not in the
 # address-sanitizer build, which cannot be mixed with it).
 if(NOT QV_SANITIZE AND NOT QV_FUZZ)
-  file(GLOB QV_PREVIEW_SOURCES ${CMAKE_SOURCE_DIR}/ui/customise/preview*.cpp)
+  file(GLOB QV_PREVIEW_SOURCES ${CMAKE_SOURCE_DIR}/ui/preview/preview*.cpp)
   # The real board and the front end's starter stay out: the protocol runs
   # on the scripted machine alone.
   list(FILTER QV_PREVIEW_SOURCES EXCLUDE REGEX "preview_(board|start)[^/]*\\.cpp$")
   qv_test(preview_tsan_tests LABEL preview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp ${QV_PREVIEW_SOURCES}
-            ${CMAKE_SOURCE_DIR}/ui/customise/looks_store.cpp
+            ${CMAKE_SOURCE_DIR}/ui/profile/looks_store.cpp
     LIBS qv_game)
   if(TARGET preview_tsan_tests)
     target_compile_options(preview_tsan_tests PRIVATE -fsanitize=thread)
@@ -87,8 +78,24 @@ endif()
 if(NOT QV_FUZZ)
   qv_test(preview_board_tests LABEL preview RESOURCE_LOCK preview_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_board_test.cpp
-    LIBS qv_customise qv_test_support)
+    LIBS qv_preview qv_test_support)
   if(TARGET preview_board_tests)
     add_dependencies(preview_board_tests qv_preview_fixture)
   endif()
+endif()
+
+# The swatch worker's port over a real preview thread and a scripted board.
+qv_test(swatch_port_tests LABEL swatches
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swatch_port_test.cpp
+  LIBS qv_preview)
+
+# n2run swatches on the preview's stand-in set: one set job on a real
+# hidden board, the file written (minutes: each hair and eye render drives
+# the stand-in through its loading).
+if(TARGET qv_preview_fixture)
+  add_test(NAME swatches_n2run_standin
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/swatches_e2e.sh $<TARGET_FILE:n2run> ${QV_PREVIEW_ROMS}
+            ${CMAKE_BINARY_DIR}/tests/swatches/n2run)
+  set_tests_properties(swatches_n2run_standin PROPERTIES LABELS "swatches;nosan" RESOURCE_LOCK preview_board
+    PASS_REGULAR_EXPRESSION "swatches_e2e: ok" TIMEOUT 900)
 endif()

@@ -1,13 +1,13 @@
 // The preview on a real hidden board: host writes reach incremental
 // snapshots, and the stand-in set drives the preview through its ways.
-#include "ui/customise/preview.h"
-#include "ui/customise/preview_board.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/preview_board.h"
+#include "ui/preview/preview_impl.h"
 
 #include "board/board.h"
+#include "board/romset/romset.h"
 #include "cpu/rec/rec.h"
 #include "game/looks.h"
-#include "board/romset/romset.h"
 #include "game/vf4.h"
 #include "tests/board/media/cart_sets.h"
 #include "tests/support/test_dir.h"

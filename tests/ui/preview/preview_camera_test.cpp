@@ -1,4 +1,4 @@
-#include "ui/customise/preview_camera.h"
+#include "ui/preview/preview_camera.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // memories so snapshots capture it.
 #pragma once
 
-#include "ui/customise/preview_machine.h"
+#include "ui/preview/preview_machine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The preview's test hooks on the scripted game: the test log's field line,
 // and VF4PREVIEW_SPIN, VF4PREVIEW_NOHIDE and VF4PREVIEW_DUMP, each read once
 // per process (CTest runs this file again with each of them set).
-#include "ui/customise/preview.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/preview_impl.h"
 
 #include "preview_fake.h"
 

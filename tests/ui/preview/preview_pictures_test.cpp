@@ -1,4 +1,4 @@
-#include "ui/customise/preview_pictures.h"
+#include "ui/preview/preview_pictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ui/customise/preview.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/preview_impl.h"
 
 #include "preview_fake.h"
 

@@ -1,4 +1,4 @@
-#include "ui/customise/preview_ram.h"
+#include "ui/preview/preview_ram.h"
 
 #include <gtest/gtest.h>
 

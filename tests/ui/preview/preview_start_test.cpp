@@ -1,7 +1,7 @@
 // start_customise_preview: a preview per game path, its scale, shape,
 // stage and idle flag, the test line, and a thread that cannot start.
-#include "ui/customise/preview_start.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
+#include "ui/preview/preview_start.h"
 
 #include "board/board.h"
 

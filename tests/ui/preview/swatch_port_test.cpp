@@ -1,9 +1,9 @@
 // The swatch worker on a real preview thread over a scripted board: the
 // port's calls reach the preview, and one set job gives the board's colours
 // and the textures each colour slot owns.
-#include "ui/customise/swatch_port.h"
+#include "ui/preview/swatch_port.h"
 
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
 
 #include "preview_fake.h"
 

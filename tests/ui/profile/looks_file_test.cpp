@@ -1,4 +1,4 @@
-#include "ui/customise/looks_file.h"
+#include "ui/profile/looks_file.h"
 
 #include <sys/stat.h>
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_dir.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/cards.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace {
