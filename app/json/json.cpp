@@ -1,4 +1,4 @@
-#include "app/json.h"
+#include "app/json/json.h"
 
 #include <clocale>
 #include <cmath>

@@ -1,7 +1,9 @@
 #pragma once
-// A small JSON reader for the lobby's and the release service's answers.
+// The program's one JSON reader and writer: the lobby's and the release
+// service's answers and the watch start record's text are read here, and
+// request bodies and that text are written with json_quote and json_list.
 // Strings stay bytes: escapes beyond ASCII read as "?", nothing is decoded
-// to code points.
+// to code points. Needs nothing but the standard library.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,3 +55,10 @@ bool parse_value(parse_state& st, value& out);
 bool parse_string(parse_state& st, std::string& out);
 
 }  // namespace json
+
+// The text as a JSON string literal: quotes and backslashes escaped, every
+// byte below 0x20 as a backslash, "u" and four lower-case hexadecimal
+// digits, every other byte (0x80 and above too) as it is.
+std::string json_quote(const std::string& text);
+// "[" then json_quote of each text, separated by ",", then "]".
+std::string json_list(const std::vector<std::string>& texts);

@@ -1,4 +1,4 @@
-#include "app/json.h"
+#include "app/json/json.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +144,31 @@ TEST(Json, DepthCountsEveryKindOfValue) {
     EXPECT_TRUE(json::parse(ok, v));
     EXPECT_TRUE(json::parse(deep + "[]" + std::string(31, '}'), v));
     EXPECT_FALSE(json::parse(too_deep, v));
+}
+
+// The writers against the Part's rules, and every byte but 0 read back
+// as it was written.
+TEST(Json, QuoteAndList) {
+    const std::pair<std::string, std::string> quoted[] = {
+        {"", "\"\""},
+        {"a\tb", "\"a\\u0009b\""},
+        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+        {std::string("\x01\x1f\x20\x7f\x80\xff", 6), std::string("\"\\u0001\\u001f \x7f\x80\xff\"")},
+        {std::string(1, '\0'), "\"\\u0000\""},
+    };
+    for (const auto& [text, want] : quoted)
+        EXPECT_EQ(json_quote(text), want) << want;
+    EXPECT_EQ(json_list({}), "[]");
+    EXPECT_EQ(json_list({"a", "", "\"b\""}), "[\"a\",\"\",\"\\\"b\\\"\"]");
+
+    std::string every;
+    for (int b = 1; b < 256; ++b)
+        every.push_back(static_cast<char>(b));
+    json::value v;
+    ASSERT_TRUE(json::parse(json_list({every, "x"}), v));
+    ASSERT_EQ(v.items.size(), 2u);
+    EXPECT_EQ(v.items[0].text(), every);
+    EXPECT_EQ(v.items[1].text(), "x");
 }
 
 }  // namespace
