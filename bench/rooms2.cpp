@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "bench/best_time.h"
 #include "online/online.h"
 #include "tests/support/lobby_process.h"

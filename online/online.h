@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "app/settings/settings.h"
 #include "game/vf4.h"
 #include "net/vf4/probes.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/vf4/boot_block.h"
 #include "online/online.h"
 #include "online/online_text.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/clock.h"
 #include "online/online.h"
 #include "tests/online/wait.h"

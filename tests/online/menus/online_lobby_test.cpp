@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online_texts.h"
 #include "tests/online/menus/online_fixture.h"
 #include "tests/online/wait.h"

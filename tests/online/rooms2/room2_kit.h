@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
 #include "tests/online/wait.h"
