@@ -200,6 +200,11 @@ void Online::match_ended(const tr::line& line, bool stopped_answering) {
 }
 
 void Online::stop(bool keep_record, int farewell) {
+    // A room's rules are for its seats only: what this program hosts next
+    // carries the player's own.
+    adapter.stage_rule = -1;
+    adapter.dural_off = false;
+    adapter.ranking_rule = 2;
     adapter.sent_identity.clear();
     adapter.sent_screen_shape = -1;
     listed_name.clear();
