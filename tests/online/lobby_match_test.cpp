@@ -79,6 +79,25 @@ TEST_F(LobbyMatch, ARoomCode) {
     guest.online.stop();
 }
 
+// The guest's program dies during a lasting room's match: the room opens
+// again, and its page tells the host why the match ended.
+TEST_F(LobbyMatch, AGuestThatStopsAnsweringIsToldOnTheRoomsPage) {
+    Player host(11), guest(23);
+    Table t{{&host, &guest}};
+    tr::line why;
+    ASSERT_TRUE(host.online.host_code(lobby_settings(lobby, "HOST"), "", why));
+    ASSERT_TRUE(t.until([&] { return host.online.lobby_phase == 3; }));
+    ASSERT_TRUE(guest.online.join_code(lobby_settings(lobby, "GUEST"), host.online.room_code, false, why));
+    ASSERT_TRUE(t.until([&] { return playing(host) && playing(guest); }));
+    t.players = {&host};  // the guest runs no more
+    ASSERT_TRUE(t.until([&] { return host.online.mode == 1 && host.online.lobby_phase == 3; }));
+    EXPECT_TRUE(host.online.last_match.stopped_answering);
+    EXPECT_EQ(host.online.notice.id, online_text::OPPONENT_STOPPED);
+    EXPECT_EQ(tr::render(host.online.notice, 0), "GUEST's game stopped answering.");
+    host.online.stop();
+    guest.online.stop();
+}
+
 TEST_F(LobbyMatch, AQuickMatch) {
     Player a(11), b(23);
     Table t{{&a, &b}};
