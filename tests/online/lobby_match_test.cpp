@@ -75,6 +75,19 @@ TEST_F(LobbyMatch, ARoomCode) {
     EXPECT_TRUE(host.online.room_persists);
     // The host heard of its guest on the room's socket, not by waiting.
     EXPECT_TRUE(request_log(lobby, "/v1/wait").empty());
+    // The room lasts: its socket is kept during the match, and opened again
+    // when the lobby closes it.
+    auto room_sockets = [&] {
+        int n = 0;
+        for (const Logged& e : request_log(lobby))
+            n += e.path.rfind("/v1/room/ws?", 0) == 0 && e.status == 101;
+        return n;
+    };
+    const int before = room_sockets();
+    EXPECT_GE(before, 1);
+    lobby.call("POST", "/_test/close_sockets", "{}");
+    EXPECT_TRUE(t.until([&] { return room_sockets() > before; })) << before;
+    EXPECT_EQ(host.online.mode, 3);
     host.online.stop();
     guest.online.stop();
 }
