@@ -28,8 +28,6 @@ namespace frontend {
 
 namespace {
 
-constexpr double kFieldMs = 17.384;
-
 // VF3_TEST_LOCAL_IP names this machine's address for the run ("none": no
 // address), so that no test process asks the system for it.
 std::string test_local_ip() {
@@ -222,26 +220,12 @@ void OnlinePlay::each_pass(std::uint64_t pass) {
 
 bool OnlinePlay::run_fields(std::uint32_t word_p1, std::uint32_t word_p2) {
     if (!online_running_ && online.mode != 4) {
-        next_due_ = -1;
+        pace_.reset();
         return false;
     }
-    const double now = vfnet::steady_ms();
-    if (next_due_ < 0 || now - next_due_ > 100)
-        next_due_ = now;
     // Either player's controls play.
     const auto word = static_cast<unsigned short>(((word_p1 | word_p2) >> 7) & 0x17F);
-    std::uint64_t ran = 0;
-    while (now >= next_due_) {
-        online.tick(now);
-        const unsigned short w = static_cast<unsigned short>(word | carried_);
-        if (!online.step(w)) {
-            carried_ = w & 256;
-            break;
-        }
-        carried_ = 0;
-        ++ran;
-        next_due_ += kFieldMs;
-    }
+    const std::uint64_t ran = pace_.run(online, vfnet::steady_ms(), word, carried_);
     if (ran)
         f_.game.add_fields(ran);
     return true;

@@ -11,6 +11,7 @@
 #include "app/frontend/frontend_options.h"
 #include "game/online_hooks.h"
 #include "online/online.h"
+#include "online/match/field_pace.h"
 #include "online/online_frame.h"
 
 struct Settings;
@@ -87,7 +88,7 @@ private:
     bool identity_done_ = false;
     std::int32_t profile_ = -1;
     bool tested_ = false;
-    double next_due_ = -1;
+    online_match::FieldPace pace_;
     double last_alive_ms_ = -1e9;
 };
 
