@@ -90,6 +90,7 @@ enum Id : std::uint16_t {
     WATCH_OTHER_ROM = 1486,
     WATCH_START_BAD = 1487,
     ROOM2_WATCH_FAILED = 1488,
+    WATCHING_P1_VS_P2 = 1496,
 };
 
 }  // namespace online_text
