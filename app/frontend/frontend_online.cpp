@@ -11,6 +11,9 @@
 
 #include "app/frontend/frontend_audio.h"
 #include "app/frontend/frontend_game.h"
+#include "app/frontend/frontend_rules.h"
+#include "ui/customise/unlocks.h"
+#include "ui/menus/card_panels.h"
 #include "app/settings/settings.h"
 #include "board/board.h"
 #include "net/clock.h"
@@ -137,9 +140,27 @@ void OnlinePlay::install_hooks() {
 void OnlinePlay::identify() {
     // The identity's first part once a run: every Online page builds this,
     // and a start's name (a room's, while it is being entered) must stay.
-    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile_, identity_done_, f_.game_set,
+    OnlineIdentitySources src{online,
+                              f_.settings,
+                              nearest_shape_mode(f_.fit_aspect ? f_.fit_aspect() : 16.0 / 9),
+                              f_.hook_state.card_text_language.load(),
+                              f_.looks,
+                              f_.unlocks,
+                              {},
+                              {},
+                              shared_.profile,
+                              identity_done_,
+                              f_.game_set,
                               f_.game_title,
                               vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
+    if (f_.looks && f_.unlocks) {
+        src.card_panel = [this](std::int32_t profile, bool no_card) {
+            return ui::make_card_panel(*f_.looks, *f_.unlocks, f_.settings, profile, no_card);
+        };
+        src.earned_only = [this](const naomi2::Vf4Look& look, std::int32_t profile, std::int32_t fighter) {
+            return unlocks::check_look_unlocks(look, f_.unlocks->fighters[std::size_t(profile)][std::size_t(fighter)]);
+        };
+    }
     make_online_identity(src);
 }
 
