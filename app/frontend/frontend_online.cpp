@@ -240,12 +240,18 @@ void OnlinePlay::each_pass(std::uint64_t pass) {
 }
 
 bool OnlinePlay::run_fields(std::uint32_t word_p1, std::uint32_t word_p2) {
+    // Either player's controls play.
+    const auto word = static_cast<unsigned short>(((word_p1 | word_p2) >> 7) & 0x17F);
+    // Idle in a room (the game held, the menu closed), Start answers a call
+    // to the table; in a match or a watch the step takes it.
+    const bool start = (word & 256) != 0;
+    if (start && !start_was_ && online.room2 && online.mode == 0)
+        online.room2_start_pressed();
+    start_was_ = start;
     if (!online_running_ && online.mode != 4) {
         pace_.reset();
         return false;
     }
-    // Either player's controls play.
-    const auto word = static_cast<unsigned short>(((word_p1 | word_p2) >> 7) & 0x17F);
     const std::uint64_t ran = pace_.run(online, vfnet::steady_ms(), word, carried_);
     if (ran)
         f_.game.add_fields(ran);

@@ -99,6 +99,7 @@ private:
     bool identity_done_ = false;
     bool tested_ = false;
     online_match::FieldPace pace_;
+    bool start_was_ = false;  // Start held on the previous pass
     double last_alive_ms_ = -1e9;
 };
 

@@ -14,6 +14,11 @@ table: one creates a room from its pages, the other enters it by the code,
 is called, seated with READY NOW, plays and leaves the match from the pause
 menu (tests/online/x11_rooms.py).
 
+x11-table: three programs in real windows at one table of the stand-in:
+the guest answers its call with Start (menu closed), plays, is killed with
+SIGKILL and comes back for the next match while a third watches from the
+line (tests/online/x11_table.py).
+
 address: one program hosts by address (OMBREL_HOST=PORT), the other joins it
 (OMBREL_JOIN=127.0.0.1:PORT); both play on the net set for a fixed number of
 fields and must exit 0, log the match's start and statistics lines and no
@@ -195,6 +200,11 @@ def x11_rooms(args):
 
 def x11_screens(args):
     import x11_screens as x11
+    return x11.run(args)
+
+
+def x11_table(args):
+    import x11_table as x11
     return x11.run(args)
 
 
@@ -492,7 +502,7 @@ def rooms2_rejoin(args):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "rooms2_rejoin", "x11-browser",
-                                     "x11-screens", "x11-rooms", "watch"])
+                                     "x11-screens", "x11-rooms", "x11-table", "watch"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
@@ -504,6 +514,8 @@ def main():
         return x11_screens(args)
     if args.mode == "x11-rooms":
         return x11_rooms(args)
+    if args.mode == "x11-table":
+        return x11_table(args)
     if args.mode == "watch":
         import lobby_programs
         return lobby_programs.meet(args)
