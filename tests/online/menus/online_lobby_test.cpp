@@ -185,6 +185,9 @@ TEST_F(OnlineLobby, ATypedWatchCodeWatchesTheMatch) {
         EXPECT_TRUE(has(log, "the code " + wid.substr(0, 3) + "-" + wid.substr(3) + ": asking the lobby what it is"))
             << log;
         EXPECT_TRUE(has(log, "watching " + wid.substr(0, 3) + "-" + wid.substr(3))) << log;
+        // The stop logs too: before the log it writes to goes.
+        online.stop();
+        online.log_sink = nullptr;
     }
 }
 
