@@ -14,7 +14,7 @@
 
 #include "app/frontend/frontend_profiles.h"
 #include "app/settings/settings.h"
-#include "ui/customise/looks_file.h"
+#include "ui/profile/looks_file.h"
 
 namespace {
 

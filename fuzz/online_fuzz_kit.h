@@ -85,7 +85,6 @@ inline void quiet(Online& o, vfnet::Game* game) {
     o.local.rom = 0x0123456789abcdefull;
     o.local.name = "FUZZ";
     o.stun_name.clear();
-    o.room2_stun_host.clear();
     o.resolver = numeric_only;
     o.boot_block_source = [] { return std::vector<std::uint8_t>(64, 1); };
     o.lobby_base = lobby;

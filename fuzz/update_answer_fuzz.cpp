@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "app/settings/version_tags.h"
 #include "app/update/update_check.h"
 #include "fuzz/fake_lobby.h"

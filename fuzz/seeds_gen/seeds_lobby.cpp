@@ -15,7 +15,7 @@
 #include "net/vf4/adapter.h"
 #include "online/online.h"
 #include "online/rooms2/room2.h"
-#include "ui/customise/looks_file.h"
+#include "ui/profile/looks_file.h"
 
 namespace fuzz_seeds {
 namespace {
