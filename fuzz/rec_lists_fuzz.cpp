@@ -2,9 +2,9 @@
 // after it is read or refused with a reason, and lists that were read write
 // out as a file that reads back as the same lists and writes out the same
 // again. With it odd the text is a file read as a run reads it: the same
-// lists as the text gives, or none for a damaged one; the byte's other bits
-// may grow the file (sparsely) past the largest size read, which is
-// ignored whatever it holds.
+// lists as the text gives, or none for a damaged one; its bit 1 grows the
+// file (sparsely) past the largest size read, which is then ignored
+// whatever it holds.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,15 +37,14 @@ const std::string& path() {
 void from_file(uint8_t head, const std::string& text) {
     const int fd = ::open(path().c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0 || ::write(fd, text.data(), text.size()) != ssize_t(text.size())) std::abort();
-    // Past the cap by 0 to 63 bytes, the input's text at its start.
+    // Past the cap by 1 to 64 bytes, the input's text at its start.
     const bool grown = head & 2;
-    if (grown && ::ftruncate(fd, off_t(sh4rec::kRecListsMaxBytes + (head >> 2))) != 0) std::abort();
+    if (grown && ::ftruncate(fd, off_t(sh4rec::kRecListsMaxBytes + 1 + (head >> 2))) != 0) std::abort();
     ::close(fd);
     const sh4rec::Rec::Lists got = sh4rec::read_rec_lists(path());
     sh4rec::Rec::Lists want;
     std::string error;
-    const uint64_t size = grown ? std::max<uint64_t>(text.size(), sh4rec::kRecListsMaxBytes + (head >> 2)) : text.size();
-    if (size > sh4rec::kRecListsMaxBytes || !sh4rec::parse_rec_lists(text, want, error)) want = {};
+    if (grown || text.size() > sh4rec::kRecListsMaxBytes || !sh4rec::parse_rec_lists(text, want, error)) want = {};
     if (got.entries != want.entries || got.boots != want.boots) std::abort();
 }
 
