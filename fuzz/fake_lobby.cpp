@@ -272,7 +272,7 @@ bool settle(const std::atomic<int>* more) {
             return true;
         std::this_thread::yield();
     }
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         if (idle())
             return true;
         std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -41,7 +41,7 @@ std::string server_frame(unsigned first_byte, std::string_view payload);
 // Forgets every script not yet taken.
 void clear();
 
-// Waits (at most about two seconds) until every request, stream and socket
+// Waits (at most about five seconds) until every request, stream and socket
 // thread has ended, and `more` (the online service's thread count, say) is
 // 0; false when some are still running.
 bool settle(const std::atomic<int>* more = nullptr);
