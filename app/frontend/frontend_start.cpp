@@ -285,7 +285,6 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
 }
 
 bool save_backup(naomi2::Board& board, Startup& st) {
-    plat::create_directory(st.set_folder);
     const bool e = save_backup_file(st.eeprom_file, board.maple.eeprom);
     const bool r = save_backup_file(st.sram_file, board.sram);
     if (e && r) std::fprintf(stderr, "quitting: eeprom.bin and sram.bin saved in %s\n", st.set_folder.c_str());
@@ -295,7 +294,6 @@ bool save_backup(naomi2::Board& board, Startup& st) {
 bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st) {
     const auto* r = dynamic_cast<const sh4rec::Rec*>(rec);
     if (!r) return true;
-    plat::create_directory(st.set_folder);
     return sh4rec::write_rec_lists(rec_lists_path(st.set_folder), r->recorded_lists());
 }
 

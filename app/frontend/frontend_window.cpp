@@ -12,6 +12,7 @@
 
 #include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_rules.h"
+#include "base/make_folder.h"
 #include "plat/png_file.h"
 #include "plat/files.h"
 
@@ -324,24 +325,29 @@ bool Window::presented_picture(const Settings& s, std::vector<uint32_t>& pixels,
     return true;
 }
 
+std::string save_screenshot(const std::string& folder, const std::string& stem, const uint32_t* pixels, int w,
+                            int h, const SaveFileOps& ops) {
+    std::string path = folder + "/" + stem + ".png";
+    if (!make_folder_for_save(path)) return {};
+    for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + stem + "-" + std::to_string(i) + ".png";
+    std::string error;
+    if (!write_png(path, pixels, uint32_t(w), uint32_t(h), error, ops)) {
+        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
+        return {};
+    }
+    return path;
+}
+
 std::string Window::screenshot(const std::string& folder, const Settings& s) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!presented_picture(s, px, w, h)) return {};
-    plat::create_directory(folder);
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     char name[64];
     std::strftime(name, sizeof name, "quorvane-%Y%m%d-%H%M%S", &tm);
-    std::string path = folder + "/" + name + ".png";
-    for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + name + "-" + std::to_string(i) + ".png";
-    std::string error;
-    if (!write_png(path, px.data(), uint32_t(w), uint32_t(h), error)) {
-        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
-        return {};
-    }
-    return path;
+    return save_screenshot(folder, name, px.data(), w, h);
 }
 
 }  // namespace frontend

@@ -10,6 +10,7 @@
 #include "app/settings/controls.h"
 #include "app/settings/settings_values.h"
 #include "app/settings/version_tags.h"
+#include "base/safe_file.h"
 
 // The online part of the settings.
 struct OnlineSettings {
@@ -166,7 +167,8 @@ void apply_unchosen_scale(Settings& s);
 bool has_legacy_looks(const Settings& s);
 
 // Writes the whole file through a temporary; true when it was replaced.
-bool write_settings(const Settings& s, const std::string& final_path);
+// A failure is logged with its reason; ops lets tests fail single steps.
+bool write_settings(const Settings& s, const std::string& final_path, const SaveFileOps& ops = {});
 
 // A file in the data folder.
 std::string settings_path(const std::string& data_folder, std::string_view name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/make_folder.h"
 #include "base/regular_file.h"
 #include "base/safe_file.h"
 
@@ -111,9 +112,9 @@ sh4rec::Rec::Lists read_rec_lists(const std::string& path) {
     return l;
 }
 
-bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists) {
+bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops) {
     const std::string text = format_rec_lists(lists);
-    return save_file_whole(path, text.data(), text.size());
+    return make_folder_for_save(path) && save_file_whole(path, text.data(), text.size(), ops);
 }
 
 }  // namespace sh4rec
