@@ -194,7 +194,8 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     Settings& s = st.settings;
     apply_device_defaults(s);
     std::string refused_ini, refused_txt;
-    const bool had_ini = read_settings(st.data_folder, s, &refused_ini);
+    std::vector<std::string> settings_notes;  // for the log, once it is open
+    const bool had_ini = read_settings(st.data_folder, s, &refused_ini, &settings_notes);
     std::string error;
     // Help and a usage error are answered before the log is opened, so
     // they never push a real log out.
@@ -213,6 +214,7 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     redirect_log(st.data_folder, s.log,
                  "quorvane " + std::string(build_version()) + ": data folder " + st.data_folder + "\n");
     if (!refused_ini.empty()) std::fprintf(stderr, "settings: %s; the defaults are used\n", refused_ini.c_str());
+    for (const std::string& note : settings_notes) std::fprintf(stderr, "settings: %s\n", note.c_str());
     if (!had_ini && read_legacy_settings(st.data_folder, s, &refused_txt))
         std::fprintf(stderr, "settings: read the older settings.txt\n");
     if (!refused_txt.empty()) std::fprintf(stderr, "settings: %s; not read\n", refused_txt.c_str());
