@@ -35,6 +35,22 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
+namespace {
+
+// The usable area of the largest display, in points; 0 x 0 when no display
+// tells it.
+PixelSize largest_display() {
+    PixelSize most;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0) continue;
+        if (int64_t(r.w) * r.h > int64_t(most.w) * most.h) most = {r.w, r.h};
+    }
+    return most;
+}
+
+}  // namespace
+
 bool Window::open(Settings& s, std::string& error) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int w = 1280, h = 720, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -44,6 +60,22 @@ bool Window::open(Settings& s, std::string& error) {
         x = s.window_x;
         y = s.window_y;
         if (s.window_maximised) flags |= SDL_WINDOW_MAXIMIZED;
+        // A size no display can show (another machine's screen, a
+        // hand-edited file) would only cost memory and time: the picture is
+        // drawn at the window's size.
+        const PixelSize most = largest_display();
+        if (most.w > 0 && (w > most.w || h > most.h)) {
+            const int was_w = w, was_h = h;
+            w = std::min(w, most.w);
+            h = std::min(h, most.h);
+            x = y = SDL_WINDOWPOS_CENTERED;
+            std::fprintf(stderr,
+                         "window: the saved size %d x %d is larger than the largest screen (%d x %d), %d x %d "
+                         "instead\n",
+                         was_w, was_h, most.w, most.h, w, h);
+            s.window_w = w;
+            s.window_h = h;
+        }
     }
     window_ = SDL_CreateWindow("Quorvane", x, y, w, h, flags);
     if (!window_ && s.window_w > 0) {
