@@ -193,6 +193,7 @@ def main():
             failures.append(what)
 
     status, log, ini, size, got, peak = one_run(quorvane, demo, work, "lowered", "1280x800x24", (16384, 16384), 900)
+    lowered_peak = peak
     save_png(got, os.path.join(work, "lowered.png"))
     check(status == 0, "lowered: status %s" % status)
     check("window: the saved size 16384 x 16384 is larger than the largest screen (1280 x 800), 1280 x 800 instead"
@@ -216,8 +217,8 @@ def main():
             print("FAILED:", f)
         print(log)
         return 1
-    print("x11 window: both runs as they should be; the lowered run's screen is in",
-          os.path.join(work, "lowered.png"))
+    print("x11 window: both runs as they should be (the lowered run's peak %d kB); its screen is in %s" %
+          (lowered_peak, os.path.join(work, "lowered.png")))
     return 0
 
 
