@@ -17,6 +17,7 @@
 #include "app/frontend/frontend_signals.h"
 #include "app/data/rom_folders.h"
 #include "app/version.h"
+#include "base/make_folder.h"
 #include "base/safe_file.h"
 #include "board/board.h"
 #include "board/media/game_loading.h"
@@ -296,7 +297,11 @@ bool save_backup(naomi2::Board& board, Startup& st) {
 bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st) {
     const auto* r = dynamic_cast<const sh4rec::Rec*>(rec);
     if (!r) return true;
-    return sh4rec::write_rec_lists(rec_lists_path(st.set_folder), r->recorded_lists());
+    return save_rec_lists_file(rec_lists_path(st.set_folder), r->recorded_lists());
+}
+
+bool save_rec_lists_file(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops) {
+    return make_folder_for_save(path) && sh4rec::write_rec_lists(path, lists, ops);
 }
 
 bool load_backup(naomi2::Board& board, Startup& st) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "base/make_folder.h"
 #include "base/regular_file.h"
 #include "base/safe_file.h"
 
@@ -114,7 +113,7 @@ sh4rec::Rec::Lists read_rec_lists(const std::string& path) {
 
 bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops) {
     const std::string text = format_rec_lists(lists);
-    return make_folder_for_save(path) && save_file_whole(path, text.data(), text.size(), ops);
+    return save_file_whole(path, text.data(), text.size(), ops);
 }
 
 }  // namespace sh4rec

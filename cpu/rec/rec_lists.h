@@ -26,8 +26,7 @@ inline constexpr uint64_t kRecListsMaxBytes = 8u << 20;
 // or no regular file (a FIFO, a folder) is ignored with one log line.
 // Either way the run goes on.
 sh4rec::Rec::Lists read_rec_lists(const std::string& path);
-// Written whole, the set's folder made first when it is not there; false
-// with the reason in the log.
+// Written whole; false with the reason in the log.
 bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops = {});
 
 }  // namespace sh4rec

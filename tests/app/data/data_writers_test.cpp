@@ -22,6 +22,7 @@
 
 #include "app/data/data_folder.h"
 #include "app/frontend/frontend_backup.h"
+#include "app/frontend/frontend_start.h"
 #include "app/frontend/frontend_window.h"
 #include "app/frontend/pad_mappings.h"
 #include "app/settings/settings.h"
@@ -73,7 +74,7 @@ const Writer kWriters[] = {
          sh4rec::Rec::Lists lists;
          lists.entries = {0x0C001000, 0x0C001234};
          lists.boots = {0x0C008000};
-         return sh4rec::write_rec_lists(data + "/vf4cart/reclists.txt", lists, ops);
+         return frontend::save_rec_lists_file(data + "/vf4cart/reclists.txt", lists, ops);
      }},
     {"room2_txt", "room2.txt",
      [](const std::string& data, const SaveFileOps& ops) {
