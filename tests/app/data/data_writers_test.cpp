@@ -31,8 +31,8 @@
 #include "online/rooms2/room2.h"
 #include "tests/support/test_dir.h"
 #include "ui/cards/swatches.h"
-#include "ui/customise/looks_file.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_file.h"
+#include "ui/profile/unlocks.h"
 
 namespace {
 
