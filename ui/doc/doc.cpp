@@ -373,11 +373,13 @@ void document::record(std::vector<paint_op>& ops, int w, int h) {
     layout();
     if (!p_->doc)
         return;
-    // The painter clips to the image drawn into.
+    // The painter clips to the image drawn into; litehtml is given a far
+    // larger clip, so that text off the image is still recorded as such.
     p_->paint.image_w = w;
     p_->paint.image_h = h;
     p_->paint.record = &ops;
-    litehtml::position clip(0, 0, w, h);
+    constexpr int far = 1 << 24;
+    litehtml::position clip(-far, -far, 2 * far, 2 * far);
     p_->doc->draw(0, 0, 0, &clip);
     p_->paint.record = nullptr;
     for (const auto& [id, a] : opacity_) {
