@@ -268,12 +268,13 @@ void game_menu::build_rows() {
     for (std::size_t i = 0; i < p.rows.size(); ++i) {
         const menu_item& it = p.rows[i];
         int n = static_cast<int>(i);
+        rows += "<div " + menu_row_html(n, top.selected, it.info ? "info" : "") + ">";
+        // A row that draws itself gives its inner markup: the box is the row's own.
         if (it.render) {
-            rows += it.render(n, n == top.selected);
+            rows += it.render(n, n == top.selected) + "</div>";
             continue;
         }
-        rows += "<div " + menu_row_html(n, top.selected, it.info ? "info" : "") + "><span class=\"label\">" +
-                html_escape(it.label) + "</span>";
+        rows += "<span class=\"label\">" + html_escape(it.label) + "</span>";
         if (it.value)
             rows += "<span class=\"value\">" + html_escape(it.value()) + "</span>";
         rows += "</div>";

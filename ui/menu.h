@@ -25,7 +25,9 @@ struct menu_item {
     std::function<void()> clear;      // Delete / north
     std::function<std::string()> status;
     std::function<bool()> status_good;
-    std::function<std::string(int row, bool selected)> render;  // the row's own markup
+    // The row's inner markup, for a row that draws itself; the menu puts it
+    // in the row's own box.
+    std::function<std::string(int row, bool selected)> render;
     std::string key;  // keeps the selection across replace()
     bool info = false;  // drawn, never selected
     bool selectable() const { return !info; }
