@@ -150,6 +150,7 @@ private:
     struct entry {
         menu_page page;
         int selected = -1;
+        int first_shown = 0;  // the first row shown while the rows scroll
     };
     struct capture {
         std::string prompt;
@@ -169,6 +170,15 @@ private:
     std::uint64_t refresh_tick_ = 0;
     bool loaded_ = false;
     bool pad_mode_ = false;
+    // The rows' box as fit_rows() cut it: its height and the rows' shift in
+    // pixels, and whether rows are out of sight above and below.
+    struct cut_rows {
+        int height = 0, shift = 0;
+        bool above = false, below = false;
+        bool operator==(const cut_rows&) const = default;
+    };
+    bool rows_cut_ = false;
+    cut_rows cut_;
     bool text_input_on_ = false;
     bool text_input_just_on_ = false;
     int axis_dir_[2] = {0, 0};
@@ -200,6 +210,7 @@ private:
     int first_selection(const menu_page& p) const;
     void build();
     void build_rows();
+    void fit_rows();
     void act();
     void change(int d);
     void clear_row();
