@@ -403,6 +403,7 @@ bool game_menu::compose(rgba_image& out) {
     }
     cards_.step(ticks(), is_open(), *overlay_);
     end_spent_banner();
+    keep_pieces_clear();
     document* page = stack_.empty() ? nullptr : (stack_.back().page.render ? screen_ : menu_).get();
     bool toast_on = !toast_text_.empty() || !cards_.empty() || online_pieces_on();
     if (page)

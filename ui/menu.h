@@ -206,6 +206,8 @@ private:
     void set_piece(piece& p, std::string markup);
     bool online_pieces_on() const;
     void end_spent_banner();
+    void keep_pieces_clear();
+    bool pieces_under_ = false;
 
     int first_selection(const menu_page& p) const;
     void build();
