@@ -20,6 +20,8 @@ bool read_file(const std::string& path, std::string& out) {
 // narrower window shows the picture letterboxed, and the menus shrink with
 // it rather than leave the window.
 constexpr double layout_height_dp = 720.0, layout_width_dp = 960.0;
+// The width from which a page's screen takes its wide layout.
+constexpr int wide_layout_dp = 1250;
 
 double layout_scale_for(int w, int h) {
     if (w <= 0 || h <= 0)
@@ -379,6 +381,12 @@ void game_menu::set_output_size(int w, int h) {
         const int below = std::max(0, (ch - static_cast<int>(layout_height_dp)) / 2);
         menu_->set_property("shade", "height", std::to_string(std::max(ch, 720)) + "dp");
         menu_->set_property("panel", "margin-top", below > 0 ? std::to_string(below) + "dp" : "");
+    }
+    if (screen_) {
+        // A page's shade covers the whole window; pages laid out for 4:3
+        // take more room where the window is wider ("wide").
+        screen_->set_property("screen", "height", std::to_string(std::max(ch, 720)) + "dp");
+        screen_->set_class("screen", "wide", cw >= wide_layout_dp);
     }
     if (resized && !stack_.empty() && stack_.back().page.redraw_on_resize)
         build();
