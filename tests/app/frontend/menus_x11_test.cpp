@@ -30,12 +30,12 @@
 #include "tests/app/frontend/x11_stage.h"
 #include "tests/support/pause_front.h"
 #include "tests/ui/customise/page_fake.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/page.h"
-#include "ui/customise/unlocks.h"
 #include "ui/cards/swatches.h"
-#include "ui/menus/game_menus.h"
+#include "ui/customise/page.h"
 #include "ui/doc/doc_images.h"
+#include "ui/menus/game_menus.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace {
