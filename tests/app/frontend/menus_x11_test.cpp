@@ -692,6 +692,24 @@ void customise_pages(World& w) {
     menu.select(19 + 16);
     key(menu, SDLK_RETURN, SDL_SCANCODE_RETURN);
     w.st.look("Customize > own colour");
+    // The look's Options and its Rename page; the profile's rename.
+    for (const std::vector<int>& path : {std::vector<int>{18}, {18, 0}, {11}}) {
+        if (!reach(w.st, {"Customize"}))
+            return;
+        std::string what = "Customize";
+        for (int row : path) {
+            // Options leaves its page for the one its row opens.
+            const std::string title = menu.top_title();
+            menu.select(row);
+            key(menu, SDLK_RETURN, SDL_SCANCODE_RETURN);
+            what += " > row " + std::to_string(row);
+            if (menu.top_title() == title) {
+                ADD_FAILURE() << what << " opens no page";
+                return;
+            }
+        }
+        look_page(w, what);
+    }
 }
 
 void online_pages(World& w) {
@@ -878,21 +896,23 @@ void online_pages(World& w) {
     w.session(true, "MMMMMMMMMM");
     w.open_online();
     look_page(w, "room page in a match", {kNone, kMatch, kMatchStart});
+    // The creator's ROOM SETTINGS button.
     w.offline();
     w.room(0);
     w.open_online();
-    for (int row = 0; row < 8; ++row) {
+    {
+        const ui::menu_page room = online_menu::page(net, w.pf.online_settings, menu, [] {});
+        int row = -1;
+        for (std::size_t i = 0; i < room.rows.size(); ++i)
+            if (room.rows[i].label == "ROOM SETTINGS")
+                row = int(i);
         const std::size_t depth = menu.stack_count();
         menu.select(row);
-        if (menu.selection() != row)
-            continue;
-        ui::menu_page probe = online_menu::page(net, w.pf.online_settings, menu, [] {});
-        if (row < int(probe.rows.size()) && probe.rows[std::size_t(row)].label == "Room settings") {
-            key(menu, SDLK_RETURN, SDL_SCANCODE_RETURN);
-            if (menu.stack_count() > depth)
-                look_page(w, "room settings");
-            break;
-        }
+        key(menu, SDLK_RETURN, SDL_SCANCODE_RETURN);
+        if (row >= 0 && menu.stack_count() > depth)
+            look_page(w, "room settings");
+        else
+            ADD_FAILURE() << "room settings is not reached";
     }
 
     // The pause menu during a match and a watch, with its match rows.
@@ -906,6 +926,13 @@ void online_pages(World& w) {
     w.menu.close();
     ui::open_pause_menu(w.pf.in);
     look_page(w, "pause menu in a match", {kNone, kMatch, kMatchStart});
+    if (const int leave = panel_row(w.menu, "Leave the match"); leave >= 0) {
+        w.menu.select(leave);
+        key(w.menu, SDLK_RETURN, SDL_SCANCODE_RETURN);
+        look_page(w, "pause menu in a match > Leave the match", {kNone, kMatch});
+    } else {
+        ADD_FAILURE() << "no Leave the match row";
+    }
     w.offline();
     net.mode = 4;
     net.watch_code = "QX7KMP";
@@ -947,7 +974,9 @@ void run_shape(const Shape& sh) {
     World w(st);
     for (const Scene& sc : all) {
         st.scene(sc);
-        w.every_row = &sc == &all.front();
+        // Every row on the first picture; full screen lays out as the
+        // 1920 x 1080 window does, so there the first selection only.
+        w.every_row = &sc == &all.front() && !sh.full;
         pause_pages(w);
         customise_pages(w);
         online_pages(w);
@@ -963,7 +992,7 @@ void run_shape(const Shape& sh) {
         seen += st.faults()[i] + "\n";
     EXPECT_TRUE(st.faults().empty()) << st.faults().size() << " faults in " << st.looks() << " looks (the first 300):\n"
                                      << seen;
-    EXPECT_GT(st.looks(), 400);
+    EXPECT_GT(st.looks(), sh.full ? 300 : 600);
 }
 
 TEST(MenusX11, At640x480) { run_shape({"640x480", 640, 480, false}); }
