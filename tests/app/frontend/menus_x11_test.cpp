@@ -2,12 +2,13 @@
 // Xvfb server of the test's own, the front end's window on it with a
 // plain white, a mid-grey and a game picture, and the online overlay's
 // pieces that can be up with each page. At 640x480, 1138x480 (21:9),
-// 1280x720, 1920x1080 and full screen on the bare server (no window
-// manager), with keys and with a pad, each text lies inside the window,
-// uncut and over no other text, and reads at a contrast of at least 4.5:1
-// against the pixels the server shows under it; no overlay piece lies over
-// the open page; the selected row stands out; the page's panel (and each
-// piece standing in the middle) is centred. QV_X11_SHOTS=<folder> keeps a
+// 1280x720, 1920x1080, 1919x1060, 1000x600 and full screen on the bare
+// server (no window manager), with keys and with a pad, each text lies
+// inside the window, uncut and over no other text, and reads at a contrast
+// of at least 4.5:1 against the pixels the server shows under it; no
+// overlay piece lies over the open page; the selected row stands out; the
+// page's panel (and each piece standing in the middle) is centred, and the
+// VS banner's flags stand beside their names. QV_X11_SHOTS=<folder> keeps a
 // PNG of each look.
 #include <gtest/gtest.h>
 
@@ -47,6 +48,9 @@ struct Shape {
     const char* name;
     int w, h;
     bool full;
+    // Every row selected in turn on the first picture (else the first
+    // selection only, where another shape lays out the same or near it).
+    bool every_row = true;
 };
 
 // The game's picture: white, mid-grey and a frame of the tests' set.
@@ -974,9 +978,7 @@ void run_shape(const Shape& sh) {
     World w(st);
     for (const Scene& sc : all) {
         st.scene(sc);
-        // Every row on the first picture; full screen lays out as the
-        // 1920 x 1080 window does, so there the first selection only.
-        w.every_row = &sc == &all.front() && !sh.full;
+        w.every_row = &sc == &all.front() && sh.every_row;
         pause_pages(w);
         customise_pages(w);
         online_pages(w);
@@ -992,13 +994,18 @@ void run_shape(const Shape& sh) {
         seen += st.faults()[i] + "\n";
     EXPECT_TRUE(st.faults().empty()) << st.faults().size() << " faults in " << st.looks() << " looks (the first 300):\n"
                                      << seen;
-    EXPECT_GT(st.looks(), sh.full ? 300 : 600);
+    EXPECT_GT(st.looks(), sh.every_row ? 600 : 300);
 }
 
 TEST(MenusX11, At640x480) { run_shape({"640x480", 640, 480, false}); }
 TEST(MenusX11, At1138x480) { run_shape({"1138x480", 1138, 480, false}); }
 TEST(MenusX11, At1280x720) { run_shape({"1280x720", 1280, 720, false}); }
 TEST(MenusX11, At1920x1080) { run_shape({"1920x1080", 1920, 1080, false}); }
-TEST(MenusX11, FullScreenOnABareServer) { run_shape({"fullscreen", 0, 0, true}); }
+// Full screen lays out as the 1920 x 1080 window does.
+TEST(MenusX11, FullScreenOnABareServer) { run_shape({"fullscreen", 0, 0, true, false}); }
+// Sizes a player drags the window to: an odd scale, and a shape between
+// 4:3 and 16:9.
+TEST(MenusX11, At1919x1060) { run_shape({"1919x1060", 1919, 1060, false, false}); }
+TEST(MenusX11, At1000x600) { run_shape({"1000x600", 1000, 600, false, false}); }
 
 }  // namespace
