@@ -17,8 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -989,10 +990,20 @@ void run_shape(const Shape& sh) {
         st.shape_name = "back from full screen";
         EXPECT_TRUE(st.shape({"21:9", 1138, 480, false}, why)) << why;
     }
+    // The first fault of each page (its rows' looks counted with it), so
+    // that one page's many faults do not hide the others'.
     std::string seen;
-    for (std::size_t i = 0; i < st.faults().size() && i < 300; ++i)
-        seen += st.faults()[i] + "\n";
-    EXPECT_TRUE(st.faults().empty()) << st.faults().size() << " faults in " << st.looks() << " looks (the first 300):\n"
+    std::set<std::string> pages;
+    for (const std::string& f : st.faults()) {
+        std::string page = f.substr(0, f.find(": "));
+        if (const std::size_t row = page.rfind(" row "); row != std::string::npos &&
+            page.find_first_not_of("0123456789", row + 5) == std::string::npos)
+            page.resize(row);
+        if (pages.size() < 300 && pages.insert(page).second)
+            seen += f + "\n";
+    }
+    EXPECT_TRUE(st.faults().empty()) << st.faults().size() << " faults in " << st.looks()
+                                     << " looks; the first of each page (300 at most):\n"
                                      << seen;
     EXPECT_GT(st.looks(), sh.every_row ? 600 : 300);
 }

@@ -163,6 +163,18 @@ inline void judge(const Layers& l, int w, int h, const XServer& xs, const Window
                   " px left, " + std::to_string(right) + " px right)");
         if (!inside(window, b))
             fault("the overlay's " + id + " " + text_of(b) + " lies outside the window");
+        // A flag in it stands on its name's line, just before the name.
+        for (const ui::paint_op& f : l.overlay) {
+            if (f.kind != ui::paint_op::image || f.area.w <= 0 || !inside(b, f.area))
+                continue;
+            const int mid = f.area.y + f.area.h / 2, end = f.area.x + f.area.w;
+            bool beside = false;
+            for (const ui::paint_op& t : l.overlay)
+                beside = beside || (t.kind == ui::paint_op::text && t.ink.y <= mid && mid < t.ink.y + t.ink.h &&
+                                    t.ink.x >= end && t.ink.x - end <= std::max(24, f.area.w));
+            if (!beside)
+                fault("a flag of the overlay's " + id + " at " + text_of(f.area) + " stands on no name's line");
+        }
     }
     if (l.page.empty())
         return;
