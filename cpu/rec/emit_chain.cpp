@@ -496,7 +496,14 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             if (entry_calls_out(*this, next, next_op, false)) set_group(after);
             variant_slot(next, next_paired).copied = true;
             pay();
-            emit_branch(next, next_op, next_paired ? 1 : 0, &t_from);
+            // The copy knows the group its slot issues after, too.
+            uint16_t slot_op = 0;
+            const bool has_slot = next_kind == sh4::rec_info::BR_COND_DELAYED && is_compiled(next + 2);
+            if (has_slot) std::memcpy(&slot_op, ram + next + 2, 2);
+            const int slot_paired = !has_slot ? -1
+                                    : alone(after, issue_of(slot_op).group)      ? 0
+                                                                                  : 1;
+            emit_branch(next, next_op, next_paired ? 1 : 0, &t_from, slot_paired);
             return;
         }
         unstored = after;

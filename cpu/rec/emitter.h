@@ -210,8 +210,11 @@ public:
     // A branch with its slot (see emit_branch.cpp); false when the build
     // does not compile it inline. A conditional branch right after the
     // instruction that set T may take `fused` from it: it then compares
-    // again instead of reading T.
-    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1, const TSource* fused = nullptr);
+    // again instead of reading T. `slot_paired` (0 or 1) when the pairing
+    // of a BT/S or BF/S slot is known at build time (a copy laid out in
+    // the trace before it, which knows the group it leaves).
+    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1, const TSource* fused = nullptr,
+                     int slot_paired = -1);
     bool slot_compilable(uint32_t off, uint16_t& slot) const;
     // Compiles a delay slot; true when it writes memory.
     bool compile_slot(uint32_t off, uint16_t slot);
