@@ -342,6 +342,12 @@ private:
     // lanes for mix_voices.
     template <int Format, bool Filter>
     void voice_step_as(Voice& v, int n);
+    // Every voice of `mask`, all of one format and filter setting.
+    template <int Format, bool Filter>
+    void run_voice_class(uint64_t mask);
+    // Files voice n under its format and filter setting; run after every
+    // change of either (they are derived from the registers, or loaded).
+    void classify_voice(int n);
     // The output stage of every voice stepped this sample: filter and
     // levels, adding to sums and MIXS.
     void mix_voices(int32_t sums[4]);
@@ -427,6 +433,13 @@ private:
 
     // Host caches, checked against their keys before use.
     AttackDivider attack_dividers_[VOICE_COUNT];
+    // The voices by class, min(format x 2 + filter_on, 9), and those with
+    // filter_on: kept by classify_voice, so the sample does not sort them.
+    uint64_t voice_classes_[10]{};
+    uint64_t filter_voices_ = 0;
+    // Bit n set exactly when voices[n].active is 0: a voice in the active
+    // mask but not active (only a loaded state can hold one) is skipped.
+    uint64_t inactive_voices_ = ~0ull;
 
     // The voices' output stage, one array per value so that several voices
     // run at once. The filter state here is the live one (the records'

@@ -102,6 +102,7 @@ void Aica::stop_voice(int n) {
     Voice& v = voices[n];
     v.active = 0;
     active_mask &= ~(1ull << n);
+    inactive_voices_ |= 1ull << n;
     v.eg_state = EG_RELEASE;
     set_reg16(static_cast<uint32_t>(n) * 0x80, reg16(static_cast<uint32_t>(n) * 0x80) & ~0x4000u);
     v.level = LEVEL_SILENT;
@@ -109,7 +110,7 @@ void Aica::stop_voice(int n) {
 }
 
 template <int Format, bool Filter>
-void Aica::voice_step_as(Voice& v, int n) {
+[[gnu::noinline]] void Aica::voice_step_as(Voice& v, int n) {
     const aica::Tables& t = *tables_;
     constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
@@ -265,28 +266,41 @@ void Aica::voice_step_as(Voice& v, int n) {
     keep_input(n, out);
 }
 
-void Aica::run_voices(int32_t sums[4]) {
-    uint64_t stepped = 0, filtered = 0, music = 0;
-    for (uint64_t mask = active_mask; mask; mask &= mask - 1) {
+void Aica::classify_voice(int n) {
+    const Voice& v = voices[n];
+    const uint64_t bit = 1ull << n;
+    for (uint64_t& c : voice_classes_) c &= ~bit;
+    const uint32_t filter = v.filter_on ? 1 : 0;
+    // A format above 4 (never derived, only loaded) runs as filtered noise.
+    voice_classes_[std::min<uint32_t>(v.format * 2u + filter, 9)] |= bit;
+    filter_voices_ = (filter_voices_ & ~bit) | (static_cast<uint64_t>(filter) << n);
+}
+
+template <int Format, bool Filter>
+[[gnu::always_inline]] inline void Aica::run_voice_class(uint64_t mask) {
+    for (; mask; mask &= mask - 1) {
         const int n = __builtin_ctzll(mask);
-        Voice& v = voices[n];
-        if (!v.active) continue;
-        const uint32_t filter = v.filter_on ? 1 : 0;
-        stepped |= 1ull << n;
-        filtered |= static_cast<uint64_t>(filter) << n;
-        switch (v.format * 2 + filter) {
-        case 2 * FMT_PCM16: voice_step_as<FMT_PCM16, false>(v, n); break;
-        case 2 * FMT_PCM16 + 1: voice_step_as<FMT_PCM16, true>(v, n); break;
-        case 2 * FMT_PCM8: voice_step_as<FMT_PCM8, false>(v, n); break;
-        case 2 * FMT_PCM8 + 1: voice_step_as<FMT_PCM8, true>(v, n); break;
-        case 2 * FMT_ADPCM: voice_step_as<FMT_ADPCM, false>(v, n); break;
-        case 2 * FMT_ADPCM + 1: voice_step_as<FMT_ADPCM, true>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM: voice_step_as<FMT_ADPCM_STREAM, false>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM + 1: voice_step_as<FMT_ADPCM_STREAM, true>(v, n); break;
-        case 2 * FMT_NOISE: voice_step_as<FMT_NOISE, false>(v, n); break;
-        default: voice_step_as<FMT_NOISE, true>(v, n); break;
-        }
+        voice_step_as<Format, Filter>(voices[n], n);
     }
+}
+
+void Aica::run_voices(int32_t sums[4]) {
+    // Each class of format and filter runs its own loop with the step
+    // inlined: no call and no jump through a table per voice. Voices never
+    // touch each other's state, so the order they run in changes nothing.
+    const uint64_t stepped = active_mask & ~inactive_voices_;
+    const uint64_t* const c = voice_classes_;
+    run_voice_class<FMT_PCM16, false>(stepped & c[0]);
+    run_voice_class<FMT_PCM16, true>(stepped & c[1]);
+    run_voice_class<FMT_PCM8, false>(stepped & c[2]);
+    run_voice_class<FMT_PCM8, true>(stepped & c[3]);
+    run_voice_class<FMT_ADPCM, false>(stepped & c[4]);
+    run_voice_class<FMT_ADPCM, true>(stepped & c[5]);
+    run_voice_class<FMT_ADPCM_STREAM, false>(stepped & c[6]);
+    run_voice_class<FMT_ADPCM_STREAM, true>(stepped & c[7]);
+    run_voice_class<FMT_NOISE, false>(stepped & c[8]);
+    run_voice_class<FMT_NOISE, true>(stepped & c[9]);
+    uint64_t music = 0;
     if (music_threshold != 0) {
         for (uint64_t mask = stepped; mask; mask &= mask - 1) {
             const int n = __builtin_ctzll(mask);
@@ -294,7 +308,7 @@ void Aica::run_voices(int32_t sums[4]) {
         }
     }
     lanes_.stepped = stepped;
-    lanes_.filtered = filtered;
+    lanes_.filtered = stepped & filter_voices_;
     lanes_.music = music;
     if (stepped) mix_voices(sums);
 }
