@@ -15,6 +15,7 @@ Aica::Aica() {
     arm.bus = this;
     tables_ = &aica::tables();
     set_vector_output(true);
+    voice_records_loaded();
 }
 
 Aica::~Aica() = default;

@@ -332,12 +332,10 @@ private:
     }
     // Every sounding voice, adding to {left, right, music left, music right} and MIXS.
     void run_voices(int32_t sums[4]);
-    // The output stage's inputs of a voice: its interpolated sample and
-    // the level factors of its left, right and effect send.
-    struct VoiceInput {
-        int32_t sample, left, right, send;
-    };
-    void keep_input(int n, const VoiceInput& in);
+    // The output stage's inputs of a voice: its interpolated sample, and
+    // the level factors of its left, right and effect send for the
+    // envelope's attenuation h (taken before the step moved the envelope).
+    void keep_input(const Voice& v, int n, int32_t sample, int32_t h);
     // One sample of a voice but its output, whose inputs it leaves in the
     // lanes for mix_voices.
     template <int Format, bool Filter>
@@ -451,6 +449,9 @@ private:
         alignas(32) int32_t residual[VOICE_COUNT]{};
         alignas(32) int32_t input[VOICE_COUNT]{};     // interpolated sample, then filtered
         alignas(32) int32_t level[3][VOICE_COUNT]{};  // left, right, send factors
+        // The attenuation h the level factors are for; NO_LEVELS when the
+        // static attenuations changed since.
+        int32_t level_key[VOICE_COUNT]{};
         alignas(32) int32_t send[VOICE_COUNT]{};      // the effect send out
         // Filter coefficients for filter_key[n]; residual_mask is 0 with
         // exponent 0 (the carried fraction is dropped), else all ones.
@@ -461,6 +462,7 @@ private:
         uint64_t filter_key[VOICE_COUNT]{};
         uint64_t stepped = 0, filtered = 0, music = 0;  // voice bits of this sample
     };
+    static constexpr int32_t NO_LEVELS = INT32_MIN;
     VoiceLanes lanes_;
     bool vector_output_ = false;
 

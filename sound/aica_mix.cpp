@@ -43,6 +43,7 @@ void Aica::voice_records_loaded() {
         lanes_.y1[n] = voices[n].y1;
         lanes_.y2[n] = voices[n].y2;
         lanes_.residual[n] = voices[n].residual;
+        lanes_.level_key[n] = NO_LEVELS;
         classify_voice(n);
     }
 }

@@ -132,6 +132,7 @@ void Aica::set_levels(int n) {
         v.att_right = d + p;
     }
     v.att_send = aica::att16[(r20 >> 4) & 0xF] + tl;
+    lanes_.level_key[n] = NO_LEVELS;
 }
 
 }  // namespace naomi2

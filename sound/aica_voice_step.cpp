@@ -91,11 +91,20 @@ inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
 
 }  // namespace
 
-[[gnu::always_inline]] inline void Aica::keep_input(int n, const VoiceInput& in) {
-    lanes_.input[n] = in.sample;
-    lanes_.level[0][n] = in.left;
-    lanes_.level[1][n] = in.right;
-    lanes_.level[2][n] = in.send;
+[[gnu::always_inline]] inline void Aica::keep_input(const Voice& v, int n, int32_t sample, int32_t h) {
+    lanes_.input[n] = sample;
+    // The level factors change only with the envelope's attenuation (the
+    // static ones clear the key when they change), which moves far slower
+    // than the samples.
+    if (h == lanes_.level_key[n]) [[likely]]
+        return;
+    const aica::Tables& t = *tables_;
+    uint32_t index[3];
+    level_indices(v, h, index);
+    lanes_.level[0][n] = t.level[index[0]];
+    lanes_.level[1][n] = t.level[index[1]];
+    lanes_.level[2][n] = t.level[index[2]];
+    lanes_.level_key[n] = h;
 }
 
 void Aica::stop_voice(int n) {
@@ -124,12 +133,9 @@ template <int Format, bool Filter>
     // The envelope's part of the attenuation needs no bound of its own:
     // the three attenuations are never negative, so min(255, h + att)
     // clamps both at once.
+    // Taken now, kept last: the stores could alias the voice's fields and
+    // force every later field to be reloaded.
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : (v.level >> 18) + v.am;
-    uint32_t index[3];
-    level_indices(v, h, index);
-    // Stored last: the stores could alias the voice's fields and force
-    // every later field to be reloaded.
-    const VoiceInput out{s, t.level[index[0]], t.level[index[1]], t.level[index[2]]};
 
     switch (v.eg_state) {
     case EG_ATTACK:
@@ -164,7 +170,7 @@ template <int Format, bool Filter>
         v.level += v.release_rate;
         if (v.level >= LEVEL_SILENT) {
             stop_voice(n);
-            keep_input(n, out);
+            keep_input(v, n, s, h);
             return;
         }
         break;
@@ -202,7 +208,7 @@ template <int Format, bool Filter>
             v.position += count;
             read_samples_if<Format>(v, v.position, count != 0);
             lfo_step(v, t);
-            keep_input(n, out);
+            keep_input(v, n, s, h);
             return;
         }
     }
@@ -263,7 +269,7 @@ template <int Format, bool Filter>
     }
 
     lfo_step(v, t);
-    keep_input(n, out);
+    keep_input(v, n, s, h);
 }
 
 void Aica::classify_voice(int n) {
