@@ -337,9 +337,10 @@ private:
     // envelope's attenuation h (taken before the step moved the envelope).
     void keep_input(const Voice& v, int n, int32_t sample, int32_t h);
     // One sample of a voice but its output, whose inputs it leaves in the
-    // lanes for mix_voices.
+    // lanes for mix_voices. v is voices[n] and the step reaches the record
+    // only through v (restrict: the lanes and registers are not the record).
     template <int Format, bool Filter>
-    void voice_step_as(Voice& v, int n);
+    void voice_step_as(Voice& __restrict v, int n);
     // Every voice of `mask`, all of one format and filter setting.
     template <int Format, bool Filter>
     void run_voice_class(uint64_t mask);
@@ -361,7 +362,8 @@ private:
     // end, kept only with `take` (read either way).
     template <int Format>
     void read_samples_if(Voice& v, uint32_t position, bool take);
-    void stop_voice(int n);
+    // Voice n, v, stops (v is how the step names it).
+    void stop_voice(Voice& v, int n);
     void key_on_off_all();
     void write_timer(int t);
     void write_pending(uint32_t r, uint32_t value, int size);

@@ -107,8 +107,7 @@ inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
     lanes_.level_key[n] = h;
 }
 
-void Aica::stop_voice(int n) {
-    Voice& v = voices[n];
+void Aica::stop_voice(Voice& v, int n) {
     v.active = 0;
     active_mask &= ~(1ull << n);
     inactive_voices_ |= 1ull << n;
@@ -119,7 +118,7 @@ void Aica::stop_voice(int n) {
 }
 
 template <int Format, bool Filter>
-[[gnu::noinline]] void Aica::voice_step_as(Voice& v, int n) {
+[[gnu::noinline]] void Aica::voice_step_as(Voice& __restrict v, int n) {
     const aica::Tables& t = *tables_;
     constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
@@ -133,9 +132,10 @@ template <int Format, bool Filter>
     // The envelope's part of the attenuation needs no bound of its own:
     // the three attenuations are never negative, so min(255, h + att)
     // clamps both at once.
-    // Taken now, kept last: the stores could alias the voice's fields and
-    // force every later field to be reloaded.
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : (v.level >> 18) + v.am;
+    // Kept at once (the lanes are not the voice's record), so that neither
+    // value stays live through the step.
+    keep_input(v, n, s, h);
 
     switch (v.eg_state) {
     case EG_ATTACK:
@@ -169,8 +169,7 @@ template <int Format, bool Filter>
     default:
         v.level += v.release_rate;
         if (v.level >= LEVEL_SILENT) {
-            stop_voice(n);
-            keep_input(v, n, s, h);
+            stop_voice(v, n);
             return;
         }
         break;
@@ -208,7 +207,6 @@ template <int Format, bool Filter>
             v.position += count;
             read_samples_if<Format>(v, v.position, count != 0);
             lfo_step(v, t);
-            keep_input(v, n, s, h);
             return;
         }
     }
@@ -252,13 +250,13 @@ template <int Format, bool Filter>
                         // sample's LFO step: the phase carries into a key-on
                         // without LFORE.
                         v.looped = 1;
-                        stop_voice(n);
+                        stop_voice(v, n);
                         break;
                     }
                 } else {
                     v.looped = 1;
                     if (!v.loop) {
-                        stop_voice(n);
+                        stop_voice(v, n);
                         break;
                     }
                     v.position = v.loop_start;
@@ -269,7 +267,6 @@ template <int Format, bool Filter>
     }
 
     lfo_step(v, t);
-    keep_input(v, n, s, h);
 }
 
 void Aica::classify_voice(int n) {
