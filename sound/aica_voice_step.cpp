@@ -183,12 +183,12 @@ template <int Format, bool Filter>
         const uint32_t target = (static_cast<uint32_t>(flv) & 0x1FFF) << 16;
         uint32_t cutoff = v.cutoff;
         if (cutoff != target) {
-            // Selects, not branches: voices move their cutoffs both ways.
-            const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
-            const bool up = cutoff < target;
-            const uint32_t distance = up ? target - cutoff : cutoff - target;
-            const uint32_t moved = up ? cutoff + rate : cutoff - rate;
-            cutoff = distance <= rate ? target : moved;
+            // A clamped step, no branch: voices move their cutoffs both
+            // ways, in no order a guess follows. Within the rate of the
+            // target the step lands on it; no sum leaves 32 bits.
+            const int64_t rate = v.feg_rates[v.feg_state & 3] & 0xFFFFFFFFll;
+            const int64_t diff = static_cast<int64_t>(target) - static_cast<int64_t>(cutoff);
+            cutoff = static_cast<uint32_t>(cutoff + std::clamp(diff, -rate, rate));
             v.cutoff = cutoff;
         }
         if (cutoff == target && v.feg_state < 2) v.feg_state += 1;
@@ -202,8 +202,9 @@ template <int Format, bool Filter>
             // Every step stays before the loop end: only the last position
             // is read. No step at all is taken here too, the samples read
             // and dropped, as slow voices step in no pattern a guess follows.
-            if (v.loop_link && count && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start)
-                v.eg_state = EG_DECAY1;
+            if (v.loop_link) [[unlikely]] {
+                if (count && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start) v.eg_state = EG_DECAY1;
+            }
             v.position += count;
             read_samples_if<Format>(v, v.position, count != 0);
             lfo_step(v, t);
