@@ -337,10 +337,12 @@ private:
     // envelope's attenuation h (taken before the step moved the envelope).
     void keep_input(const Voice& v, int n, int32_t sample, int32_t h);
     // One sample of a voice but its output, whose inputs it leaves in the
-    // lanes for mix_voices. v is voices[n] and the step reaches the record
-    // only through v (restrict: the lanes and registers are not the record).
-    template <int Format, bool Filter>
-    void voice_step_as(Voice& __restrict v, int n);
+    // lanes for mix_voices, as a voice of this format (0-4) and filter
+    // setting. v is voices[n] and the step reaches the record only through
+    // v (restrict: the lanes and registers are not the record).
+    void voice_step(Voice& __restrict v, int n, uint32_t format, bool filter);
+    // The samples at a position for a voice of this format (decode_at's).
+    void decode_as(Voice& v, uint32_t format, uint32_t position, bool last);
     // Every voice of `mask`, all of one format and filter setting.
     template <int Format, bool Filter>
     void run_voice_class(uint64_t mask);

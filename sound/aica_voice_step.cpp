@@ -117,16 +117,18 @@ void Aica::stop_voice(Voice& v, int n) {
     v.position = 0;
 }
 
-template <int Format, bool Filter>
-[[gnu::noinline]] void Aica::voice_step_as(Voice& __restrict v, int n) {
+// One function for every format and filter setting, chosen by branches
+// that each class loop takes the same way for all its voices: one copy of
+// the step's code in the instruction cache instead of ten.
+[[gnu::noinline]] void Aica::voice_step(Voice& __restrict v, int n, uint32_t format, bool filter) {
     const aica::Tables& t = *tables_;
-    constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
+    const bool adpcm = format == FMT_ADPCM || format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
 
     // The output stage's inputs, taken before the step moves the state.
     const int32_t f = static_cast<int32_t>(v.fraction);
     const int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
-    if constexpr (Filter) {
+    if (filter) {
         if (lanes_.filter_key[n] != filter_key(v.cutoff, v.q_coef)) filter_coefficients(n, v.cutoff, v.q_coef);
     }
     // The envelope's part of the attenuation needs no bound of its own:
@@ -175,7 +177,7 @@ template <int Format, bool Filter>
         break;
     }
 
-    if constexpr (Filter) {
+    if (filter) {
         // A cutoff at its target (the filter envelope's sustain) leaves only
         // the state check.
         uint16_t flv;
@@ -197,7 +199,7 @@ template <int Format, bool Filter>
     const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
     v.fraction = adv & 0x3FF;
     const uint32_t count = adv >> 10;
-    if constexpr (!adpcm) {
+    if (!adpcm) {
         if (v.position + count < v.loop_end) {
             // Every step stays before the loop end: only the last position
             // is read. No step at all is taken here too, the samples read
@@ -206,13 +208,18 @@ template <int Format, bool Filter>
                 if (count && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start) v.eg_state = EG_DECAY1;
             }
             v.position += count;
-            read_samples_if<Format>(v, v.position, count != 0);
+            if (format == FMT_PCM16)
+                read_samples_if<FMT_PCM16>(v, v.position, count != 0);
+            else if (format == FMT_PCM8)
+                read_samples_if<FMT_PCM8>(v, v.position, count != 0);
+            else
+                read_samples_if<FMT_NOISE>(v, v.position, count != 0);
             lfo_step(v, t);
             return;
         }
     }
     if (count) {
-        const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
+        const uint32_t end = format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
         const uint32_t p = v.position + 1;
         const uint64_t last = static_cast<uint64_t>(v.position) + count;
         if (adpcm && wave && last + 1 < end && !(v.loop_start > v.position && v.loop_start <= last + 1)) {
@@ -236,7 +243,7 @@ template <int Format, bool Filter>
             // Every step stays before the loop end: only the last position is decoded.
             if (v.loop_link && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start) v.eg_state = EG_DECAY1;
             v.position += count;
-            decode_at<Format>(v, v.position, true);
+            decode_as(v, format, v.position, true);
         } else {
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t p = v.position + 1;
@@ -262,7 +269,7 @@ template <int Format, bool Filter>
                     }
                     v.position = v.loop_start;
                 }
-                if (adpcm || i + 1 == count) decode_at<Format>(v, v.position, i + 1 == count);
+                if (adpcm || i + 1 == count) decode_as(v, format, v.position, i + 1 == count);
             }
         }
     }
@@ -284,14 +291,15 @@ template <int Format, bool Filter>
 [[gnu::always_inline]] inline void Aica::run_voice_class(uint64_t mask) {
     for (; mask; mask &= mask - 1) {
         const int n = __builtin_ctzll(mask);
-        voice_step_as<Format, Filter>(voices[n], n);
+        voice_step(voices[n], n, Format, Filter);
     }
 }
 
 void Aica::run_voices(int32_t sums[4]) {
-    // Each class of format and filter runs its own loop with the step
-    // inlined: no call and no jump through a table per voice. Voices never
-    // touch each other's state, so the order they run in changes nothing.
+    // Each class of format and filter runs its own loop: no jump through a
+    // table per voice, and the step's branches on the class go the same way
+    // all through a loop. Voices never touch each other's state, so the
+    // order they run in changes nothing.
     const uint64_t stepped = active_mask & ~inactive_voices_;
     const uint64_t* const c = voice_classes_;
     run_voice_class<FMT_PCM16, false>(stepped & c[0]);
@@ -409,6 +417,16 @@ template <int Format>
     v.sample = (first & ~keep) | (v.sample & keep);
     v.next_sample = (second & ~keep) | (v.next_sample & keep);
     v.noise = (noise & ~keep) | (v.noise & keep);
+}
+
+void Aica::decode_as(Voice& v, uint32_t format, uint32_t p, bool last) {
+    switch (format) {
+    case FMT_PCM16: decode_at<FMT_PCM16>(v, p, last); break;
+    case FMT_PCM8: decode_at<FMT_PCM8>(v, p, last); break;
+    case FMT_ADPCM: decode_at<FMT_ADPCM>(v, p, last); break;
+    case FMT_ADPCM_STREAM: decode_at<FMT_ADPCM_STREAM>(v, p, last); break;
+    default: decode_at<FMT_NOISE>(v, p, last); break;
+    }
 }
 
 void Aica::fetch_samples(Voice& v, uint32_t p, bool last) {
