@@ -174,9 +174,9 @@ bool parse_string(parse_state& st, std::string& out) {
                     return false;
                 code = code * 16 + static_cast<unsigned>(d);
             }
-            if (code == 0)
-                return false;
-            out.push_back(code < 128 ? static_cast<char>(code) : '?');
+            // A NUL is not kept either: one name sent by any client must
+            // not fail a whole answer (a room list) for everyone.
+            out.push_back(code != 0 && code < 128 ? static_cast<char>(code) : '?');
             st.pos += 4;
             break;
         }

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"word_cut_short", "tru", false}, ParseCase{"unterminated_string", "\"abc", false},
                     ParseCase{"backslash_at_end", "\"abc\\", false}, ParseCase{"key_not_string", "{1:2}", false},
                     ParseCase{"missing_colon", "{\"a\" 1}", false},
-                    ParseCase{"escape_of_0", "\"\\u0000\"", false},
+                    ParseCase{"escape_of_0", "\"\\u0000\"", true},
                     ParseCase{"escape_short", "\"\\u41\"", false},
                     ParseCase{"escape_not_hex", "\"\\u00G1\"", false},
                     ParseCase{"escape_signed", "\"\\u+041\"", false},
@@ -59,6 +59,16 @@ TEST(Json, ValuesOfEachKind) {
     EXPECT_EQ(v.member("s").text(), "x");
     ASSERT_EQ(v.member("a").items.size(), 2u);
     EXPECT_EQ(v.member("a").items[1].items.at(0).number, 2.0);
+}
+
+// Escapes the reader does not keep read as '?': a NUL among them, so that
+// one room named with it leaves the other rooms of a list readable.
+TEST(Json, EscapesNotKeptReadAsQuestionMarks) {
+    json::value v;
+    ASSERT_TRUE(json::parse("{\"rooms\":[{\"name\":\"NUL\\u0000ROOM\"},{\"name\":\"caf\\u00e9\\u0041\"}]}", v));
+    ASSERT_EQ(v.member("rooms").items.size(), 2u);
+    EXPECT_EQ(v.member("rooms").items[0].member("name").text(), "NUL?ROOM");
+    EXPECT_EQ(v.member("rooms").items[1].member("name").text(), "caf?A");
 }
 
 TEST(Json, NumbersAsTheCConversionReadsThem) {

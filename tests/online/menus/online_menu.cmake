@@ -83,6 +83,14 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
   set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
     TIMEOUT 300 RUN_SERIAL TRUE)
+  # Three programs at one table: Start answers a call with the menu closed,
+  # the guest is killed mid-match and comes back, a third watches.
+  add_test(NAME online_menu_x11_table
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-table
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-table)
+  set_tests_properties(online_menu_x11_table PROPERTIES LABELS "online_menu_x11;online_e2e;nosan" RESOURCE_LOCK x11
+    TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room

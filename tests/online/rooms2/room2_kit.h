@@ -30,7 +30,7 @@ struct Room2Online {
         o.profile_name = "ANN";
         o.settings.lobby = lobby;
         o.lobby_base = lobby;
-        o.room2_stun_host.clear();
+        o.stun_name.clear();
         o.now_ms = clock;
     }
 
