@@ -237,8 +237,11 @@ TEST(RecWrites, ATickThatRewritesCompiledCodeEndsItThere) {
         Rig r;
         r.put(0x620, {MOV_0_R1, ADD_1_R1, BRA_BACK, NOP});
         r.cpu.pc = 0x0C000620;
-        if (compiled) EXPECT_TRUE(r.rec->build(r.cpu));
-        else r.cpu.rec = nullptr;
+        if (compiled) {
+            EXPECT_TRUE(r.rec->build(r.cpu));
+        } else {
+            r.cpu.rec = nullptr;
+        }
         r.bus.on_tick = [&] {
             if (r.bus.ticks == 3) {
                 std::memcpy(&r.bus.ram[0x622], &ADD_2_R1, 2);
@@ -248,7 +251,9 @@ TEST(RecWrites, ATickThatRewritesCompiledCodeEndsItThere) {
         };
         r.cpu.run();
         EXPECT_EQ(r.bus.ticks, 6u);
-        if (compiled) EXPECT_EQ(r.rec->current.changed_count, 1u);
+        if (compiled) {
+            EXPECT_EQ(r.rec->current.changed_count, 1u);
+        }
         return Result{r.cpu.r[1], r.cpu.executed, r.cpu.budget};
     };
     const Result interp = run(false), rec = run(true);
