@@ -242,15 +242,18 @@ TEST_F(ProgressPage, EachTableRowIsABoxOfItsOwn) {
             const std::string id = "r" + std::to_string(i);
             const auto b = d.element_box(id);
             ASSERT_TRUE(b) << w << "x" << h << ": row " << i << " has no box";
-            if (any)
+            if (any) {
                 EXPECT_GE(b->y, above.y + above.h) << w << "x" << h << ": row " << i << " over the row before it";
-            for (const ui::box& word : d.text_boxes(id))
+            }
+            for (const ui::box& word : d.text_boxes(id)) {
                 EXPECT_TRUE(word.x >= b->x && word.y >= b->y && word.x + word.w <= b->x + b->w &&
                             word.y + word.h <= b->y + b->h)
                     << w << "x" << h << ": a word of row " << i << " outside it";
-            if (p.rows[i].info)
-                EXPECT_LE(b->h, static_cast<int>(40 * menu.layout_scale())) << w << "x" << h << ": row " << i
-                                                                              << " is one line";
+            }
+            if (p.rows[i].info) {
+                EXPECT_LE(b->h, static_cast<int>(40 * menu.layout_scale()))
+                    << w << "x" << h << ": row " << i << " is one line";
+            }
             above = *b;
             any = true;
         }
