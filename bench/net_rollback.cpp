@@ -1,5 +1,7 @@
 // Rollback cost of the game adapter on the synthetic game "ZZZ", recompiled
-// and interpreted: a 9-slot ring as the session keeps it, the best of five.
+// and interpreted: a 9-slot ring as the session keeps it, the best of five,
+// and whether the ring's incremental images and a replay from them give
+// exactly the state a whole save holds (same_state).
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +87,21 @@ void measure(bool recompiled) {
             }
         }) / len;
     }
+    // The ring's image of this frame against a whole save of it, then the
+    // same seven frames replayed from the ring against that save again.
+    auto same_after_header = [](const std::vector<unsigned char>& x, const std::vector<unsigned char>& y) {
+        return x.size() == y.size() && std::memcmp(x.data() + 24, y.data() + 24, x.size() - 24) == 0;
+    };
+    std::vector<unsigned char> whole, replayed;
+    a.save_state(whole);
+    bool same = same_after_header(whole, ring[a.frame % 9]);
+    a.load_state(ring[(a.frame - 7) % 9]);
+    for (int f = 0; f < 7; ++f) {
+        a.advance(words, true);
+        a.save_state(ring[a.frame % 9]);
+    }
+    a.save_state(replayed);
+    same = same && same_after_header(whole, replayed) && same_after_header(whole, ring[a.frame % 9]);
     const auto& snap = ring[a.frame % 9];
     const size_t quarter = (snap.size() - 24) / 4;
     double hash_us = best_us(5, [&] {
@@ -95,8 +112,9 @@ void measure(bool recompiled) {
                 save_us / 1000, pages, load_us / 1000, advance_us / 1000);
     for (int len = 1; len <= 7; ++len) std::printf(" ms_per_replayed_frame_%d=%.3f", len, replay_us[len] / 1000);
     std::printf(
-        " ms_per_replayed_frame=%.3f snapshot_bytes=%zu ring_fill_ms=%.1f ring_refill_ms=%.1f hash_quarter_ms=%.3f\n",
-        replay_us[7] / 1000, snap.size(), fill_us / 1000, refill_us / 1000, hash_us / 1000);
+        " ms_per_replayed_frame=%.3f snapshot_bytes=%zu ring_fill_ms=%.1f ring_refill_ms=%.1f hash_quarter_ms=%.3f"
+        " same_state=%s\n",
+        replay_us[7] / 1000, snap.size(), fill_us / 1000, refill_us / 1000, hash_us / 1000, same ? "yes" : "no");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "cpu/rec/rec.h"
 #include "net/clock.h"
+#include "net/snapshot_pool.h"
 #include "tests/online/match_pair.h"
 #include "tests/support/programs.h"
 
@@ -151,8 +152,9 @@ struct BoardSide {
     Online online;
     double next_due = 0;
     std::uint16_t word = 0;
-    explicit BoardSide(std::uint32_t seed)
-        : board(zzz_board(seed)), rec(std::make_unique<sh4rec::Rec>(*sh4rec::test_config())), online(board.get()) {
+    explicit BoardSide(std::uint32_t seed, bool recompiled = true)
+        : board(zzz_board(seed)), rec(recompiled ? std::make_unique<sh4rec::Rec>(*sh4rec::test_config()) : nullptr),
+          online(board.get()) {
         board->cpu.rec = rec.get();
         online.adapter.desync_test_frame = 0;
         online.log_sink = [](const std::string&) {};
@@ -215,6 +217,79 @@ void run_board() {
                 step_ms.size(), s.rollbacks ? double(s.frames_rerun) / double(s.rollbacks) : 0.0);
 }
 
+// The main loop's passes (a side's tick and step) from the one in which
+// its game boots to one second of the match's fields later, on the
+// synthetic game: the longest, and the longest apart from the pass that
+// boots the game and the one that begins the match (the ring is filled
+// there). A first match allocates its ring; the second one takes the
+// buffers the first left.
+void run_start(bool recompiled, int match) {
+    qv::net::VirtualClock clock(1000);
+    BoardSide host(0x1000, recompiled), guest(0x7000, recompiled);
+    const int port = qv::online_test::free_udp_port();
+    qv::net::RelayParams r;
+    r.delay_ms = 2 * 17.384 / 2;
+    OnlineSettings hs;
+    hs.udp_port = port;
+    hs.input_delay = 0;
+    tr::line why;
+    if (!host.online.host(hs, why))
+        return;
+    qv::net::Relay relay(std::uint16_t(port), r, 5);
+    OnlineSettings gs;
+    gs.input_delay = 0;
+    gs.address = "127.0.0.1:" + std::to_string(relay.guest_port());
+    if (!guest.online.join(gs, why))
+        return;
+    double longest = 0, longest_other = 0, boot_pass = 0, begin_pass = 0;
+    double begun_at[2] = {-1, -1};
+    bool booted[2] = {false, false};
+    const double limit = qv::net::virtual_now_ms + 60000;
+    while (qv::net::virtual_now_ms < limit) {
+        qv::net::virtual_now_ms += 1;
+        relay.pump(qv::net::virtual_now_ms);
+        int k = 0;
+        for (BoardSide* s : {&host, &guest}) {
+            const bool playing = s->online.mode == 3;
+            const double t0 = vfnet::real_steady_ms();
+            s->online.tick(qv::net::virtual_now_ms);
+            if (s->online.mode == 3 && qv::net::virtual_now_ms >= s->next_due) {
+                if (!playing)
+                    s->next_due = qv::net::virtual_now_ms;
+                s->next_due += 17.384;
+                s->word = static_cast<std::uint16_t>((s->word + 1) & 0x1FF);
+                s->online.step(s->word);
+            }
+            const double took = vfnet::real_steady_ms() - t0;
+            const bool boots = !booted[k] && s->online.session && s->online.session->game_begun;
+            const bool begins = !playing && s->online.mode == 3;
+            booted[k] = booted[k] || boots;
+            if (begins)
+                begun_at[k] = qv::net::virtual_now_ms;
+            if (booted[k] && (begun_at[k] < 0 || qv::net::virtual_now_ms - begun_at[k] <= 1000)) {
+                longest = std::max(longest, took);
+                if (boots)
+                    boot_pass = std::max(boot_pass, took);
+                if (begins)
+                    begin_pass = std::max(begin_pass, took);
+                if (!boots && !begins)
+                    longest_other = std::max(longest_other, took);
+            }
+            ++k;
+        }
+        if (begun_at[0] >= 0 && begun_at[1] >= 0 && qv::net::virtual_now_ms - std::max(begun_at[0], begun_at[1]) > 1000)
+            break;
+    }
+    const char* mode = recompiled ? "rec" : "interp";
+    if (begun_at[0] < 0 || begun_at[1] < 0) {
+        std::printf("start mode=%s match=%d (the match did not begin)\n", mode, match);
+        return;
+    }
+    std::printf("start mode=%s match=%d first_second_longest_pass_ms=%.2f (the boot's pass %.2f, the match's first "
+                "%.2f, any other %.2f)\n",
+                mode, match, longest, boot_pass, begin_pass, longest_other);
+}
+
 }  // namespace
 
 void* operator new(std::size_t n) {
@@ -236,5 +311,10 @@ int main() {
     for (int depth = 0; depth <= 7; ++depth)
         run(depth);
     run_board();
+    for (bool recompiled : {true, false}) {
+        vfnet::release_snapshot_buffers();
+        run_start(recompiled, 1);
+        run_start(recompiled, 2);
+    }
     return 0;
 }

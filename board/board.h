@@ -96,6 +96,10 @@ public:
     // (-1 = none yet) and its page-flag generation at that time.
     int32_t snapshot_rec_base = -1;
     uint64_t snapshot_rec_generation = 0;
+    // Without a recompiler: the snapshot stamp from which the system-RAM
+    // stamps are complete (-1 = none yet), valid while cpu.ram_stamps still
+    // points at them.
+    int32_t snapshot_interp_base = -1;
     // Snapshot page stamps, one per 4 KB page.
     std::vector<uint32_t> system_ram_stamps;
     std::vector<uint32_t> wave_ram_stamps;
@@ -168,6 +172,10 @@ public:
     // After a DMA wrote a RAM span: the recompiler's write notice when it
     // watches the first or last page.
     void code_page_notice(uint32_t address, uint32_t length);
+    // After a write into system RAM from outside the processor and the bus
+    // (the game adaptation's patches): marks its pages for the next
+    // snapshot while the interpreter keeps the stamps (cpu.ram_stamps).
+    void stamp_system_ram(uint32_t offset, uint32_t length);
 
 private:
     uint32_t read(uint32_t address, int size);

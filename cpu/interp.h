@@ -91,6 +91,11 @@ inline void observe(Cpu& c, uint32_t a, uint32_t size, uint32_t write, uint32_t 
 }
 
 inline void note_ram_write(Cpu& c, uint32_t off, uint32_t size) {
+    if (uint32_t* stamps = c.ram_stamps) {
+        const uint32_t now = *c.area10_stamp;
+        stamps[off >> 12] = now;
+        stamps[(off + size - 1) >> 12] = now;
+    }
     Recompiler* rec = c.rec;
     if (rec == nullptr || rec->page_flags == nullptr) return;
     const uint8_t* f = rec->page_flags;

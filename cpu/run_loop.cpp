@@ -1104,6 +1104,8 @@ struct SliceOffers {
 // next slice. The recompiler is looked at only after the skip, so that a
 // waiting slice tests no more with one than without.
 inline void run_slice(Cpu& c) {
+    // Compiled code may run from here on (the idle skip offers it too).
+    if (c.rec != nullptr) c.ram_stamps = nullptr;
     if (c.loop_head != 0 && c.budget >= 1) [[unlikely]] {
         const IdleSkip skip = skip_idle_loop(c);
         if (skip != IdleSkip::GO_ON) {

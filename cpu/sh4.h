@@ -177,6 +177,11 @@ struct Cpu {
     // FETCH_BLOCKS blocks for fetches outside RAM and the boot ROM, or null
     // for the bus alone. Not owned.
     const FetchBlock* fetch_blocks = nullptr;
+    // System-RAM snapshot stamps that every store the interpreter makes
+    // marks with *area10_stamp, or null. The run loop clears it as soon as a
+    // recompiler may run, since compiled code's stores do not mark it; the
+    // board sets it again at a snapshot.
+    uint32_t* ram_stamps = nullptr;
 
     // SR as a program sees it (T in bit 0).
     uint32_t get_sr() const { return sr | t; }
@@ -267,7 +272,7 @@ static_assert(offsetof(Cpu, rec) == 768);
 static_assert(offsetof(Cpu, running) == 776);
 static_assert(offsetof(Cpu, bank_rb) == 780);
 static_assert(offsetof(Cpu, bank_fr) == 784);
-static_assert(sizeof(Cpu) == 1368);
+static_assert(sizeof(Cpu) == 1376);
 
 // The board as the processor sees it. Slot order is fixed.
 class Bus {

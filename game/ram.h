@@ -31,8 +31,10 @@ inline float f32(const Board& b, uint32_t o) {
 // A table pointer read from game memory as a RAM offset.
 inline uint32_t table_offset(uint32_t pointer) { return pointer & 0x1FFFFFF; }
 
-// The recompiler's notice for exactly this span (callers pass aligned spans).
+// The recompiler's notice for exactly this span (callers pass aligned
+// spans), and the snapshot stamps of its pages.
 inline void notice(Board& b, uint32_t offset, uint32_t length) {
+    b.stamp_system_ram(offset, length);
     if (b.cpu.rec) b.cpu.rec->note_write(offset, length);
 }
 // The aligned span that covers [offset, offset + length).

@@ -67,11 +67,19 @@ void Board::save_state(std::vector<uint8_t>& v) {
         }
     }
 
-    // 2: system RAM carries stamps only through the recompiler's notices,
-    // and only from the save at which it was last pointed at them.
+    // 2: with a recompiler, system RAM carries stamps only through its
+    // notices, and only from the save at which it was last pointed at them;
+    // without one, through the interpreter's and the board's own stores,
+    // from the save that last pointed the processor at them.
     sh4::Recompiler* rec = cpu.rec;
     bool system_from_stamps = false;
-    if (rec) {
+    if (!rec) {
+        if (cpu.ram_stamps != system_ram_stamps.data()) {
+            cpu.ram_stamps = system_ram_stamps.data();
+            snapshot_interp_base = -1;
+        }
+        system_from_stamps = snapshot_interp_base != -1 && base >= static_cast<uint32_t>(snapshot_interp_base);
+    } else {
         if (rec->page_stamps != system_ram_stamps.data()) {
             rec->page_stamps = system_ram_stamps.data();
             rec->stamp_now = &snapshot_stamp;
@@ -120,6 +128,7 @@ void Board::save_state(std::vector<uint8_t>& v) {
     w.value(geometry_word_b);
 
     // 8: from here every system-RAM write is noticed and stamped.
+    if (!rec && snapshot_interp_base == -1) snapshot_interp_base = static_cast<int32_t>(snapshot_stamp);
     if (rec) {
         if (snapshot_rec_base == -1) snapshot_rec_base = static_cast<int32_t>(snapshot_stamp);
         rec->watch_all_pages();
@@ -171,6 +180,8 @@ bool Board::load_state(const uint8_t* data, size_t n) {
     if (rec && rec->page_stamps == system_ram_stamps.data()) {
         if (rec->generation != snapshot_rec_generation) snapshot_rec_base = -1;
         trusted = same && snapshot_rec_base != -1 && base >= static_cast<uint32_t>(snapshot_rec_base);
+    } else if (!rec && cpu.ram_stamps == system_ram_stamps.data()) {
+        trusted = same && snapshot_interp_base != -1 && base >= static_cast<uint32_t>(snapshot_interp_base);
     }
 
     // 4, 5: every copied page is stamped so later saves and the frame sink

@@ -1,6 +1,8 @@
 // The processor's bus: decoding of every address the processor does not
 // serve itself, by region and area, and the store-queue burst. The system
 // area (areas 0-3) and the geometry window are in memory_map_system.cpp.
+#include <algorithm>
+
 #include "board/board.h"
 #include "board/system/memory_map_access.h"
 
@@ -182,9 +184,23 @@ void Board::write_system_ram(uint32_t a, uint32_t value, int size) {
     notice_ram_write(o, a + static_cast<uint32_t>(size) - 1, static_cast<uint32_t>(size));
 }
 
-// System RAM carries no stamps of its own here: the recompiler keeps them
-// from the notices it asks for.
+void Board::stamp_system_ram(uint32_t offset, uint32_t length) {
+    if (!cpu.ram_stamps || length == 0) return;
+    const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(offset) + length - 1, kSystemRamBytes - 1));
+    for (uint32_t page = offset >> 12; page <= last >> 12; ++page) system_ram_stamps[page] = snapshot_stamp;
+}
+
+// With a recompiler, system RAM's stamps come from the notices it asks
+// for; without one, from cpu.ram_stamps while the board keeps it set.
 void Board::notice_ram_write(uint32_t offset, uint32_t last_address, uint32_t length) {
+    if (cpu.ram_stamps && length != 0) {
+        // A DMA block may run through the end of RAM into its next mirror.
+        const uint32_t last = (last_address >> 12) & 0x1FFF;
+        for (uint32_t page = offset >> 12, n = 0; n < 8192; page = (page + 1) & 0x1FFF, ++n) {
+            system_ram_stamps[page] = snapshot_stamp;
+            if (page == last) break;
+        }
+    }
     sh4::Recompiler* rec = cpu.rec;
     if (!rec || !rec->page_flags) return;
     const uint32_t first = offset >> 12;

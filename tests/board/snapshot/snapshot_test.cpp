@@ -241,12 +241,72 @@ TEST_F(Incremental, AnotherBoardsVectorOrOneFromBeforeAResetIsCopiedWhole) {
     EXPECT_EQ(a->snapshot_pages_copied, kAllPages);
 }
 
-TEST_F(Incremental, WithoutARecompilerSystemRamIsCopiedEveryTime) {
+TEST_F(Incremental, WithoutARecompilerSystemRamIsCopiedWholeOnceThenByItsStamps) {
     a->cpu.rec = nullptr;
     std::vector<uint8_t> s;
     a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, kAllPages);
     a->save_state(s);
-    EXPECT_EQ(a->snapshot_pages_copied, kSystemPages);
+    EXPECT_EQ(a->snapshot_pages_copied, 0u);
+    // A recompiler that may have run in between: its stores stamp nothing
+    // for the interpreter, so system RAM goes whole again, once.
+    a->cpu.rec = &rec;
+    run_fields(*a, 1);
+    a->cpu.rec = nullptr;
+    a->save_state(s);
+    EXPECT_GE(a->snapshot_pages_copied, kSystemPages);
+    a->save_state(s);
+    EXPECT_EQ(a->snapshot_pages_copied, 0u);
+}
+
+// Every way a store reaches system RAM without a recompiler, each followed
+// by a save into the ring-like vector that must then equal a whole save,
+// and by a load of the earlier image that must bring the state back.
+TEST_F(Incremental, WithoutARecompilerEveryWayIntoSystemRamIsStamped) {
+    a->cpu.rec = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void(naomi2::Board&)> write;
+    };
+    const Case cases[] = {
+        {"interpreted stores (the field counter's handler)", [](naomi2::Board& b) { run_fields(b, 1); }},
+        {"a bus write", [](naomi2::Board& b) { b.write32(0x8C005010, 0xDEADBEEF); }},
+        {"a 64-bit bus write", [](naomi2::Board& b) { b.write64(0xAC006FF8, 0x0123456789ABCDEFull); }},
+        {"a store-queue burst",
+         [](naomi2::Board& b) {
+             const uint32_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+             b.onchip.qacr0 = 3 << 2;
+             b.store_queue_write(0xE0007FC0, block);
+         }},
+        {"a DMA over four pages",
+         [](naomi2::Board& b) {
+             uint8_t* p = b.ram_span(0x8C00F800, 0x3000);
+             std::memset(p, 0x5A, 0x3000);
+             b.code_page_notice(0x8C00F800, 0x3000);
+         }},
+        {"a patch from outside",
+         [](naomi2::Board& b) {
+             b.system_ram[0x21000] ^= 0xFF;
+             b.stamp_system_ram(0x21000, 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> ring, whole;
+        a->save_state(ring);
+        a->save_state(ring);
+        const std::vector<uint8_t> before = ring;
+        const uint64_t saved = naomi2::state_hash(*a);
+        c.write(*a);
+        ASSERT_NE(naomi2::state_hash(*a), saved);
+        a->save_state(ring);
+        EXPECT_LT(a->snapshot_pages_copied, kAllPages);
+        a->save_state(whole);
+        EXPECT_TRUE(same_after_header(ring, whole));
+        ASSERT_TRUE(a->load_state(before.data(), before.size()));
+        EXPECT_LT(a->snapshot_pages_copied, kAllPages);
+        EXPECT_EQ(naomi2::state_hash(*a), saved);
+    }
 }
 
 TEST_F(Incremental, ANewPageFlagGenerationCopiesSystemRamWhole) {

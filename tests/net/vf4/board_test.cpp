@@ -119,14 +119,17 @@ TEST(AdapterBoard, MatchStartedInterpretedSavesIncrementally) {
         s.adapter.save_state(slot);
         EXPECT_LT(s.board->snapshot_pages_copied, 200u) << "field " << i;
     }
-    // Without a recompiler every save copies all of system RAM.
+    // Without a recompiler the interpreter's own page stamps do the same.
     Side plain(3, 0, false);
     ASSERT_TRUE(plain.adapter.begin(block));
+    ASSERT_EQ(plain.board->cpu.rec, nullptr);
     plain.adapter.advance(words, false);
     plain.adapter.save_state(slot);
-    plain.adapter.advance(words, false);
-    plain.adapter.save_state(slot);
-    EXPECT_GE(plain.board->snapshot_pages_copied, 8192u);
+    for (int i = 0; i < 3; ++i) {
+        plain.adapter.advance(words, false);
+        plain.adapter.save_state(slot);
+        EXPECT_LT(plain.board->snapshot_pages_copied, 200u) << "field " << i;
+    }
 }
 
 }  // namespace
