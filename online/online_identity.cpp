@@ -4,8 +4,8 @@
 
 #include "online/online.h"
 #include "online/online_text.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/frontend/frontend_audio.h"
 #include "app/frontend/frontend_game.h"
 #include "app/frontend/frontend_rules.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 #include "ui/menus/card_panels.h"
 #include "app/settings/settings.h"
 #include "board/board.h"

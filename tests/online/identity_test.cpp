@@ -4,8 +4,8 @@
 
 #include "online/online.h"
 #include "online/online_identity.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/menus/card_panels.h"
 
 namespace {
