@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "app/settings/settings.h"
-#include "app/texts.h"
 #include "base/regular_file.h"
 #include "board/romset/romset.h"
 #include "plat/dialog.h"
@@ -43,21 +42,6 @@ std::string find_assets_folder(const std::string& base) {
         }
     }
     return "assets";
-}
-
-std::string explain_game_not_loaded(const RomCheck& check) {
-    switch (check.status) {
-    case RomStatus::not_found:
-        return texts::format(tr::G_WHY_NOT_FOUND, {{"file", check.detail}});
-    case RomStatus::not_a_set:
-        return texts::format(tr::G_WHY_NOT_A_SET, {{"file", check.detail}});
-    case RomStatus::no_bios:
-        return texts::format(tr::G_WHY_NO_BIOS);
-    case RomStatus::no_disc:
-        return texts::format(tr::G_WHY_NO_DISC, {{"file", check.detail}});
-    default:
-        return {};
-    }
 }
 
 std::string explain_load_failure(const std::string& zip, const std::string& error) {
