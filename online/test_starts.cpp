@@ -1,11 +1,26 @@
-// The test hooks that start a lobby attempt from the environment:
-// OMBREL_RANDOM=1, OMBREL_HOST_CODE=[CODE] (empty: the lobby chooses) and
-// OMBREL_JOIN_CODE=CODE. The front end's test start calls it once the
-// online identity exists.
+// The test hooks that start an attempt from the environment, which the
+// front end's test start calls once the online identity exists: through
+// the lobby OMBREL_RANDOM=1, OMBREL_HOST_CODE=[CODE] (empty: the lobby
+// chooses) and OMBREL_JOIN_CODE=CODE; in Rooms 2 a room created
+// (OMBREL_ROOM2_CREATE=1) or entered by its code (OMBREL_ROOM2_ENTER), with
+// READY's test key (OMBREL_ROOM2_READY, acted on by the seat), a leave on
+// the Nth field of the first match (OMBREL_ROOM2_LEAVE_AT) and WATCH pressed
+// once while waiting in the line (OMBREL_ROOM2_WATCH).
+#include <algorithm>
 #include <cstdlib>
 
 #include "online/online.h"
 #include "online/online_text.h"
+#include "online/rooms2/room2.h"
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+}  // namespace
 
 bool lobby_test_hooks_set() {
     const char* random = std::getenv("OMBREL_RANDOM");
@@ -33,5 +48,28 @@ bool lobby_test_start(Online& online, const OnlineSettings& settings) {
         return false;
     }
     online.online_log("(test) " + what + (ok ? "" : ": " + tr::render(why, 0)));
+    return true;
+}
+
+bool room2_test_hooks_set() { return !env("OMBREL_ROOM2_CREATE").empty() || !env("OMBREL_ROOM2_ENTER").empty(); }
+
+bool room2_test_start(Online& online, const OnlineSettings& settings) {
+    if (!room2_test_hooks_set())
+        return false;
+    online.room2_test_key = env("OMBREL_ROOM2_READY");
+    online.room2_leave_at = std::max(0, std::atoi(env("OMBREL_ROOM2_LEAVE_AT").c_str()));
+    online.room2_watch_hook = !env("OMBREL_ROOM2_WATCH").empty();
+    tr::line why;
+    bool ok;
+    std::string what;
+    if (env("OMBREL_ROOM2_CREATE") == "1") {
+        what = "creating a room";
+        ok = online.room2_enter(settings, {}, true, why);
+    } else {
+        const std::string code = env("OMBREL_ROOM2_ENTER");
+        what = "entering room " + room2_log_text(code);
+        ok = online.room2_join_code(settings, code, why, false);
+    }
+    online.online_log("(test) " + what + (ok ? std::string() : ": " + tr::render(why, 0)));
     return true;
 }
