@@ -127,7 +127,7 @@ int main() {
                                                              vfnet::PeerIdentity{"g", "v", 1, "ANN", ""},
                                                              vfnet::Session::Config{}, true, std::vector<std::uint8_t>{});
                 p.session->state = 1;
-                p.mode = 3;
+                p.mode = online_mode::in_match;
                 p.both_joined = true;
                 p.live_rounds.last_sides = 3;
                 p.match_armed = true;

@@ -51,6 +51,33 @@ class Board;
 
 inline constexpr const char* online_protocol_tag = "vf4-online-27";
 
+// The values of Online::mode.
+namespace online_mode {
+enum : std::int32_t { idle = 0, hosting = 1, joining = 2, in_match = 3, watching = 4 };
+}
+// The values of Online::lobby_phase (and of error_phase, which keeps the
+// phase an error came in): the lobby conversation's steps.
+namespace lobby_phases {
+enum : std::int32_t { none = 0, gathering = 1, opening = 2, room_open = 3, joining = 4, searching = 5, peer_given = 6 };
+}
+// The values of Online::browse_state: the lobby's room list.
+namespace browse_states {
+enum : std::int32_t { never = -1, asked = 0, listed = 1, failed = 2, no_list = 3, no_lobby = 4 };
+}
+// The kinds of Online::messages: what the main loop's glue does with each.
+namespace online_message {
+enum : std::int32_t {
+    match_began = 0,  // the start actions and the players' banner
+    match_ended = 1,  // how a match (or hosting on a port) ended
+    failure = 2,
+    room_notice = 3,  // a toast while in a Rooms 2 room
+    watch_began = 4,  // the start actions and the watching banner
+    log_only = 5,
+    toast = 6,
+    page_toast = 7,  // a toast, then the online page
+};
+}
+
 class Online {
 public:
     // Must stay first: a pointer to the object serves as the session's game.
@@ -117,7 +144,7 @@ public:
     std::unique_ptr<vfnet::RoomLink> room_link;
     std::unique_ptr<vfnet::Session> session;
 
-    std::int32_t mode = 0;  // 0 idle, 1 hosting, 2 joining, 3 in a match, 4 watching
+    std::int32_t mode = online_mode::idle;
     std::int32_t lobby_phase = 0;
     bool is_host = false;
     bool auto_delay = true;
@@ -177,7 +204,7 @@ public:
     std::function<double()> count_clock;
 
     std::vector<RoomRow> browse_rows;
-    std::int32_t browse_state = -1;  // -1 never, 0 asked, 1 list, 2 failed, 3 no list, 4 no lobby
+    std::int32_t browse_state = browse_states::never;
     std::int32_t browse_changes = 0;
     bool browse_watch = false;
     std::string browse_you;

@@ -58,7 +58,7 @@ void online_lobby::Lobby::take_found_room(const json::value& v) {
     const std::string relay = v.member("relay").text();
     o.room_link->take_candidates(cands, relay, false);
     calls.start_session(false);
-    o.lobby_phase = 6;
+    o.lobby_phase = lobby_phases::peer_given;
     o.online_log("found room " + o.room_code_text() + " (" + normalise_player_name(o.peer_name) + "): their addresses " +
                join_comma(cands) + ", relay " + hide_address(relay) + "; connecting");
 }
@@ -67,13 +67,13 @@ void online_lobby::Lobby::room_failed(const tr::line& line) {
     o.online_log("room: " + tr::render(line, 0));
     o.error = line;
     o.error_phase = o.lobby_phase;
-    o.messages.push_back({2, line});
+    o.messages.push_back({online_message::failure, line});
     close_room();
     calls.reset_room_state();
     o.room_link.reset();
     o.job.reset();
-    o.mode = 0;
-    o.lobby_phase = 0;
+    o.mode = online_mode::idle;
+    o.lobby_phase = lobby_phases::none;
     o.lobby_matched = false;
 }
 
@@ -129,12 +129,12 @@ bool online_lobby::Lobby::room_socket_poll(HttpAnswerOut& answer) {
 void online_lobby::Lobby::lobby_farewells() {
     if (!o.lobby_matched)
         return;
-    if (o.lobby_phase == 5 && !o.random_ticket.empty()) {
+    if (o.lobby_phase == lobby_phases::searching && !o.random_ticket.empty()) {
         const std::string body = candidates_body(",\"ticket\":" + json_quote(o.random_ticket));
         start_detached_thread(lobby_url("/v1/random/leave"), body);
         o.random_ticket.clear();
     }
-    if (o.job && !o.job->done.load() && (o.lobby_phase == 5 || o.lobby_phase == 2)) {
+    if (o.job && !o.job->done.load() && (o.lobby_phase == lobby_phases::searching || o.lobby_phase == lobby_phases::opening)) {
         requests_in_flight.fetch_add(1);
         if (!start_counted_thread([j = o.job, base = o.lobby_base, offer = candidates_body({})] { after_job(j, base, offer); }))
             requests_in_flight.fetch_sub(1);

@@ -176,7 +176,7 @@ std::function<void(Online::Job&)> online_lobby::Lobby::gather(const std::string&
 std::int32_t online_lobby::Lobby::random_count(const OnlineSettings& from) {
     const double now = o.count_clock ? o.count_clock() : steady_now_ms();
     const std::string base = lobby_base_for(from);
-    if (o.mode == 0 && !random_count_busy->load() && now - random_count_at_ms > 30000 && !o.local.game.empty() &&
+    if (o.mode == online_mode::idle && !random_count_busy->load() && now - random_count_at_ms > 30000 && !o.local.game.empty() &&
         !base.empty() && base != "none") {
         random_count_at_ms = now;
         random_count_busy->exchange(true);

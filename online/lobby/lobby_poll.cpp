@@ -12,8 +12,6 @@
 
 namespace {
 
-enum Phase { gathering = 1, opening = 2, room_open = 3, joining = 4, searching = 5, peer_given = 6 };
-
 tr::line id_line(online_text::Id id, std::vector<std::pair<std::string, tr::line>> args = {}) {
     return tr::make_line(tr::text{id}, std::move(args));
 }
@@ -120,7 +118,7 @@ void online_lobby::Lobby::room_poll() {
         }
     }
     switch (o.lobby_phase) {
-    case gathering: {
+    case lobby_phases::gathering: {
         if (o.job && o.job->done.load()) {
             if (!o.job->stun_server.empty())
                 o.room_link->set_stun_server(o.job->stun_server);
@@ -162,15 +160,15 @@ void online_lobby::Lobby::room_poll() {
         if (o.quick_match) {
             restart_search();
         } else if (o.is_host) {
-            o.lobby_phase = opening;
+            o.lobby_phase = lobby_phases::opening;
             send_host();
         } else {
-            o.lobby_phase = joining;
+            o.lobby_phase = lobby_phases::joining;
             send_join();
         }
         return;
     }
-    case opening: {
+    case lobby_phases::opening: {
         if (!o.job || !o.job->done.load())
             return;
         const HttpAnswerOut a = take_answer();
@@ -217,13 +215,13 @@ void online_lobby::Lobby::room_poll() {
         }
         calls.accept_protocol({});
         calls.start_session(true);
-        o.lobby_phase = room_open;
+        o.lobby_phase = lobby_phases::room_open;
         lobby_failures = 0;
         next_poll_ms = 0;
         o.online_log("room " + o.room_code_text() + " open: waiting for a player");
         return;
     }
-    case room_open: {
+    case lobby_phases::room_open: {
         HttpAnswerOut a;
         if (!o.quick_match && !o.room_socket_off) {
             if (!room_socket_poll(a)) {
@@ -264,7 +262,7 @@ void online_lobby::Lobby::room_poll() {
             const std::vector<std::string> cands = json_strings(guest.member("cands"));
             const std::string relay = guest.member("relay").text();
             o.room_link->take_candidates(cands, relay, true);
-            o.lobby_phase = peer_given;
+            o.lobby_phase = lobby_phases::peer_given;
             phase_start_ms = o.now_ms;
             o.online_log("a player joined the room (" + normalise_player_name(o.peer_name) + "): their addresses " +
                        join_comma(cands) + ", relay " + hide_address(relay) + "; connecting");
@@ -276,7 +274,7 @@ void online_lobby::Lobby::room_poll() {
                 o.room_link->clear();
                 o.room_key.clear();
                 o.is_host = false;
-                o.mode = 2;
+                o.mode = online_mode::joining;
                 o.peer_name.clear();
                 o.their_country.clear();
                 restart_search();
@@ -295,7 +293,7 @@ void online_lobby::Lobby::room_poll() {
         room_failed(refusal(a, o.room_code));
         return;
     }
-    case joining: {
+    case lobby_phases::joining: {
         if (!o.job) {
             if (!(next_poll_ms > 0 && o.now_ms >= next_poll_ms))
                 return;
@@ -333,7 +331,7 @@ void online_lobby::Lobby::room_poll() {
         room_failed(refusal(a, o.room_code_text()));
         return;
     }
-    case searching: {
+    case lobby_phases::searching: {
         if (!o.job) {
             if (!(next_poll_ms > 0 && o.now_ms >= next_poll_ms))
                 return;
@@ -352,7 +350,7 @@ void online_lobby::Lobby::room_poll() {
             // A role counts only with a room code; anything else is still waiting.
             if (role == "host" && is_room_code(code) && !v.member("key").text().empty()) {
                 o.is_host = true;
-                o.mode = 1;
+                o.mode = online_mode::hosting;
                 o.room_code = code;
                 o.room_key = v.member("key").text();
                 o.lobby_session_id = token_value(v.member("token").text());
@@ -368,7 +366,7 @@ void online_lobby::Lobby::room_poll() {
                     return;
                 }
                 calls.start_session(true);
-                o.lobby_phase = room_open;
+                o.lobby_phase = lobby_phases::room_open;
                 next_poll_ms = 0;
                 o.online_log("a random opponent (" + normalise_player_name(o.peer_name) + ", " +
                            (o.their_country.empty() ? "?" : o.their_country) + "): hosting room " + o.room_code_text());
@@ -378,7 +376,7 @@ void online_lobby::Lobby::room_poll() {
                 o.room_code = code;
                 o.random_ticket.clear();
                 take_found_room(v);
-                if (o.lobby_phase == peer_given)
+                if (o.lobby_phase == lobby_phases::peer_given)
                     o.online_log("a random opponent (" + normalise_player_name(o.peer_name) + ", " +
                                (o.their_country.empty() ? "?" : o.their_country) + "): joining room " + o.room_code_text());
                 return;
@@ -408,7 +406,7 @@ void online_lobby::Lobby::room_poll() {
         next_poll_ms = o.now_ms + (a.status == 429 ? 10000 : 3000);
         return;
     }
-    case peer_given:
+    case lobby_phases::peer_given:
         if (o.is_host && o.session && !o.room_link->state->heard && o.now_ms - phase_start_ms > 30000) {
             o.online_log("no word from the player the room was given: " + o.room_link->path_text());
             host_again(id_line(online_text::NEVER_REACHED));

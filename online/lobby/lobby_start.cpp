@@ -51,8 +51,8 @@ bool online_lobby::Lobby::find_random(const OnlineSettings& from, tr::line& fail
     o.quick_match = true;
     o.random_retries = 0;
     o.room_code.clear();
-    o.mode = 2;
-    o.lobby_phase = 1;
+    o.mode = online_mode::joining;
+    o.lobby_phase = lobby_phases::gathering;
     phase_start_ms = o.now_ms;
     o.pool_players = 0;
     o.online_log("finding a random opponent" + ready_text(o));
@@ -67,8 +67,8 @@ bool online_lobby::Lobby::host_code(const OnlineSettings& from, const std::strin
     host_retry_armed = false;
     if (!open_attempt(failure))
         return false;
-    o.mode = 1;
-    o.lobby_phase = 1;
+    o.mode = online_mode::hosting;
+    o.lobby_phase = lobby_phases::gathering;
     phase_start_ms = o.now_ms;
     o.online_log("hosting with a room code" + ready_text(o));
     start_job(gather(o.lobby_base, offer_body()));
@@ -90,8 +90,8 @@ bool online_lobby::Lobby::join_code(const OnlineSettings& from, const std::strin
     if (!open_attempt(failure))
         return false;
     o.room_code = wanted;
-    o.mode = 2;
-    o.lobby_phase = 1;
+    o.mode = online_mode::joining;
+    o.lobby_phase = lobby_phases::gathering;
     phase_start_ms = o.now_ms;
     o.online_log("joining room " + o.room_code_text() + ready_text(o));
     start_job(gather(o.lobby_base, offer_body()));
@@ -138,7 +138,7 @@ void online_lobby::Lobby::close_room() {
 
 void online_lobby::Lobby::host_again(const tr::line& why) {
     const tr::line line = id_line(online_text::PLAYER_COULDNT_JOIN, {{"why", why}});
-    o.messages.push_back({2, line});
+    o.messages.push_back({online_message::failure, line});
     o.notice = line;
     calls.reset_room_state();
     if (o.room_link)
@@ -146,13 +146,13 @@ void online_lobby::Lobby::host_again(const tr::line& why) {
     if (o.quick_match) {
         close_room();
         o.is_host = false;
-        o.mode = 2;
+        o.mode = online_mode::joining;
         o.peer_name.clear();
         o.their_country.clear();
         restart_search();
         return;
     }
-    o.lobby_phase = 2;
+    o.lobby_phase = lobby_phases::opening;
     host_retry_armed = true;
     start_job([url = lobby_url("/v1/reopen"),
                body = "{\"code\":" + json_quote(o.room_code) + ",\"key\":" + json_quote(o.room_key) + "}"](Job& j) {
@@ -171,7 +171,7 @@ void online_lobby::Lobby::search_again(const tr::line& why) {
         o.room_link->clear();
     o.ping_check = false;
     o.is_host = false;
-    o.mode = 2;
+    o.mode = online_mode::joining;
     o.peer_name.clear();
     o.their_country.clear();
     o.room_code.clear();
@@ -180,7 +180,7 @@ void online_lobby::Lobby::search_again(const tr::line& why) {
 }
 
 void online_lobby::Lobby::restart_search() {
-    o.lobby_phase = 5;
+    o.lobby_phase = lobby_phases::searching;
     o.random_ticket.clear();
     o.pool_players = 0;
     lobby_failures = 0;

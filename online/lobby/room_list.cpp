@@ -35,11 +35,11 @@ const std::vector<RoomRow>& online_lobby::Lobby::browse_poll(const OnlineSetting
             browse_failures = 0;
             o.browse_watch = answer->watch;
             o.browse_rows = std::move(answer->rows);
-            o.browse_state = answer->has_rooms ? 1 : 3;
+            o.browse_state = answer->has_rooms ? browse_states::listed : browse_states::no_list;
             if (!answer->you.empty())
                 o.browse_you = answer->you;
         } else {
-            o.browse_state = 2;
+            o.browse_state = browse_states::failed;
             ++browse_failures;
             if (browse_failures == 1 && !old_rows.empty())
                 o.browse_rows = old_rows;
@@ -52,16 +52,16 @@ const std::vector<RoomRow>& online_lobby::Lobby::browse_poll(const OnlineSetting
 
     std::string base = lobby_base_for(from);
     if (base.empty() || base == "none") {
-        if (o.browse_state != 4) {
-            o.browse_state = 4;
+        if (o.browse_state != browse_states::no_lobby) {
+            o.browse_state = browse_states::no_lobby;
             ++o.browse_changes;
         }
         return o.browse_rows;
     }
     if (!browse_fetch && (force || t - browse_last_ms > 15000) && !o.local.game.empty()) {
         browse_last_ms = t;
-        if (o.browse_state < 0)
-            o.browse_state = 0;
+        if (o.browse_state == browse_states::never)
+            o.browse_state = browse_states::asked;
         std::string game = o.local.game;
         browse_fetch = start_fetch("GET", base + "/v1/online", {}, 8000, room_list_cap,
                                    [game](LobbyFetch& f) { f.digested = read_room_list(f.status, f.body, game); });

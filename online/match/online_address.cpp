@@ -218,7 +218,7 @@ bool online_match::Runner::open_host_session(tr::line& error_out) {
     }
     direct_link = std::move(link);
     build_session(0);
-    o.mode = 1;
+    o.mode = online_mode::hosting;
     return true;
 }
 
@@ -252,7 +252,7 @@ bool online_match::Runner::join(const OnlineSettings& from, tr::line& error_out)
     direct_link = std::move(link);
     peer_address = target + (target_port != default_port ? ":" + std::to_string(target_port) : std::string());
     build_session(1);
-    o.mode = 2;
+    o.mode = online_mode::joining;
     o.online_log("joining " + target + ", port " + std::to_string(target_port));
     return true;
 }

@@ -19,7 +19,7 @@ bool has_text(const tr::line& l) { return l.id >= 0 || !l.literal.empty(); }
 }  // namespace
 
 void online_match::Runner::room_line() {
-    if (!(o.room_persists && o.is_host && !o.quick_match && o.lobby_matched && !o.room_key.empty() && o.mode == 3 && o.session &&
+    if (!(o.room_persists && o.is_host && !o.quick_match && o.lobby_matched && !o.room_key.empty() && o.mode == online_mode::in_match && o.session &&
           o.session->state == 1))
         return;
     if (o.make_way_ms > 0) {
@@ -79,7 +79,7 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
     }
     bool stay = false;
     bool told = false;
-    if (o.mode == 3) {
+    if (o.mode == online_mode::in_match) {
         tr::line line;
         told = true;
         if (r == 1) {
@@ -98,7 +98,7 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
         }
         if (told) {
             match_ended(line, r == 3);
-            o.messages.push_back({1, o.last_match.line});
+            o.messages.push_back({online_message::match_ended, o.last_match.line});
         }
         stay = o.lobby_matched && o.is_host && o.room_persists && !o.quick_match && !o.room_key.empty() && r != 4;
     } else if (o.is_host && (r == 2 || r == 5 || r == 6)) {
@@ -108,14 +108,14 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
         }
         const tr::line why = r == 5 ? mismatch_line(event.text, o.local.version) : literal(event.text);
         const tr::line line = named(online_text::PLAYER_COULDNT_JOIN, {{"why", why}});
-        o.messages.push_back({2, line});
+        o.messages.push_back({online_message::failure, line});
         o.notice = line;
         tr::line failure;
         if (!open_host_session(failure)) {
-            o.messages.push_back({1, failure});
+            o.messages.push_back({online_message::match_ended, failure});
             calls.reset_room_state();
             direct_link.reset();
-            o.mode = 0;
+            o.mode = online_mode::idle;
         }
         return;
     } else {
@@ -127,7 +127,7 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
         } else if (o.lobby_matched && o.quick_match && o.room_link && r != 1 && o.random_retries++ < 2) {
             calls.reset_room_state();
             o.room_link->clear();
-            o.mode = 2;
+            o.mode = online_mode::joining;
             o.peer_name.clear();
             o.their_country.clear();
             calls.restart_search();
@@ -136,7 +136,7 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
             tell = true;
             o.error = r == 5 ? mismatch_line(event.text, o.local.version) : literal(event.text);
             if (!o.lobby_matched) {
-                o.error_phase = 6;
+                o.error_phase = lobby_phases::peer_given;
                 if (r == 6 && is_private_ipv4(peer_address))
                     o.error = named(online_text::LOCAL_ADDRESS_FAIL, {{"why", o.error}, {"address", literal(peer_address)}});
             } else {
@@ -148,7 +148,7 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
             }
         }
         if (tell)
-            o.messages.push_back({2, has_text(o.error) ? o.error : literal(event.text)});
+            o.messages.push_back({online_message::failure, has_text(o.error) ? o.error : literal(event.text)});
     }
     // The clean-up.
     const std::string code = o.room_code;
@@ -162,7 +162,7 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
     direct_link.reset();
     o.room_link.reset();
     o.job.reset();
-    o.mode = o.lobby_phase = 0;
+    o.mode = o.lobby_phase = lobby_phases::none;
     o.lobby_matched = false;
     if (stay) {
         const Online::LastMatch kept = o.last_match;
@@ -173,7 +173,7 @@ void online_match::Runner::session_ended(const vfnet::Session::Event& event) {
         o.last_match = kept;
         // The room's page comes back: it says why the match ended, as the
         // guest's screen does, until the next guest comes.
-        if (told && o.mode != 0)
+        if (told && o.mode != online_mode::idle)
             o.notice = kept.line;
     }
 }
@@ -213,17 +213,17 @@ void online_match::Runner::stop(bool keep_record, int farewell) {
     o.adapter.sent_identity.clear();
     o.adapter.sent_screen_shape = -1;
     o.listed_name.clear();
-    if (o.room_link && o.mode != 3 && o.lobby_phase == 6)
+    if (o.room_link && o.mode != online_mode::in_match && o.lobby_phase == lobby_phases::peer_given)
         o.online_log("stopped while connecting: " + o.room_link->path_text());
     calls.lobby_farewells();
     if (o.session) {
-        if (!keep_record && o.mode == 3)
+        if (!keep_record && o.mode == online_mode::in_match)
             match_ended(named(online_text::NET_YOU_LEFT), false);
         if (o.session->state != 2)
             o.session->leave(static_cast<std::uint8_t>(farewell));
     }
     calls.close_room();
-    if (o.mode == 4)
+    if (o.mode == online_mode::watching)
         o.online_log("stopped watching " + o.watch_code_text());
     calls.release_room_socket();
     o.room_socket_off = false;
@@ -253,8 +253,8 @@ void online_match::Runner::stop(bool keep_record, int farewell) {
     }
     o.room_link.reset();
     o.job.reset();
-    o.mode = 0;
-    o.lobby_phase = 0;
+    o.mode = online_mode::idle;
+    o.lobby_phase = lobby_phases::none;
     o.lobby_matched = false;
     o.ping_check = false;
 }

@@ -79,7 +79,7 @@ unsigned short online_match::Runner::seat_rules(unsigned short word) {
     const std::uint8_t my_bit = static_cast<std::uint8_t>(1 << me);
     const std::string letter = o.is_host ? "a" : "b";
     const std::uint64_t n = o.session ? o.session->local_inputs.size() : 0;
-    const bool seat = o.room2 && o.mode == 3 && o.room2->seated && o.session && o.both_joined;
+    const bool seat = o.room2 && o.mode == online_mode::in_match && o.room2->seated && o.session && o.both_joined;
     naomi2::Vf4RoundState round;
     const bool have_round = o.probes.round_state ? o.probes.round_state(round)
                             : o.board            ? naomi2::vf4_read_round_state(*o.board, round)
@@ -175,7 +175,7 @@ unsigned short online_match::Runner::seat_rules(unsigned short word) {
     }
 
     // 7. Automatic Start before both joined.
-    if (r.seated && o.mode == 3 && o.session && !o.both_joined) {
+    if (r.seated && o.mode == online_mode::in_match && o.session && !o.both_joined) {
         naomi2::Vf4MatchState m;
         const std::uint8_t bits =
             match_state(m) ? static_cast<std::uint8_t>((m.p1_present ? 1 : 0) | (m.p2_present ? 2 : 0)) : 0;
@@ -202,7 +202,7 @@ unsigned short online_match::Runner::seat_rules(unsigned short word) {
     }
 
     // 8. The select.
-    if (!(r.seated && o.mode == 3 && o.session))
+    if (!(r.seated && o.mode == online_mode::in_match && o.session))
         return word;
     load_room2_pick_list();
     const auto& list = pick_list();

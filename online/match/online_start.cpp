@@ -18,7 +18,7 @@ bool press_at(const std::vector<std::uint16_t>& h, std::size_t i) {
 }  // namespace
 
 int online_match::Runner::start_pressed() {
-    if (!o.session || o.mode != 3)
+    if (!o.session || o.mode != online_mode::in_match)
         return 0;
     const std::vector<std::uint16_t>* hist[2] = {o.session->host ? &o.session->local_inputs : &o.session->peer_inputs,
                                                   o.session->host ? &o.session->peer_inputs : &o.session->local_inputs};
@@ -104,7 +104,7 @@ int online_match::Runner::start_pressed() {
 }
 
 bool online_match::Runner::rematch_ready() {
-    if (!o.session || o.mode != 3 || !o.both_joined || o.remaining == 3)
+    if (!o.session || o.mode != online_mode::in_match || !o.both_joined || o.remaining == 3)
         return false;
     start_pressed();
     const std::uint8_t j = o.live_rounds.last_sides, r = o.remaining;

@@ -19,7 +19,7 @@ std::string text_with(tr::text t, std::string_view name, std::string_view value)
 }  // namespace
 
 std::string online_match::Runner::status_text() const {
-    if (o.mode == 4)
+    if (o.mode == online_mode::watching)
         return calls.watch_status();
     const bool relay = o.room_link && o.room_link->through_relay();
     const std::string name = o.session && !o.session->peer_identity.empty() ? calls.their_name()
@@ -32,15 +32,15 @@ std::string online_match::Runner::status_text() const {
             return text_with({relay ? ST_CHECKING_PING_RELAY : ST_CHECKING_PING}, "name", name);
         }
         switch (o.lobby_phase) {
-        case 1:
+        case lobby_phases::gathering:
             return tr::str({ST_GETTING_READY});
-        case 2:
+        case lobby_phases::opening:
             return tr::str({ST_OPENING_ROOM});
-        case 3:
+        case lobby_phases::room_open:
             if (o.quick_match)
                 return name.empty() ? tr::str({ST_CONNECTING_OPPONENT}) : text_with({ST_CONNECTING_TO}, "name", name);
             return tr::str({SEND_THE_CODE});
-        case 4: {
+        case lobby_phases::joining: {
             const std::string code = o.room_code_text();
             if (o.queue_position > 0)
                 return tr::format({IN_LINE}, {{"code", code},
@@ -54,7 +54,7 @@ std::string online_match::Runner::status_text() const {
             }
             return text_with({ST_FINDING_ROOM}, "code", code);
         }
-        case 5: {
+        case lobby_phases::searching: {
             if (o.notice.id >= 0 || !o.notice.literal.empty())
                 return tr::render(o.notice, tr::current_language());
             const int pool = o.pool_players;
@@ -62,7 +62,7 @@ std::string online_match::Runner::status_text() const {
                 return tr::str({ST_LOOKING});
             return text_with({ST_LOOKING_N}, "n", std::to_string(pool - 1));
         }
-        case 6:
+        case lobby_phases::peer_given:
             if (o.session && started)
                 return tr::str({relay ? ST_STARTING_RELAY : ST_STARTING});
             if (o.session && o.room_link && o.room_link->state && o.room_link->state->relay_state == 2) {

@@ -137,7 +137,7 @@ bool online_match::Runner::step(unsigned short word) {
     start_edge = (word & 256) && !(previous_word & 256);
     previous_word = word;
     // Watching keeps its own pace.
-    if (o.mode == 4)
+    if (o.mode == online_mode::watching)
         return calls.watch_step();
     if (!o.both_joined) {
         naomi2::GameSettings g;
@@ -149,7 +149,7 @@ bool online_match::Runner::step(unsigned short word) {
         o.rounds_to_win = read ? g[naomi2::Setting::rounds_player] : 0;
     }
     word = seat_rules(word);
-    if (o.mode != 3 || !o.session || o.session->state != 1)
+    if (o.mode != online_mode::in_match || !o.session || o.session->state != 1)
         return false;
     // The frame about to run may reuse the ring slot a snapshot job still reads.
     vfnet::watch::stop_job_before_reuse(o.watch_snapper, o.session->frame);

@@ -35,7 +35,7 @@ tr::line online_match::Runner::mismatch_line(const std::string& refusal, const s
 }
 
 void online_match::Runner::begin_match(const std::string& peer) {
-    o.mode = 3;
+    o.mode = online_mode::in_match;
     o.match_start_ms = o.stats_ms = o.now_ms;
     stats_base = {};
     const bool relayed = o.lobby_matched && o.room_link && o.room_link->through_relay();
@@ -48,7 +48,7 @@ void online_match::Runner::begin_match(const std::string& peer) {
         else
             calls.close_room();
     }
-    o.messages.push_back({0, named(online_text::PLAYING_PRESS_START, {{"name", literal(peer)}})});
+    o.messages.push_back({online_message::match_began, named(online_text::PLAYING_PRESS_START, {{"name", literal(peer)}})});
     o.local_network_hint = relayed && o.room_link->direct_on_lan();
     direct_watch = relayed;
     relay_watch = false;
@@ -92,7 +92,7 @@ void online_match::Runner::tick(double now) {
     o.now_ms = now;
     if (o.room2)
         calls.room2_poll();
-    if (o.mode == 4) {
+    if (o.mode == online_mode::watching) {
         calls.watch_poll();
         return;
     }
@@ -102,7 +102,7 @@ void online_match::Runner::tick(double now) {
         const int status = o.peek_fetch->status;
         const std::string body = o.peek_fetch->body;
         o.peek_fetch.reset();
-        o.mode = o.lobby_phase = 0;
+        o.mode = o.lobby_phase = lobby_phases::none;
         o.lobby_matched = false;
         json::value v;
         tr::line why;
@@ -110,18 +110,18 @@ void online_match::Runner::tick(double now) {
         if (parsed && v.member("state").text() == "playing" && v.member("watch").kind == json::kind_boolean && v.member("watch").boolean) {
             if (!calls.watch_code_start(o.settings, o.peek_code, why)) {
                 o.error = why;
-                o.messages.push_back({2, why});
+                o.messages.push_back({online_message::failure, why});
             }
         } else if (status == 200 || status == 404) {
             if (!calls.join_code(o.settings, o.peek_code, false, why)) {
                 o.error = why;
-                o.messages.push_back({2, why});
+                o.messages.push_back({online_message::failure, why});
             }
         } else {
             o.error = lobby_error_line({status, body}, o.room_code_text(), o.local.version, o.local.game);
-            o.error_phase = 4;
+            o.error_phase = lobby_phases::joining;
             o.start_kind = 2;
-            o.messages.push_back({2, o.error});
+            o.messages.push_back({online_message::failure, o.error});
         }
         return;
     }
@@ -176,7 +176,7 @@ void online_match::Runner::tick(double now) {
             begin_match(connect_text);
         }
     }
-    if (o.mode == 3 && o.room_link) {
+    if (o.mode == online_mode::in_match && o.room_link) {
         if (direct_watch && !o.room_link->through_relay()) {
             o.local_network_hint = false;
             relay_watch = true;
@@ -188,7 +188,7 @@ void online_match::Runner::tick(double now) {
             o.online_log("back on the relay, " + hide_address(o.room_link->path_label()) + ": " + o.room_link->path_text());
         }
     }
-    if (o.session && o.mode == 3)
+    if (o.session && o.mode == online_mode::in_match)
         match_figures();
 }
 

@@ -111,7 +111,7 @@ bool online_rooms2::Client::room2_request_answer(const Room2Request& q, const Ro
                 ++r.view_version;
                 room2_log("Rooms 2: the room's rules shown as the lobby has them again");
                 if (a.status == 403)
-                    o.messages.push_back({6, tr::make_line(tr::text{online_text::ROOM2_RULES_OWNER_ONLY})});
+                    o.messages.push_back({online_message::toast, tr::make_line(tr::text{online_text::ROOM2_RULES_OWNER_ONLY})});
             }
             return true;
         }

@@ -178,7 +178,7 @@ void online_rooms2::Client::room2_apply_state(const json::value& state) {
             if (connecting)
                 r.pair_counted_n = r.match_n;
             r.pair_key = std::move(key);
-            if (o.mode == 4 && r.watch_at > r.state_at)
+            if (o.mode == online_mode::watching && r.watch_at > r.state_at)
                 r.pair_changes_seen = r.pair_changes;
         }
     }
@@ -273,7 +273,7 @@ void online_rooms2::Client::room2_apply_state(const json::value& state) {
             if (r.last_twice)
                 text += "; the second time in a row with " + peer + ": the two kept apart a while";
             room2_log(text);
-            o.messages.push_back({3, r.last_twice ? tr::make_line(tr::text{online_text::ROOM2_PAIR_BARRED},
+            o.messages.push_back({online_message::room_notice, r.last_twice ? tr::make_line(tr::text{online_text::ROOM2_PAIR_BARRED},
                                                                 {{"name", literal(peer)}})
                                                 : tr::make_line(tr::text{online_text::ROOM2_SET_AWAY})});
         } else if (r.line_pos == 0 && r.last_twice) {
@@ -289,7 +289,7 @@ void online_rooms2::Client::room2_apply_state(const json::value& state) {
         !r.seat_wkey.empty()) {
         o.watch_key = r.seat_wkey;
         o.watch_code = r.watch_code;
-        if (o.mode == 3 && o.session)
+        if (o.mode == online_mode::in_match && o.session)
             calls.publish_watch();
     }
 

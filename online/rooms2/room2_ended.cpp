@@ -22,7 +22,7 @@ void online_rooms2::Client::room2_session_ended(const vfnet::Session::Event& eve
         moved_on = t.result_sent_n >= 0 && t.result_sent_n == r.match_n && t.decided_seen &&
                    (room2_at_table() || r.phase == "READY");
     const std::string name = calls.their_name();
-    if (o.mode != 3) {
+    if (o.mode != online_mode::in_match) {
         // 3. Never ran: the seat back, and the link's addresses may be stale.
         r.ended_token = r.session_token;
         r.link_gathered_at = std::min(r.link_gathered_at, o.now_ms - o.room2_regather_ms);

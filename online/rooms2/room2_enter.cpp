@@ -36,7 +36,7 @@ bool online_rooms2::Client::room2_enter(const OnlineSettings& from, const std::s
         return false;
     }
     calls.start_reset(create ? 7 : 8, false, from, true);
-    o.error_phase = 0;
+    o.error_phase = lobby_phases::none;
     o.room2_retry_code = create ? std::string() : code;
     if (!calls.take_lobby_base(error_out))
         return false;
@@ -151,7 +151,7 @@ void online_rooms2::Client::room2_enter_answer(const Room2Answer& a) {
         tr::line why;
         if (!calls.host_code(o.settings, {}, why)) {
             o.error = why;
-            o.messages.push_back({2, why});
+            o.messages.push_back({online_message::failure, why});
         }
         return;
     }
@@ -164,7 +164,7 @@ void online_rooms2::Client::room2_enter_answer(const Room2Answer& a) {
         tr::line why;
         if (!(from_watch ? calls.join_code(o.settings, code, false, why) : room2_peek(code, why))) {
             o.error = why;
-            o.messages.push_back({2, why});
+            o.messages.push_back({online_message::failure, why});
         }
         return;
     }
@@ -209,8 +209,8 @@ void online_rooms2::Client::room2_enter_answer(const Room2Answer& a) {
     o.room2.reset();
     o.room_code.clear();
     o.error = line;
-    o.error_phase = 4;
-    o.messages.push_back({2, line});
+    o.error_phase = lobby_phases::joining;
+    o.messages.push_back({online_message::failure, line});
 }
 
 bool online_rooms2::Client::room2_peek(const std::string& typed, tr::line& error_out) {
@@ -223,15 +223,15 @@ bool online_rooms2::Client::room2_peek(const std::string& typed, tr::line& error
     calls.stop();
     o.last_match = Online::LastMatch{};
     o.error = tr::line{};
-    o.error_phase = 0;
+    o.error_phase = lobby_phases::none;
     o.take_settings(o.settings);
     if (!calls.take_lobby_base(error_out))
         return false;
     o.room_code = code;
     o.peek_code = code;
     o.start_kind = 2;
-    o.mode = 2;
-    o.lobby_phase = 4;
+    o.mode = online_mode::joining;
+    o.lobby_phase = lobby_phases::joining;
     o.lobby_matched = true;
     o.peek_fetch = calls.fetch("POST", calls.lobby_url("/v1/peek"), "{\"code\":" + json_quote(code) + "}", 8000, 4096);
     o.online_log("the code " + o.room_code_text() + ": asking the lobby what it is");

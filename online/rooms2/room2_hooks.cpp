@@ -6,7 +6,7 @@
 #include "online/rooms2/room2.h"
 
 void online_rooms2::Client::room2_test_step() {
-    if (o.room2_leave_at <= 0 || room2_leave_done || !o.session || o.mode != 3)
+    if (o.room2_leave_at <= 0 || room2_leave_done || !o.session || o.mode != online_mode::in_match)
         return;
     // Only on the first match, once its start has settled.
     if (room2_first_match_ms < 0)
@@ -23,7 +23,7 @@ void online_rooms2::Client::room2_test_step() {
 }
 
 void online_rooms2::Client::room2_test_watch(std::uint64_t pass) {
-    if (!o.room2_watch_hook || room2_watch_hook_done || pass % 60 != 0 || !o.room2 || o.mode == 4)
+    if (!o.room2_watch_hook || room2_watch_hook_done || pass % 60 != 0 || !o.room2 || o.mode == online_mode::watching)
         return;
     Room2& r = *o.room2;
     if (r.line_pos <= 0 || !r.has_seat_a || !r.has_seat_b)

@@ -87,7 +87,7 @@ void online_rooms2::Client::room2_out_of_room(const std::string& why) {
     const tr::line reason = tr::make_line(tr::text{id});
     room2_log("Rooms 2: out of room " + o.room_code_text() + ": " + room2_log_text(why) + " (" + tr::render(reason, 0) +
               ")");
-    if (o.session && o.mode == 3)
+    if (o.session && o.mode == online_mode::in_match)
         calls.match_ended(reason, false);
     calls.stop(true, 0);
     room2_drop_record();
@@ -95,6 +95,6 @@ void online_rooms2::Client::room2_out_of_room(const std::string& why) {
     if (!room2_path.empty())
         std::remove(room2_path.c_str());
     o.error = tr::line{};
-    o.error_phase = 0;
-    o.messages.push_back({6, reason});
+    o.error_phase = lobby_phases::none;
+    o.messages.push_back({online_message::toast, reason});
 }

@@ -52,7 +52,7 @@ void online_rooms2::Client::room2_match_step() {
     const std::uint8_t bit = o.is_host ? 1 : 2;
     const std::string letter = o.is_host ? "a" : "b";
     bool to_c = false;
-    if (r.seated && o.mode == 3) {
+    if (r.seated && o.mode == online_mode::in_match) {
         // A. Started.
         bool rematch = true;
         if (t.started_sent && g.both_in && g.in_game != 3)

@@ -79,7 +79,7 @@ void online_rooms2::Client::room2_gather_step() {
             const std::string shown = o.room_code_text();
             room2_drop_record();
             o.error = lobby_error_line({j->status, j->body}, shown, o.local.version, o.local.game);
-            o.messages.push_back({2, o.error});
+            o.messages.push_back({online_message::failure, o.error});
             return;
         }
         if (!j->stun_server.empty())
@@ -97,7 +97,7 @@ void online_rooms2::Client::room2_gather_step() {
         room2_log("Rooms 2: Hide my IP: the relay didn't answer");
         room2_drop_record();
         o.error = tr::make_line(tr::text{online_text::HIDE_IP_NO_RELAY});
-        o.messages.push_back({2, o.error});
+        o.messages.push_back({online_message::failure, o.error});
         return;
     }
     r.link_gathered_at = o.now_ms;

@@ -86,7 +86,7 @@ void online_rooms2::Client::room2_seat_step() {
         t.stalled_since = 0;
     }
     // 3. At the table with nothing running.
-    if (r.line_pos == 0 && r.has_seat && !r.seated && o.mode == 0 && r.phase == "PLAYING" &&
+    if (r.line_pos == 0 && r.has_seat && !r.seated && o.mode == online_mode::idle && r.phase == "PLAYING" &&
         (r.seat_token == r.ended_token || r.seat_token == r.session_token) && t.replay_token != r.seat_token) {
         if (t.no_session_since <= 0)
             t.no_session_since = o.now_ms;
@@ -119,7 +119,7 @@ void online_rooms2::Client::room2_seat_step() {
         const Room2GameView g = room2_game_view();
         const std::uint8_t bit = o.is_host ? 1 : 2;
         const bool stayed = g.began && g.next_game != 3 && (g.next_game & bit);
-        if (o.mode == 3)
+        if (o.mode == online_mode::in_match)
             calls.match_ended(stayed ? named_line(online_text::ROOM2_WON_STAYS)
                                : named_line(online_text::ROOM2_FORFEIT, "name", calls.their_name()),
                         false);
@@ -142,7 +142,7 @@ void online_rooms2::Client::room2_seat_step() {
         r.notice_kind = 0;
     // The table's match, once the player asked to watch it (or only watches).
     if ((r.line_pos > 0 || r.watcher) && r.line_moved && !r.watch_code.empty() && r.has_seat_a && r.has_seat_b &&
-        o.mode == 0 && o.now_ms >= r.watch_not_before) {
+        o.mode == online_mode::idle && o.now_ms >= r.watch_not_before) {
         r.watch_at = o.now_ms;
         calls.watch(r.watch_code);
         if (!o.room2)
@@ -154,7 +154,7 @@ void online_rooms2::Client::room2_seat_step() {
         r.start_pressed = false;
         const int s = static_cast<int>((r.call_deadline - o.now_ms) / 1000 + 0.5);
         room2_log("Rooms 2: getting ready: seated in " + std::to_string(s) + " s (AWAY: the menu's SKIP THIS TURN)");
-        o.messages.push_back({5, named_line(online_text::ROOM2_CHIP_YOUR_TURN)});
+        o.messages.push_back({online_message::log_only, named_line(online_text::ROOM2_CHIP_YOUR_TURN)});
         t.test_press_at = o.room2_test_key == "now" || o.room2_test_key == "esc" ? o.now_ms + 1000 : 0;
     } else if (!r.called) {
         t.called_logged = false;
@@ -209,10 +209,10 @@ void online_rooms2::Client::room2_take_seat() {
     const bool new_challenger = staying && !prev_token.empty() && prev_token != r.seat_token && !replaying;
     // 4. End what runs.
     if (was_seated) {
-        if (o.mode == 3)
+        if (o.mode == online_mode::in_match)
             calls.match_ended(named_line(online_text::ROOM2_WON_STAYS), false);
         calls.stop(true, 2);
-    } else if (o.mode != 0 || o.session) {
+    } else if (o.mode != online_mode::idle || o.session) {
         calls.stop(false, 0);
     }
     // 5. A fresh link from the re-gathering.
@@ -284,7 +284,7 @@ void online_rooms2::Client::room2_take_seat() {
     o.local.name = player_name_or_default(o, o.settings.name);
     calls.start_session(o.is_host);
     o.mode = o.is_host ? 1 : 2;
-    o.lobby_phase = 6;
+    o.lobby_phase = lobby_phases::peer_given;
     // 12. Notices.
     if (r.notice_kind == 4)
         r.notice_kind = 0;
@@ -316,7 +316,7 @@ bool online_rooms2::Client::room2_wait_holder() {
 }
 
 bool online_rooms2::Client::room2_board_finishing() {
-    if (!o.room2 || !o.room2->seated || !o.room2->table.decided_seen || o.mode != 3 || !o.session ||
+    if (!o.room2 || !o.room2->seated || !o.room2->table.decided_seen || o.mode != online_mode::in_match || !o.session ||
         o.room2->table.decided_seen_at <= 0)
         return false;
     const Room2Table& t = o.room2->table;
@@ -354,7 +354,7 @@ void online_rooms2::Client::room2_back_in_line(bool lost) {
             r.notice_kind = 0;
         }
     }
-    if (o.mode == 3)
+    if (o.mode == online_mode::in_match)
         calls.match_ended(!next.empty() ? named_line(online_text::ROOM2_LOST_NEXT, "name", next)
                     : r.ready     ? named_line(online_text::ROOM2_TO_LINE)
                                   : named_line(online_text::ROOM2_AWAY_SAID),
@@ -398,9 +398,9 @@ bool online_rooms2::Client::room2_poll_due() {
 void online_rooms2::Client::room2_card_snapshot() {
     Room2& r = *o.room2;
     Room2Table& t = r.table;
-    if ((o.mode != 3 && o.mode != 4) || r.match_no < 0)
+    if ((o.mode != online_mode::in_match && o.mode != online_mode::watching) || r.match_no < 0)
         return;
-    if ((o.mode == 4 && r.pair_changes_seen == r.pair_changes) || (o.mode == 3 && r.seated && r.match_no >= t.seat_match_n)) {
+    if ((o.mode == online_mode::watching && r.pair_changes_seen == r.pair_changes) || (o.mode == online_mode::in_match && r.seated && r.match_no >= t.seat_match_n)) {
         t.card_match_n = r.match_no;
         t.card_streak = r.match_streak;
         t.card_holder_side = r.holder_side;
@@ -414,7 +414,7 @@ std::int32_t online_rooms2::Client::room2_card_streak(int mode, const Room2* p, 
     const Room2Table& t = p->table;
     if (t.card_streak <= 0 || t.card_holder_side.size() != 1)
         return 0;
-    if (mode == 4) {
+    if (mode == online_mode::watching) {
         if (t.card_pair != p->pair_changes_seen)
             return 0;
     } else if (!p->seated || t.card_match_n < t.seat_match_n) {

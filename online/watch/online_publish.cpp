@@ -142,7 +142,7 @@ void online_watch::Spectating::push_poll() {
     // 2. A lasting room during its match: the room socket kept open (drained,
     // its events dropped, opened again when it closes), and the keep-alive
     // while it is not connected.
-    if (o.room_persists && o.is_host && o.mode == 3 && !o.room_key.empty()) {
+    if (o.room_persists && o.is_host && o.mode == online_mode::in_match && !o.room_key.empty()) {
         if (!o.quick_match && !o.room_socket_off) {
             HttpAnswerOut dropped;
             while (calls.room_socket_poll(dropped)) {
@@ -223,7 +223,7 @@ void online_watch::Spectating::push_poll() {
         break;
     }
     // 10. The guest's watcher count, while the overlay shows the figures.
-    if (!o.is_host && !o.watch_code.empty() && o.mode == 3) {
+    if (!o.is_host && !o.watch_code.empty() && o.mode == online_mode::in_match) {
         if (watch_count_fetch && watch_count_fetch->done.load()) {
             json::value v;
             if (watch_count_fetch->status == 200 && json::parse(watch_count_fetch->body, v) &&

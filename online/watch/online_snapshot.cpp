@@ -66,14 +66,14 @@ void online_watch::Spectating::snapshot_parts_poll() {
 }
 
 void online_watch::Spectating::get_snapshot(const std::string& path, std::int64_t frame) {
-    snap_state = 2;
+    snap_state = snap_states::downloading;
     snap_get = std::make_shared<SnapGet>();
     start_snap_get(snap_get, calls.lobby_url(path + "&f=" + std::to_string(frame)), 0,
                    std::numeric_limits<std::uint64_t>::max());
 }
 
 void online_watch::Spectating::snapshot_poll() {
-    if (snap_state == 3 || !o.viewer || o.viewer->state < vfnet::watch::Viewer::start_loaded ||
+    if (snap_state == snap_states::settled || !o.viewer || o.viewer->state < vfnet::watch::Viewer::start_loaded ||
         o.viewer->state > vfnet::watch::Viewer::buffering)
         return;
     const double now = o.now_ms;
@@ -81,21 +81,21 @@ void online_watch::Spectating::snapshot_poll() {
     const std::string path = "/v1/watch/snap?w=" + o.watch_code + "&m=" + hex16(o.watching.watch_match);
     const std::string from_start = ": the match from its start";
     auto settle = [&](const std::string& why) {
-        snap_state = 3;
+        snap_state = snap_states::settled;
         o.online_log("watching: " + why + from_start);
     };
-    if (snap_state == 0) {
+    if (snap_state == snap_states::not_asked) {
         if (snap_off || !o.watch_info.snap) {
-            snap_state = 3;
+            snap_state = snap_states::settled;
             return;
         }
-        snap_state = 1;
+        snap_state = snap_states::asked;
         snap_asked_ms = now;
         snap_fetch = calls.fetch("GET", calls.lobby_url(path), "", 5000, 4096);
     }
-    if (snap_state == 4 && !snap_fetch && now >= snap_next_ms)
+    if (snap_state == snap_states::pending && !snap_fetch && now >= snap_next_ms)
         snap_fetch = calls.fetch("GET", calls.lobby_url(path), "", 5000, 4096);
-    if ((snap_state == 1 || snap_state == 4) && snap_fetch && snap_fetch->done.load()) {
+    if ((snap_state == snap_states::asked || snap_state == snap_states::pending) && snap_fetch && snap_fetch->done.load()) {
         const std::shared_ptr<Fetch> f = std::move(snap_fetch);
         snap_fetch.reset();
         json::value j;
@@ -116,7 +116,7 @@ void online_watch::Spectating::snapshot_poll() {
                     settle("no snapshot needed");
             } else if (!o.watching.caught_up && now - snap_asked_ms < 90000) {
                 snap_frame = static_cast<std::int32_t>(frame);
-                snap_state = 4;
+                snap_state = snap_states::pending;
                 snap_next_ms = now + 1000;
             } else if (snap_frame >= 0 && snap_frame > done + 600) {
                 get_snapshot(path, snap_frame);
@@ -125,10 +125,10 @@ void online_watch::Spectating::snapshot_poll() {
             }
         }
     }
-    if (snap_state == 2 && snap_get && snap_get->done.load()) {
+    if (snap_state == snap_states::downloading && snap_get && snap_get->done.load()) {
         const std::shared_ptr<SnapGet> g = std::move(snap_get);
         snap_get.reset();
-        snap_state = 3;
+        snap_state = snap_states::settled;
         if (!g->ok) {
             o.online_log("watching: the snapshot couldn't be had (" + std::to_string(g->status) + ")" + from_start);
         } else if (o.watching.caught_up) {

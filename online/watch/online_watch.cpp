@@ -30,7 +30,7 @@ std::string hex16(std::uint64_t v) {
 }  // namespace
 
 void online_watch::Spectating::watch(const std::string& code) {
-    if (o.mode != 0 || o.session)
+    if (o.mode != online_mode::idle || o.session)
         calls.stop();
     o.watch_code = code;
     watcher_id = hex16(vfnet::random_session_id());
@@ -39,7 +39,7 @@ void online_watch::Spectating::watch(const std::string& code) {
     watch_pace.reset();
     o.watch_info = {};
     o.live_rounds = {};
-    snap_state = 0;
+    snap_state = snap_states::not_asked;
     snap_frame = -1;
     snap_off = false;
     snap_fetch.reset();
@@ -48,7 +48,7 @@ void online_watch::Spectating::watch(const std::string& code) {
     o.lobby_matched = false;
     o.room_watch = {};
     o.room_watch.progress_ms = o.now_ms;
-    o.mode = 4;
+    o.mode = online_mode::watching;
     o.online_log("watching " + o.watch_code_text());
 }
 
@@ -92,10 +92,10 @@ void online_watch::Spectating::watch_failed(const tr::line& line) {
     const std::string target = o.watch_code;
     calls.stop();
     o.error = line;
-    o.error_phase = 0;
+    o.error_phase = lobby_phases::none;
     o.start_kind = 6;
     o.watch_target = target;
-    o.messages.push_back({2, line});
+    o.messages.push_back({online_message::failure, line});
 }
 
 bool online_watch::Spectating::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out) {
@@ -139,7 +139,7 @@ bool online_watch::Spectating::load_watch_start(const vfnet::watch::StartInfo& r
 }
 
 bool online_watch::Spectating::watch_step() {
-    if (o.mode != 4 || !o.viewer)
+    if (o.mode != online_mode::watching || !o.viewer)
         return false;
     const vfnet::watch::Pace::Outcome out = watch_pace.step(*o.viewer, o.now_ms);
     if (watch_pace.caught_up)
@@ -150,7 +150,7 @@ bool online_watch::Spectating::watch_step() {
         // At the players' edge: the sound held since the start plays, and
         // the front end takes the watch's start (menu, banner, log line).
         o.adapter.sound_held = false;
-        o.messages.push_back({4, named(online_text::WATCHING_P1_VS_P2,
+        o.messages.push_back({online_message::watch_began, named(online_text::WATCHING_P1_VS_P2,
                                      {{"p1", literal(normalise_player_name(o.watch_info.p1))},
                                       {"p2", literal(normalise_player_name(o.watch_info.p2))}})});
     }
@@ -202,7 +202,7 @@ void online_watch::Spectating::watch_poll() {
         frames_fetch.reset();
         snap_fetch.reset();
         snap_get.reset();
-        snap_state = 0;
+        snap_state = snap_states::not_asked;
         snap_frame = -1;
         vfnet::watch::took_up(w, now);
         watch_pace.reset();
@@ -226,7 +226,7 @@ void online_watch::Spectating::watch_poll() {
             o.online_log(rs.line);
             o.room2->line_moved = false;
             calls.stop();
-            o.messages.push_back({7, named(online_text::ROOM2_WATCH_FAILED)});
+            o.messages.push_back({online_message::page_toast, named(online_text::ROOM2_WATCH_FAILED)});
             return;
         }
         if (!o.viewer)
@@ -272,7 +272,7 @@ void online_watch::Spectating::watch_poll() {
         o.attempt += 1;
         calls.stop(false, 0);
         o.last_match = std::move(m);
-        o.messages.push_back({1, named(online_text::WATCH_MATCH_OVER)});
+        o.messages.push_back({online_message::match_ended, named(online_text::WATCH_MATCH_OVER)});
         return;
     }
     default:
@@ -292,7 +292,7 @@ void online_watch::Spectating::watch_poll() {
     };
     // 8: the snapshot shortcut.
     snapshot_poll();
-    const bool snap_busy = snap_state == 1 || snap_state == 2;
+    const bool snap_busy = snap_state == snap_states::asked || snap_state == snap_states::downloading;
     // 9: the live feed, not while a snapshot is asked for or downloading.
     if (!snap_busy && !watch_socket && !stream && vfnet::watch::may_open_feed(w, v, now)) {
         const std::string q = "?w=" + o.watch_code + "&m=" + match + "&from=" + std::to_string(v.known()) + "&s=" + watcher_id;
@@ -402,7 +402,7 @@ void online_watch::Spectating::watch_poll() {
 }
 
 tr::line online_watch::Spectating::watch_status_line() const {
-    if (o.mode != 4)
+    if (o.mode != online_mode::watching)
         return {};
     int pct = 0;
     using S = vfnet::watch::Status;

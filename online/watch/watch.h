@@ -64,6 +64,11 @@ protected:
     ~Calls() = default;
 };
 
+// The values of snap_state: the snapshot shortcut of a late watcher.
+namespace snap_states {
+enum : std::int32_t { not_asked = 0, asked = 1, downloading = 2, settled = 3, pending = 4 };
+}
+
 // Spectating's own state: private to it (tests reach it through OnlineParts).
 struct State {
     WatchPost watch_posts[2];
@@ -85,7 +90,7 @@ struct State {
     std::shared_ptr<vfnet::watch::LiveStream> stream;
     std::shared_ptr<Fetch> snap_fetch;
     std::shared_ptr<SnapGet> snap_get;
-    std::int32_t snap_state = 0;  // 0 not asked, 1 asked, 2 downloading, 3 settled, 4 pending
+    std::int32_t snap_state = snap_states::not_asked;
     double snap_asked_ms = 0;
     double snap_next_ms = 0;
     std::int32_t snap_frame = -1;
