@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "online/online_texts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
 #include "tests/support/online_parts.h"
 
 namespace qv::online_test {

@@ -2,7 +2,7 @@
 // the two endings of the conversation, and the tick's lobby branches: the
 // code lookup and a random match that never connects.
 #include "online/online_texts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
 #include "tests/support/online_parts.h"
 
 namespace qv::online_test {

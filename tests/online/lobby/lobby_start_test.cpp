@@ -3,7 +3,7 @@
 #include <sys/resource.h>
 
 #include "online/online_texts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
 #include "tests/support/online_parts.h"
 
 namespace qv::online_test {
