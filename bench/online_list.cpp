@@ -11,6 +11,7 @@
 #include "online/online.h"
 #include "online/lobby/room_row.h"
 #include "tests/net/http/loopback.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ int main() {
     std::size_t rows = 0;
     for (int i = 0; i < runs; ++i) {
         o.browse_poll(s, true);
-        if (!o.browse_fetch)
+        if (!lobby_of(o).browse_fetch)
             break;
-        while (!o.browse_fetch->done.load())
+        while (!lobby_of(o).browse_fetch->done.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto t = Clock::now();
         o.browse_poll(s, false);

@@ -39,7 +39,7 @@ struct Side {
         const double t0 = now_ms();
         online.tick(t0);
         const double spent = now_ms() - t0;
-        if (online.mode == 3 && t0 >= next_due) {
+        if (online.mode == online_mode::in_match && t0 >= next_due) {
             next_due = std::max(next_due + 17.384, t0 - 100);
             online.step(++word & 0x1FF);
         }
@@ -95,12 +95,12 @@ int main() {
         while (now_ms() - start < 20000) {
             host.turn();
             guest.turn();
-            if (!joined && host.online.lobby_phase == 3) {
+            if (!joined && host.online.lobby_phase == lobby_phases::room_open) {
                 joined = true;
                 if (!guest.online.join_code(settings_for(lobby, "GUEST"), host.online.room_code, false, why))
                     return 1;
             }
-            if (host.online.mode == 3 && guest.online.mode == 3) {
+            if (host.online.mode == online_mode::in_match && guest.online.mode == online_mode::in_match) {
                 match_ms = now_ms() - start;
                 break;
             }

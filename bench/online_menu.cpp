@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     online.log_sink = [](const std::string&) {};
     online.game_title = "Virtua Fighter 4 Final Tuned";
     online.own_country = "JP";
-    online.browse_state = 1;
+    online.browse_state = browse_states::listed;
     online.browse_watch = true;
     const char* countries[] = {"JP", "US", "FR", "KR", "BR", "GB", "DE", "TW"};
     for (int i = 0; i < 100; ++i) {

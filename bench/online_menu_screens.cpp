@@ -73,7 +73,7 @@ double screen_build_ms(ui::game_menu& menu, ui::rgba_image& img, const char* png
     } forms[] = {
         {"watching",
          [&] {
-             online.mode = 4;
+             online.mode = online_mode::watching;
              online.watch_code = "QX7KMP";
              online.watch_info.p1 = "ABCDEFGHIJKLMN";
              online.watch_info.p2 = forty;
@@ -83,9 +83,9 @@ double screen_build_ms(ui::game_menu& menu, ui::rgba_image& img, const char* png
          -1},
         {"quick_match",
          [&] {
-             online.mode = 2;
+             online.mode = online_mode::joining;
              online.quick_match = true;
-             online.lobby_phase = 3;
+             online.lobby_phase = lobby_phases::room_open;
              online.peer_name = forty;
              online.their_country = "FR";
          },
@@ -93,9 +93,9 @@ double screen_build_ms(ui::game_menu& menu, ui::rgba_image& img, const char* png
         {"room_code",
          [&] {
              online.quick_match = false;
-             online.mode = 1;
+             online.mode = online_mode::hosting;
              online.lobby_matched = true;
-             online.lobby_phase = 3;
+             online.lobby_phase = lobby_phases::room_open;
              online.room_code = "KXQ4M7";
              online.listed_name = "THE LONGEST ROOM";
          },
@@ -112,9 +112,9 @@ double screen_build_ms(ui::game_menu& menu, ui::rgba_image& img, const char* png
          -1},
         {"failure",
          [&] {
-             online.mode = 0;
+             online.mode = online_mode::idle;
              online.start_kind = 2;
-             online.error_phase = 6;
+             online.error_phase = lobby_phases::peer_given;
              online.peer_name = forty;
              online.error = tr::make_line("Couldn't connect to " + forty + ", directly or through the relay.");
          },
@@ -166,6 +166,6 @@ double screen_build_ms(ui::game_menu& menu, ui::rgba_image& img, const char* png
     }
     online_menu::starts() = online_menu::default_starts();
     online.last_match = Online::LastMatch{};
-    online.mode = 0;
+    online.mode = online_mode::idle;
     return slowest / 1000.0;
 }

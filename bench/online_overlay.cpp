@@ -47,7 +47,7 @@ int main() {
     online.session->state = 1;
     online.session->peer_name = "BOB";
     online.session->ping_ms = 23.6;
-    online.mode = 3;
+    online.mode = online_mode::in_match;
     online.is_host = true;
     OnlineSettings settings;
     settings.connection = 2;

@@ -86,7 +86,7 @@ void run(int depth) {
         qv::net::virtual_now_ms += 1;
         relay.pump(qv::net::virtual_now_ms);
         for (Side* s : {&host, &guest}) {
-            const bool measure = s->online.session && s->online.mode == 3 && s->online.session->frame >= 60;
+            const bool measure = s->online.session && s->online.mode == online_mode::in_match && s->online.session->frame >= 60;
             if (measure && !counting) {
                 counting = true;
                 allocs_at = allocations.load();
@@ -94,7 +94,7 @@ void run(int depth) {
             double t0 = vfnet::real_steady_ms();
             s->online.tick(qv::net::virtual_now_ms);
             double t1 = vfnet::real_steady_ms();
-            if (s->online.mode != 3) {
+            if (s->online.mode != online_mode::in_match) {
                 s->next_due = qv::net::virtual_now_ms;
                 continue;
             }
@@ -188,7 +188,7 @@ void run_board() {
         relay.pump(qv::net::virtual_now_ms);
         for (BoardSide* s : {&host, &guest}) {
             s->online.tick(qv::net::virtual_now_ms);
-            if (s->online.mode != 3) {
+            if (s->online.mode != online_mode::in_match) {
                 s->next_due = qv::net::virtual_now_ms;
                 continue;
             }

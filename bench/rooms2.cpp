@@ -18,6 +18,7 @@
 #include "online/online.h"
 #include "tests/support/lobby_process.h"
 #include "tests/support/net_fake_game.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int main() {
                 p.tick(now += 20);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 if (p.room2 && p.room2->socket && p.room2->socket->state() == vfnet::http::Socket::open &&
-                    p.room2->has_state && p.room2_requests.empty() && p.room2->last_heard_at > 0)
+                    p.room2->has_state && rooms2_of(p).room2_requests.empty() && p.room2->last_heard_at > 0)
                     break;
             }
             if (p.room2 && p.room2->socket) {
@@ -126,7 +127,7 @@ int main() {
                                                              vfnet::PeerIdentity{"g", "v", 1, "ANN", ""},
                                                              vfnet::Session::Config{}, true, std::vector<std::uint8_t>{});
                 p.session->state = 1;
-                p.mode = 3;
+                p.mode = online_mode::in_match;
                 p.both_joined = true;
                 p.live_rounds.last_sides = 3;
                 p.match_armed = true;

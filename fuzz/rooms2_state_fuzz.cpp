@@ -13,6 +13,7 @@
 #include "online/online_text.h"
 #include "fuzz/rooms2_checks.h"
 #include "online/rooms2/room2.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (json::parse(text, v)) {
         o.room2_take_state(v, o.now_ms - (pick >> 2) * 10);
     }
-    o.room2_settings_retries.clear();
+    rooms2_of(o).room2_settings_retries.clear();
     o.messages.clear();
     if (o.room2)
         check_record(*o.room2);

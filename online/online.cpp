@@ -6,6 +6,7 @@
 #include "net/link.h"
 #include "net/room_link.h"
 #include "net/session.h"
+#include "online/online_hub.h"
 #include "online/online_text.h"
 
 namespace {
@@ -15,7 +16,14 @@ void to_standard_error(const std::string& line) { std::fprintf(stderr, "%s\n", l
 }  // namespace
 
 Online::Online(naomi2::Board* b, std::string room2_file)
-    : adapter(b), board(b), room2_path(std::move(room2_file)), log_sink(to_standard_error) {
+    : adapter(b),
+      board(b),
+      log_sink(to_standard_error),
+      hub(std::make_unique<Hub>(*this)),
+      lobby_part(*this, *hub),
+      match_part(*this, *hub),
+      rooms2_part(*this, *hub, std::move(room2_file)),
+      watch_part(*this, *hub) {
     room2_regather_ms = room2_regather_interval(std::getenv("OMBREL_ROOM2_REGATHER_S"));
 }
 
@@ -26,13 +34,8 @@ Online::~Online() {
         release_on_thread(std::move(room2->socket));
     reset_room_state();
     room_socket.reset();
-    drop_link.reset();
-    lag_link.reset();
-    room_link.reset();
-    direct_link.reset();
+    match_part.release_links();
 }
-
-void Online::take_settings(const OnlineSettings& from) { settings = from; }
 
 void Online::start_reset(std::int32_t kind, bool host, const OnlineSettings& from, bool keep_country) {
     ++attempt;
@@ -59,8 +62,7 @@ void Online::start_reset(std::int32_t kind, bool host, const OnlineSettings& fro
 void Online::reset_room_state() {
     // The snapshot job may be reading the session's ring: it lets go first.
     vfnet::watch::wait_done(watch_snapper);
-    for (SnapPost& slot : snapshot_slots)
-        empty_snap_slot(slot);
+    watch_part.empty_snapshot_slots();
     session.reset();
 }
 
@@ -71,20 +73,13 @@ void Online::shutdown() {
         room2_leave();
 }
 
-std::string Online::normalise_code(std::string_view text) { return ::normalise_code(text); }
-std::string Online::country_code(std::string_view text) { return ::country_code(text); }
-std::string Online::room_code_text() const { return code_text(room_code); }
-std::string Online::watch_code_text() const { return code_text(watch_code); }
-
-void Online::online_log(std::string_view text) const { log_direct("online: " + redact_addresses(text)); }
-
-void Online::log_direct(std::string_view line) const {
-    if (log_sink)
-        log_sink(std::string(line));
-}
-
-std::string player_name_or_default(const Online& online, const std::string& typed) {
-    if (!normalise_player_name(typed).empty())
-        return typed;
-    return normalise_player_name(online.profile_name);
+std::string Online::their_name() const {
+    if (!session)
+        return {};
+    std::string name = normalise_player_name(session->peer_name);
+    if (name.empty())
+        name = normalise_player_name(peer_name);
+    if (!name.empty())
+        return name;
+    return is_host ? "PLAYER 2" : "PLAYER 1";
 }

@@ -1,8 +1,14 @@
 #pragma once
 // Online: the one object of online play. The front end builds it once after
 // the board and keeps it for the whole run; every online operation is a
-// member. Main thread only: worker threads get copies and report through
-// shared records (online/lobby_requests.h).
+// member. It is a coordinator: four parts own their state and carry the
+// operations out (the v1 lobby conversation in online/lobby/, the match
+// runner in online/match/, the Rooms 2 client in online/rooms2/, spectating
+// in online/watch/); what the parts, the overlay, the menus and the front
+// end share stays here as public members, and a part reaches another only
+// through the hub, the coordinator's answer to each part's Calls. Main
+// thread only: worker threads get copies and report through shared records
+// (online/lobby/lobby_requests.h).
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,32 +27,23 @@
 #include "net/session.h"
 #include "online/lobby/lobby_requests.h"
 #include "online/lobby/room_row.h"
-#include "online/lobby/watch_posts.h"
-#include "online/lobby/snap_posts.h"
 #include "net/clock.h"
 #include "net/watch/live_stream.h"
 #include "net/watch/pace.h"
 #include "net/watch/watching.h"
+#include "online/online_text.h"
 #include "online/rooms2/room2_record.h"
+#include "online/lobby/lobby.h"
+#include "online/match/match.h"
+#include "online/rooms2/rooms2.h"
+#include "online/watch/watch.h"
 #include "ui/tr.h"
 
 namespace json {
 struct value;
 }
 
-struct HttpAnswer {
-    int status = 0;
-    std::string body;
-};
-// A lobby answer as a job reports it.
-struct HttpAnswerOut {
-    int status = 0;
-    std::string body;
-    std::string error;
-};
-
-// The build's STUN host name (QV_DEFAULT_STUN); empty for none.
-std::string default_stun_name();
+struct OnlineParts;
 
 namespace naomi2 {
 class Board;
@@ -54,8 +51,32 @@ class Board;
 
 inline constexpr const char* online_protocol_tag = "vf4-online-27";
 
-// "" for 0, "1 WIN", "{n} WINS IN A ROW".
-std::string room2_streak_text(std::int32_t n);
+// The values of Online::mode.
+namespace online_mode {
+enum : std::int32_t { idle = 0, hosting = 1, joining = 2, in_match = 3, watching = 4 };
+}
+// The values of Online::lobby_phase (and of error_phase, which keeps the
+// phase an error came in): the lobby conversation's steps.
+namespace lobby_phases {
+enum : std::int32_t { none = 0, gathering = 1, opening = 2, room_open = 3, joining = 4, searching = 5, peer_given = 6 };
+}
+// The values of Online::browse_state: the lobby's room list.
+namespace browse_states {
+enum : std::int32_t { never = -1, asked = 0, listed = 1, failed = 2, no_list = 3, no_lobby = 4 };
+}
+// The kinds of Online::messages: what the main loop's glue does with each.
+namespace online_message {
+enum : std::int32_t {
+    match_began = 0,  // the start actions and the players' banner
+    match_ended = 1,  // how a match (or hosting on a port) ended
+    failure = 2,
+    room_notice = 3,  // a toast while in a Rooms 2 room
+    watch_began = 4,  // the start actions and the watching banner
+    log_only = 5,
+    toast = 6,
+    page_toast = 7,  // a toast, then the online page
+};
+}
 
 class Online {
 public:
@@ -92,13 +113,7 @@ public:
         std::string interface;
         bool is_virtual = false;
     };
-    // The per-field step's round log: one entry per frame run.
-    struct RoundEntry {
-        std::uint32_t frame = 0xFFFFFFFF;
-        std::uint8_t p1_rounds = 0;
-        std::uint8_t p2_rounds = 0;
-        std::uint8_t flags = 0;
-    };
+    using RoundEntry = online_match::RoundEntry;
     // What the step and its frame hook read of the running game; the board's
     // readers unless a test scripts them.
     struct GameProbes {
@@ -110,22 +125,8 @@ public:
     // when the name does not resolve.
     using Resolver = std::function<bool(const std::string& host, std::uint16_t port, bool dual_stack,
                                         std::string& numeric, std::uint16_t& numeric_port)>;
-    // The session's counters at the last statistics line.
-    struct StatsBase {
-        std::uint64_t rollbacks = 0, frames_rerun = 0, stalls = 0, sync_waits = 0, steps = 0;
-        double save_ms = 0, advance_ms = 0, rerun_ms = 0, check_ms = 0;
-    };
-    struct Job {
-        std::atomic<bool> done{false};
-        int status = 0;
-        std::string body;
-        std::string error;
-        std::string stun_server;
-        std::string relay_address;
-        std::string relay_user;
-        std::string relay_credential;
-        std::string country;
-    };
+    using StatsBase = online_match::StatsBase;
+    using Job = LobbyJob;
     using Fetch = LobbyFetch;
     using RoomRow = ::RoomRow;
     struct Message {
@@ -140,13 +141,10 @@ public:
     double room2_regather_ms = 18000000;
     naomi2::Board* board = nullptr;
 
-    std::unique_ptr<vfnet::Link> direct_link;
     std::unique_ptr<vfnet::RoomLink> room_link;
-    std::unique_ptr<vfnet::Link> lag_link;
-    std::unique_ptr<vfnet::Link> drop_link;
     std::unique_ptr<vfnet::Session> session;
 
-    std::int32_t mode = 0;  // 0 idle, 1 hosting, 2 joining, 3 in a match, 4 watching
+    std::int32_t mode = online_mode::idle;
     std::int32_t lobby_phase = 0;
     bool is_host = false;
     bool auto_delay = true;
@@ -154,7 +152,6 @@ public:
     bool lobby_matched = false;
     std::int32_t port = 0;
     std::string host_address;
-    std::string peer_address;
     std::vector<LocalAddress> local_addresses;
 
     double now_ms = 0;
@@ -189,24 +186,13 @@ public:
     std::string room_key;
     std::string peer_name;
     std::shared_ptr<vfnet::http::Socket> room_socket;
-    std::string room_socket_room;
     std::uint64_t lobby_session_id = 0;
 
     std::string watch_code;
     std::string watch_key;
 
-    // The lobby conversation (lobby/lobby_poll.cpp).
-    bool host_retry_armed = false;
     std::int32_t queue_position = 0;
     std::int32_t queue_size = 0;
-    double next_poll_ms = 0;
-    std::int32_t lobby_failures = 0;
-    double phase_start_ms = 0;
-    std::string relay_address;
-    std::string relay_user;
-    std::string relay_credential;  // in memory only, never logged
-    std::string stun_server;
-    std::int32_t relay_retries = 0;
     // The STUN server's host name the gather job looks up (port 3478);
     // empty: no STUN. The build's choice unless a test sets it.
     std::string stun_name = default_stun_name();
@@ -214,28 +200,16 @@ public:
     bool room_socket_off = false;
     std::int32_t room_socket_closes = 0;
     double room_socket_retry_ms = 0;
-    double room_socket_start_ms = 0;
-    // The random pool's count (lobby/lobby_offer.cpp); the request's thread
-    // holds its own references.
-    std::shared_ptr<std::atomic<std::int32_t>> random_count_state =
-        std::make_shared<std::atomic<std::int32_t>>(-1);
-    std::shared_ptr<std::atomic<bool>> random_count_busy = std::make_shared<std::atomic<bool>>(false);
-    double random_count_at_ms = -1e18;
     // The count's clock: the steady clock in ms unless a test replaces it.
     std::function<double()> count_clock;
 
-    // The room list (browse_poll).
-    std::shared_ptr<Fetch> browse_fetch;
     std::vector<RoomRow> browse_rows;
-    double browse_last_ms = -1e18;
-    std::int32_t browse_state = -1;  // -1 never, 0 asked, 1 list, 2 failed, 3 no list, 4 no lobby
+    std::int32_t browse_state = browse_states::never;
     std::int32_t browse_changes = 0;
-    std::int32_t browse_failures = 0;
     bool browse_watch = false;
     std::string browse_you;
 
     std::unique_ptr<Room2Record> room2;
-    std::string room2_path;
     std::shared_ptr<Fetch> peek_fetch;
     std::string peek_code;
 
@@ -250,92 +224,39 @@ public:
     std::function<std::vector<std::uint8_t>()> boot_block_source;
     Resolver resolver;
 
-    // Values that would be process-wide with one object: kept per object so
-    // that several share a process.
-    std::uint16_t previous_word = 0;
-    bool start_edge = false;
-    std::int32_t drop_sessions_left = -1;
-    std::int32_t desync_sessions = 0;
-
     // The tick.
     bool ping_check = false;
-    double ping_check_ms = 0;
-    std::string connect_text;
-    bool direct_watch = false;
-    bool relay_watch = false;
     bool local_network_hint = false;
     std::int32_t random_retries = 0;
-    std::shared_ptr<Fetch> hold_fetch;
-    double hold_next_ms = 0;
-    double decided_ms = 0;
-    double hold_sent_decided_ms = 0;
     double make_way_ms = 0;
-    std::int32_t line_count = -2;
-    StatsBase stats_base;
-    std::int32_t rounds_seen = 0;
-    std::int32_t rounds_changed_frame = 0;
     vfnet::Session::AutoDelay auto_delay_state;
     double room_alive_ms = 0;
     bool room_persists = false;
     std::int32_t watch_count = -1;
     double watch_count_next_ms = 0;
-    struct Avoid {
-        std::string code;
-        double at_ms = 0;
-    };
+    // Quick-match opponents not to be paired with again for a while: the
+    // tick adds them, the random request names them.
+    using Avoid = online_match::Avoid;
     std::vector<Avoid> avoid;
 
     // Publishing the match for watchers (online_publish.cpp).
     vfnet::watch::Publication watch_publish;
-    WatchPost watch_posts[2];
-    std::shared_ptr<vfnet::http::Socket> watch_feed;
-    bool watch_feed_off = false;
-    bool watch_feed_waiting = false;
-    double watch_feed_sent_ms = 0;
-    vfnet::watch::Payload watch_feed_payload;
-    std::shared_ptr<Fetch> watch_count_fetch;
     vfnet::watch::Snapper watch_snapper;
     // Snapshots for late watchers: the part requests and what was logged.
     using SnapPost = ::SnapPost;
-    SnapPost snapshot_slots[2];
-    std::int32_t logged_sent = 0, logged_let_go = 0, logged_let_go_pace = 0;
     // push_poll's part answers, parts out, let-go and sent lines.
     void snapshot_parts_poll();
     void publish_watch();
     void push_poll();
-    // After each field of a published match: the inputs, hashes and score.
-    void publish_step();
-    // Reads one push answer; true after a quota answer (push_poll returns).
-    bool take_watch_answer(const vfnet::watch::Payload& sent, double sent_ms, const std::string& text,
-                           bool round_trip, bool& accepted);
     bool take_quota_answer(const vfnet::watch::PushAnswer& answer);
-    // The match's end: the pushes in flight given up, then the final push.
-    void end_publishing();
-    // Online::stop's part: defaults, slots and feed let go.
-    void stop_publishing();
 
     // Watching a match (online_watch.cpp), mode 4.
     vfnet::watch::Watching watching;
     std::unique_ptr<vfnet::watch::Viewer> viewer;
-    vfnet::watch::Pace watch_pace{[] { return vfnet::steady_ms(); }};
     vfnet::watch::MatchInfo watch_info;
-    std::string watcher_id;
     std::string watch_target;
-    std::shared_ptr<Fetch> seen_fetch;
-    std::shared_ptr<Fetch> frames_fetch;
-    std::string frames_kind;
-    std::shared_ptr<vfnet::http::Socket> watch_socket;
-    double watch_ws_data_ms = 0;
-    std::shared_ptr<vfnet::watch::LiveStream> stream;
     // The snapshot shortcut of a late watcher.
     using SnapGet = ::SnapGet;
-    std::shared_ptr<Fetch> snap_fetch;
-    std::shared_ptr<SnapGet> snap_get;
-    std::int32_t snap_state = 0;  // 0 not asked, 1 asked, 2 downloading, 3 settled, 4 pending
-    double snap_asked_ms = 0;
-    double snap_next_ms = 0;
-    std::int32_t snap_frame = -1;
-    bool snap_off = false;
     void get_snapshot(const std::string& path, std::int64_t frame);
     // watch_poll's asking steps; false when the watch went on without them.
     void snapshot_poll();
@@ -347,60 +268,25 @@ public:
     bool load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out);
     void release_stream_on_thread();
     vfnet::watch::RoomWatch room_watch;  // the room rules' progress (Rooms 2)
-    tr::line watch_status_line() const;  // empty unless watching
     // In the current language.
     std::string watch_status() const;
     bool watch_live() const;
-    // Online::stop's part.
-    void stop_watching();
 
     // The per-field step.
     vf4net::RoundTracker live_rounds;
     vf4net::RoundTracker confirmed_rounds;
-    std::vector<RoundEntry> round_log = std::vector<RoundEntry>(1024);
-    std::uint32_t next_confirm = 0;
     bool both_joined = false;
     bool confirmed_both_joined = false;
     std::int32_t rounds_to_win = 0;
     std::int32_t match_winner = -1;
     bool match_armed = false;
-    bool match_draw = false;
-    std::uint8_t last_in = 0;
-    std::uint8_t last_joined = 0;
     std::uint8_t remaining = 3;
-    std::uint64_t left_at[2] = {~0ull, ~0ull};
 
-    // Start presses and rematch readiness (online_start.cpp); per player.
-    std::uint64_t start_scan[2] = {};
-    std::uint8_t start_seen[2] = {};
-    std::uint64_t rejoin_scan[2] = {~0ull, ~0ull};
-    std::uint8_t rejoin_pressed[2] = {};
-    std::uint64_t rejoin_frame[2] = {};
-    std::uint8_t rejoin_taken[2] = {};
-    std::uint64_t seen_at[2] = {};
-
-    // The Rooms 2 rules in the step (online_seat.cpp).
-    struct Pick {
-        std::int32_t row = -1;
-        std::int32_t column = -1;
-        std::uint16_t buttons = 0;  // bits 0-2 the buttons, bit 8 Start
-        std::int32_t fighter = -1;
-    };
-    bool lost_last = false;
-    std::int32_t rematch_hold = 0;
-    std::int32_t start_repeat = 0;
-    std::uint8_t seen_in = 0;
-    std::uint32_t auto_start_count = 0;
-    std::uint32_t logged_game_state = 0xFFFFFFFF;
-    std::int32_t alone_frames = 0;
+    using Pick = online_match::Pick;
     std::int32_t select_phase = 0;
     std::uint64_t select_start = 0;
-    std::uint32_t select_count = 0;
-    Pick pick, last_pick, keep_pick;
+    Pick last_pick, keep_pick;
     bool won_last = false;
-    bool pick_recording = false, pick_keeping = false, pick_pressed = false;
-    std::int32_t pick_attempts = 0;
-    std::uint16_t last_word = 0;
 
     // What the overlay keeps of the statistics (online_overlay.cpp).
     double stall_total_ms = 0;
@@ -412,7 +298,6 @@ public:
     double behind_clear_ms = -1;
     double stats_shown_ms = 0;
 
-
     explicit Online(naomi2::Board* b = nullptr, std::string room2_file = {});
     ~Online();
     Online(const Online&) = delete;
@@ -421,7 +306,7 @@ public:
     // Start operations' common head; `kind` goes into start_kind. The lobby
     // starts keep own_country.
     void start_reset(std::int32_t kind, bool host, const OnlineSettings& from, bool keep_country = false);
-    void take_settings(const OnlineSettings& from);
+    void take_settings(const OnlineSettings& from) { settings = from; }
     void reset_room_state();
     void stop(bool keep_record = false, int farewell = 0);
     void shutdown();
@@ -436,7 +321,6 @@ public:
     // The session builds (online_session.cpp).
     void start_session(bool host_side);
     PeerIdentity make_peer_identity();
-    void build_session(int path);  // 0 host by address, 1 join by address, 2 lobby peer
 
     // Once per frame (online_tick.cpp) and once per field (online_step.cpp).
     void tick(double now);
@@ -445,9 +329,6 @@ public:
     bool step(unsigned short word);
     void note_frame(std::uint32_t frame);
     void match_ended(const tr::line& line, bool stopped_answering);
-    void session_ended(const vfnet::Session::Event& event);
-    void room_line();
-    void match_figures();
 
     // Matches through the lobby: the starts (lobby/lobby_start.cpp); true
     // when the attempt is under way, else `failure` says why.
@@ -471,20 +352,21 @@ public:
     void take_found_room(const json::value& answer);
     void room_failed(const tr::line& line);
     bool room_socket_poll(HttpAnswerOut& answer);
-    // Stop's farewells to the lobby: the pool's ticket and a running job.
-    void lobby_farewells();
 
     // Codes and names shown.
-    static std::string normalise_code(std::string_view text);
-    static std::string country_code(std::string_view text);
-    std::string room_code_text() const;
-    std::string watch_code_text() const;
+    static std::string normalise_code(std::string_view text) { return ::normalise_code(text); }
+    static std::string country_code(std::string_view text) { return ::country_code(text); }
+    std::string room_code_text() const { return code_text(room_code); }
+    std::string watch_code_text() const { return code_text(watch_code); }
     std::string their_name() const;
 
     // Log lines: "online: " and the text with addresses hidden; log_direct
     // writes a whole line as it stands.
-    void online_log(std::string_view text) const;
-    void log_direct(std::string_view line) const;
+    void online_log(std::string_view text) const { log_direct("online: " + redact_addresses(text)); }
+    void log_direct(std::string_view line) const {
+        if (log_sink)
+            log_sink(std::string(line));
+    }
 
     // Lobby requests (lobby_base, checks and machinery).
     std::string lobby_url(std::string_view path) const;
@@ -499,62 +381,20 @@ public:
 
     // Rooms 2 (online/rooms2/), idle while room2 is null.
     using Room2 = Room2Record;
-    // One Rooms 2 HTTP request in flight.
-    struct Room2Request {
-        std::string op;
-        std::shared_ptr<Fetch> fetch;
-        double sent_at = 0;
-        std::string body;  // a settings request's, for a re-post
-        std::int32_t attempt = 0;
-        std::int32_t generation = 0;
-    };
-    struct SettingsRetry {
-        std::string op;
-        std::string body;
-        std::int32_t generation = 0;
-        std::int32_t attempt = 0;
-        double due_at = 0;
-    };
-    struct Room2Generation {
-        std::string op;
-        std::int32_t generation = 0;
-    };
-    std::shared_ptr<Job> room2_gather_job;
-    std::shared_ptr<Fetch> room2_enter_fetch;
-    double room2_enter_sent_at = 0;
-    std::vector<Room2Request> room2_requests;
-    std::vector<Room2Generation> room2_generations;
-    std::vector<SettingsRetry> room2_settings_retries;
-    std::int32_t room2_settings_count = 0;
+    using Room2Request = online_rooms2::Room2Request;
+    using SettingsRetry = online_rooms2::SettingsRetry;
+    using Room2Generation = online_rooms2::Room2Generation;
     std::string room2_retry_code;
     std::string room2_test_key;
     std::int32_t room2_leave_at = 0;  // OMBREL_ROOM2_LEAVE_AT: the field of the first match
-    bool room2_leave_done = false;
-    double room2_first_match_ms = -1;
     bool room2_watch_hook = false;  // OMBREL_ROOM2_WATCH: watch the table once from the line
-    bool room2_watch_hook_done = false;
-    std::string build_text;
-    std::string room2_last_description;  // per object: several share a process
-    // Scratch of the idle frame, kept so that it allocates nothing.
-    vfnet::http::Message room2_message;
-    std::vector<unsigned char> room2_datagram;
 
     void room2_poll();
     void room2_session_ended(const vfnet::Session::Event& event);
     void room2_leave();
     void room2_out_of_room(const std::string& why);
-    void room2_drop_record();
-    // The poll's steps (room2_poll.cpp, room2_answers.cpp); false: the room ended.
-    void room2_gather_step();
-    bool room2_socket_step();
-    void room2_close_socket(int status, const std::string& wording);
-    void room2_http_poll_step();
     bool room2_socket_message(const json::value& message);
-    bool room2_handle_requests();
     bool room2_request_answer(const Room2Request& request, const Room2Answer& answer);
-    void room2_resend_step();
-    void room2_shown_ready_step();
-    void room2_test_step();
     // The front end's pass number: OMBREL_ROOM2_WATCH's press of WATCH.
     void room2_test_watch(std::uint64_t pass);
     void room2_send_op(const std::string& op, const std::string& body, bool keep, std::int32_t n);
@@ -569,15 +409,11 @@ public:
     bool room2_join_code(const OnlineSettings& from, const std::string& typed, tr::line& error_out,
                          bool from_watch);
     std::string room2_member_body(const std::string& extra) const;
-    // The full offer (candidates_body) naming link's addresses, with tail.
-    std::string room2_link_body(std::unique_ptr<vfnet::RoomLink>& link, const std::string& tail);
     std::string room2_enter_body();
-    bool room2_peek(const std::string& code, tr::line& error_out);
     void room2_save_place();
     void room2_enter_answer(const Room2Answer& answer);
     void room2_take_state(const json::value& state, double sent_at);
     void room2_apply_state(const json::value& state);
-    std::string room2_description() const;
     void room2_seat_step();
     // The table (room2_seat.cpp, room2_ended.cpp, room2_match.cpp).
     void room2_take_seat();
@@ -585,23 +421,11 @@ public:
     bool room2_wait_holder();
     bool room2_board_finishing();
     void room2_match_step();
-    void room2_card_snapshot();
     std::string room2_next_name() const;
     Room2GameView room2_game_view() const;
     static std::int32_t room2_card_streak(int mode, const Room2* p, bool side_b);
-    double room2_apart_since = 0;
-    // The re-gathering's slots: a fresh link, its re-enter request, and
-    // whether the lobby took the new addresses.
-    std::unique_ptr<vfnet::RoomLink> regather_link;
-    std::shared_ptr<Fetch> regather_fetch;
-    bool regather_told = false;
-    double regather_sent_at = 0;
     void room2_regather();
     void room2_regather_failed(const std::string& reason);
-    std::string room2_seat_wait_logged;   // "seated while the lobby's being told": per object
-    std::int32_t room2_older_logged_n = -2;  // "a state from before this seat": per object
-    std::string room2_bad_token_logged;
-    void room2_log(std::string_view text) const;
     // The status line in the current language; empty when there is nothing to say.
     std::string status_text() const;
     // The next player in the room's line into the statistics record.
@@ -614,6 +438,17 @@ public:
     // bookkeeping after a frame.
     unsigned short seat_rules(unsigned short word);
     void seat_after_frame();
+
+private:
+    friend struct OnlineParts;
+    struct Hub;
+    // Built before the parts, which keep a reference to it.
+    std::unique_ptr<Hub> hub;
+    // The parts: each owns its state; they reach one another through the hub.
+    online_lobby::Lobby lobby_part;
+    online_match::Runner match_part;
+    online_rooms2::Client rooms2_part;
+    online_watch::Spectating watch_part;
 };
 
 // The Rooms 2 test start hooks (OMBREL_ROOM2_CREATE, OMBREL_ROOM2_ENTER,
@@ -622,42 +457,12 @@ public:
 bool room2_test_hooks_set();
 bool room2_test_start(Online& online, const OnlineSettings& settings);
 
-// One select step's word toward the target cell: up or down, then the
-// shorter way round the columns, on t 0 and 1 of each period; on the cell
-// the buttons on t 3 and 4 (button 4 when the pick names none), once a period.
-unsigned short steer_word(int row, int column, const Online::Pick& target, int cols, int t, int period, bool& pressed,
-                          std::int32_t& attempts);
-
-// Dotted IPv4 text in 10.x, 192.168.x, 172.16-31.x or 169.254.x.
-bool is_private_ipv4(std::string_view text);
-// A typed join address: host and port (7700 when none). False with the
-// text id in `why` when it is not complete or its port is out of range.
-bool parse_join_address(std::string_view text, std::string& host, std::int32_t& port, std::int32_t& why);
-
 // "" names the player from the profile instead.
-std::string player_name_or_default(const Online& online, const std::string& typed);
-
-// The lobby base: VF_LOBBY when set, else the built-in endpoint; no trailing "/".
-std::string lobby_base_url();
-bool is_local_lobby_url(std::string_view url);
-// The base an attempt uses: settings' lobby, else lobby_base_url.
-std::string lobby_base_for(const OnlineSettings& settings);
-// False with the text id in error_out when the base cannot be used.
-bool check_lobby_base(const std::string& base, tr::line& error_out);
-
-// The message for a refused lobby request about room `code`.
-tr::line lobby_error_line(const HttpAnswer& answer, const std::string& code, const std::string& our_protocol,
-                          const std::string& our_game);
-
-// The private test of an offered candidate: 10.x, 172.16-31.x, 192.168.x,
-// 169.254.x, and bracketed fc, fd and fe addresses.
-bool is_private_candidate(std::string_view text);
-// 32 hexadecimal digits.
-bool is_watch_key(std::string_view text);
-// The string elements of an array, in order; nothing for anything else.
-std::vector<std::string> json_strings(const json::value& v);
-// A lobby token's leading hexadecimal digits (at most 16) as a number.
-std::uint64_t token_value(std::string_view text);
+inline std::string player_name_or_default(const Online& online, const std::string& typed) {
+    if (!normalise_player_name(typed).empty())
+        return typed;
+    return normalise_player_name(online.profile_name);
+}
 
 // The lobby's test start hooks (OMBREL_RANDOM, OMBREL_HOST_CODE,
 // OMBREL_JOIN_CODE): whether one is set, and the start it names, logged

@@ -127,14 +127,14 @@ void drive_online_frame(OnlineFrameContext& c) {
         o.messages.pop_front();
         const std::string log = "online: " + redact_addresses(tr::render(m.line, 0)) + "\n";
         switch (m.kind) {
-        case 3:
+        case online_message::room_notice:
             if (o.room2)
                 menu.toast(tr::render(m.line, tr::current_language()), 6.0);
             break;
-        case 6:
+        case online_message::toast:
             menu.toast(tr::render(m.line, tr::current_language()), 8.0);
             break;
-        case 7:
+        case online_message::page_toast:
             menu.toast(tr::render(m.line, tr::current_language()), 8.0);
             log_line(c, log);
             if (menu.vs_banner_end() != 0)
@@ -142,8 +142,8 @@ void drive_online_frame(OnlineFrameContext& c) {
             if (menu.documents_loaded() && !menu.is_open())
                 open_online_over_root(c, true);
             continue;
-        case 0:
-        case 4:
+        case online_message::match_began:
+        case online_message::watch_began:
             *c.online_running = true;
             *c.user_paused = false;
             *c.carried_start_bits = 0;
@@ -151,7 +151,7 @@ void drive_online_frame(OnlineFrameContext& c) {
                 menu.close();
             if (c.audio_rule)
                 c.audio_rule();
-            if (m.kind == 4 && o.room2 && o.room2->notice_kind == 1)
+            if (m.kind == online_message::watch_began && o.room2 && o.room2->notice_kind == 1)
                 o.room2->notice_kind = 0;
             show_start_banner(c, m.kind);
             break;
@@ -162,8 +162,8 @@ void drive_online_frame(OnlineFrameContext& c) {
     }
 
     // 3. Holding and releasing the game's thread.
-    const bool in_match = o.mode == 3 || o.mode == 4;
-    const bool starting = (o.mode == 1 || o.mode == 2) && o.session && o.session->starting();
+    const bool in_match = o.mode == online_mode::in_match || o.mode == online_mode::watching;
+    const bool starting = (o.mode == online_mode::hosting || o.mode == online_mode::joining) && o.session && o.session->starting();
     if (o.room2 && !in_match) {
         if (*c.online_running) {
             c.hold();
@@ -185,14 +185,14 @@ void drive_online_frame(OnlineFrameContext& c) {
         if (*c.backup_swapped) {
             if (!in_match && !starting)
                 end_of_match(c);
-        } else if (!starting && !(o.mode == 4 && !o.watching.caught_up) && c.hold_requested()) {
+        } else if (!starting && !(o.mode == online_mode::watching && !o.watching.caught_up) && c.hold_requested()) {
             c.release();
         }
     }
 
     // 5. Alone at the table (Rooms 2).
     bool skip_idle_banner = false;
-    if (o.room2 && o.mode == 0 && o.room2->has_state) {
+    if (o.room2 && o.mode == online_mode::idle && o.room2->has_state) {
         const Online::Room2& r = *o.room2;
         const bool alone = r.line_pos == 0 && (r.has_seat_a != r.has_seat_b);
         const std::uint64_t now = c.ticks();
@@ -227,7 +227,7 @@ void drive_online_frame(OnlineFrameContext& c) {
 
     // 6. Frame bookkeeping; the thread's scheduling class is the system's own here.
     st.menu_was_open = menu.is_open();
-    *c.online_watching = o.mode == 4;
+    *c.online_watching = o.mode == online_mode::watching;
     st.watching_qos = *c.online_watching;
 
     // 7. The overlay.
@@ -242,7 +242,7 @@ void drive_online_frame(OnlineFrameContext& c) {
     // Outside a room each attempt's failure counts too: a room's entering
     // that failed between two frames leaves the room's page on top otherwise.
     const bool failed = o.error.id >= 0 || !o.error.literal.empty();
-    const std::int32_t key = o.room2 ? o.room2->view_version * 4 + (o.mode == 4 ? 3 : 1)
+    const std::int32_t key = o.room2 ? o.room2->view_version * 4 + (o.mode == online_mode::watching ? 3 : 1)
                              : failed ? -1 - (o.attempt & 0x3FFFFFFF)
                                       : 0;
     if (menu.is_open() && key != st.room_key_seen && on_top && !capture) {
@@ -262,7 +262,7 @@ void drive_online_frame(OnlineFrameContext& c) {
                 c.status_refresh_ms = now;
                 menu.refresh();
             }
-        } else if (o.mode == 1 || o.mode == 2) {
+        } else if (o.mode == online_mode::hosting || o.mode == online_mode::joining) {
             if (now - c.status_refresh_ms >= 251) {
                 c.status_refresh_ms = now;
                 const std::string text = o.status_text();
@@ -273,7 +273,7 @@ void drive_online_frame(OnlineFrameContext& c) {
             }
         }
         // Idle with the online page on top: the browser keeps itself current.
-        if (o.mode == 0 && on_top && !capture && c.refresh_online_page)
+        if (o.mode == online_mode::idle && on_top && !capture && c.refresh_online_page)
             c.refresh_online_page();
     }
     c.last_mode = o.mode;

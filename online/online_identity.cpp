@@ -85,14 +85,3 @@ void make_online_identity(OnlineIdentitySources& src) {
         src.identity_done = true;
     }
 }
-
-std::string Online::their_name() const {
-    if (!session)
-        return {};
-    std::string name = normalise_player_name(session->peer_name);
-    if (name.empty())
-        name = normalise_player_name(peer_name);
-    if (!name.empty())
-        return name;
-    return is_host ? "PLAYER 2" : "PLAYER 1";
-}

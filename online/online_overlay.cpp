@@ -43,7 +43,7 @@ struct Names {
 
 Names player_names(const Online& o) {
     Names n;
-    if (o.mode == 4) {
+    if (o.mode == online_mode::watching) {
         n.p1 = normalise_player_name(o.watch_info.p1);
         n.p2 = normalise_player_name(o.watch_info.p2);
         n.f1 = Online::country_code(o.watch_info.c1);
@@ -86,9 +86,9 @@ void dropped_card(OnlineFrameContext& c) {
 
 std::string net_line(OnlineFrameContext& c) {
     Online& o = *c.online;
-    if (connection_setting(c) == 0 || (o.mode != 1 && o.mode != 2) || (o.session && o.session->starting()))
+    if (connection_setting(c) == 0 || (o.mode != online_mode::hosting && o.mode != online_mode::joining) || (o.session && o.session->starting()))
         return {};
-    if (o.mode == 2)
+    if (o.mode == online_mode::joining)
         return o.status_text();
     if (o.lobby_matched) {
         if (o.quick_match)
@@ -120,7 +120,7 @@ void show_start_banner(OnlineFrameContext& c, int kind) {
     b.left_flag = n.f1;
     b.right_flag = n.f2;
     b.right_label = str(VS_PLAYER_2);
-    if (kind == 0) {
+    if (kind == online_message::match_began) {
         b.left_label = str(VS_PLAYER_1_HOST);
         b.relayed = relayed(o);
         const std::int32_t ms = ping(o);
@@ -161,7 +161,7 @@ void online_overlay_step(OnlineFrameContext& c) {
     ui::game_menu& menu = *c.menu;
     OnlineFrameContext::State& st = c.state;
     const std::uint64_t now = c.ticks();
-    const bool playing = o.mode == 3 || o.mode == 4;
+    const bool playing = o.mode == online_mode::in_match || o.mode == online_mode::watching;
     const bool started = o.session && o.session->starting();
 
     // 4. Dropped.
@@ -199,7 +199,7 @@ void online_overlay_step(OnlineFrameContext& c) {
 
     // 7. The prompt.
     const std::string key = c.start_key_name ? c.start_key_name() : std::string();
-    if (o.make_way_ms > 0 && o.session && o.mode == 3 && !o.session->interrupted) {
+    if (o.make_way_ms > 0 && o.session && o.mode == online_mode::in_match && !o.session->interrupted) {
         menu.show_prompt(str(BANNER_NEXT_IN_LINE), with(BANNER_MAKES_WAY, "name", o.their_name()), {});
     } else if (countdown >= 0) {
         std::string holder;
@@ -218,7 +218,7 @@ void online_overlay_step(OnlineFrameContext& c) {
         menu.show_prompt(with(ROOM2_LOST_NEXT, "name", notice_name), str(ROOM2_TO_LINE), {});
     } else if (notice == 5) {
         menu.show_prompt(room2_streak_text(o.room2->streak), with(ROOM2_FORFEIT, "name", notice_name), {});
-    } else if (*c.online_running || o.mode != 0) {
+    } else if (*c.online_running || o.mode != online_mode::idle) {
         switch (press) {
         case 1:
             menu.show_prompt(str(BANNER_PRESS), {}, key);
@@ -249,9 +249,9 @@ void online_overlay_step(OnlineFrameContext& c) {
     } else {
         bool table = false;
         if (live) {
-            if (o.mode == 1 || o.mode == 2)
+            if (o.mode == online_mode::hosting || o.mode == online_mode::joining)
                 table = started || r->has_seat;
-            else if (o.mode == 4)
+            else if (o.mode == online_mode::watching)
                 table = !o.watching.caught_up || watched_over(o) ||
                         (r->phase == "CONNECTING" && o.watching.caught_up && o.viewer && o.now_ms - o.room_watch.progress_ms > 700);
         }
@@ -262,7 +262,7 @@ void online_overlay_step(OnlineFrameContext& c) {
                 end_banner(c);
             } else {
                 std::string line;
-                const bool catching = o.mode == 4 && o.viewer && !o.watching.caught_up && !watched_over(o);
+                const bool catching = o.mode == online_mode::watching && o.viewer && !o.watching.caught_up && !watched_over(o);
                 if (catching && o.watch_live()) {
                     const std::uint64_t lf = o.viewer->lobby_frames;
                     std::int32_t pct = lf == 0 ? 0 : static_cast<std::int32_t>(std::min<std::uint64_t>(100, o.viewer->done * 100 / lf));
@@ -277,7 +277,7 @@ void online_overlay_step(OnlineFrameContext& c) {
                                                  : str(WATCH_GETTING);
                 } else if (catching && st.catch_up_best > 0 && o.watching.watch_match == st.catch_up_match) {
                     line = with(WATCH_CATCHING_UP, "pct", std::to_string(st.catch_up_best));
-                } else if (o.mode == 4) {
+                } else if (o.mode == online_mode::watching) {
                     line = o.watch_status();
                 } else if (now - st.table_banner_since > 2999) {
                     line = o.status_text();
@@ -288,7 +288,7 @@ void online_overlay_step(OnlineFrameContext& c) {
                 b.right_label = str(VS_PLAYER_2);
                 b.right_name = r->seat_b.name;
                 b.line = line;
-                b.sub = o.mode == 4 ? str(WATCHING_HOW_TO_STOP) : std::string();
+                b.sub = o.mode == online_mode::watching ? str(WATCHING_HOW_TO_STOP) : std::string();
                 b.left_flag = Online::country_code(r->seat_a.country);
                 b.right_flag = Online::country_code(r->seat_b.country);
                 menu.show_vs_banner(b, 1.0);
@@ -301,11 +301,11 @@ void online_overlay_step(OnlineFrameContext& c) {
             reset_catch_up(st);
             if (dropped) {
                 dropped_card(c);
-            } else if (r && o.mode == 4 && watched_over(o)) {
+            } else if (r && o.mode == online_mode::watching && watched_over(o)) {
                 hide_waiting(c);
-            } else if (((o.mode == 1 || o.mode == 2) && started) || (o.mode == 4 && !o.watching.caught_up)) {
+            } else if (((o.mode == online_mode::hosting || o.mode == online_mode::joining) && started) || (o.mode == online_mode::watching && !o.watching.caught_up)) {
                 menu.show_waiting_card(str(NOTICE_STARTING), o.status_text(), {});
-            } else if (o.mode == 4 && watched_over(o)) {
+            } else if (o.mode == online_mode::watching && watched_over(o)) {
                 menu.show_waiting_card(str(MATCH_OVER), o.watch_status(), {});
             } else {
                 hide_waiting(c);
@@ -315,14 +315,14 @@ void online_overlay_step(OnlineFrameContext& c) {
 
     // 9 to 13. The connection line and the statistics.
     const std::int32_t connection = connection_setting(c);
-    if (playing && (o.mode == 4 || connection != 0) && !banner_up(c)) {
+    if (playing && (o.mode == online_mode::watching || connection != 0) && !banner_up(c)) {
         const bool interrupted = o.session && o.session->interrupted;
         ui::NetStats& ns = ui::net_stats();
         if (st.stats_shown && now - st.stats_time < 250 && interrupted == ns.interrupted)
             return;
         o.stats_shown_ms = o.now_ms;
         bool shown = false;
-        if (o.mode == 4 && o.viewer && o.watching.caught_up) {
+        if (o.mode == online_mode::watching && o.viewer && o.watching.caught_up) {
             ui::reset_net_stats();
             ns.watching = true;
             ns.name = tr::str({tr::TITLE_WATCHING});
@@ -334,7 +334,7 @@ void online_overlay_step(OnlineFrameContext& c) {
             ns.watchers = o.watching.watchers;
             ns.quality = o.viewer->state == 4 ? 1 : 0;
             shown = true;
-        } else if (o.mode == 3 && o.session) {
+        } else if (o.mode == online_mode::in_match && o.session) {
             const vfnet::Session& s = *o.session;
             ui::reset_net_stats();
             if (o.watch_code.empty())

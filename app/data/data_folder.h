@@ -137,12 +137,4 @@ bool write_said_note(const Choice& choice, const SaveFileOps& ops = {});
 // True when the note in the folder already records the reason.
 bool said_before(const std::string& folder, std::int32_t reason);
 
-// The notice's text id for a choice whose say flag is set, 0 for none.
-int notice_text(const Choice& choice);
-
-// What the front end does at the first idle moment while say is set: the
-// notice through toast (text, seconds) and "the notice: " in the log, then
-// the note written and say cleared.
-void say_notice(Choice& choice, const std::function<void(const std::string& text, double seconds)>& toast);
-
 }  // namespace data_folder

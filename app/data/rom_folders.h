@@ -19,10 +19,6 @@ std::vector<std::string> find_roms_folders(const Settings& s, const std::string&
 std::string find_assets_folder();
 std::string find_assets_folder(const std::string& base);
 
-// Why a set cannot be played, in the user's words; "" when it can. A file
-// that is there but cannot be opened is named with the reason.
-std::string explain_game_not_loaded(const RomCheck& check);
-
 // Why a set that was found cannot be loaded, in the user's words, naming the
 // zip: `error` is the zip reader's or disc loader's message about `zip`.
 std::string explain_load_failure(const std::string& zip, const std::string& error);

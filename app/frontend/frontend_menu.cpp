@@ -9,6 +9,7 @@
 #include "app/data/data_folder.h"
 #include "ui/menus/game_menus_controls.h"
 #include "app/data/rom_folders.h"
+#include "app/texts.h"
 #include "app/settings/settings.h"
 #include "ui/menus/pause_menu.h"
 #include "ui/tr.h"

@@ -245,10 +245,10 @@ bool OnlinePlay::run_fields(std::uint32_t word_p1, std::uint32_t word_p2) {
     // Idle in a room (the game held, the menu closed), Start answers a call
     // to the table; in a match or a watch the step takes it.
     const bool start = (word & 256) != 0;
-    if (start && !start_was_ && online.room2 && online.mode == 0)
+    if (start && !start_was_ && online.room2 && online.mode == online_mode::idle)
         online.room2_start_pressed();
     start_was_ = start;
-    if (!online_running_ && online.mode != 4) {
+    if (!online_running_ && online.mode != online_mode::watching) {
         pace_.reset();
         return false;
     }
@@ -262,7 +262,7 @@ void OnlinePlay::quit() {
     // For the quit's test: a worker still running when every save is done.
     if (std::getenv("OMBREL_TEST_LATE_REQUEST"))
         start_counted_thread([] { std::this_thread::sleep_for(std::chrono::seconds(4)); });
-    if (online.mode != 0 || online.room2) {  // a held room is left too
+    if (online.mode != online_mode::idle || online.room2) {  // a held room is left too
         online.shutdown();
         std::fprintf(stderr, "quitting: online stopped\n");
     }

@@ -517,9 +517,9 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         menus.each_pass(s, st.choice, settings_changed);
         online_play->each_pass(++passes);
         if (!quit_running) running = false;
-        online_match = online_play->running() || online_play->online.mode == 4;
-        menus.online_match = online_match && online_play->online.mode != 4;
-        menus.watching = online_play->online.mode == 4;
+        online_match = online_play->running() || online_play->online.mode == online_mode::watching;
+        menus.online_match = online_match && online_play->online.mode != online_mode::watching;
+        menus.watching = online_play->online.mode == online_mode::watching;
         menus.online_activity = {online_play->online.mode, online_play->online.room2 ? 1 : 0};
         if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
         apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, [&menus](const unlocks::Notice& n) {

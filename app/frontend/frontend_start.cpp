@@ -16,6 +16,7 @@
 #include "app/frontend/frontend_rules.h"
 #include "app/frontend/frontend_signals.h"
 #include "app/data/rom_folders.h"
+#include "app/texts.h"
 #include "app/version.h"
 #include "base/make_folder.h"
 #include "base/safe_file.h"

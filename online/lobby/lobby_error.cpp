@@ -1,8 +1,10 @@
 // The message for a lobby answer that refused a request.
 #include "app/json/json.h"
 #include "board/romset/romset.h"
-#include "online/online.h"
-#include "online/online_texts.h"
+#include "online/lobby/lobby_requests.h"
+#include "ui/text_ids.h"
+
+namespace online_text = tr::ids;
 
 namespace {
 

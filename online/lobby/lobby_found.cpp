@@ -43,58 +43,58 @@ void after_job(std::shared_ptr<Online::Job> j, std::string base, std::string off
 
 }  // namespace
 
-void Online::take_found_room(const json::value& v) {
-    lobby_session_id = token_value(v.member("token").text());
-    peer_name = v.member("name").text();
-    their_country = country_code(v.member("country").text());
+void online_lobby::Lobby::take_found_room(const json::value& v) {
+    o.lobby_session_id = token_value(v.member("token").text());
+    o.peer_name = v.member("name").text();
+    o.their_country = country_code(v.member("country").text());
     const std::string wid = v.member("wid").text();
     if (wid.size() == 6)
-        watch_code = normalise_code(wid);
-    if (!accept_protocol(v.member("as").text())) {
+        o.watch_code = normalise_code(wid);
+    if (!calls.accept_protocol(v.member("as").text())) {
         room_failed(tr::make_line(tr::text{online_text::MATCHED_UNPLAYABLE}));
         return;
     }
     const std::vector<std::string> cands = json_strings(v.member("cands"));
     const std::string relay = v.member("relay").text();
-    room_link->take_candidates(cands, relay, false);
-    start_session(false);
-    lobby_phase = 6;
-    online_log("found room " + room_code_text() + " (" + normalise_player_name(peer_name) + "): their addresses " +
+    o.room_link->take_candidates(cands, relay, false);
+    calls.start_session(false);
+    o.lobby_phase = lobby_phases::peer_given;
+    o.online_log("found room " + o.room_code_text() + " (" + normalise_player_name(o.peer_name) + "): their addresses " +
                join_comma(cands) + ", relay " + hide_address(relay) + "; connecting");
 }
 
-void Online::room_failed(const tr::line& line) {
-    online_log("room: " + tr::render(line, 0));
-    error = line;
-    error_phase = lobby_phase;
-    messages.push_back({2, line});
+void online_lobby::Lobby::room_failed(const tr::line& line) {
+    o.online_log("room: " + tr::render(line, 0));
+    o.error = line;
+    o.error_phase = o.lobby_phase;
+    o.messages.push_back({online_message::failure, line});
     close_room();
-    reset_room_state();
-    room_link.reset();
-    job.reset();
-    mode = 0;
-    lobby_phase = 0;
-    lobby_matched = false;
+    calls.reset_room_state();
+    o.room_link.reset();
+    o.job.reset();
+    o.mode = online_mode::idle;
+    o.lobby_phase = lobby_phases::none;
+    o.lobby_matched = false;
 }
 
-bool Online::room_socket_poll(HttpAnswerOut& answer) {
-    const std::string room = room_code + "|" + room_key;
-    if (room_socket && room_socket_room != room)
+bool online_lobby::Lobby::room_socket_poll(HttpAnswerOut& answer) {
+    const std::string room = o.room_code + "|" + o.room_key;
+    if (o.room_socket && room_socket_room != room)
         release_room_socket();
-    if (!room_socket) {
-        if (now_ms < room_socket_retry_ms || room_key.empty())
+    if (!o.room_socket) {
+        if (o.now_ms < o.room_socket_retry_ms || o.room_key.empty())
             return false;
-        if (!is_room_code(room_code) || !hex_key(room_key)) {
-            room_socket_off = true;
+        if (!is_room_code(o.room_code) || !hex_key(o.room_key)) {
+            o.room_socket_off = true;
             return false;
         }
-        room_socket = std::make_shared<vfnet::http::Socket>();
-        room_socket->start(lobby_url("/v1/room/ws?code=") + room_code + "&key=" + room_key);
+        o.room_socket = std::make_shared<vfnet::http::Socket>();
+        o.room_socket->start(lobby_url("/v1/room/ws?code=") + o.room_code + "&key=" + o.room_key);
         room_socket_room = room;
-        room_socket_start_ms = now_ms;
+        room_socket_start_ms = o.now_ms;
     }
     vfnet::http::Message m;
-    while (room_socket->take(m)) {
+    while (o.room_socket->take(m)) {
         json::value v;
         if (m.binary || !json::parse(m.text, v))
             continue;
@@ -103,40 +103,40 @@ bool Online::room_socket_poll(HttpAnswerOut& answer) {
         answer.error.clear();
         return true;
     }
-    if (room_socket->state() != vfnet::http::Socket::ended)
+    if (o.room_socket->state() != vfnet::http::Socket::ended)
         return false;
-    const int status = room_socket->http_status();
-    const std::string reason = room_socket->end_text();
+    const int status = o.room_socket->http_status();
+    const std::string reason = o.room_socket->end_text();
     release_room_socket();
-    room_socket_retry_ms = now_ms + 2000;
+    o.room_socket_retry_ms = o.now_ms + 2000;
     if (status == 101) {
-        if (now_ms - room_socket_start_ms > 60000) {
-            room_socket_closes = 1;
-        } else if (room_socket_closes++ >= 5) {
-            room_socket_off = true;
-            online_log("no WebSocket to the room (the lobby said 101): waiting over HTTPS");
+        if (o.now_ms - room_socket_start_ms > 60000) {
+            o.room_socket_closes = 1;
+        } else if (o.room_socket_closes++ >= 5) {
+            o.room_socket_off = true;
+            o.online_log("no WebSocket to the room (the lobby said 101): waiting over HTTPS");
             return false;
         }
-        online_log("the room's WebSocket closed (" + reason + "): again in a moment");
+        o.online_log("the room's WebSocket closed (" + reason + "): again in a moment");
         return false;
     }
-    room_socket_off = true;
-    online_log("no WebSocket to the room (" +
+    o.room_socket_off = true;
+    o.online_log("no WebSocket to the room (" +
                (status == 0 ? reason : "the lobby said " + std::to_string(status)) + "): waiting over HTTPS");
     return false;
 }
 
-void Online::lobby_farewells() {
-    if (!lobby_matched)
+void online_lobby::Lobby::lobby_farewells() {
+    if (!o.lobby_matched)
         return;
-    if (lobby_phase == 5 && !random_ticket.empty()) {
-        const std::string body = candidates_body(",\"ticket\":" + json_quote(random_ticket));
+    if (o.lobby_phase == lobby_phases::searching && !o.random_ticket.empty()) {
+        const std::string body = candidates_body(",\"ticket\":" + json_quote(o.random_ticket));
         start_detached_thread(lobby_url("/v1/random/leave"), body);
-        random_ticket.clear();
+        o.random_ticket.clear();
     }
-    if (job && !job->done.load() && (lobby_phase == 5 || lobby_phase == 2)) {
+    if (o.job && !o.job->done.load() && (o.lobby_phase == lobby_phases::searching || o.lobby_phase == lobby_phases::opening)) {
         requests_in_flight.fetch_add(1);
-        if (!start_counted_thread([j = job, base = lobby_base, offer = candidates_body({})] { after_job(j, base, offer); }))
+        if (!start_counted_thread([j = o.job, base = o.lobby_base, offer = candidates_body({})] { after_job(j, base, offer); }))
             requests_in_flight.fetch_sub(1);
     }
 }

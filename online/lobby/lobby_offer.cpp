@@ -113,36 +113,36 @@ std::uint64_t token_value(std::string_view text) {
     return v;
 }
 
-std::string Online::offer_body() const {
-    return "{\"game\":" + json_quote(local.game) + ",\"version\":" + json_quote(local.version) +
-           ",\"content\":" + json_quote(content_text(local.rom)) + "}";
+std::string online_lobby::Lobby::offer_body() const {
+    return "{\"game\":" + json_quote(o.local.game) + ",\"version\":" + json_quote(o.local.version) +
+           ",\"content\":" + json_quote(content_text(o.local.rom)) + "}";
 }
 
-std::string Online::candidates_body(const std::string& tail) const {
+std::string online_lobby::Lobby::candidates_body(const std::string& tail) const {
     std::vector<std::string> cands;
     std::string relay;
-    if (room_link) {
-        cands = room_link->local_candidates();
-        if (quick_match) {
+    if (o.room_link) {
+        cands = o.room_link->local_candidates();
+        if (o.quick_match) {
             cands.erase(std::remove_if(cands.begin(), cands.end(),
                                        [](const std::string& c) { return is_private_candidate(c); }),
                         cands.end());
-            const std::string masked = room_link->masked_lan_candidate();
+            const std::string masked = o.room_link->masked_lan_candidate();
             if (!masked.empty())
                 cands.push_back(masked);
         }
-        relay = room_link->relay_text();
+        relay = o.room_link->relay_text();
     }
-    std::string body = "{\"game\":" + json_quote(local.game) + ",\"version\":" + json_quote(local.version) +
-                       ",\"content\":" + json_quote(content_text(local.rom)) + ",\"name\":" + json_quote(local.name) +
+    std::string body = "{\"game\":" + json_quote(o.local.game) + ",\"version\":" + json_quote(o.local.version) +
+                       ",\"content\":" + json_quote(content_text(o.local.rom)) + ",\"name\":" + json_quote(o.local.name) +
                        ",\"cands\":" + json_list(cands) + ",\"relay\":" + json_quote(relay) + ",\"watchable\":true";
-    if (quick_match)
-        body += std::string(",\"qm_listed\":") + (settings.quick_listed ? "true" : "false");
+    if (o.quick_match)
+        body += std::string(",\"qm_listed\":") + (o.settings.quick_listed ? "true" : "false");
     return body + tail + "}";
 }
 
-std::function<void(Online::Job&)> Online::gather(const std::string& base, const std::string& offer) const {
-    return [base, offer, stun = stun_name, resolve = resolver](Job& j) {
+std::function<void(Online::Job&)> online_lobby::Lobby::gather(const std::string& base, const std::string& offer) const {
+    return [base, offer, stun = o.stun_name, resolve = o.resolver](Job& j) {
         j.stun_server = look_up(resolve, stun, 3478);
         vfnet::http::Result r;
         vfnet::http::request(r, "POST", base + "/v1/turn", offer, 8000, 65536);
@@ -173,10 +173,10 @@ std::function<void(Online::Job&)> Online::gather(const std::string& base, const 
     };
 }
 
-std::int32_t Online::random_count(const OnlineSettings& from) {
-    const double now = count_clock ? count_clock() : steady_now_ms();
+std::int32_t online_lobby::Lobby::random_count(const OnlineSettings& from) {
+    const double now = o.count_clock ? o.count_clock() : steady_now_ms();
     const std::string base = lobby_base_for(from);
-    if (mode == 0 && !random_count_busy->load() && now - random_count_at_ms > 30000 && !local.game.empty() &&
+    if (o.mode == online_mode::idle && !random_count_busy->load() && now - random_count_at_ms > 30000 && !o.local.game.empty() &&
         !base.empty() && base != "none") {
         random_count_at_ms = now;
         random_count_busy->exchange(true);

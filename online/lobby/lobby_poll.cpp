@@ -12,8 +12,6 @@
 
 namespace {
 
-enum Phase { gathering = 1, opening = 2, room_open = 3, joining = 4, searching = 5, peer_given = 6 };
-
 tr::line id_line(online_text::Id id, std::vector<std::pair<std::string, tr::line>> args = {}) {
     return tr::make_line(tr::text{id}, std::move(args));
 }
@@ -29,10 +27,8 @@ std::string quoted_pair(const char* key, const std::string& value) {
 
 }  // namespace
 
-namespace {
-
-void send_job(Online& o, const char* path, std::string body, int timeout_ms) {
-    o.start_job([url = o.lobby_url(path), body = std::move(body), timeout_ms](Online::Job& j) {
+void online_lobby::Lobby::send_job(const char* path, std::string body, int timeout_ms) {
+    start_job([url = lobby_url(path), body = std::move(body), timeout_ms](Online::Job& j) {
         vfnet::http::Result r;
         vfnet::http::request(r, "POST", url, body, timeout_ms, 65536);
         j.status = r.status;
@@ -42,17 +38,17 @@ void send_job(Online& o, const char* path, std::string body, int timeout_ms) {
 }
 
 // Takes the answer of a finished job and drops the job.
-HttpAnswerOut take_answer(Online& o) {
+HttpAnswerOut online_lobby::Lobby::take_answer() {
     HttpAnswerOut a{o.job->status, o.job->body, o.job->error};
     o.job.reset();
     return a;
 }
 
-tr::line refusal(const Online& o, const HttpAnswerOut& a, const std::string& code) {
+tr::line online_lobby::Lobby::refusal(const HttpAnswerOut& a, const std::string& code) const {
     return lobby_error_line({a.status, a.body}, code, o.local.version, o.local.game);
 }
 
-void send_host(Online& o) {
+void online_lobby::Lobby::send_host() {
     std::string tail;
     if (!o.wanted_code.empty()) {
         tail += quoted_pair("want", o.wanted_code);
@@ -64,16 +60,16 @@ void send_host(Online& o) {
     tail += ",\"persist\":true";
     if (!o.settings.room_name.empty())
         tail += quoted_pair("room", o.settings.room_name);
-    send_job(o, "/v1/host", o.candidates_body(tail), 10000);
+    send_job("/v1/host", candidates_body(tail), 10000);
 }
 
-void send_join(Online& o) {
-    send_job(o, "/v1/join", o.candidates_body(quoted_pair("code", o.room_code) + ",\"queue\":true"), 10000);
+void online_lobby::Lobby::send_join() {
+    send_job("/v1/join", candidates_body(quoted_pair("code", o.room_code) + ",\"queue\":true"), 10000);
 }
 
-void send_random(Online& o) {
+void online_lobby::Lobby::send_random() {
     if (!o.random_ticket.empty()) {
-        send_job(o, "/v1/random/wait", o.candidates_body(quoted_pair("ticket", o.random_ticket)), 30000);
+        send_job("/v1/random/wait", candidates_body(quoted_pair("ticket", o.random_ticket)), 30000);
         return;
     }
     auto& av = o.avoid;
@@ -88,96 +84,94 @@ void send_random(Online& o) {
             codes.push_back(a.code);
         tail = ",\"avoid\":" + json_list(codes);
     }
-    send_job(o, "/v1/random", o.candidates_body(tail), 30000);
+    send_job("/v1/random", candidates_body(tail), 30000);
 }
 
-void retry_relay(Online& o) {
-    ++o.relay_retries;
+void online_lobby::Lobby::retry_relay() {
+    ++relay_retries;
     o.online_log("the relay didn't answer (" + o.room_link->path_text() + "): asking it again from a new port" +
-                 (o.relay_retries == 2 ? ", on its port 53" : "") + " (" + std::to_string(o.relay_retries) +
+                 (relay_retries == 2 ? ", on its port 53" : "") + " (" + std::to_string(relay_retries) +
                  " of 2)");
     auto fresh = std::make_unique<vfnet::RoomLink>();
     fresh->state->allow_loopback = is_local_lobby_url(o.lobby_base);
     std::string why;
     if (fresh->open_port(why)) {
         fresh->state->relay_only = true;
-        if (!o.stun_server.empty())
-            fresh->set_stun_server(o.stun_server);
+        if (!stun_server.empty())
+            fresh->set_stun_server(stun_server);
         o.room_link = std::move(fresh);
     }
-    std::string address = o.relay_address;
-    if (o.relay_retries == 2) {
+    std::string address = relay_address;
+    if (relay_retries == 2) {
         const std::size_t colon = address.rfind(':');
         address = colon == std::string::npos ? "53" : address.substr(0, colon + 1) + "53";
     }
-    o.room_link->set_relay(address, o.relay_user, o.relay_credential);
+    o.room_link->set_relay(address, relay_user, relay_credential);
 }
 
-}  // namespace
-
-void Online::room_poll() {
-    if (!room_link)
+void online_lobby::Lobby::room_poll() {
+    if (!o.room_link)
         return;
-    if (!session) {
+    if (!o.session) {
         std::vector<unsigned char> scratch;
-        for (int i = 0; i < 256 && room_link->receive(scratch); ++i) {
+        for (int i = 0; i < 256 && o.room_link->receive(scratch); ++i) {
         }
     }
-    switch (lobby_phase) {
-    case gathering: {
-        if (job && job->done.load()) {
-            if (!job->stun_server.empty())
-                room_link->set_stun_server(job->stun_server);
-            relay_address = job->relay_address;
-            relay_user = job->relay_user;
-            relay_credential = job->relay_credential;
-            stun_server = job->stun_server;
+    switch (o.lobby_phase) {
+    case lobby_phases::gathering: {
+        if (o.job && o.job->done.load()) {
+            if (!o.job->stun_server.empty())
+                o.room_link->set_stun_server(o.job->stun_server);
+            relay_address = o.job->relay_address;
+            relay_user = o.job->relay_user;
+            relay_credential = o.job->relay_credential;
+            stun_server = o.job->stun_server;
             relay_retries = 0;
             if (!relay_address.empty())
-                room_link->set_relay(relay_address, relay_user, relay_credential);
-            else if (job->status != 0)
-                online_log("no relay: the online service gave none (" + std::to_string(job->status) + ")");
+                o.room_link->set_relay(relay_address, relay_user, relay_credential);
+            else if (o.job->status != 0)
+                o.online_log("no relay: the online service gave none (" + std::to_string(o.job->status) + ")");
             else
-                online_log("no relay: the online service wasn't reached (" + job->error + ")");
-            if (job->status == 0) {
-                const HttpAnswerOut a{0, job->body, job->error};
-                room_failed(quick_match ? id_line(online_text::ONLINE_UNAVAILABLE) : refusal(*this, a, room_code_text()));
+                o.online_log("no relay: the online service wasn't reached (" + o.job->error + ")");
+            if (o.job->status == 0) {
+                const HttpAnswerOut a{0, o.job->body, o.job->error};
+                room_failed(o.quick_match ? id_line(online_text::ONLINE_UNAVAILABLE) : refusal(a, o.room_code_text()));
                 return;
             }
-            own_country = country_code(job->country);
-            job.reset();
+            o.own_country = country_code(o.job->country);
+            o.job.reset();
         }
-        if (job)
+        if (o.job)
             return;
-        const vfnet::RoomLink::State& l = *room_link->state;
-        if (l.binding_done && l.relay_state != 1 && settings.hide_ip && room_link->relay_text().empty()) {
+        const vfnet::RoomLink::State& l = *o.room_link->state;
+        if (l.binding_done && l.relay_state != 1 && o.settings.hide_ip && o.room_link->relay_text().empty()) {
             if (!relay_address.empty() && relay_retries < 2) {
-                retry_relay(*this);
+                retry_relay();
                 return;
             }
-            online_log("the relay didn't answer (" + room_link->path_text() + ")");
+            o.online_log("the relay didn't answer (" + o.room_link->path_text() + ")");
             room_failed(id_line(online_text::HIDE_IP_NO_RELAY));
             return;
         }
         if (!(l.binding_done && l.relay_state != 1))
             return;
-        online_log("this side: on its network and public " + join_comma(room_link->local_candidates()) + ", relay " +
-                   hide_address(room_link->relay_text()));
-        if (quick_match) {
+        o.online_log("this side: on its network and public " + join_comma(o.room_link->local_candidates()) + ", relay " +
+                   hide_address(o.room_link->relay_text()));
+        if (o.quick_match) {
             restart_search();
-        } else if (is_host) {
-            lobby_phase = opening;
-            send_host(*this);
+        } else if (o.is_host) {
+            o.lobby_phase = lobby_phases::opening;
+            send_host();
         } else {
-            lobby_phase = joining;
-            send_join(*this);
+            o.lobby_phase = lobby_phases::joining;
+            send_join();
         }
         return;
     }
-    case opening: {
-        if (!job || !job->done.load())
+    case lobby_phases::opening: {
+        if (!o.job || !o.job->done.load())
             return;
-        const HttpAnswerOut a = take_answer(*this);
+        const HttpAnswerOut a = take_answer();
         json::value v;
         const bool parsed = a.status == 200 && json::parse(a.body, v);
         // Only a room code is taken: its letters reach log lines and screens.
@@ -185,20 +179,20 @@ void Online::room_poll() {
         if (!good) {
             if (host_retry_armed && a.status == 404) {
                 host_retry_armed = false;
-                send_job(*this, "/v1/host",
-                         candidates_body(quoted_pair("want", room_code) + quoted_pair("key", room_key)), 10000);
+                send_job("/v1/host",
+                         candidates_body(quoted_pair("want", o.room_code) + quoted_pair("key", o.room_key)), 10000);
                 return;
             }
             host_retry_armed = false;
-            room_failed(id_line(online_text::COULDNT_OPEN_ROOM_WHY, {{"why", refusal(*this, a, room_code_text())}}));
+            room_failed(id_line(online_text::COULDNT_OPEN_ROOM_WHY, {{"why", refusal(a, o.room_code_text())}}));
             return;
         }
         host_retry_armed = false;
-        room_code = v.member("code").text();
-        room_key = v.member("key").text();
-        lobby_session_id = token_value(v.member("token").text());
-        room_persists = !quick_match && v.member("persist").kind == json::kind_boolean && v.member("persist").boolean;
-        listed_name.clear();
+        o.room_code = v.member("code").text();
+        o.room_key = v.member("key").text();
+        o.lobby_session_id = token_value(v.member("token").text());
+        o.room_persists = !o.quick_match && v.member("persist").kind == json::kind_boolean && v.member("persist").boolean;
+        o.listed_name.clear();
         const json::value& listed = v.member("listed_as");
         if (listed.kind == json::kind_object) {
             std::string room = online_menu::clean_room_name(listed.member("room").text());
@@ -206,83 +200,83 @@ void Online::room_poll() {
             const std::string name = normalise_player_name(listed.member("name").text());
             if (room.empty() && !name.empty())
                 room = online_menu::clean_room_name(name + "'S ROOM");
-            listed_name = room;
-            if (!listed_name.empty())
-                online_log("listed in Rooms as " + listed_name +
-                           (filtered && !settings.room_name.empty()
+            o.listed_name = room;
+            if (!o.listed_name.empty())
+                o.online_log("listed in Rooms as " + o.listed_name +
+                           (filtered && !o.settings.room_name.empty()
                                 ? " (the name typed isn't shown: the lobby's word filter)"
                                 : ""));
         }
         if (is_room_code(v.member("wid").text()) && is_watch_key(v.member("wkey").text())) {
-            watch_code = normalise_code(v.member("wid").text());
-            watch_key = v.member("wkey").text();
-            online_log(std::string(settings.room_listed > 0 ? "a listed room" : "a room") +
+            o.watch_code = normalise_code(v.member("wid").text());
+            o.watch_key = v.member("wkey").text();
+            o.online_log(std::string(o.settings.room_listed > 0 ? "a listed room" : "a room") +
                        ": its matches may be watched with its code");
         }
-        accept_protocol({});
-        start_session(true);
-        lobby_phase = room_open;
+        calls.accept_protocol({});
+        calls.start_session(true);
+        o.lobby_phase = lobby_phases::room_open;
         lobby_failures = 0;
         next_poll_ms = 0;
-        online_log("room " + room_code_text() + " open: waiting for a player");
+        o.online_log("room " + o.room_code_text() + " open: waiting for a player");
         return;
     }
-    case room_open: {
+    case lobby_phases::room_open: {
         HttpAnswerOut a;
-        if (!quick_match && !room_socket_off) {
+        if (!o.quick_match && !o.room_socket_off) {
             if (!room_socket_poll(a)) {
-                if (!room_socket_off)
+                if (!o.room_socket_off)
                     return;
-                next_poll_ms = now_ms;
+                next_poll_ms = o.now_ms;
             }
         }
-        if (quick_match || room_socket_off) {
-            if (!job) {
-                if (now_ms < next_poll_ms)
+        if (o.quick_match || o.room_socket_off) {
+            if (!o.job) {
+                if (o.now_ms < next_poll_ms)
                     return;
-                send_job(*this, "/v1/wait",
-                         "{\"code\":" + json_quote(room_code) + ",\"key\":" + json_quote(room_key) + "}", 30000);
+                send_job("/v1/wait",
+                         "{\"code\":" + json_quote(o.room_code) + ",\"key\":" + json_quote(o.room_key) + "}", 30000);
                 return;
             }
-            if (!job->done.load())
+            if (!o.job->done.load())
                 return;
-            a = take_answer(*this);
+            a = take_answer();
         }
         json::value v;
         if (a.status == 200 && json::parse(a.body, v)) {
             if (lobby_failures > 2)
-                notice = tr::line{};
+                o.notice = tr::line{};
             lobby_failures = 0;
             const json::value& guest = v.member("guest");
             if (guest.kind != json::kind_object)
                 return;
-            peer_name = guest.member("name").text();
-            their_country = country_code(guest.member("country").text());
-            const std::string before = session_protocol;
-            if (!accept_protocol(guest.member("as").text())) {
+            o.peer_name = guest.member("name").text();
+            o.their_country = country_code(guest.member("country").text());
+            const std::string before = o.session_protocol;
+            if (!calls.accept_protocol(guest.member("as").text())) {
                 host_again(id_line(online_text::THEIR_SETTINGS_UNPLAYABLE));
                 return;
             }
-            if (session_protocol != before)
-                start_session(true);
+            if (o.session_protocol != before)
+                calls.start_session(true);
             const std::vector<std::string> cands = json_strings(guest.member("cands"));
             const std::string relay = guest.member("relay").text();
-            room_link->take_candidates(cands, relay, true);
-            lobby_phase = peer_given;
-            phase_start_ms = now_ms;
-            online_log("a player joined the room (" + normalise_player_name(peer_name) + "): their addresses " +
+            o.room_link->take_candidates(cands, relay, true);
+            o.lobby_phase = lobby_phases::peer_given;
+            phase_start_ms = o.now_ms;
+            o.online_log("a player joined the room (" + normalise_player_name(o.peer_name) + "): their addresses " +
                        join_comma(cands) + ", relay " + hide_address(relay) + "; connecting");
             return;
         }
         if (a.status == 404) {
-            if (quick_match) {
-                reset_room_state();
-                room_link->clear();
-                room_key.clear();
-                is_host = false;
-                mode = 2;
-                peer_name.clear();
-                their_country.clear();
+            if (o.quick_match) {
+                calls.reset_room_state();
+                o.room_link->clear();
+                o.room_key.clear();
+                o.is_host = false;
+                o.mode = online_mode::joining;
+                o.peer_name.clear();
+                o.their_country.clear();
                 restart_search();
             } else {
                 room_failed(id_line(online_text::ROOM_LOST));
@@ -290,64 +284,64 @@ void Online::room_poll() {
             return;
         }
         if (a.status == 429 || a.status < 400 || a.status > 499) {
-            next_poll_ms = now_ms + 2000;
+            next_poll_ms = o.now_ms + 2000;
             if (++lobby_failures == 3)
-                notice = id_line(online_text::LOBBY_TROUBLE);
-            online_log("waiting: " + (a.status == 0 ? a.error : "the service said " + std::to_string(a.status)));
+                o.notice = id_line(online_text::LOBBY_TROUBLE);
+            o.online_log("waiting: " + (a.status == 0 ? a.error : "the service said " + std::to_string(a.status)));
             return;
         }
-        room_failed(refusal(*this, a, room_code));
+        room_failed(refusal(a, o.room_code));
         return;
     }
-    case joining: {
-        if (!job) {
-            if (!(next_poll_ms > 0 && now_ms >= next_poll_ms))
+    case lobby_phases::joining: {
+        if (!o.job) {
+            if (!(next_poll_ms > 0 && o.now_ms >= next_poll_ms))
                 return;
             next_poll_ms = 0;
-            send_join(*this);
+            send_join();
             return;
         }
-        if (!job->done.load())
+        if (!o.job->done.load())
             return;
-        const HttpAnswerOut a = take_answer(*this);
+        const HttpAnswerOut a = take_answer();
         json::value v;
         const bool parsed = json::parse(a.body, v);
-        if ((a.status == 429 || a.status == 404) && join_wait_until_ms > now_ms) {
-            next_poll_ms = now_ms + 4000;
+        if ((a.status == 429 || a.status == 404) && o.join_wait_until_ms > o.now_ms) {
+            next_poll_ms = o.now_ms + 4000;
             return;
         }
         if (a.status == 409 && parsed && v.member("queued").kind == json::kind_number) {
-            const std::int32_t before = queue_position;
-            queue_position = static_cast<std::int32_t>(std::clamp(number_of(v.member("queued")), 1.0, 99.0));
-            queue_size =
-                static_cast<std::int32_t>(std::clamp(number_of(v.member("of")), double(queue_position), 99.0));
-            if (queue_position != before)
-                online_log("in line for room " + room_code_text() + ": " + std::to_string(queue_position) + " of " +
-                           std::to_string(queue_size));
-            join_wait_until_ms = now_ms + 20000;
-            next_poll_ms = now_ms + 4000;
+            const std::int32_t before = o.queue_position;
+            o.queue_position = static_cast<std::int32_t>(std::clamp(number_of(v.member("queued")), 1.0, 99.0));
+            o.queue_size =
+                static_cast<std::int32_t>(std::clamp(number_of(v.member("of")), double(o.queue_position), 99.0));
+            if (o.queue_position != before)
+                o.online_log("in line for room " + o.room_code_text() + ": " + std::to_string(o.queue_position) + " of " +
+                           std::to_string(o.queue_size));
+            o.join_wait_until_ms = o.now_ms + 20000;
+            next_poll_ms = o.now_ms + 4000;
             return;
         }
         if (a.status == 200 && parsed && !v.member("token").text().empty()) {
-            join_wait_until_ms = 0;
-            queue_position = queue_size = 0;
+            o.join_wait_until_ms = 0;
+            o.queue_position = o.queue_size = 0;
             take_found_room(v);
             return;
         }
-        room_failed(refusal(*this, a, room_code_text()));
+        room_failed(refusal(a, o.room_code_text()));
         return;
     }
-    case searching: {
-        if (!job) {
-            if (!(next_poll_ms > 0 && now_ms >= next_poll_ms))
+    case lobby_phases::searching: {
+        if (!o.job) {
+            if (!(next_poll_ms > 0 && o.now_ms >= next_poll_ms))
                 return;
             next_poll_ms = 0;
-            send_random(*this);
+            send_random();
             return;
         }
-        if (!job->done.load())
+        if (!o.job->done.load())
             return;
-        const HttpAnswerOut a = take_answer(*this);
+        const HttpAnswerOut a = take_answer();
         json::value v;
         if (a.status == 200 && json::parse(a.body, v)) {
             lobby_failures = 0;
@@ -355,50 +349,50 @@ void Online::room_poll() {
             const std::string code = v.member("code").text();
             // A role counts only with a room code; anything else is still waiting.
             if (role == "host" && is_room_code(code) && !v.member("key").text().empty()) {
-                is_host = true;
-                mode = 1;
-                room_code = code;
-                room_key = v.member("key").text();
-                lobby_session_id = token_value(v.member("token").text());
-                peer_name = v.member("name").text();
-                their_country = country_code(v.member("country").text());
+                o.is_host = true;
+                o.mode = online_mode::hosting;
+                o.room_code = code;
+                o.room_key = v.member("key").text();
+                o.lobby_session_id = token_value(v.member("token").text());
+                o.peer_name = v.member("name").text();
+                o.their_country = country_code(v.member("country").text());
                 if (is_room_code(v.member("wid").text()) && is_watch_key(v.member("wkey").text())) {
-                    watch_code = normalise_code(v.member("wid").text());
-                    watch_key = v.member("wkey").text();
+                    o.watch_code = normalise_code(v.member("wid").text());
+                    o.watch_key = v.member("wkey").text();
                 }
-                random_ticket.clear();
-                if (!accept_protocol(v.member("as").text())) {
+                o.random_ticket.clear();
+                if (!calls.accept_protocol(v.member("as").text())) {
                     room_failed(id_line(online_text::MATCHED_UNPLAYABLE));
                     return;
                 }
-                start_session(true);
-                lobby_phase = room_open;
+                calls.start_session(true);
+                o.lobby_phase = lobby_phases::room_open;
                 next_poll_ms = 0;
-                online_log("a random opponent (" + normalise_player_name(peer_name) + ", " +
-                           (their_country.empty() ? "?" : their_country) + "): hosting room " + room_code_text());
+                o.online_log("a random opponent (" + normalise_player_name(o.peer_name) + ", " +
+                           (o.their_country.empty() ? "?" : o.their_country) + "): hosting room " + o.room_code_text());
                 return;
             }
             if (role == "guest" && is_room_code(code) && !v.member("token").text().empty()) {
-                room_code = code;
-                random_ticket.clear();
+                o.room_code = code;
+                o.random_ticket.clear();
                 take_found_room(v);
-                if (lobby_phase == peer_given)
-                    online_log("a random opponent (" + normalise_player_name(peer_name) + ", " +
-                               (their_country.empty() ? "?" : their_country) + "): joining room " + room_code_text());
+                if (o.lobby_phase == lobby_phases::peer_given)
+                    o.online_log("a random opponent (" + normalise_player_name(o.peer_name) + ", " +
+                               (o.their_country.empty() ? "?" : o.their_country) + "): joining room " + o.room_code_text());
                 return;
             }
-            random_ticket = v.member("ticket").text();
-            pool_players = static_cast<std::int32_t>(std::clamp(number_of(v.member("players")), 0.0, 1000000.0));
-            next_poll_ms = now_ms;
+            o.random_ticket = v.member("ticket").text();
+            o.pool_players = static_cast<std::int32_t>(std::clamp(number_of(v.member("players")), 0.0, 1000000.0));
+            next_poll_ms = o.now_ms;
             return;
         }
-        if (a.status == 404 && !random_ticket.empty()) {
-            random_ticket.clear();
-            next_poll_ms = now_ms;
+        if (a.status == 404 && !o.random_ticket.empty()) {
+            o.random_ticket.clear();
+            next_poll_ms = o.now_ms;
             return;
         }
         if (a.status >= 400 && a.status <= 499 && a.status != 429) {
-            room_failed(refusal(*this, a, std::string()));
+            room_failed(refusal(a, std::string()));
             return;
         }
         if (a.status == 0) {
@@ -406,15 +400,15 @@ void Online::room_poll() {
                 room_failed(id_line(online_text::ONLINE_UNAVAILABLE));
                 return;
             }
-            next_poll_ms = now_ms + 3000;
+            next_poll_ms = o.now_ms + 3000;
             return;
         }
-        next_poll_ms = now_ms + (a.status == 429 ? 10000 : 3000);
+        next_poll_ms = o.now_ms + (a.status == 429 ? 10000 : 3000);
         return;
     }
-    case peer_given:
-        if (is_host && session && !room_link->state->heard && now_ms - phase_start_ms > 30000) {
-            online_log("no word from the player the room was given: " + room_link->path_text());
+    case lobby_phases::peer_given:
+        if (o.is_host && o.session && !o.room_link->state->heard && o.now_ms - phase_start_ms > 30000) {
+            o.online_log("no word from the player the room was given: " + o.room_link->path_text());
             host_again(id_line(online_text::NEVER_REACHED));
         }
         return;

@@ -134,17 +134,17 @@ bool parse_join_address(std::string_view text, std::string& host, std::int32_t& 
     return true;
 }
 
-bool Online::accept_protocol(const std::string& text) {
-    const std::string& tag = text.empty() ? local.version : text;
-    if (tag != local.version)
+bool online_match::Runner::accept_protocol(const std::string& text) {
+    const std::string& tag = text.empty() ? o.local.version : text;
+    if (tag != o.local.version)
         return false;
-    session_protocol = tag;
+    o.session_protocol = tag;
     return true;
 }
 
-bool Online::host(const OnlineSettings& from, tr::line& error_out) {
-    start_reset(3, true, from);
-    port = std::clamp(settings.udp_port, 1024, 65535);
+bool online_match::Runner::host(const OnlineSettings& from, tr::line& error_out) {
+    calls.start_reset(3, true, from);
+    o.port = std::clamp(o.settings.udp_port, 1024, 65535);
     const std::string preferred = vfnet::local_ipv4();
     vfnet::LocalAddressLists lists;
     const char* lan = std::getenv("VF3_TEST_LAN");
@@ -179,54 +179,54 @@ bool Online::host(const OnlineSettings& from, tr::line& error_out) {
         }
     }
     std::vector<vfnet::LocalAddress>& use = lists.ordinary.empty() ? lists.link_local : lists.ordinary;
-    local_addresses.clear();
+    o.local_addresses.clear();
     for (const auto& e : use)
-        local_addresses.push_back({e.address, e.name, e.is_virtual});
-    if (local_addresses.empty() && !none && !preferred.empty())
-        local_addresses.push_back({preferred, "", false});
-    auto rank = [&](const LocalAddress& e) { return e.address == preferred ? 0 : e.is_virtual ? 2 : 1; };
-    std::stable_sort(local_addresses.begin(), local_addresses.end(),
-                     [&](const LocalAddress& a, const LocalAddress& b) { return rank(a) < rank(b); });
-    host_address = local_addresses.empty() ? std::string() : local_addresses.front().address;
+        o.local_addresses.push_back({e.address, e.name, e.is_virtual});
+    if (o.local_addresses.empty() && !none && !preferred.empty())
+        o.local_addresses.push_back({preferred, "", false});
+    auto rank = [&](const Online::LocalAddress& e) { return e.address == preferred ? 0 : e.is_virtual ? 2 : 1; };
+    std::stable_sort(o.local_addresses.begin(), o.local_addresses.end(),
+                     [&](const Online::LocalAddress& a, const Online::LocalAddress& b) { return rank(a) < rank(b); });
+    o.host_address = o.local_addresses.empty() ? std::string() : o.local_addresses.front().address;
     if (!open_host_session(error_out))
         return false;
     std::string where;
-    for (const auto& e : local_addresses) {
+    for (const auto& e : o.local_addresses) {
         if (!where.empty())
             where += ", ";
         where += e.address;
         if (!e.interface.empty())
             where += " on " + e.interface;
     }
-    online_log("hosting on UDP port " + std::to_string(port) + " (" + (where.empty() ? "no network address" : where) +
+    o.online_log("hosting on UDP port " + std::to_string(o.port) + " (" + (where.empty() ? "no network address" : where) +
                ")");
     return true;
 }
 
-bool Online::open_host_session(tr::line& error_out) {
-    reset_room_state();
+bool online_match::Runner::open_host_session(tr::line& error_out) {
+    calls.reset_room_state();
     direct_link.reset();
     auto link = std::make_unique<vfnet::UdpLink>();
     std::string why;
-    if (!link->open_host(static_cast<std::uint16_t>(port), why)) {
+    if (!link->open_host(static_cast<std::uint16_t>(o.port), why)) {
         // open_host's own text begins with the socket's or the port's words.
         if (why.rfind("Couldn't open a port: ", 0) == 0)
-            why = "Couldn't use port " + std::to_string(port) + " (another program may have it): " +
+            why = "Couldn't use port " + std::to_string(o.port) + " (another program may have it): " +
                   why.substr(std::strlen("Couldn't open a port: "));
         error_out = literal(why);
         return false;
     }
     direct_link = std::move(link);
     build_session(0);
-    mode = 1;
+    o.mode = online_mode::hosting;
     return true;
 }
 
-bool Online::join(const OnlineSettings& from, tr::line& error_out) {
-    start_reset(4, false, from);
+bool online_match::Runner::join(const OnlineSettings& from, tr::line& error_out) {
+    calls.start_reset(4, false, from);
     std::string target;
     std::int32_t target_port = 0, why = 0;
-    if (!parse_join_address(settings.address, target, target_port, why)) {
+    if (!parse_join_address(o.settings.address, target, target_port, why)) {
         error_out = tr::make_line(tr::text{static_cast<std::uint16_t>(why)});
         return false;
     }
@@ -240,7 +240,7 @@ bool Online::join(const OnlineSettings& from, tr::line& error_out) {
     ::close(probe.socket);
     std::string numeric;
     std::uint16_t numeric_port = 0;
-    const Resolver& resolve = resolver ? resolver : Resolver(system_resolver);
+    const Online::Resolver& resolve = o.resolver ? o.resolver : Online::Resolver(system_resolver);
     auto link = std::make_unique<vfnet::UdpLink>();
     if (!resolve(target, static_cast<std::uint16_t>(target_port), dual, numeric, numeric_port) ||
         !link->open_join(numeric, numeric_port, failure)) {
@@ -252,13 +252,13 @@ bool Online::join(const OnlineSettings& from, tr::line& error_out) {
     direct_link = std::move(link);
     peer_address = target + (target_port != default_port ? ":" + std::to_string(target_port) : std::string());
     build_session(1);
-    mode = 2;
-    online_log("joining " + target + ", port " + std::to_string(target_port));
+    o.mode = online_mode::joining;
+    o.online_log("joining " + target + ", port " + std::to_string(target_port));
     return true;
 }
 
-vfnet::Link* Online::wrap_test_links(vfnet::Link* link) {
-    reset_room_state();
+vfnet::Link* online_match::Runner::wrap_test_links(vfnet::Link* link) {
+    calls.reset_room_state();
     drop_link.reset();
     lag_link.reset();
     const char* lag = std::getenv("VF3_NET_LAG");
@@ -272,7 +272,7 @@ vfnet::Link* Online::wrap_test_links(vfnet::Link* link) {
         char line[200];
         std::snprintf(line, sizeof line, "(test) packets sent %.0f ms late, jitter %.0f, %.0f%% lost; every %.0f s %.0f ms for %.1f s",
                       p.delay, p.jitter, p.loss * 100, p.stall_period, p.stall_delay, p.stall_length);
-        online_log(line);
+        o.online_log(line);
     }
     const char* drop = std::getenv("VF4_TEST_NET_DROP");
     if (drop && *drop) {
@@ -284,7 +284,7 @@ vfnet::Link* Online::wrap_test_links(vfnet::Link* link) {
             --drop_sessions_left;
             const double from = vfnet::steady_ms() + start * 1000;
             drop_link = std::make_unique<vfnet::DropLink>(link, from, from + length * 1000);
-            online_log("(test) this session's packets dropped from " + std::to_string(static_cast<long>(start)) +
+            o.online_log("(test) this session's packets dropped from " + std::to_string(static_cast<long>(start)) +
                        " s for " + std::to_string(static_cast<long>(length)) + " s, each way");
             return drop_link.get();
         }

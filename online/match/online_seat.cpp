@@ -50,7 +50,7 @@ bool test_select_log() {
 
 }  // namespace
 
-unsigned short steer_word(int row, int column, const Online::Pick& target, int cols, int t, int period, bool& pressed,
+unsigned short steer_word(int row, int column, const online_match::Pick& target, int cols, int t, int period, bool& pressed,
                           std::int32_t& attempts) {
     if (row != target.row && (target.column == 0 || target.column == column))
         return t <= 1 ? (row > target.row ? 64 : 32) : 0;
@@ -74,33 +74,33 @@ unsigned short steer_word(int row, int column, const Online::Pick& target, int c
     return 0;
 }
 
-unsigned short Online::seat_rules(unsigned short word) {
-    const int me = is_host ? 0 : 1, other = 1 - me;
+unsigned short online_match::Runner::seat_rules(unsigned short word) {
+    const int me = o.is_host ? 0 : 1, other = 1 - me;
     const std::uint8_t my_bit = static_cast<std::uint8_t>(1 << me);
-    const std::string letter = is_host ? "a" : "b";
-    const std::uint64_t n = session ? session->local_inputs.size() : 0;
-    const bool seat = room2 && mode == 3 && room2->seated && session && both_joined;
+    const std::string letter = o.is_host ? "a" : "b";
+    const std::uint64_t n = o.session ? o.session->local_inputs.size() : 0;
+    const bool seat = o.room2 && o.mode == online_mode::in_match && o.room2->seated && o.session && o.both_joined;
     naomi2::Vf4RoundState round;
-    const bool have_round = probes.round_state ? probes.round_state(round)
-                            : board            ? naomi2::vf4_read_round_state(*board, round)
+    const bool have_round = o.probes.round_state ? o.probes.round_state(round)
+                            : o.board            ? naomi2::vf4_read_round_state(*o.board, round)
                                                : false;
     const bool at_select = have_round && round.phase == 1;
     auto match_state = [&](naomi2::Vf4MatchState& m) {
-        return probes.match_state ? probes.match_state(m) : board ? naomi2::vf4_read_match_state(*board, m) : false;
+        return o.probes.match_state ? o.probes.match_state(m) : o.board ? naomi2::vf4_read_match_state(*o.board, m) : false;
     };
-    const int mine = live_rounds.candidate_scores[me], theirs = live_rounds.candidate_scores[other];
+    const int mine = o.live_rounds.candidate_scores[me], theirs = o.live_rounds.candidate_scores[other];
 
     // 1. Lost flag.
     if (!seat) {
         lost_last = false;
-    } else if ((rounds_to_win < 1 || rounds_to_win > 5 || theirs >= rounds_to_win) && theirs > mine) {
+    } else if ((o.rounds_to_win < 1 || o.rounds_to_win > 5 || theirs >= o.rounds_to_win) && theirs > mine) {
         lost_last = true;
-    } else if (live_rounds.candidate_sides == 3 && mine == 0 && theirs == 0) {
+    } else if (o.live_rounds.candidate_sides == 3 && mine == 0 && theirs == 0) {
         lost_last = false;
     }
-    if (!room2)
+    if (!o.room2)
         return word;
-    Room2& r = *room2;
+    Room2& r = *o.room2;
 
     // 2. Room marks.
     const bool connecting = r.line_pos > 0 || r.phase == "CONNECTING";
@@ -113,7 +113,7 @@ unsigned short Online::seat_rules(unsigned short word) {
         const bool someone_ready = std::any_of(r.line.begin(), r.line.end(), [](const auto& m) { return m.ready; });
         const bool table_phase =
             r.phase == "READY" || r.phase == "PLAYING" || r.phase == "DECIDED" || r.phase == "CONNECTING";
-        if ((someone_ready || room2_at_table() || r.phase == "READY" || connecting) && table_phase)
+        if ((someone_ready || calls.room2_at_table() || r.phase == "READY" || connecting) && table_phase)
             blocked = !at_select;
     }
 
@@ -128,10 +128,10 @@ unsigned short Online::seat_rules(unsigned short word) {
         } else if (at_select) {
             if (rematch_hold > 0)
                 rematch_hold = 0;
-        } else if ((word & start_bit) && room2_poll_due()) {
+        } else if ((word & start_bit) && calls.room2_poll_due()) {
             rematch_hold = std::max(rematch_hold, 1);
             hold = true;
-        } else if (!(word & start_bit) && rematch_hold > 0 && room2_poll_due()) {
+        } else if (!(word & start_bit) && rematch_hold > 0 && calls.room2_poll_due()) {
             hold = true;
         } else if (rematch_hold > 0) {
             word |= start_bit;
@@ -151,8 +151,8 @@ unsigned short Online::seat_rules(unsigned short word) {
 
     // 6. Start held back.
     if (seat && (word & start_bit)) {
-        const std::uint8_t j = live_rounds.last_sides;
-        if (blocked || (j != 3 && !(j & my_bit) && room2_at_table())) {
+        const std::uint8_t j = o.live_rounds.last_sides;
+        if (blocked || (j != 3 && !(j & my_bit) && calls.room2_at_table())) {
             static std::int64_t logged_version = -1;
             if (start_edge && r.view_version != logged_version) {
                 logged_version = r.view_version;
@@ -166,7 +166,7 @@ unsigned short Online::seat_rules(unsigned short word) {
                             break;
                         }
                 }
-                online_log("Rooms 2: Start for a rematch held back: " + normalise_player_name(name) +
+                o.online_log("Rooms 2: Start for a rematch held back: " + normalise_player_name(name) +
                            " is next in the room's line");
             }
             word &= static_cast<unsigned short>(~start_bit);
@@ -175,7 +175,7 @@ unsigned short Online::seat_rules(unsigned short word) {
     }
 
     // 7. Automatic Start before both joined.
-    if (r.seated && mode == 3 && session && !both_joined) {
+    if (r.seated && o.mode == online_mode::in_match && o.session && !o.both_joined) {
         naomi2::Vf4MatchState m;
         const std::uint8_t bits =
             match_state(m) ? static_cast<std::uint8_t>((m.p1_present ? 1 : 0) | (m.p2_present ? 2 : 0)) : 0;
@@ -202,7 +202,7 @@ unsigned short Online::seat_rules(unsigned short word) {
     }
 
     // 8. The select.
-    if (!(r.seated && mode == 3 && session))
+    if (!(r.seated && o.mode == online_mode::in_match && o.session))
         return word;
     load_room2_pick_list();
     const auto& list = pick_list();
@@ -213,73 +213,73 @@ unsigned short Online::seat_rules(unsigned short word) {
             return -1;
         return static_cast<std::int32_t>(me == 0 ? ms.p1_fighter : ms.p2_fighter);
     };
-    if (select_phase == 0 && !both_joined) {
-        if ((keep_allowed && r.seat_side == letter && keep_pick.column >= 0) || !list.empty())
+    if (o.select_phase == 0 && !o.both_joined) {
+        if ((keep_allowed && r.seat_side == letter && o.keep_pick.column >= 0) || !list.empty())
             word &= start_bit;
     }
-    if (!at_select && select_phase == 1) {
-        select_phase = 2;
+    if (!at_select && o.select_phase == 1) {
+        o.select_phase = 2;
         select_count += 1;
         const std::int32_t f = my_fighter();
         if (pick_keeping) {
-            if (f == keep_pick.fighter)
-                online_log("Rooms 2: the winner's fighter kept: " + std::to_string(f));
+            if (f == o.keep_pick.fighter)
+                o.online_log("Rooms 2: the winner's fighter kept: " + std::to_string(f));
             else
-                online_log("Rooms 2: the winner's fighter NOT kept: " + std::to_string(f) + ", not " +
-                           std::to_string(keep_pick.fighter));
+                o.online_log("Rooms 2: the winner's fighter NOT kept: " + std::to_string(f) + ", not " +
+                           std::to_string(o.keep_pick.fighter));
         }
         if (pick_recording && pick.column >= 0) {
             pick.fighter = f;
-            last_pick = pick;
-            online_log("Rooms 2: this player's pick at the select: row " + std::to_string(pick.row) + ", column " +
+            o.last_pick = pick;
+            o.online_log("Rooms 2: this player's pick at the select: row " + std::to_string(pick.row) + ", column " +
                        std::to_string(pick.column) + ", with " + std::to_string(pick.buttons) + ", fighter " +
                        std::to_string(pick.fighter));
         }
         pick_recording = pick_keeping = false;
         return word;
     }
-    if (at_select && select_phase != 1) {
-        select_start = n;
+    if (at_select && o.select_phase != 1) {
+        o.select_start = n;
         pick = Pick{};
         pick_pressed = false;
         pick_attempts = 0;
-        select_phase = 1;
-        pick_recording = !both_joined ? true : !won_last;
-        if (won_last && keep_allowed && r.holder == letter && keep_pick.column < 0 && last_pick.column >= 0) {
-            keep_pick = last_pick;
-            online_log("Rooms 2: the holder's pick not kept as a win's: their last pick kept instead");
+        o.select_phase = 1;
+        pick_recording = !o.both_joined ? true : !o.won_last;
+        if (o.won_last && keep_allowed && r.holder == letter && o.keep_pick.column < 0 && o.last_pick.column >= 0) {
+            o.keep_pick = o.last_pick;
+            o.online_log("Rooms 2: the holder's pick not kept as a win's: their last pick kept instead");
         }
-        pick_keeping = keep_allowed && won_last && r.holder == letter && keep_pick.column >= 0;
+        pick_keeping = keep_allowed && o.won_last && r.holder == letter && o.keep_pick.column >= 0;
         if (pick_keeping)
-            online_log("Rooms 2: the winner keeps their fighter: the cursor to row " + std::to_string(keep_pick.row) +
-                       ", column " + std::to_string(keep_pick.column) + ", picked with " +
-                       std::to_string(keep_pick.buttons) + ", fighter " + std::to_string(keep_pick.fighter));
+            o.online_log("Rooms 2: the winner keeps their fighter: the cursor to row " + std::to_string(o.keep_pick.row) +
+                       ", column " + std::to_string(o.keep_pick.column) + ", picked with " +
+                       std::to_string(o.keep_pick.buttons) + ", fighter " + std::to_string(o.keep_pick.fighter));
     }
-    if (select_phase != 1)
+    if (o.select_phase != 1)
         return word;
 
     // Steering: the cell under this player's cursor.
     bool valid = false;
     std::int32_t row = -1, column = -1;
-    const int cols = board ? vf4net::select_columns(board->media.rom) : 8;
+    const int cols = o.board ? vf4net::select_columns(o.board->media.rom) : 8;
     std::uint32_t scene = 0;
-    if (board)
-        scene = naomi2::vf4_scene_number(*board);
+    if (o.board)
+        scene = naomi2::vf4_scene_number(*o.board);
     std::uint32_t table = 0, cursor = 0;
-    if (board && at_select && scene < 4 && naomi2::vf4_player_records(*board, table, cursor)) {
+    if (o.board && at_select && scene < 4 && naomi2::vf4_player_records(*o.board, table, cursor)) {
         const std::uint32_t at = (cursor + static_cast<std::uint32_t>(me)) & 0xFFFFFF;
-        if (at < board->system_ram.size()) {
-            const int cell = board->system_ram[at];
+        if (at < o.board->system_ram.size()) {
+            const int cell = o.board->system_ram[at];
             int count = 24;
-            const auto& rom = board->media.rom;
+            const auto& rom = o.board->media.rom;
             bool counts = true;
             if (rom.size() >= 312) {
                 if (std::memcmp(rom.data() + 0x134, "BHX", 3) == 0) {
                     count = 15;
                     const std::uint32_t w = 0x29928C + 4u * static_cast<std::uint32_t>(me);
                     std::uint32_t v = 0;
-                    if (w + 4 <= board->system_ram.size())
-                        std::memcpy(&v, &board->system_ram[w], 4);
+                    if (w + 4 <= o.board->system_ram.size())
+                        std::memcpy(&v, &o.board->system_ram[w], 4);
                     counts = v != 0;
                 } else if (std::memcmp(rom.data() + 0x134, "BDM", 3) == 0) {
                     count = 21;
@@ -296,10 +296,10 @@ unsigned short Online::seat_rules(unsigned short word) {
     bool keeping_target = false;
     if (pick_keeping) {
         if (pick_attempts >= 4) {
-            online_log("Rooms 2: the winner's fighter couldn't be picked for them: their own controls back");
+            o.online_log("Rooms 2: the winner's fighter couldn't be picked for them: their own controls back");
             pick_keeping = false;
         } else {
-            target = &keep_pick;
+            target = &o.keep_pick;
             keeping_target = true;
         }
     }
@@ -307,8 +307,8 @@ unsigned short Online::seat_rules(unsigned short word) {
         if (scene < 4 && !(keeping_target && pick_pressed))
             word = 0;
     } else if (target) {
-        const int period = std::max(16, 2 * session->config.input_delay + 8);
-        const std::uint64_t k = n >= select_start ? n - select_start : 0;
+        const int period = std::max(16, 2 * o.session->config.input_delay + 8);
+        const std::uint64_t k = n >= o.select_start ? n - o.select_start : 0;
         const int t = static_cast<int>(k % static_cast<std::uint64_t>(period));
         word = steer_word(row, column, *target, cols, t, period, pick_pressed, pick_attempts);
     }
@@ -324,8 +324,8 @@ unsigned short Online::seat_rules(unsigned short word) {
                               std::to_string(column) + " " + std::to_string(word);
         if (t != last) {
             last = t;
-            online_log("(test) select: on row col input " + t + " k" +
-                       std::to_string(n >= select_start ? n - select_start : 0) + " fighter " +
+            o.online_log("(test) select: on row col input " + t + " k" +
+                       std::to_string(n >= o.select_start ? n - o.select_start : 0) + " fighter " +
                        std::to_string(my_fighter()) + " (frame " + std::to_string(n) + ")" +
                        (pick_keeping ? " (keeping)" : ""));
         }
@@ -334,28 +334,28 @@ unsigned short Online::seat_rules(unsigned short word) {
     return word;
 }
 
-void Online::seat_after_frame() {
-    if (!room2 || !room2->seated || !session)
+void online_match::Runner::seat_after_frame() {
+    if (!o.room2 || !o.room2->seated || !o.session)
         return;
-    const std::uint8_t bits = live_rounds.candidate_sides & 3;
-    const std::uint32_t p1 = live_rounds.candidate_scores[0], p2 = live_rounds.candidate_scores[1];
+    const std::uint8_t bits = o.live_rounds.candidate_sides & 3;
+    const std::uint32_t p1 = o.live_rounds.candidate_scores[0], p2 = o.live_rounds.candidate_scores[1];
     const std::uint32_t s = bits | p1 << 8 | p2 << 16;
     if (s != logged_game_state) {
         logged_game_state = s;
         static const char* const who[] = {"no one", "player 1 only", "player 2 only", "both"};
-        online_log("the game: in it " + std::string(who[bits]) + ", rounds " + std::to_string(p1) + "-" +
-                   std::to_string(p2) + " (frame " + std::to_string(session->local_inputs.size()) +
-                   ", this player " + std::to_string(2 - (is_host ? 1 : 0)) + ", rounds to win " +
-                   std::to_string(rounds_to_win) + ")");
+        o.online_log("the game: in it " + std::string(who[bits]) + ", rounds " + std::to_string(p1) + "-" +
+                   std::to_string(p2) + " (frame " + std::to_string(o.session->local_inputs.size()) +
+                   ", this player " + std::to_string(2 - (o.is_host ? 1 : 0)) + ", rounds to win " +
+                   std::to_string(o.rounds_to_win) + ")");
     }
     naomi2::Vf4RoundState r;
-    const bool selecting = (probes.round_state ? probes.round_state(r)
-                            : board            ? naomi2::vf4_read_round_state(*board, r)
+    const bool selecting = (o.probes.round_state ? o.probes.round_state(r)
+                            : o.board            ? naomi2::vf4_read_round_state(*o.board, r)
                                                : false) &&
                            r.phase == 1;
-    if (!both_joined && (bits == 1 || bits == 2) && !selecting) {
+    if (!o.both_joined && (bits == 1 || bits == 2) && !selecting) {
         if (++alone_frames == 300)
-            online_log("Rooms 2: (check) one player alone in the game for 5 s at the seat's start: the board "
+            o.online_log("Rooms 2: (check) one player alone in the game for 5 s at the seat's start: the board "
                        "running them against the computer");
     } else {
         alone_frames = 0;

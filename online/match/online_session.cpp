@@ -28,61 +28,61 @@ vfnet::Session::Config session_config(const OnlineSettings& s) {
 
 }  // namespace
 
-Online::PeerIdentity Online::make_peer_identity() {
-    adapter.sent_identity = adapter.own_identity();
-    adapter.sent_screen_shape = adapter.screen_shape;
-    PeerIdentity id = local;
-    id.version = session_protocol;
-    id.identity = adapter.sent_identity;
+Online::PeerIdentity online_match::Runner::make_peer_identity() {
+    o.adapter.sent_identity = o.adapter.own_identity();
+    o.adapter.sent_screen_shape = o.adapter.screen_shape;
+    PeerIdentity id = o.local;
+    id.version = o.session_protocol;
+    id.identity = o.adapter.sent_identity;
     return id;
 }
 
-void Online::start_session(bool host_side) {
-    is_host = host_side;
+void online_match::Runner::start_session(bool host_side) {
+    o.is_host = host_side;
     build_session(lobby_peer);
 }
 
-void Online::build_session(int path) {
-    if (path != join_by_address && adapter.pause_front_end)
-        adapter.pause_front_end();
+void online_match::Runner::build_session(int path) {
+    if (path != join_by_address && o.adapter.pause_front_end)
+        o.adapter.pause_front_end();
     if (path == lobby_peer) {
         const char* at = std::getenv("VF4_TEST_DESYNC_AT");
         if (at && *at && ++desync_sessions == 1) {
-            adapter.desync_test_frame = std::max(std::atoi(at), 1);
-            online_log("(test) this session's desync check out of step from frame " +
-                       std::to_string(adapter.desync_test_frame));
+            o.adapter.desync_test_frame = std::max(std::atoi(at), 1);
+            o.online_log("(test) this session's desync check out of step from frame " +
+                       std::to_string(o.adapter.desync_test_frame));
         } else {
-            adapter.desync_test_frame = 0;
+            o.adapter.desync_test_frame = 0;
         }
     }
-    vfnet::Session::Config config = session_config(settings);
+    vfnet::Session::Config config = session_config(o.settings);
     if (path == lobby_peer) {
-        config.session_id = lobby_session_id;
-        if (room2) {
+        config.session_id = o.lobby_session_id;
+        if (o.room2) {
             // The side that holds the table waits less for its challenger.
-            const bool holds = room2->holder == (is_host ? "a" : "b");
+            const bool holds = o.room2->holder == (o.is_host ? "a" : "b");
             config.handshake_ms = holds ? 25000 : 50000;
-            room2_send_op("connecting", ",\"n\":" + std::to_string(room2->match_n), false, room2->match_n);
+            calls.room2_send_op("connecting", ",\"n\":" + std::to_string(o.room2->match_n), false, o.room2->match_n);
         }
     } else {
-        local.name = player_name_or_default(*this, settings.name);
+        o.local.name = player_name_or_default(o, o.settings.name);
         accept_protocol({});
     }
-    vfnet::watch::wait_done(watch_snapper);
-    adapter.is_player_one = is_host;
-    vfnet::Link* base = path == lobby_peer ? static_cast<vfnet::Link*>(room_link.get()) : direct_link.get();
+    vfnet::watch::wait_done(o.watch_snapper);
+    o.adapter.is_player_one = o.is_host;
+    vfnet::Link* base = path == lobby_peer ? static_cast<vfnet::Link*>(o.room_link.get()) : direct_link.get();
     vfnet::Link* link = wrap_test_links(base);
     const PeerIdentity identity = make_peer_identity();
     std::vector<std::uint8_t> block;
-    if (is_host) {
-        if (boot_block_source)
-            block = boot_block_source();
-        else if (board)
-            vf4net::host_boot_block(block, *board, adapter.screen_shape, adapter.dural_off ? 0 : adapter.dural_sides,
-                                    adapter.red_face, adapter.stage_rule, adapter.card_texts,
-                                    adapter.card_text_language, adapter.ranking_rule);
+    if (o.is_host) {
+        if (o.boot_block_source)
+            block = o.boot_block_source();
+        else if (o.board)
+            vf4net::host_boot_block(block, *o.board, o.adapter.screen_shape, o.adapter.dural_off ? 0 : o.adapter.dural_sides,
+                                    o.adapter.red_face, o.adapter.stage_rule, o.adapter.card_texts,
+                                    o.adapter.card_text_language, o.adapter.ranking_rule);
     }
-    session.reset();
-    session = std::make_unique<vfnet::Session>(link, game, identity, config, is_host, std::move(block));
-    session->log = [this](const std::string& line) { online_log(line); };
+    o.session.reset();
+    o.session = std::make_unique<vfnet::Session>(link, o.game, identity, config, o.is_host, std::move(block));
+    o.session->log = [this](const std::string& line) { o.online_log(line); };
 }

@@ -17,11 +17,11 @@ bool press_at(const std::vector<std::uint16_t>& h, std::size_t i) {
 
 }  // namespace
 
-int Online::start_pressed() {
-    if (!session || mode != 3)
+int online_match::Runner::start_pressed() {
+    if (!o.session || o.mode != online_mode::in_match)
         return 0;
-    const std::vector<std::uint16_t>* hist[2] = {session->host ? &session->local_inputs : &session->peer_inputs,
-                                                  session->host ? &session->peer_inputs : &session->local_inputs};
+    const std::vector<std::uint16_t>* hist[2] = {o.session->host ? &o.session->local_inputs : &o.session->peer_inputs,
+                                                  o.session->host ? &o.session->peer_inputs : &o.session->local_inputs};
     for (int p = 0; p < 2; ++p) {
         const auto& h = *hist[p];
         while (!start_seen[p] && start_scan[p] < h.size()) {
@@ -31,17 +31,17 @@ int Online::start_pressed() {
             start_scan[p] = i + 1;
         }
     }
-    if (room2 && room2->seated && !both_joined)
+    if (o.room2 && o.room2->seated && !o.both_joined)
         return 0;
-    const int me = is_host ? 0 : 1, other = 1 - me;
+    const int me = o.is_host ? 0 : 1, other = 1 - me;
     if (!start_seen[me])
         return 1;
     if (!start_seen[other])
         return 2;
-    if (!both_joined)
+    if (!o.both_joined)
         return 0;
     bool waiting[2] = {false, false};
-    const std::uint8_t j = live_rounds.last_sides;
+    const std::uint8_t j = o.live_rounds.last_sides;
     for (int p = 0; p < 2; ++p) {
         const auto& h = *hist[p];
         const std::uint8_t bit = static_cast<std::uint8_t>(1 << p);
@@ -51,7 +51,7 @@ int Online::start_pressed() {
             rejoin_pressed[p] = 0;
             continue;
         }
-        if (live_rounds.candidate_sides & bit)
+        if (o.live_rounds.candidate_sides & bit)
             continue;
         if (rejoin_scan[p] == ~0ull) {
             const std::uint64_t s = std::min<std::uint64_t>(left_at[p], h.size());
@@ -86,8 +86,8 @@ int Online::start_pressed() {
         }
         if (rejoin_pressed[p] && !rejoin_taken[p]) {
             naomi2::Vf4MatchState m;
-            const bool read = probes.match_state ? probes.match_state(m)
-                              : board            ? naomi2::vf4_read_match_state(*board, m)
+            const bool read = o.probes.match_state ? o.probes.match_state(m)
+                              : o.board            ? naomi2::vf4_read_match_state(*o.board, m)
                                                  : false;
             if (read && (p == 0 ? m.p1_present : m.p2_present)) {
                 rejoin_taken[p] = 1;
@@ -103,11 +103,11 @@ int Online::start_pressed() {
     return waiting[me] ? 3 : waiting[other] ? 4 : 0;
 }
 
-bool Online::rematch_ready() {
-    if (!session || mode != 3 || !both_joined || remaining == 3)
+bool online_match::Runner::rematch_ready() {
+    if (!o.session || o.mode != online_mode::in_match || !o.both_joined || o.remaining == 3)
         return false;
     start_pressed();
-    const std::uint8_t j = live_rounds.last_sides, r = remaining;
+    const std::uint8_t j = o.live_rounds.last_sides, r = o.remaining;
     if (r & ~j & 3)
         return false;
     const std::uint8_t c = r | j;

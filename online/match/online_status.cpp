@@ -18,54 +18,54 @@ std::string text_with(tr::text t, std::string_view name, std::string_view value)
 
 }  // namespace
 
-std::string Online::status_text() const {
-    if (mode == 4)
-        return watch_status();
-    const bool relay = room_link && room_link->through_relay();
-    const std::string name = session && !session->peer_identity.empty() ? their_name()
-                                                                         : normalise_player_name(peer_name);
-    const bool started = session && session->starting();
-    if (lobby_matched) {
-        if (ping_check) {
+std::string online_match::Runner::status_text() const {
+    if (o.mode == online_mode::watching)
+        return calls.watch_status();
+    const bool relay = o.room_link && o.room_link->through_relay();
+    const std::string name = o.session && !o.session->peer_identity.empty() ? calls.their_name()
+                                                                         : normalise_player_name(o.peer_name);
+    const bool started = o.session && o.session->starting();
+    if (o.lobby_matched) {
+        if (o.ping_check) {
             if (name.empty())
                 return tr::str({relay ? ST_CHECKING_PING_ANON_RELAY : ST_CHECKING_PING_ANON});
             return text_with({relay ? ST_CHECKING_PING_RELAY : ST_CHECKING_PING}, "name", name);
         }
-        switch (lobby_phase) {
-        case 1:
+        switch (o.lobby_phase) {
+        case lobby_phases::gathering:
             return tr::str({ST_GETTING_READY});
-        case 2:
+        case lobby_phases::opening:
             return tr::str({ST_OPENING_ROOM});
-        case 3:
-            if (quick_match)
+        case lobby_phases::room_open:
+            if (o.quick_match)
                 return name.empty() ? tr::str({ST_CONNECTING_OPPONENT}) : text_with({ST_CONNECTING_TO}, "name", name);
             return tr::str({SEND_THE_CODE});
-        case 4: {
-            const std::string code = room_code_text();
-            if (queue_position > 0)
+        case lobby_phases::joining: {
+            const std::string code = o.room_code_text();
+            if (o.queue_position > 0)
                 return tr::format({IN_LINE}, {{"code", code},
-                                              {"n", std::to_string(queue_position)},
-                                              {"of", std::to_string(queue_size)}});
-            if (join_wait_until_ms > now_ms) {
-                const std::string who = normalise_player_name(rematch_peer_name);
+                                              {"n", std::to_string(o.queue_position)},
+                                              {"of", std::to_string(o.queue_size)}});
+            if (o.join_wait_until_ms > o.now_ms) {
+                const std::string who = normalise_player_name(o.rematch_peer_name);
                 if (!who.empty())
                     return tr::format({ST_WAITING_REOPEN}, {{"name", who}, {"code", code}});
                 return text_with({ST_WAITING_HOST_REOPEN}, "code", code);
             }
             return text_with({ST_FINDING_ROOM}, "code", code);
         }
-        case 5: {
-            if (notice.id >= 0 || !notice.literal.empty())
-                return tr::render(notice, tr::current_language());
-            const int pool = pool_players;
+        case lobby_phases::searching: {
+            if (o.notice.id >= 0 || !o.notice.literal.empty())
+                return tr::render(o.notice, tr::current_language());
+            const int pool = o.pool_players;
             if (pool < 2)
                 return tr::str({ST_LOOKING});
             return text_with({ST_LOOKING_N}, "n", std::to_string(pool - 1));
         }
-        case 6:
-            if (session && started)
+        case lobby_phases::peer_given:
+            if (o.session && started)
                 return tr::str({relay ? ST_STARTING_RELAY : ST_STARTING});
-            if (session && room_link && room_link->state && room_link->state->relay_state == 2) {
+            if (o.session && o.room_link && o.room_link->state && o.room_link->state->relay_state == 2) {
                 if (name.empty())
                     return tr::str({relay ? ST_CONNECTED_READY_ANON_RELAY : ST_CONNECTED_READY_ANON});
                 return text_with({relay ? ST_CONNECTED_READY_RELAY : ST_CONNECTED_READY}, "name", name);
@@ -75,9 +75,9 @@ std::string Online::status_text() const {
             break;
         }
     }
-    if (!session)
+    if (!o.session)
         return {};
-    switch (mode) {
+    switch (o.mode) {
     case 3:
         return text_with({ST_PLAYING}, "name", name);
     case 2:
@@ -98,10 +98,10 @@ std::string Online::status_text() const {
 // The room's line stands for its member list: the called place when the
 // lobby names one, else the first READY member; this player is next when
 // called, or when READY in the line with no READY member ahead.
-void Online::room2_next_label() {
-    if (!room2 || !room2->has_state)
+void online_match::Runner::room2_next_label() {
+    if (!o.room2 || !o.room2->has_state)
         return;
-    const Room2& r = *room2;
+    const Room2& r = *o.room2;
     const auto size = static_cast<std::int32_t>(r.line.size());
     std::string name;
     if (r.has_call && r.call_pos >= 1 && r.call_pos <= size) {

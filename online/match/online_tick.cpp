@@ -17,7 +17,7 @@ tr::line named(online_text::Id id, std::vector<std::pair<std::string, tr::line>>
 
 }  // namespace
 
-tr::line Online::mismatch_line(const std::string& refusal, const std::string& protocol) {
+tr::line online_match::Runner::mismatch_line(const std::string& refusal, const std::string& protocol) {
     for (const char* lead : {"Your opponent has ", "The host has "}) {
         const std::size_t at = refusal.find(lead);
         const std::size_t end = refusal.find(", you have ");
@@ -34,35 +34,35 @@ tr::line Online::mismatch_line(const std::string& refusal, const std::string& pr
     return literal(refusal);
 }
 
-void Online::begin_match(const std::string& peer) {
-    mode = 3;
-    match_start_ms = stats_ms = now_ms;
+void online_match::Runner::begin_match(const std::string& peer) {
+    o.mode = online_mode::in_match;
+    o.match_start_ms = o.stats_ms = o.now_ms;
     stats_base = {};
-    const bool relayed = lobby_matched && room_link && room_link->through_relay();
-    if (lobby_matched) {
-        if (room_link)
-            online_log(std::string(room_link->through_relay() ? "connected through a relay" : "connected directly") +
-                       ", " + hide_address(room_link->path_label()) + ": " + room_link->path_text());
-        if (is_host && room_persists)
-            room_alive_ms = now_ms;
+    const bool relayed = o.lobby_matched && o.room_link && o.room_link->through_relay();
+    if (o.lobby_matched) {
+        if (o.room_link)
+            o.online_log(std::string(o.room_link->through_relay() ? "connected through a relay" : "connected directly") +
+                       ", " + hide_address(o.room_link->path_label()) + ": " + o.room_link->path_text());
+        if (o.is_host && o.room_persists)
+            o.room_alive_ms = o.now_ms;
         else
-            close_room();
+            calls.close_room();
     }
-    messages.push_back({0, named(online_text::PLAYING_PRESS_START, {{"name", literal(peer)}})});
-    local_network_hint = relayed && room_link->direct_on_lan();
+    o.messages.push_back({online_message::match_began, named(online_text::PLAYING_PRESS_START, {{"name", literal(peer)}})});
+    o.local_network_hint = relayed && o.room_link->direct_on_lan();
     direct_watch = relayed;
     relay_watch = false;
-    live_rounds = {};
-    confirmed_rounds = {};
+    o.live_rounds = {};
+    o.confirmed_rounds = {};
     for (auto& e : round_log)
         e.frame = 0xFFFFFFFF;
     next_confirm = 0;
-    confirmed_both_joined = false;
-    match_winner = -1;
-    match_armed = match_draw = false;
-    both_joined = false;
+    o.confirmed_both_joined = false;
+    o.match_winner = -1;
+    o.match_armed = match_draw = false;
+    o.both_joined = false;
     last_in = 0;
-    remaining = 3;
+    o.remaining = 3;
     last_joined = 0;
     left_at[0] = left_at[1] = ~0ull;
     for (int p = 0; p < 2; ++p) {
@@ -73,132 +73,132 @@ void Online::begin_match(const std::string& peer) {
     }
     seen_in = 0;
     auto_start_count = 0;
-    const std::int32_t step_frame = auto_delay_state.step_frame;
-    auto_delay_state = {};
-    auto_delay_state.step_frame = step_frame;
+    const std::int32_t step_frame = o.auto_delay_state.step_frame;
+    o.auto_delay_state = {};
+    o.auto_delay_state.step_frame = step_frame;
     rounds_seen = rounds_changed_frame = 0;
-    random_retries = 0;
-    notice = {};
-    random_ticket.clear();
+    o.random_retries = 0;
+    o.notice = {};
+    o.random_ticket.clear();
     hold_fetch.reset();
-    hold_next_ms = decided_ms = make_way_ms = hold_sent_decided_ms = 0;
-    watch_count = -1;
-    watch_count_next_ms = now_ms + 3000;
-    if (is_host && !watch_key.empty())
-        publish_watch();
+    hold_next_ms = decided_ms = o.make_way_ms = hold_sent_decided_ms = 0;
+    o.watch_count = -1;
+    o.watch_count_next_ms = o.now_ms + 3000;
+    if (o.is_host && !o.watch_key.empty())
+        calls.publish_watch();
 }
 
-void Online::tick(double now) {
-    now_ms = now;
-    if (room2)
-        room2_poll();
-    if (mode == 4) {
-        watch_poll();
+void online_match::Runner::tick(double now) {
+    o.now_ms = now;
+    if (o.room2)
+        calls.room2_poll();
+    if (o.mode == online_mode::watching) {
+        calls.watch_poll();
         return;
     }
-    if (peek_fetch) {
-        if (!peek_fetch->done.load())
+    if (o.peek_fetch) {
+        if (!o.peek_fetch->done.load())
             return;
-        const int status = peek_fetch->status;
-        const std::string body = peek_fetch->body;
-        peek_fetch.reset();
-        mode = lobby_phase = 0;
-        lobby_matched = false;
+        const int status = o.peek_fetch->status;
+        const std::string body = o.peek_fetch->body;
+        o.peek_fetch.reset();
+        o.mode = o.lobby_phase = lobby_phases::none;
+        o.lobby_matched = false;
         json::value v;
         tr::line why;
         const bool parsed = status == 200 && json::parse(body, v);
         if (parsed && v.member("state").text() == "playing" && v.member("watch").kind == json::kind_boolean && v.member("watch").boolean) {
-            if (!watch_code_start(settings, peek_code, why)) {
-                error = why;
-                messages.push_back({2, why});
+            if (!calls.watch_code_start(o.settings, o.peek_code, why)) {
+                o.error = why;
+                o.messages.push_back({online_message::failure, why});
             }
         } else if (status == 200 || status == 404) {
-            if (!join_code(settings, peek_code, false, why)) {
-                error = why;
-                messages.push_back({2, why});
+            if (!calls.join_code(o.settings, o.peek_code, false, why)) {
+                o.error = why;
+                o.messages.push_back({online_message::failure, why});
             }
         } else {
-            error = lobby_error_line({status, body}, room_code_text(), local.version, local.game);
-            error_phase = 4;
-            start_kind = 2;
-            messages.push_back({2, error});
+            o.error = lobby_error_line({status, body}, o.room_code_text(), o.local.version, o.local.game);
+            o.error_phase = lobby_phases::joining;
+            o.start_kind = 2;
+            o.messages.push_back({online_message::failure, o.error});
         }
         return;
     }
-    if (lobby_matched && !(room2 && room2->seated))
-        room_poll();
-    if (!session)
+    if (o.lobby_matched && !(o.room2 && o.room2->seated))
+        calls.room_poll();
+    if (!o.session)
         return;
-    push_poll();
-    session->poll(now_ms);
+    calls.push_poll();
+    o.session->poll(o.now_ms);
     room_line();
-    while (session && !session->events.empty()) {
-        const vfnet::Session::Event event = session->events.front();
-        session->events.pop_front();
+    while (o.session && !o.session->events.empty()) {
+        const vfnet::Session::Event event = o.session->events.front();
+        o.session->events.pop_front();
         if (event.kind == vfnet::Session::begun) {
-            if (lobby_matched && quick_match && settings.max_ping > 0) {
-                ping_check = true;
-                ping_check_ms = now_ms;
+            if (o.lobby_matched && o.quick_match && o.settings.max_ping > 0) {
+                o.ping_check = true;
+                ping_check_ms = o.now_ms;
                 connect_text = event.text;
-                online_log(std::string(room_link && room_link->through_relay() ? "connected through a relay"
+                o.online_log(std::string(o.room_link && o.room_link->through_relay() ? "connected through a relay"
                                                                                 : "connected directly") +
-                           ": the ping measured first (at most " + std::to_string(settings.max_ping) + " ms)");
+                           ": the ping measured first (at most " + std::to_string(o.settings.max_ping) + " ms)");
             } else {
                 begin_match(event.text);
             }
         } else if (event.kind == vfnet::Session::ended) {
-            if (room2 && room2->seated)
-                room2_session_ended(event);
+            if (o.room2 && o.room2->seated)
+                calls.room2_session_ended(event);
             else
                 session_ended(event);
             return;
         }
     }
-    if (!session)
+    if (!o.session)
         return;
-    if (ping_check && session->state == 1) {
-        const double p = session->ping_ms;
-        if (session->ping_samples >= 30 || now_ms - ping_check_ms >= 10000) {
-            ping_check = false;
+    if (o.ping_check && o.session->state == 1) {
+        const double p = o.session->ping_ms;
+        if (o.session->ping_samples >= 30 || o.now_ms - ping_check_ms >= 10000) {
+            o.ping_check = false;
             const std::string ms = std::to_string(static_cast<int>(p + 0.5));
-            const std::string limit = std::to_string(settings.max_ping);
-            if (p > settings.max_ping) {
-                online_log("the ping to " + their_name() + " " + ms + " ms, over the " + limit +
+            const std::string limit = std::to_string(o.settings.max_ping);
+            if (p > o.settings.max_ping) {
+                o.online_log("the ping to " + calls.their_name() + " " + ms + " ms, over the " + limit +
                            " ms allowed (Online settings): searching again");
-                session->leave(1);
-                if (!room_code.empty())
-                    avoid.push_back({room_code, now_ms});
-                search_again(named(online_text::TOO_FAR_FOR_YOU,
-                                   {{"name", literal(their_name())}, {"ms", literal(ms)}, {"limit", literal(limit)}}));
+                o.session->leave(1);
+                if (!o.room_code.empty())
+                    o.avoid.push_back({o.room_code, o.now_ms});
+                calls.search_again(named(online_text::TOO_FAR_FOR_YOU,
+                                   {{"name", literal(calls.their_name())}, {"ms", literal(ms)}, {"limit", literal(limit)}}));
                 return;
             }
-            online_log("the ping to " + their_name() + " " + ms + " ms: within the " + limit + " ms allowed");
+            o.online_log("the ping to " + calls.their_name() + " " + ms + " ms: within the " + limit + " ms allowed");
             begin_match(connect_text);
         }
     }
-    if (mode == 3 && room_link) {
-        if (direct_watch && !room_link->through_relay()) {
-            local_network_hint = false;
+    if (o.mode == online_mode::in_match && o.room_link) {
+        if (direct_watch && !o.room_link->through_relay()) {
+            o.local_network_hint = false;
             relay_watch = true;
             direct_watch = false;
-            online_log("now directly, " + hide_address(room_link->path_label()) + ": " + room_link->path_text());
-        } else if (relay_watch && room_link->through_relay()) {
+            o.online_log("now directly, " + hide_address(o.room_link->path_label()) + ": " + o.room_link->path_text());
+        } else if (relay_watch && o.room_link->through_relay()) {
             relay_watch = false;
-            local_network_hint = lobby_matched && room_link->direct_on_lan();
-            online_log("back on the relay, " + hide_address(room_link->path_label()) + ": " + room_link->path_text());
+            o.local_network_hint = o.lobby_matched && o.room_link->direct_on_lan();
+            o.online_log("back on the relay, " + hide_address(o.room_link->path_label()) + ": " + o.room_link->path_text());
         }
     }
-    if (session && mode == 3)
+    if (o.session && o.mode == online_mode::in_match)
         match_figures();
 }
 
-void Online::match_figures() {
-    vfnet::Session& s = *session;
-    if (now_ms - stats_ms >= 10000) {
-        if (stats_ms > 0) {
+void online_match::Runner::match_figures() {
+    vfnet::Session& s = *o.session;
+    if (o.now_ms - o.stats_ms >= 10000) {
+        if (o.stats_ms > 0) {
             const std::uint64_t rollbacks = s.rollbacks - stats_base.rollbacks;
             const std::uint64_t rerun = s.frames_rerun - stats_base.frames_rerun;
-            const std::string relay = room_link && room_link->through_relay() ? ", through a relay" : "";
+            const std::string relay = o.room_link && o.room_link->through_relay() ? ", through a relay" : "";
             char line[512];
             std::snprintf(line, sizeof line,
                           "online: frame %u, ping %.0f ms, delay %d, %llu rollbacks (%.1f frames on average, %d the "
@@ -209,7 +209,7 @@ void Online::match_figures() {
                           static_cast<unsigned long long>(s.stalls - stats_base.stalls),
                           static_cast<unsigned long long>(s.sync_waits - stats_base.sync_waits),
                           static_cast<double>(s.ahead_frames), relay.c_str());
-            log_direct(line);
+            o.log_direct(line);
             const std::uint64_t steps = s.frames_stepped - stats_base.steps;
             if (steps > 0) {
                 const double n = double(steps);
@@ -221,40 +221,40 @@ void Online::match_figures() {
                               "again %.2f: %d frames can be run again here, %d there",
                               (save + frame + again + check) / n, s.worst_step_ms, save / n, frame / n, again / n,
                               check / n, s.step_ms_avg, s.rerun_ms_per_frame,
-                              vfnet::Session::lead_estimate(auto_delay_state, s), s.peer_rollback);
-                log_direct(line);
+                              vfnet::Session::lead_estimate(o.auto_delay_state, s), s.peer_rollback);
+                o.log_direct(line);
             }
         }
         s.worst_step_ms = 0;
         stats_base = {s.rollbacks, s.frames_rerun, s.stalls, s.sync_waits, s.frames_stepped,
                       s.save_ms,   s.advance_ms,   s.rerun_ms, s.check_ms};
-        stats_ms = now_ms;
+        o.stats_ms = o.now_ms;
     }
-    s.rollback_capacity = static_cast<std::uint8_t>(vfnet::Session::lead_estimate(auto_delay_state, s));
-    if (!auto_delay)
+    s.rollback_capacity = static_cast<std::uint8_t>(vfnet::Session::lead_estimate(o.auto_delay_state, s));
+    if (!o.auto_delay)
         return;
     const bool slow = s.frames_stepped > 0 && (s.save_ms + s.advance_ms) / double(s.frames_stepped) > 7.0;
-    if (!auto_delay_logged)
-        auto_delay_state.slow = slow;
-    if (static_cast<std::int32_t>(live_rounds.round_changes) != rounds_seen) {
-        rounds_seen = static_cast<std::int32_t>(live_rounds.round_changes);
+    if (!o.auto_delay_logged)
+        o.auto_delay_state.slow = slow;
+    if (static_cast<std::int32_t>(o.live_rounds.round_changes) != rounds_seen) {
+        rounds_seen = static_cast<std::int32_t>(o.live_rounds.round_changes);
         rounds_changed_frame = static_cast<std::int32_t>(s.frame);
     }
     const bool recent = rounds_seen >= 1 && std::int64_t(s.frame) - rounds_changed_frame < 90;
-    const int wanted = vfnet::Session::stats_text(auto_delay_state, s, recent, now_ms);
+    const int wanted = vfnet::Session::stats_text(o.auto_delay_state, s, recent, o.now_ms);
     const int old = s.config.input_delay;
     if (wanted < 0)
         return;
     const int now_delay = std::min(wanted, 15);
     if (now_delay == old) {
-        if (!auto_delay_logged)
-            online_log("Auto input delay " + std::to_string(now_delay) + " (" + auto_delay_state.reason + ")");
+        if (!o.auto_delay_logged)
+            o.online_log("Auto input delay " + std::to_string(now_delay) + " (" + o.auto_delay_state.reason + ")");
     } else {
         s.config.input_delay = now_delay;
-        online_log(auto_delay_logged ? "input delay " + std::to_string(old) + " to " + std::to_string(now_delay) +
-                                           " (" + auto_delay_state.reason + ")"
+        o.online_log(o.auto_delay_logged ? "input delay " + std::to_string(old) + " to " + std::to_string(now_delay) +
+                                           " (" + o.auto_delay_state.reason + ")"
                                      : "Auto input delay " + std::to_string(now_delay) + " (" +
-                                           auto_delay_state.reason + ")");
+                                           o.auto_delay_state.reason + ")");
     }
-    auto_delay_logged = true;
+    o.auto_delay_logged = true;
 }

@@ -173,7 +173,7 @@ ui::menu_page browser_page(Online& online, OnlineSettings& settings, ui::game_me
 
 void refresh_browser(Online& online, OnlineSettings& settings, ui::game_menu& menu,
                      const std::function<ui::menu_page()>& build) {
-    if (online.mode != 0)
+    if (online.mode != online_mode::idle)
         return;
     if (online.last_match.valid || !tr::render(online.error, tr::current_language()).empty())
         return;

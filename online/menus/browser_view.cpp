@@ -42,17 +42,17 @@ std::string empty_block(Online& online, const OnlineSettings& settings) {
     const std::int32_t state = online.browse_state;
     const bool whole = !online.browse_poll(settings, false).empty();
     std::string title, second;
-    if (state < 1) {
+    if (state < browse_states::listed) {
         title = esc(text_id::LOOKING_FOR_ROOMS);
-    } else if (state == 4) {
+    } else if (state == browse_states::no_lobby) {
         title = esc(online_text::NO_LOBBY);
         second = ui::html_escape(tr::format_pairs(
             "{a}: {b}", {{"a", tr::str(tr::text{text_id::PLAY_BY_ADDRESS})},
                          {"b", tr::str(tr::text{text_id::PLAY_BY_ADDRESS_HELP})}}));
-    } else if (state == 3) {
+    } else if (state == browse_states::no_list) {
         title = esc(text_id::ROOMS_OFF);
         second = esc(text_id::ROOMS_OFF_MORE);
-    } else if (state == 2) {
+    } else if (state == browse_states::failed) {
         title = esc(text_id::ONLINE_UNREACHABLE);
         second = esc(text_id::ONLINE_UNREACHABLE_MORE);
     } else if (whole && settings.rooms_filter == 1) {
@@ -65,7 +65,7 @@ std::string empty_block(Online& online, const OnlineSettings& settings) {
         title = esc(text_id::NO_ROOMS);
         second = esc(text_id::NO_ROOMS_MORE);
     }
-    const std::string bad = state == 2 ? " bad" : "";
+    const std::string bad = state == browse_states::failed ? " bad" : "";
     std::string out = "<div class=\"bicon" + bad + "\"><div style=\"top: 9dp;\"></div>" +
                       "<div style=\"top: 19dp; right: 22dp;\"></div></div>" + ui::html_div("bempty" + bad, title);
     if (!second.empty())

@@ -144,7 +144,7 @@ ui::menu_page create_room_page(Online& online, OnlineSettings& settings, ui::gam
     p.rows.push_back(std::move(name));
 
     // Without a list in the lobby's answer there is nowhere to be listed.
-    if (online.browse_state != 3) {
+    if (online.browse_state != browse_states::no_list) {
         ui::menu_item listed = labelled(text_id::LISTED_IN_ROOMS, rt::CREATE_ROOM_NOTE);
         listed.value = [&settings] { return on_off(settings.room_listed != 0); };
         listed.change = [&settings, changed](int) {

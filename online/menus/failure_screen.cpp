@@ -68,12 +68,12 @@ bool start_again(Online& online, OnlineSettings& settings, tr::line& why) {
 
 std::string sub_and_steps(const Online& online, const OnlineSettings& settings, std::vector<Step>& steps) {
     const int phase = online.error_phase;
-    const bool matched = phase == 3 || phase == 6;
+    const bool matched = phase == lobby_phases::room_open || phase == lobby_phases::peer_given;
     switch (online.start_kind) {
     case 5:
         steps = {step(st::STEP_SEARCH, matched ? step_done : step_bad),
                  step(st::STEP_FOUND, matched ? step_done : step_pending),
-                 step(st::STEP_CONNECT, phase == 6 ? step_bad : step_pending), step(st::STEP_FIGHT, step_pending)};
+                 step(st::STEP_CONNECT, phase == lobby_phases::peer_given ? step_bad : step_pending), step(st::STEP_FIGHT, step_pending)};
         return s(st::FINDING_RANDOM);
     case 6:
         steps = {step(st::STEP_FIND, step_bad), step(st::STEP_START, step_pending),
@@ -82,13 +82,13 @@ std::string sub_and_steps(const Online& online, const OnlineSettings& settings, 
     case 1:
     case 7:
         steps = {step(st::STEP_ROOM_OPEN, matched ? step_done : step_bad),
-                 step(st::STEP_OPPONENT, phase == 6 ? step_done : phase == 3 ? step_bad : step_pending),
-                 step(st::STEP_CONNECT, phase == 6 ? step_bad : step_pending), step(st::STEP_FIGHT, step_pending)};
+                 step(st::STEP_OPPONENT, phase == lobby_phases::peer_given ? step_done : phase == lobby_phases::room_open ? step_bad : step_pending),
+                 step(st::STEP_CONNECT, phase == lobby_phases::peer_given ? step_bad : step_pending), step(st::STEP_FIGHT, step_pending)};
         return s(st::COULDNT_OPEN_ROOM);
     case 2:
     case 8: {
-        steps = {step(st::STEP_CODE, step_done), step(st::STEP_ROOM_FOUND, phase == 6 ? step_done : step_bad),
-                 step(st::STEP_CONNECT, phase == 6 ? step_bad : step_pending), step(st::STEP_FIGHT, step_pending)};
+        steps = {step(st::STEP_CODE, step_done), step(st::STEP_ROOM_FOUND, phase == lobby_phases::peer_given ? step_done : step_bad),
+                 step(st::STEP_CONNECT, phase == lobby_phases::peer_given ? step_bad : step_pending), step(st::STEP_FIGHT, step_pending)};
         const std::string name = other_name(online);
         const std::string code = online.start_kind == 8 && online.room2_retry_code.size() == 6
                                      ? code_text(online.room2_retry_code)

@@ -32,7 +32,7 @@ void push_room_page(Online& online, OnlineSettings& settings, ui::game_menu& men
 void stop_watching_table(Online& online, OnlineSettings& settings, ui::game_menu& menu, const changed_fn& changed) {
     if (online.room2) {
         online.room2->line_moved = false;
-        if (online.mode == 4)
+        if (online.mode == online_mode::watching)
             online.stop(false, 0);
         if (online.room2) {
             online.room2->watch_not_before = 0;
@@ -56,8 +56,8 @@ void play_next_join(Online& online, OnlineSettings& settings, ui::game_menu& men
     if (!starts().room2_join_code(online, settings, code, why, true)) {
         // Shown by the Online page's failure screen when it opens next.
         online.error = why;
-        online.error_phase = 0;
-        online.messages.push_back({2, why});
+        online.error_phase = lobby_phases::none;
+        online.messages.push_back({online_message::failure, why});
     }
     menu.close();
 }
@@ -89,15 +89,15 @@ void match_rows(Online& online, OnlineSettings& settings, ui::game_menu& menu, c
         rows.push_back(row(text_id::P_ROOM, [&online, &settings, &menu, changed] {
             push_room_page(online, settings, menu, changed);
         }));
-        if (online.mode == 3)
+        if (online.mode == online_mode::in_match)
             playing_rows(online, settings, menu, changed, rows);
-        else if (online.mode == 4)
+        else if (online.mode == online_mode::watching)
             rows.push_back(row(rt::STOP_WATCHING, [&online, &settings, &menu, changed] {
                 stop_watching_table(online, settings, menu, changed);
             }));
         return;
     }
-    if (online.mode != 4) {
+    if (online.mode != online_mode::watching) {
         playing_rows(online, settings, menu, changed, rows);
         return;
     }

@@ -206,7 +206,7 @@ ui::menu_item delay_row(Online& online, OnlineSettings& settings, changed_fn cha
     it.change = [&online, &settings, changed](int step) {
         std::int32_t n = std::clamp(settings.input_delay + step, -1, 10);
         settings.input_delay = n;
-        if (online.mode == 3 || online.mode == 4) {
+        if (online.mode == online_mode::in_match || online.mode == online_mode::watching) {
             online.auto_delay = n == -1;
             online.auto_delay_logged = false;
             online.auto_delay_state = vfnet::Session::AutoDelay{};
@@ -235,7 +235,7 @@ namespace online_menu {
 std::string delay_row_label(const Online& online, const OnlineSettings& settings) {
     const std::int32_t v = settings.input_delay;
     if (v < 0) {
-        if (online.mode == 3 || online.mode == 4)
+        if (online.mode == online_mode::in_match || online.mode == online_mode::watching)
             return tr::format(tr::text{text_id::AUTO_N},
                               {{"n", std::to_string(online.session ? online.session->config.input_delay : 0)}});
         return tr::str(tr::text{text_id::AUTO});

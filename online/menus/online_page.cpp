@@ -17,14 +17,14 @@ bool is_online_title(const std::string& title) { return title == tr::text{text_i
 ui::menu_page page(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
     if (online.room2)
         return pages::room2_page(online, settings, menu, changed);
-    if (online.mode == 1 || online.mode == 2) {
+    if (online.mode == online_mode::hosting || online.mode == online_mode::joining) {
         if (online.quick_match)
             return quick_match_screen(online, settings, menu, std::move(changed));
         if (online.lobby_matched)
             return room_code_screen(online, settings, menu, std::move(changed));
         return address_screen(online, settings, menu, std::move(changed));
     }
-    if (online.mode == 4)
+    if (online.mode == online_mode::watching)
         return watching_screen(online, settings, menu, std::move(changed));
     if (!tr::render(online.error, tr::current_language()).empty())
         return failure_screen(online, settings, menu, std::move(changed));

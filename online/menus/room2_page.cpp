@@ -92,7 +92,7 @@ ui::menu_page room2_page(Online& online, OnlineSettings& settings, ui::game_menu
                 online.room2_line_op(true);
                 back();
             }));
-    if ((at.join >= 0 || in_line) && online.mode != 4 && r->has_seat_a && r->has_seat_b)
+    if ((at.join >= 0 || in_line) && online.mode != online_mode::watching && r->has_seat_a && r->has_seat_b)
         add(at.watch, row(text_id::BUTTON_WATCH, "r2.watch", [&online, &menu] {
                 if (Online::Room2* s = online.room2.get()) {
                     s->line_moved = true;

@@ -47,7 +47,7 @@ void rule_change(Online& online, const OnlineSettings& settings, void (*edit)(Ro
         return;
     if (r->owner_key.empty()) {
         online.online_log("Rooms 2: the room's rules not changed: only its creator can");
-        online.messages.push_back({6, tr::make_line(tr::text{online_text::ROOM2_RULES_OWNER_ONLY})});
+        online.messages.push_back({online_message::toast, tr::make_line(tr::text{online_text::ROOM2_RULES_OWNER_ONLY})});
         return;
     }
     const std::string body = "{\"code\":" + json_quote(r->code) + ",\"owner_key\":" + json_quote(r->owner_key) +

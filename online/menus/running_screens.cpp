@@ -40,7 +40,7 @@ render_fn watching_render(Online& online, int stop_row) {
         if (online.viewer)
             progress = online.viewer->state < 2 ? 1 : 2 + (online.watching.caught_up ? 1 : 0);
         std::string name[2], country[2];
-        if (online.mode == 4) {
+        if (online.mode == online_mode::watching) {
             name[0] = normalise_player_name(online.watch_info.p1);
             name[1] = normalise_player_name(online.watch_info.p2);
             country[0] = Online::country_code(online.watch_info.c1);
@@ -75,7 +75,7 @@ render_fn watching_render(Online& online, int stop_row) {
 render_fn quick_match_render(Online& online, int stop_row) {
     return [&online, stop_row](int selected, bool pad) {
         const bool started = attempt_started(online);
-        const bool finding = (online.lobby_phase & ~4) == 1;
+        const bool finding = (online.lobby_phase & ~4) == lobby_phases::gathering;
         std::string out = screen_open();
         out += ui::html_div("title", esc(s(finding ? st::FINDING_OPPONENT : st::OPPONENT_FOUND)));
         if (finding) {
@@ -105,7 +105,7 @@ render_fn room_code_render(Online& online, const ui::game_menu& menu, bool host,
         const std::string code = online.room_code_text();
         std::string out = screen_open();
         std::vector<Step> steps;
-        const int connect = started ? step_done : phase == 6 ? step_now : step_pending;
+        const int connect = started ? step_done : phase == lobby_phases::peer_given ? step_now : step_pending;
         const int fight = started ? step_now : step_pending;
         if (host) {
             out += ui::html_div("title", esc(s(st::YOUR_ROOM_CODE)));
@@ -113,8 +113,8 @@ render_fn room_code_render(Online& online, const ui::game_menu& menu, bool host,
                 out += ui::html_div("sub", esc(tr::format(tr::text{st::LISTED_AS}, {{"room", online.listed_name}})));
             const std::string letters = code.empty() ? std::string() : code.substr(0, 3) + code.substr(4);
             out += "<div style=\"margin-top: 28dp\">" + entry_box_html(letters, 6, "big", false, true, "") + "</div>";
-            steps = {step(st::STEP_ROOM_OPEN, phase == 3 || phase == 6 ? step_done : step_now),
-                     step(st::STEP_OPPONENT, phase == 6 ? step_done : phase == 3 ? step_now : step_pending),
+            steps = {step(st::STEP_ROOM_OPEN, phase == lobby_phases::room_open || phase == lobby_phases::peer_given ? step_done : step_now),
+                     step(st::STEP_OPPONENT, phase == lobby_phases::peer_given ? step_done : phase == lobby_phases::room_open ? step_now : step_pending),
                      step(st::STEP_CONNECT, connect), step(st::STEP_FIGHT, fight)};
         } else {
             out += ui::html_div("title", esc(tr::format(tr::text{st::JOINING_X}, {{"what", code}})));
@@ -122,7 +122,7 @@ render_fn room_code_render(Online& online, const ui::game_menu& menu, bool host,
             out += ui::html_div("sub", name.empty() ? std::string("&nbsp;")
                                            : flag_html(online.their_country, "flag") +
                                                  esc(tr::format(tr::text{st::NAMES_ROOM}, {{"name", name}})));
-            steps = {step(st::STEP_CODE, step_done), step(st::STEP_ROOM_FOUND, phase == 6 ? step_done : step_now),
+            steps = {step(st::STEP_CODE, step_done), step(st::STEP_ROOM_FOUND, phase == lobby_phases::peer_given ? step_done : step_now),
                      step(st::STEP_CONNECT, connect), step(st::STEP_FIGHT, fight)};
         }
         out += ui::html_div("stepsat", steps_html(steps));
@@ -133,7 +133,7 @@ render_fn room_code_render(Online& online, const ui::game_menu& menu, bool host,
             out += "<div class=\"status bad\">" + esc(notice) + "</div>";
         } else {
             std::string line = esc(online.status_text());
-            if (!host && !started && phase == 6)
+            if (!host && !started && phase == lobby_phases::peer_given)
                 line += "<span class=\"why\">" + esc(s(st::DIRECT_THEN_RELAY)) + "</span>";
             out += ui::html_div("status", line);
         }
@@ -145,7 +145,7 @@ render_fn room_code_render(Online& online, const ui::game_menu& menu, bool host,
 
 render_fn address_render(Online& online, OnlineSettings& settings, bool hosting, int stop_row) {
     return [&online, &settings, hosting, stop_row](int selected, bool pad) {
-        const bool started = online.mode == 1 || online.mode == 2 ? attempt_started(online) : false;
+        const bool started = online.mode == online_mode::hosting || online.mode == online_mode::joining ? attempt_started(online) : false;
         const bool known = !other_name(online).empty();
         const std::string port = online.port == 7700 ? std::string() : ":" + std::to_string(online.port);
         std::string out = screen_open();
@@ -195,7 +195,7 @@ ui::menu_page quick_match_screen(Online& online, OnlineSettings& settings, ui::g
 }
 
 ui::menu_page room_code_screen(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
-    const bool host = online.mode == 1;
+    const bool host = online.mode == online_mode::hosting;
     ui::menu_page p = one_stop_page(online, settings, menu, std::move(changed));
     if (host) {
         ui::menu_item copy;
@@ -209,7 +209,7 @@ ui::menu_page room_code_screen(Online& online, OnlineSettings& settings, ui::gam
 
 ui::menu_page address_screen(Online& online, OnlineSettings& settings, ui::game_menu& menu, changed_fn changed) {
     ui::menu_page p = one_stop_page(online, settings, menu, std::move(changed));
-    p.render = address_render(online, settings, online.mode == 1, 0);
+    p.render = address_render(online, settings, online.mode == online_mode::hosting, 0);
     return p;
 }
 

@@ -34,9 +34,9 @@ std::string problem_html(const status_ptr& status) {
 }
 
 bool attempt_started(const Online& online) {
-    if (online.mode == 1 || online.mode == 2)
+    if (online.mode == online_mode::hosting || online.mode == online_mode::joining)
         return online.session && online.session->game_begun;
-    if (online.mode == 4)
+    if (online.mode == online_mode::watching)
         return !online.watching.caught_up;
     return false;
 }

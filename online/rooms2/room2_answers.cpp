@@ -32,16 +32,16 @@ bool still_wanted(const Room2Record& r, const Room2Record::PendingOp& p) {
 
 }  // namespace
 
-bool Online::room2_socket_message(const json::value& m) {
+bool online_rooms2::Client::room2_socket_message(const json::value& m) {
     const json::value& state = m.member("state");
     if (state.kind == json::kind_object) {
-        if (room2->socket_fresh) {
-            room2->socket_fresh = false;
-            room2->last_seq = -1;
-            room2->last_state_at = -1e18;
+        if (o.room2->socket_fresh) {
+            o.room2->socket_fresh = false;
+            o.room2->last_seq = -1;
+            o.room2->last_state_at = -1e18;
         }
-        room2_take_state(state, now_ms);
-        return room2 != nullptr;
+        room2_take_state(state, o.now_ms);
+        return o.room2 != nullptr;
     }
     if (is_string(m.member("removed"))) {
         room2_out_of_room(m.member("removed").str);
@@ -64,7 +64,7 @@ bool Online::room2_socket_message(const json::value& m) {
     return true;
 }
 
-bool Online::room2_handle_requests() {
+bool online_rooms2::Client::room2_handle_requests() {
     for (std::size_t i = 0; i < room2_requests.size();) {
         if (!room2_requests[i].fetch || !room2_requests[i].fetch->done.load()) {
             ++i;
@@ -73,13 +73,13 @@ bool Online::room2_handle_requests() {
         const Room2Request q = std::move(room2_requests[i]);
         room2_requests.erase(room2_requests.begin() + std::ptrdiff_t(i));
         const Room2Answer a{q.fetch->status, q.fetch->body, q.fetch->error};
-        if (!room2_request_answer(q, a) || !room2)
+        if (!room2_request_answer(q, a) || !o.room2)
             return false;
     }
     return true;
 }
 
-bool Online::room2_request_answer(const Room2Request& q, const Room2Answer& a) {
+bool online_rooms2::Client::room2_request_answer(const Room2Request& q, const Room2Answer& a) {
     json::value v;
     const bool parsed = json::parse(a.body, v);
     const std::string reason = a.status != 0 ? "the lobby said " + std::to_string(a.status) : room2_log_text(a.error);
@@ -95,13 +95,13 @@ bool Online::room2_request_answer(const Room2Request& q, const Room2Answer& a) {
             const long long secs = 3LL << std::max(0, q.attempt - 1);
             if (again) {
                 std::erase_if(room2_settings_retries, [&](const SettingsRetry& s) { return s.op == q.op; });
-                room2_settings_retries.push_back({q.op, q.body, q.generation, q.attempt, now_ms + 1000.0 * double(secs)});
+                room2_settings_retries.push_back({q.op, q.body, q.generation, q.attempt, o.now_ms + 1000.0 * double(secs)});
             }
             room2_log("Rooms 2: the room's " + q.op + " not taken (" + reason + "): " +
                       (again ? "sent again in " + std::to_string(secs) + " s"
                              : newest ? std::string("given up") : std::string("a newer one went after it")));
-            if (q.op == "rules" && !again && newest && room2 && room2->lobby_rules_valid) {
-                Room2& r = *room2;
+            if (q.op == "rules" && !again && newest && o.room2 && o.room2->lobby_rules_valid) {
+                Room2& r = *o.room2;
                 r.rule_side = r.lobby_side;
                 r.rule_change = r.lobby_change;
                 r.rule_dural = r.lobby_dural;
@@ -111,12 +111,12 @@ bool Online::room2_request_answer(const Room2Request& q, const Room2Answer& a) {
                 ++r.view_version;
                 room2_log("Rooms 2: the room's rules shown as the lobby has them again");
                 if (a.status == 403)
-                    messages.push_back({6, tr::make_line(tr::text{online_text::ROOM2_RULES_OWNER_ONLY})});
+                    o.messages.push_back({online_message::toast, tr::make_line(tr::text{online_text::ROOM2_RULES_OWNER_ONLY})});
             }
             return true;
         }
     }
-    if (!room2)
+    if (!o.room2)
         return false;
     if (parsed && a.status == 410) {
         room2_out_of_room(v.member("why").text());
@@ -133,14 +133,14 @@ bool Online::room2_request_answer(const Room2Request& q, const Room2Answer& a) {
             return false;
         }
         room2_take_state(v.member("state"), q.sent_at);
-        if (!room2)
+        if (!o.room2)
             return false;
         const json::value& ok = v.member("ok");
         if (ok.kind == json::kind_boolean && !ok.boolean) {
             room2_log("Rooms 2: the lobby said " + room2_log_text(error) + " to " + q.op);
             room2_lobby_error(q.op, error);
         } else if (q.op == "result" || q.op == "started") {
-            std::erase_if(room2->pending, [&](const Room2::PendingOp& p) { return p.op == q.op; });
+            std::erase_if(o.room2->pending, [&](const Room2::PendingOp& p) { return p.op == q.op; });
         }
         return true;
     }
@@ -150,8 +150,8 @@ bool Online::room2_request_answer(const Room2Request& q, const Room2Answer& a) {
     return true;
 }
 
-void Online::room2_resend_step() {
-    Room2& r = *room2;
+void online_rooms2::Client::room2_resend_step() {
+    Room2& r = *o.room2;
     for (std::size_t i = 0; i < r.pending.size();) {
         Room2::PendingOp& p = r.pending[i];
         if (!still_wanted(r, p)) {
@@ -162,12 +162,12 @@ void Online::room2_resend_step() {
         for (const Room2Request& q : room2_requests)
             if (q.op == p.op)
                 in_flight = true;
-        if (now_ms < p.resend_at || in_flight) {
+        if (o.now_ms < p.resend_at || in_flight) {
             ++i;
             continue;
         }
         if (p.sends < 5) {
-            p.resend_at = now_ms + 3000.0 * double(1 << p.sends);
+            p.resend_at = o.now_ms + 3000.0 * double(1 << p.sends);
             ++p.sends;
             room2_log("Rooms 2: " + p.op + " sent again (" + std::to_string(p.sends) + ")");
             const std::string op = p.op, body = p.body;
@@ -182,8 +182,8 @@ void Online::room2_resend_step() {
     }
 }
 
-void Online::room2_shown_ready_step() {
-    Room2& r = *room2;
+void online_rooms2::Client::room2_shown_ready_step() {
+    Room2& r = *o.room2;
     if (!r.has_state)
         return;
     bool shown = r.lobby_ready;

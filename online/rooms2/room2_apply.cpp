@@ -50,8 +50,8 @@ void read_seat(const json::value& v, Room2Record::Member& seat, bool& taken) {
 
 }  // namespace
 
-std::string Online::room2_description() const {
-    const Room2& r = *room2;
+std::string online_rooms2::Client::room2_description() const {
+    const Room2& r = *o.room2;
     std::string line_names;
     for (std::size_t i = 0; i < r.line.size(); ++i) {
         if (i)
@@ -76,15 +76,15 @@ std::string Online::room2_description() const {
         suffix += " (AWAY)";
     char buf[400];
     std::snprintf(buf, sizeof buf, "Rooms 2: room %s: %s %s vs %s, streak %d (%s), match %d; line [%s]; this player %s%s",
-                  room_code_text().c_str(), r.phase.c_str(), r.has_seat_a && !r.seat_a.name.empty() ? r.seat_a.name.c_str() : "-",
+                  o.room_code_text().c_str(), r.phase.c_str(), r.has_seat_a && !r.seat_a.name.empty() ? r.seat_a.name.c_str() : "-",
                   r.has_seat_b && !r.seat_b.name.empty() ? r.seat_b.name.c_str() : "-", r.streak,
                   r.holder.empty() ? "-" : r.holder.c_str(), r.match_n, line_names.c_str(), place.c_str(),
                   suffix.c_str());
     return buf;
 }
 
-void Online::room2_apply_state(const json::value& state) {
-    Room2& r = *room2;
+void online_rooms2::Client::room2_apply_state(const json::value& state) {
+    Room2& r = *o.room2;
     // 1. The room.
     const json::value& room = state.member("room");
     r.room_name = online_menu::clean_room_name(room.member("name").text());
@@ -178,11 +178,11 @@ void Online::room2_apply_state(const json::value& state) {
             if (connecting)
                 r.pair_counted_n = r.match_n;
             r.pair_key = std::move(key);
-            if (mode == 4 && r.watch_at > r.state_at)
+            if (o.mode == online_mode::watching && r.watch_at > r.state_at)
                 r.pair_changes_seen = r.pair_changes;
         }
     }
-    r.state_at = now_ms;
+    r.state_at = o.now_ms;
 
     // 7. This player: side, READY as shown, the seat.
     r.you_side = room2_log_text(you.member("side").text());
@@ -230,7 +230,7 @@ void Online::room2_apply_state(const json::value& state) {
     if (r.has_call) {
         r.called = room2_true(call.member("you"));
         r.call_pos = room2_int(call.member("pos"), 0, 99, 0);
-        r.call_deadline = now_ms + room2_int(call.member("deadline_ms"), 0, 600000, 0);
+        r.call_deadline = o.now_ms + room2_int(call.member("deadline_ms"), 0, 600000, 0);
     } else {
         r.called = false;
         r.call_pos = 0;
@@ -262,35 +262,35 @@ void Online::room2_apply_state(const json::value& state) {
     if (r.last_result == "forfeit" && r.line_pos == 0 && !r.opponent_name.empty()) {
         r.notice_kind = 5;
         r.notice_name = r.opponent_name;
-        r.notice_until = now_ms + 4000;
+        r.notice_until = o.now_ms + 4000;
     }
 
     // 12. Leaving the table after a match that never started.
     if (old_pos == 0 && had_state && r.last_result == "void" && r.last_why == "connect") {
-        const std::string peer = clean_online_name(peer_name);
+        const std::string peer = clean_online_name(o.peer_name);
         if (r.line_pos != 0 && !r.lobby_ready) {
             std::string text = "Rooms 2: the lobby set this player AWAY (its session didn't start in time)";
             if (r.last_twice)
                 text += "; the second time in a row with " + peer + ": the two kept apart a while";
             room2_log(text);
-            messages.push_back({3, r.last_twice ? tr::make_line(tr::text{online_text::ROOM2_PAIR_BARRED},
+            o.messages.push_back({online_message::room_notice, r.last_twice ? tr::make_line(tr::text{online_text::ROOM2_PAIR_BARRED},
                                                                 {{"name", literal(peer)}})
                                                 : tr::make_line(tr::text{online_text::ROOM2_SET_AWAY})});
         } else if (r.line_pos == 0 && r.last_twice) {
             room2_log("Rooms 2: couldn't connect with " + peer +
                       " twice in a row: the lobby keeps the two apart a while");
-            messages.push_back(
+            o.messages.push_back(
                 {3, tr::make_line(tr::text{online_text::ROOM2_PAIR_BARRED_STAY}, {{"name", literal(peer)}})});
         }
     }
 
     // 13. Publishing the table's match for watchers.
-    if (r.seated && r.has_seat && r.seat_token == r.session_token && is_host && watch_key.empty() &&
+    if (r.seated && r.has_seat && r.seat_token == r.session_token && o.is_host && o.watch_key.empty() &&
         !r.seat_wkey.empty()) {
-        watch_key = r.seat_wkey;
-        watch_code = r.watch_code;
-        if (mode == 3 && session)
-            publish_watch();
+        o.watch_key = r.seat_wkey;
+        o.watch_code = r.watch_code;
+        if (o.mode == online_mode::in_match && o.session)
+            calls.publish_watch();
     }
 
     // 14. The seat.

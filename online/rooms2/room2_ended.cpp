@@ -7,13 +7,13 @@
 #include "online/online_texts.h"
 #include "online/rooms2/room2.h"
 
-void Online::room2_session_ended(const vfnet::Session::Event& event) {
-    if (!room2)
+void online_rooms2::Client::room2_session_ended(const vfnet::Session::Event& event) {
+    if (!o.room2)
         return;
-    Room2& r = *room2;
+    Room2& r = *o.room2;
     Room2Table& t = r.table;
-    const int kind = session ? session->end_reason : 0;
-    const int reason = session ? session->peer_bye_reason : 0;
+    const int kind = o.session ? o.session->end_reason : 0;
+    const int reason = o.session ? o.session->peer_bye_reason : 0;
     // 1. The room's line moved on: nothing to tell.
     bool moved_on = false;
     if (kind == vfnet::Session::peer_left && reason == 2)
@@ -21,15 +21,15 @@ void Online::room2_session_ended(const vfnet::Session::Event& event) {
     else if (kind == vfnet::Session::peer_left || kind == vfnet::Session::lost)
         moved_on = t.result_sent_n >= 0 && t.result_sent_n == r.match_n && t.decided_seen &&
                    (room2_at_table() || r.phase == "READY");
-    const std::string name = their_name();
-    if (mode != 3) {
+    const std::string name = calls.their_name();
+    if (o.mode != online_mode::in_match) {
         // 3. Never ran: the seat back, and the link's addresses may be stale.
         r.ended_token = r.session_token;
-        r.link_gathered_at = std::min(r.link_gathered_at, now_ms - room2_regather_ms);
+        r.link_gathered_at = std::min(r.link_gathered_at, o.now_ms - o.room2_regather_ms);
         r.session_ended = true;
         const std::string path =
-            room_link ? room_link->path_text([](const std::string& a) { return join_comma({a}); }) : std::string();
-        room2_log("Rooms 2: the session with " + normalise_player_name(peer_name) + " didn't get going (" +
+            o.room_link ? o.room_link->path_text([](const std::string& a) { return join_comma({a}); }) : std::string();
+        room2_log("Rooms 2: the session with " + normalise_player_name(o.peer_name) + " didn't get going (" +
                   event.text + "): " + path + "; the lobby moves on");
     } else {
         // 4. A match ran.
@@ -47,7 +47,7 @@ void Online::room2_session_ended(const vfnet::Session::Event& event) {
                   (!why.empty() ? ": result " + why : moved_on ? std::string(": the room's line moved on") : ""));
         if (!why.empty())
             t.replay_token = r.session_token;
-        const std::uint8_t bit = is_host ? 1 : 2;
+        const std::uint8_t bit = o.is_host ? 1 : 2;
         const bool won = t.decided_n == n && n >= 0 ? t.decided_won : (room2_game_view().next_game & bit) != 0;
         tr::line line;
         auto with_name = [](std::uint16_t id, const std::string& v) {
@@ -64,9 +64,9 @@ void Online::room2_session_ended(const vfnet::Session::Event& event) {
             line = tr::make_line(tr::text{online_text::MATCH_OUT_OF_STEP});
         else
             line = tr::make_line(event.text);
-        match_ended(line, kind == vfnet::Session::lost);
+        calls.match_ended(line, kind == vfnet::Session::lost);
     }
     // 5.
-    stop(true, 0);
+    calls.stop(true, 0);
     room2_seat_step();
 }

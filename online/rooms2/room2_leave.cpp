@@ -30,10 +30,10 @@ void deferred_leave(std::shared_ptr<LobbyFetch> request, std::string leave_url) 
 
 }  // namespace
 
-void Online::room2_drop_record() {
-    if (room2 && room2->socket)
-        release_on_thread(std::move(room2->socket));
-    room2.reset();
+void online_rooms2::Client::room2_drop_record() {
+    if (o.room2 && o.room2->socket)
+        release_on_thread(std::move(o.room2->socket));
+    o.room2.reset();
     room2_requests.clear();
     room2_settings_retries.clear();
     room2_enter_fetch.reset();
@@ -43,38 +43,38 @@ void Online::room2_drop_record() {
     regather_told = false;
 }
 
-void Online::room2_leave() {
-    if (!room2)
+void online_rooms2::Client::room2_leave() {
+    if (!o.room2)
         return;
-    Room2& r = *room2;
-    ++attempt;
+    Room2& r = *o.room2;
+    ++o.attempt;
     if (!r.mid.empty()) {
-        start_detached_thread(lobby_url("/v2/room/leave"), room2_member_body({}));
-        room2_log("Rooms 2: left room " + room_code_text());
+        start_detached_thread(calls.lobby_url("/v2/room/leave"), room2_member_body({}));
+        room2_log("Rooms 2: left room " + o.room_code_text());
     } else if (room2_enter_fetch && r.enter_state == 1) {
         requests_in_flight.fetch_add(1);
-        if (start_counted_thread([request = room2_enter_fetch, url = lobby_url("/v2/room/leave")] {
+        if (start_counted_thread([request = room2_enter_fetch, url = calls.lobby_url("/v2/room/leave")] {
                 deferred_leave(request, url);
             }))
             room2_log("Rooms 2: left before the lobby's answer to entering: the leave sent once it comes");
         else
             requests_in_flight.fetch_sub(1);
     }
-    const std::int32_t old_mode = mode;
+    const std::int32_t old_mode = o.mode;
     if (r.seated)
-        stop();
+        calls.stop();
     room2_drop_record();
     if (!room2_path.empty())
         std::remove(room2_path.c_str());
     if (old_mode == 4)
-        stop();
-    last_match = LastMatch{};
+        calls.stop();
+    o.last_match = Online::LastMatch{};
 }
 
-void Online::room2_out_of_room(const std::string& why) {
-    if (!room2)
+void online_rooms2::Client::room2_out_of_room(const std::string& why) {
+    if (!o.room2)
         return;
-    ++attempt;
+    ++o.attempt;
     online_text::Id id = online_text::ROOM2_LEFT;
     if (why == "version")
         id = online_text::ROOM2_NEEDS_NEWER;
@@ -85,16 +85,16 @@ void Online::room2_out_of_room(const std::string& why) {
     else if (why == "closed")
         id = online_text::ROOM2_CLOSED;
     const tr::line reason = tr::make_line(tr::text{id});
-    room2_log("Rooms 2: out of room " + room_code_text() + ": " + room2_log_text(why) + " (" + tr::render(reason, 0) +
+    room2_log("Rooms 2: out of room " + o.room_code_text() + ": " + room2_log_text(why) + " (" + tr::render(reason, 0) +
               ")");
-    if (session && mode == 3)
-        match_ended(reason, false);
-    stop(true, 0);
+    if (o.session && o.mode == online_mode::in_match)
+        calls.match_ended(reason, false);
+    calls.stop(true, 0);
     room2_drop_record();
-    last_match = LastMatch{};
+    o.last_match = Online::LastMatch{};
     if (!room2_path.empty())
         std::remove(room2_path.c_str());
-    error = tr::line{};
-    error_phase = 0;
-    messages.push_back({6, reason});
+    o.error = tr::line{};
+    o.error_phase = lobby_phases::none;
+    o.messages.push_back({online_message::toast, reason});
 }

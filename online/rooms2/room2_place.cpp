@@ -49,10 +49,10 @@ bool room2_write_place(const std::string& path, const std::string& line, double 
     return false;
 }
 
-void Online::room2_save_place() {
-    if (room2_path.empty() || !room2)
+void online_rooms2::Client::room2_save_place() {
+    if (room2_path.empty() || !o.room2)
         return;
-    Room2& r = *room2;
+    Room2& r = *o.room2;
     const std::string line = r.code + " " + r.mid + " " + r.mkey + " " + (r.owner_key.empty() ? "-" : r.owner_key);
     if (line == r.kept_line)
         return;

@@ -57,41 +57,41 @@ double room2_regather_interval(const char* env) {
     return std::max(5.0, std::atof(env)) * 1000;
 }
 
-void Online::room2_regather_failed(const std::string& reason) {
+void online_rooms2::Client::room2_regather_failed(const std::string& reason) {
     room2_log("Rooms 2: the room's link not gathered again (" + reason + "): the one before kept, tried again in 10 min");
     regather_link.reset();
     regather_told = false;
-    if (room2)
-        room2->table.regather_not_before = now_ms + 600000;
+    if (o.room2)
+        o.room2->table.regather_not_before = o.now_ms + 600000;
 }
 
-void Online::room2_regather() {
-    if (!room2 || room2->enter_state != 2)
+void online_rooms2::Client::room2_regather() {
+    if (!o.room2 || o.room2->enter_state != 2)
         return;
-    Room2& r = *room2;
+    Room2& r = *o.room2;
     Room2Table& t = r.table;
-    const Moment m = moment(*this);
-    const double interval = room2_regather_ms;
+    const Moment m = moment(o);
+    const double interval = o.room2_regather_ms;
     if (!regather_link) {
         double wait = interval;
         if (m.no_relay)
             wait = std::pow(2.0, std::min(t.regather_tries, 3)) * std::min(wait, 180000.0);
-        if (!m.go || now_ms - r.link_gathered_at < wait || now_ms < t.regather_not_before || room2_gather_job)
+        if (!m.go || o.now_ms - r.link_gathered_at < wait || o.now_ms < t.regather_not_before || room2_gather_job)
             return;
-        t.regather_not_before = now_ms + 60000;
+        t.regather_not_before = o.now_ms + 60000;
         auto link = std::make_unique<vfnet::RoomLink>();
-        link->state->allow_loopback = is_local_lobby_url(lobby_base);
+        link->state->allow_loopback = is_local_lobby_url(o.lobby_base);
         std::string port_error;
         if (!link->open_port(port_error)) {
             room2_log("Rooms 2: the room's link not gathered again (" + port_error + ")");
             return;
         }
-        link->state->relay_only = settings.hide_ip;
+        link->state->relay_only = o.settings.hide_ip;
         regather_link = std::move(link);
         regather_told = false;
         auto job = std::make_shared<Job>();
         room2_gather_job = job;
-        auto fn = gather(lobby_base, offer_body());
+        auto fn = calls.gather(o.lobby_base, calls.offer_body());
         if (!start_counted_thread([job, fn = std::move(fn)]() mutable {
                 fn(*job);
                 job->done.exchange(true);
@@ -101,7 +101,7 @@ void Online::room2_regather() {
             job->error = "couldn't start a thread";
             job->done.exchange(true);
         }
-        const std::string since = whole((now_ms - r.link_gathered_at) / 60000);
+        const std::string since = whole((o.now_ms - r.link_gathered_at) / 60000);
         if (m.no_relay) {
             ++t.regather_tries;
             const double next = std::pow(2.0, std::min(t.regather_tries, 3)) * std::min(interval, 180000.0) / 60000;
@@ -141,7 +141,7 @@ void Online::room2_regather() {
             const bool relayed = !regather_link->relay_text().empty();
             r.link = std::move(regather_link);
             regather_told = false;
-            r.link_gathered_at = now_ms;
+            r.link_gathered_at = o.now_ms;
             room2_log("Rooms 2: the room's link gathered again: in use");
             if (relayed)
                 t.regather_tries = 0;
@@ -180,14 +180,14 @@ void Online::room2_regather() {
                     release_on_thread(std::move(r.socket));
                 r.socket.reset();
                 r.socket_open_at = 0;
-                r.socket_retry_at = now_ms;
+                r.socket_retry_at = o.now_ms;
                 room2_save_place();
             }
             regather_told = true;
             room2_log("Rooms 2: the room's link gathered again: " + join_comma(regather_link->local_candidates()) +
                       ", relay " + (regather_link->relay_text().empty() ? "none" : "yes") + "; the lobby told");
             room2_take_state(v.member("state"), regather_sent_at);
-            if (room2)
+            if (o.room2)
                 room2_regather();
             return;
         }
@@ -197,7 +197,7 @@ void Online::room2_regather() {
     // 5. Ready: tell the lobby at a good moment.
     if (!regather_link->state->binding_done || regather_link->state->relay_state == 1)
         return;
-    if (settings.hide_ip && regather_link->relay_text().empty()) {
+    if (o.settings.hide_ip && regather_link->relay_text().empty()) {
         room2_regather_failed("Hide my IP: the relay didn't answer");
         return;
     }
@@ -207,6 +207,6 @@ void Online::room2_regather() {
     const std::string body = room2_link_body(regather_link, ",\"caps\":[],\"rb\":6,\"code\":" + json_quote(r.code) +
                                                                 ",\"mid\":" + json_quote(r.mid) +
                                                                 ",\"mkey\":" + json_quote(r.mkey));
-    regather_fetch = fetch("POST", lobby_url("/v2/room/enter"), body, 10000, room2_answer_cap);
-    regather_sent_at = now_ms;
+    regather_fetch = calls.fetch("POST", calls.lobby_url("/v2/room/enter"), body, 10000, room2_answer_cap);
+    regather_sent_at = o.now_ms;
 }

@@ -45,10 +45,10 @@ std::uint64_t room2_seat_session_id(const std::string& token) {
     return id;
 }
 
-void Online::room2_seat_step() {
-    if (!room2 || room2->enter_state != 2 || !room2->has_state)
+void online_rooms2::Client::room2_seat_step() {
+    if (!o.room2 || o.room2->enter_state != 2 || !o.room2->has_state)
         return;
-    Room2& r = *room2;
+    Room2& r = *o.room2;
     Room2Table& t = r.table;
     // 1. A new seat.
     if (r.line_pos == 0 && r.has_seat) {
@@ -69,37 +69,37 @@ void Online::room2_seat_step() {
         }
     }
     // 2. A seated match session that does not run while the table plays.
-    if (r.seated && session && session->state != 1 && (r.phase == "PLAYING" || r.phase == "DECIDED") &&
+    if (r.seated && o.session && o.session->state != 1 && (r.phase == "PLAYING" || r.phase == "DECIDED") &&
         t.result_sent_n != r.match_n) {
         if (t.stalled_since <= 0) {
-            t.stalled_since = now_ms;
-        } else if (now_ms - t.stalled_since >= 30000) {
+            t.stalled_since = o.now_ms;
+        } else if (o.now_ms - t.stalled_since >= 30000) {
             room2_log("Rooms 2: the session not going for 30 s, the table " + r.phase + ": disconnect told");
             t.result_sent_n = r.match_n;
             t.stalled_since = 0;
             room2_send_op("result", ",\"winner\":\"disconnect\",\"n\":" + num(r.match_n), true, r.match_n);
             r.ended_token = r.seat_token;
-            stop(true, 0);
+            calls.stop(true, 0);
             return;
         }
     } else {
         t.stalled_since = 0;
     }
     // 3. At the table with nothing running.
-    if (r.line_pos == 0 && r.has_seat && !r.seated && mode == 0 && r.phase == "PLAYING" &&
+    if (r.line_pos == 0 && r.has_seat && !r.seated && o.mode == online_mode::idle && r.phase == "PLAYING" &&
         (r.seat_token == r.ended_token || r.seat_token == r.session_token) && t.replay_token != r.seat_token) {
         if (t.no_session_since <= 0)
-            t.no_session_since = now_ms;
+            t.no_session_since = o.now_ms;
         const double since = t.no_session_since;
         const bool again = t.no_session_token == r.seat_token;
         const double wait = again ? 30000 : r.seat_token == r.ended_token ? 0 : 5000;
         const double from = again ? std::max(t.no_session_told_at, since) : since;
-        if (r.match_n != t.no_session_n && r.match_n != t.result_sent_n && now_ms - from >= wait) {
+        if (r.match_n != t.no_session_n && r.match_n != t.result_sent_n && o.now_ms - from >= wait) {
             room2_log("Rooms 2: seated with no session, the table playing match " + num(r.match_n) +
                       ": disconnect told");
             t.result_sent_n = t.no_session_n = r.match_n;
             t.no_session_token = r.seat_token;
-            t.no_session_told_at = now_ms;
+            t.no_session_told_at = o.now_ms;
             if (r.seat_token != r.ended_token)
                 t.replay_token = r.seat_token;
             room2_send_op("result", ",\"winner\":\"disconnect\",\"n\":" + num(r.match_n), true, r.match_n);
@@ -117,13 +117,13 @@ void Online::room2_seat_step() {
     } else if (r.line_pos == 0 && r.seated && !r.has_seat && !room2_board_finishing()) {
         room2_log("Rooms 2: the other player's no longer at the table: the session ended");
         const Room2GameView g = room2_game_view();
-        const std::uint8_t bit = is_host ? 1 : 2;
+        const std::uint8_t bit = o.is_host ? 1 : 2;
         const bool stayed = g.began && g.next_game != 3 && (g.next_game & bit);
-        if (mode == 3)
-            match_ended(stayed ? named_line(online_text::ROOM2_WON_STAYS)
-                               : named_line(online_text::ROOM2_FORFEIT, "name", their_name()),
+        if (o.mode == online_mode::in_match)
+            calls.match_ended(stayed ? named_line(online_text::ROOM2_WON_STAYS)
+                               : named_line(online_text::ROOM2_FORFEIT, "name", calls.their_name()),
                         false);
-        stop(true, 2);
+        calls.stop(true, 2);
     } else if ((r.line_pos > 0 || r.watcher) && r.seated && !room2_board_finishing()) {
         bool lost = false;
         if (!r.watcher)
@@ -131,7 +131,7 @@ void Online::room2_seat_step() {
                    (r.last_result == "forfeit" && r.last_winner != r.seat_side);
         room2_back_in_line(lost);
     }
-    if (!room2)
+    if (!o.room2)
         return;
     // 5. Notices, and watching the table from the line.
     if (r.line_pos != 0 && !r.seated) {
@@ -142,20 +142,20 @@ void Online::room2_seat_step() {
         r.notice_kind = 0;
     // The table's match, once the player asked to watch it (or only watches).
     if ((r.line_pos > 0 || r.watcher) && r.line_moved && !r.watch_code.empty() && r.has_seat_a && r.has_seat_b &&
-        mode == 0 && now_ms >= r.watch_not_before) {
-        r.watch_at = now_ms;
-        watch(r.watch_code);
-        if (!room2)
+        o.mode == online_mode::idle && o.now_ms >= r.watch_not_before) {
+        r.watch_at = o.now_ms;
+        calls.watch(r.watch_code);
+        if (!o.room2)
             return;
     }
     // 6. Getting ready.
     if (r.called && !t.called_logged) {
         t.called_logged = true;
         r.start_pressed = false;
-        const int s = static_cast<int>((r.call_deadline - now_ms) / 1000 + 0.5);
+        const int s = static_cast<int>((r.call_deadline - o.now_ms) / 1000 + 0.5);
         room2_log("Rooms 2: getting ready: seated in " + std::to_string(s) + " s (AWAY: the menu's SKIP THIS TURN)");
-        messages.push_back({5, named_line(online_text::ROOM2_CHIP_YOUR_TURN)});
-        t.test_press_at = room2_test_key == "now" || room2_test_key == "esc" ? now_ms + 1000 : 0;
+        o.messages.push_back({online_message::log_only, named_line(online_text::ROOM2_CHIP_YOUR_TURN)});
+        t.test_press_at = o.room2_test_key == "now" || o.room2_test_key == "esc" ? o.now_ms + 1000 : 0;
     } else if (!r.called) {
         t.called_logged = false;
     }
@@ -169,14 +169,14 @@ void Online::room2_seat_step() {
         }
         if (n == 1 && !r.called && t.ahead_ready != 1 && r.has_seat_a && r.has_seat_b) {
             r.notice_kind = 3;
-            r.notice_until = now_ms + 4000;
+            r.notice_until = o.now_ms + 4000;
         }
         t.ahead_ready = n;
     }
 }
 
-void Online::room2_take_seat() {
-    Room2& r = *room2;
+void online_rooms2::Client::room2_take_seat() {
+    Room2& r = *o.room2;
     Room2Table& t = r.table;
     // 1. The lobby's answer to new addresses first.
     if (regather_fetch) {
@@ -209,17 +209,17 @@ void Online::room2_take_seat() {
     const bool new_challenger = staying && !prev_token.empty() && prev_token != r.seat_token && !replaying;
     // 4. End what runs.
     if (was_seated) {
-        if (mode == 3)
-            match_ended(named_line(online_text::ROOM2_WON_STAYS), false);
-        stop(true, 2);
-    } else if (mode != 0 || session) {
-        stop(false, 0);
+        if (o.mode == online_mode::in_match)
+            calls.match_ended(named_line(online_text::ROOM2_WON_STAYS), false);
+        calls.stop(true, 2);
+    } else if (o.mode != online_mode::idle || o.session) {
+        calls.stop(false, 0);
     }
     // 5. A fresh link from the re-gathering.
     if (regather_link && !room2_gather_job && !regather_fetch && regather_told) {
         r.link = std::move(regather_link);
         regather_told = false;
-        r.link_gathered_at = now_ms;
+        r.link_gathered_at = o.now_ms;
         room2_log("Rooms 2: the room's link gathered again: in use from this seat");
         // A relay at last: the next relay-less series starts from the first wait.
         if (!r.link->relay_text().empty())
@@ -232,29 +232,29 @@ void Online::room2_take_seat() {
         return;
     }
     // 7. The hand-over: the link has one owner at a time.
-    room_link = std::move(r.link);
-    room_link->clear();
-    lobby_matched = true;
-    quick_match = false;
-    key_code.clear();
-    want_key.clear();
-    room_code = r.code;
-    is_host = r.seat_role == "host";
-    peer_name = r.peer.name;
-    their_country = country_code(r.peer.country);
-    lobby_session_id = id;
-    watch_code = r.watch_code;
-    watch_key = is_host ? r.seat_wkey : std::string();
+    o.room_link = std::move(r.link);
+    o.room_link->clear();
+    o.lobby_matched = true;
+    o.quick_match = false;
+    o.key_code.clear();
+    o.want_key.clear();
+    o.room_code = r.code;
+    o.is_host = r.seat_role == "host";
+    o.peer_name = r.peer.name;
+    o.their_country = country_code(r.peer.country);
+    o.lobby_session_id = id;
+    o.watch_code = r.watch_code;
+    o.watch_key = o.is_host ? r.seat_wkey : std::string();
     // 8. The seat's fields; no pick crosses to a new pair.
     r.session_token = r.seat_token;
     t.seat_match_n = r.confirmed_n = r.seat_n;
     t.started_sent = t.result_armed = t.decided_seen = false;
     r.input_seen = r.start_seen = false;
     t.started_n = -1;
-    won_last = false;
-    keep_pick = Pick{};
-    select_phase = 0;
-    select_start = 0;
+    o.won_last = false;
+    o.keep_pick = Online::Pick{};
+    o.select_phase = 0;
+    o.select_start = 0;
     r.seated = true;
     r.opponent_name = r.peer.name;
     t.last_seat_token = r.seat_token;
@@ -270,72 +270,72 @@ void Online::room2_take_seat() {
         room2_log("Rooms 2: the one who stays is side " + r.staying_side + " (the holder as last heard: " +
                   room2_log_text(r.holder) + ")");
     // 10. Terms.
-    if (!accept_protocol(r.seat_as)) {
+    if (!calls.accept_protocol(r.seat_as)) {
         room2_log("Rooms 2: the opponent's terms can't be played (" + r.seat_as + ")");
         r.ended_token = r.seat_token;
-        stop(true, 0);
+        calls.stop(true, 0);
         return;
     }
     // 11. Rules and the session.
-    adapter.stage_rule = r.has_rules ? (r.rule_stage ? 1 : 0) : -1;
-    adapter.dural_off = r.has_rules ? !r.rule_dural : false;
-    adapter.ranking_rule = r.has_rules ? r.rule_ranking : 2;
-    room_link->take_candidates(r.peer_cands, r.peer_relay, is_host);
-    local.name = player_name_or_default(*this, settings.name);
-    start_session(is_host);
-    mode = is_host ? 1 : 2;
-    lobby_phase = 6;
+    o.adapter.stage_rule = r.has_rules ? (r.rule_stage ? 1 : 0) : -1;
+    o.adapter.dural_off = r.has_rules ? !r.rule_dural : false;
+    o.adapter.ranking_rule = r.has_rules ? r.rule_ranking : 2;
+    o.room_link->take_candidates(r.peer_cands, r.peer_relay, o.is_host);
+    o.local.name = player_name_or_default(o, o.settings.name);
+    calls.start_session(o.is_host);
+    o.mode = o.is_host ? 1 : 2;
+    o.lobby_phase = lobby_phases::peer_given;
     // 12. Notices.
     if (r.notice_kind == 4)
         r.notice_kind = 0;
     if (new_challenger) {
         r.notice_kind = 2;
         r.notice_name = r.peer.name;
-        r.notice_until = now_ms + 4000;
+        r.notice_until = o.now_ms + 4000;
     }
     // 13.
-    room2_log("Rooms 2: at the table with " + normalise_player_name(peer_name) + " (match " + num(r.seat_n) + ", side " +
-              r.seat_side + ", " + (is_host ? "the session's host" : "its guest") +
+    room2_log("Rooms 2: at the table with " + normalise_player_name(o.peer_name) + " (match " + num(r.seat_n) + ", side " +
+              r.seat_side + ", " + (o.is_host ? "the session's host" : "its guest") +
               (new_challenger ? ", staying on: a new challenger" : staying ? ", staying on: the same two again" : "") +
               "): their addresses " + join_comma(r.peer_cands) + "; connecting");
 }
 
-bool Online::room2_wait_holder() {
-    Room2& r = *room2;
+bool online_rooms2::Client::room2_wait_holder() {
+    Room2& r = *o.room2;
     Room2Table& t = r.table;
     if (r.seated || !r.has_hc || r.hc || r.phase != "CONNECTING" || r.seat_side.empty() || r.holder.empty() ||
         r.seat_side == r.holder)
         return false;
     if (t.wait_token != r.seat_token) {
         t.wait_token = r.seat_token;
-        t.wait_since = now_ms;
+        t.wait_since = o.now_ms;
         room2_log("Rooms 2: seated; the holder's game not connecting yet (its ending): this one waits for it, 8 s at "
                   "most");
     }
-    return now_ms - t.wait_since < 8000;
+    return o.now_ms - t.wait_since < 8000;
 }
 
-bool Online::room2_board_finishing() {
-    if (!room2 || !room2->seated || !room2->table.decided_seen || mode != 3 || !session ||
-        room2->table.decided_seen_at <= 0)
+bool online_rooms2::Client::room2_board_finishing() {
+    if (!o.room2 || !o.room2->seated || !o.room2->table.decided_seen || o.mode != online_mode::in_match || !o.session ||
+        o.room2->table.decided_seen_at <= 0)
         return false;
-    const Room2Table& t = room2->table;
+    const Room2Table& t = o.room2->table;
     const Room2GameView g = room2_game_view();
     if (g.in_game == 3) {
         room2_apart_since = 0;
     } else {
         if (room2_apart_since <= 0)
-            room2_apart_since = now_ms;
-        if (!(g.decision == 3 && now_ms - room2_apart_since < 2000))
+            room2_apart_since = o.now_ms;
+        if (!(g.decision == 3 && o.now_ms - room2_apart_since < 2000))
             return false;
     }
-    const double e = now_ms - t.decided_seen_at;
-    const double frames = static_cast<double>(session->frame) - t.decided_seen_frame;
+    const double e = o.now_ms - t.decided_seen_at;
+    const double frames = static_cast<double>(o.session->frame) - t.decided_seen_frame;
     return (e < 25000 || frames <= 1437) && e < 55000;
 }
 
-void Online::room2_back_in_line(bool lost) {
-    Room2& r = *room2;
+void online_rooms2::Client::room2_back_in_line(bool lost) {
+    Room2& r = *o.room2;
     std::string next;
     if (r.seat_side == "a" && r.has_seat_a)
         next = r.seat_a.name;
@@ -349,25 +349,25 @@ void Online::room2_back_in_line(bool lost) {
         if (!next.empty()) {
             r.notice_kind = 1;
             r.notice_name = next;
-            r.notice_until = now_ms + 4000;
+            r.notice_until = o.now_ms + 4000;
         } else if (r.notice_kind == 1) {
             r.notice_kind = 0;
         }
     }
-    if (mode == 3)
-        match_ended(!next.empty() ? named_line(online_text::ROOM2_LOST_NEXT, "name", next)
+    if (o.mode == online_mode::in_match)
+        calls.match_ended(!next.empty() ? named_line(online_text::ROOM2_LOST_NEXT, "name", next)
                     : r.ready     ? named_line(online_text::ROOM2_TO_LINE)
                                   : named_line(online_text::ROOM2_AWAY_SAID),
                     false);
     room2_log("Rooms 2: back in the line (" + num(r.line_pos) + " of " + std::to_string(r.line.size()) + ")" +
               (next.empty() ? std::string() : ": next is " + next) + "; watching the room");
-    stop(true, 2);
+    calls.stop(true, 2);
     r.opponent_name.clear();
     r.table.last_seat_token.clear();
 }
 
-bool Online::room2_at_table() const {
-    const Room2* p = room2.get();
+bool online_rooms2::Client::room2_at_table() const {
+    const Room2* p = o.room2.get();
     if (!p || !p->seated)
         return false;
     if (p->has_call && !p->called)
@@ -383,24 +383,24 @@ bool Online::room2_at_table() const {
     return p->phase == "PLAYING" && sent >= 0 && p->match_n == sent + 1;
 }
 
-bool Online::room2_poll_due() {
-    if (!room2)
+bool online_rooms2::Client::room2_poll_due() {
+    if (!o.room2)
         return false;
-    Room2& r = *room2;
+    Room2& r = *o.room2;
     if (r.socket && r.socket->state() == vfnet::http::Socket::open)
         return false;
-    if (now_ms - r.last_state_at <= 2000)
+    if (o.now_ms - r.last_state_at <= 2000)
         return false;
-    r.poll_at = std::min(r.poll_at, now_ms);
+    r.poll_at = std::min(r.poll_at, o.now_ms);
     return true;
 }
 
-void Online::room2_card_snapshot() {
-    Room2& r = *room2;
+void online_rooms2::Client::room2_card_snapshot() {
+    Room2& r = *o.room2;
     Room2Table& t = r.table;
-    if ((mode != 3 && mode != 4) || r.match_no < 0)
+    if ((o.mode != online_mode::in_match && o.mode != online_mode::watching) || r.match_no < 0)
         return;
-    if ((mode == 4 && r.pair_changes_seen == r.pair_changes) || (mode == 3 && r.seated && r.match_no >= t.seat_match_n)) {
+    if ((o.mode == online_mode::watching && r.pair_changes_seen == r.pair_changes) || (o.mode == online_mode::in_match && r.seated && r.match_no >= t.seat_match_n)) {
         t.card_match_n = r.match_no;
         t.card_streak = r.match_streak;
         t.card_holder_side = r.holder_side;
@@ -408,13 +408,13 @@ void Online::room2_card_snapshot() {
     }
 }
 
-std::int32_t Online::room2_card_streak(int mode, const Room2* p, bool side_b) {
+std::int32_t online_rooms2::Client::room2_card_streak(int mode, const Room2* p, bool side_b) {
     if (!p || !p->has_state)
         return 0;
     const Room2Table& t = p->table;
     if (t.card_streak <= 0 || t.card_holder_side.size() != 1)
         return 0;
-    if (mode == 4) {
+    if (mode == online_mode::watching) {
         if (t.card_pair != p->pair_changes_seen)
             return 0;
     } else if (!p->seated || t.card_match_n < t.seat_match_n) {

@@ -116,16 +116,16 @@ std::string room2_streak_text(std::int32_t n) {
     return tr::format(tr::text{online_text::ROOM2_STREAK}, {{"n", digits}});
 }
 
-void Online::room2_log(std::string_view text) const { online_log(text); }
+void online_rooms2::Client::room2_log(std::string_view text) const { o.online_log(text); }
 
-void Online::room2_take_state(const json::value& state, double sent_at) {
-    if (!room2 || state.kind != json::kind_object)
+void online_rooms2::Client::room2_take_state(const json::value& state, double sent_at) {
+    if (!o.room2 || state.kind != json::kind_object)
         return;
     if (room2_true(state.member("closed"))) {
         room2_out_of_room("closed");
         return;
     }
-    Room2& r = *room2;
+    Room2& r = *o.room2;
     const json::value& table = state.member("table");
     const std::int32_t n = table.kind == json::kind_object ? room2_int(table.member("n"), 0, max_n, -1) : -1;
     const bool newer = n >= 0 && n > r.highest_n;

@@ -13,14 +13,14 @@ set(QV_ONLINE_TEST_DEFS
 qv_test(online_core_tests LABEL online_core
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/text_rules_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lobby_base_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lobby_error_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lobby/lobby_base_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lobby/lobby_error_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/online_object_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/identity_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/room_rows_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/room_list_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/requests_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lobby_standin_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lobby/room_rows_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lobby/room_list_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lobby/requests_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/tools/lobby/standin_test.cpp
   LIBS qv_online qv_menus)
 if(TARGET online_core_tests)
   target_compile_definitions(online_core_tests PRIVATE ${QV_ONLINE_TEST_DEFS})

@@ -4,6 +4,7 @@
 
 #include "online/online.h"
 #include "tests/online/wait.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -12,13 +13,13 @@ static_assert(std::is_same_v<Online::PeerIdentity, vfnet::PeerIdentity>);
 TEST(OnlineObject, BuiltIdle) {
     Online o(nullptr, "/data/room2.txt");
     EXPECT_EQ(static_cast<void*>(&o), static_cast<void*>(&o.adapter));  // the adapter comes first
-    EXPECT_EQ(o.room2_path, "/data/room2.txt");
+    EXPECT_EQ(rooms2_of(o).room2_path, "/data/room2.txt");
     EXPECT_EQ(o.mode, 0);
     EXPECT_EQ(o.attempt, 0);
     EXPECT_TRUE(o.auto_delay);
     EXPECT_EQ(o.error.id, -1);
     EXPECT_EQ(o.browse_state, -1);
-    EXPECT_EQ(o.browse_last_ms, -1e18);
+    EXPECT_EQ(lobby_of(o).browse_last_ms, -1e18);
     EXPECT_EQ(o.room2_regather_ms, 18000000);
     EXPECT_EQ(o.settings, OnlineSettings{});
     EXPECT_FALSE(o.room2);

@@ -9,6 +9,7 @@
 #include "tests/support/net_match.h"
 #include "tests/support/net_memory_link.h"
 #include "ui/overlay/net_overlay.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(OnlineStatus, TextsByState) {
         {"no session", [](Online& o) { o.session.reset(); o.mode = 1; }, ""},
         {"hosting, nobody", [](Online& o) { o.mode = 1; }, "Waiting for a player to join..."},
         {"hosting, a name", [](Online& o) { o.mode = 1; o.peer_name = "ann"; }, "ANN is joining..."},
-        {"joining, address", [](Online& o) { o.mode = 2; o.peer_address = "10.0.0.2:7700"; },
+        {"joining, address", [](Online& o) { o.mode = 2; match_of(o).peer_address = "10.0.0.2:7700"; },
          "Connecting to 10.0.0.2:7700..."},
         {"joining, started", [](Online& o) { o.mode = 2; o.session->game_begun = true; }, "Starting the game..."},
         {"playing", [](Online& o) { o.peer_name = "BOB"; }, "Playing BOB"},
@@ -143,7 +144,7 @@ TEST(OnlineStart, FirstPressesAndRejoins) {
         r.s().local_inputs = {256};
         r.s().peer_inputs = {256};
         EXPECT_EQ(r.online.start_pressed(), 0);
-        EXPECT_TRUE(r.online.start_seen[0] && r.online.start_seen[1]);
+        EXPECT_TRUE(match_of(r.online).start_seen[0] && match_of(r.online).start_seen[1]);
     }
     {
         Rig g(false);  // this side is player 2 and has pressed; player 1 has not
@@ -161,49 +162,49 @@ TEST(OnlineStart, FirstPressesAndRejoins) {
     };
     for (const Case c : {Case{4900, true}, Case{4800, false}}) {
         Rig r;
-        r.online.start_seen[0] = r.online.start_seen[1] = 1;
-        r.online.start_scan[0] = r.online.start_scan[1] = 6000;
+        match_of(r.online).start_seen[0] = match_of(r.online).start_seen[1] = 1;
+        match_of(r.online).start_scan[0] = match_of(r.online).start_scan[1] = 6000;
         r.online.both_joined = true;
         r.online.live_rounds.last_sides = 1;  // player 2 is out
         r.online.live_rounds.candidate_sides = 1;
-        r.online.left_at[1] = 5000;
+        match_of(r.online).left_at[1] = 5000;
         r.s().local_inputs.assign(5000, 0);
         r.s().peer_inputs.assign(5000, 0);
         r.s().peer_inputs[c.press] = 256;
         r.match.p1_present = 1;
         EXPECT_EQ(r.online.start_pressed(), c.found_back ? 0 : 4) << c.press;
-        EXPECT_EQ(r.online.rejoin_pressed[1] != 0, c.found_back) << c.press;
-        EXPECT_EQ(r.online.rejoin_scan[1], 5000u);
+        EXPECT_EQ(match_of(r.online).rejoin_pressed[1] != 0, c.found_back) << c.press;
+        EXPECT_EQ(match_of(r.online).rejoin_scan[1], 5000u);
     }
     {
         Rig r;  // a press at 6000 the game doesn't take by 6301
-        r.online.start_seen[0] = r.online.start_seen[1] = 1;
-        r.online.start_scan[0] = r.online.start_scan[1] = 7000;
+        match_of(r.online).start_seen[0] = match_of(r.online).start_seen[1] = 1;
+        match_of(r.online).start_scan[0] = match_of(r.online).start_scan[1] = 7000;
         r.online.both_joined = true;
         r.online.live_rounds.last_sides = 1;
         r.online.live_rounds.candidate_sides = 1;
-        r.online.left_at[1] = 5990;
-        r.online.rejoin_scan[1] = 5990;
+        match_of(r.online).left_at[1] = 5990;
+        match_of(r.online).rejoin_scan[1] = 5990;
         r.s().local_inputs.assign(6301, 0);
         r.s().peer_inputs.assign(6001, 0);
         r.s().peer_inputs[6000] = 256;
         EXPECT_EQ(r.online.start_pressed(), 0);
-        EXPECT_EQ(r.online.rejoin_frame[1], 6000u);
+        EXPECT_EQ(match_of(r.online).rejoin_frame[1], 6000u);
         r.s().peer_inputs.resize(6301, 0);
         EXPECT_EQ(r.online.start_pressed(), 4);  // asked again
-        EXPECT_EQ(r.online.rejoin_scan[1], 6301u);
+        EXPECT_EQ(match_of(r.online).rejoin_scan[1], 6301u);
     }
 }
 
 TEST(OnlineStart, RematchReady) {
     Rig r;
-    r.online.start_seen[0] = r.online.start_seen[1] = 1;
-    r.online.start_scan[0] = r.online.start_scan[1] = 100;
+    match_of(r.online).start_seen[0] = match_of(r.online).start_seen[1] = 1;
+    match_of(r.online).start_scan[0] = match_of(r.online).start_scan[1] = 100;
     r.online.both_joined = true;
     r.online.remaining = 1;  // player 2 dropped out
     r.online.live_rounds.last_sides = 1;
     r.online.live_rounds.candidate_sides = 1;
-    r.online.left_at[1] = 50;
+    match_of(r.online).left_at[1] = 50;
     r.s().local_inputs.assign(100, 0);
     r.s().peer_inputs.assign(100, 0);
     EXPECT_FALSE(r.online.rematch_ready());
@@ -234,10 +235,10 @@ TEST(OnlineSeat, LosersStartWaitsForAPollThenPressesThreeFrames) {
     r.online.room2->last_state_at = r.online.now_ms;  // a fresh state: no poll due
     // No poll is due: the press goes through at once.
     EXPECT_EQ(r.online.seat_rules(256) & 256, 256);
-    EXPECT_TRUE(r.online.lost_last);
+    EXPECT_TRUE(match_of(r.online).lost_last);
     EXPECT_TRUE(r.online.room2->loser_start);
     // A held press released: Start on this frame and two more.
-    r.online.rematch_hold = 5;
+    match_of(r.online).rematch_hold = 5;
     EXPECT_EQ(r.online.seat_rules(0) & 256, 256);
     EXPECT_EQ(r.online.seat_rules(0) & 256, 256);
     EXPECT_EQ(r.online.seat_rules(0) & 256, 256);
@@ -275,7 +276,7 @@ TEST(OnlineSeat, TestPicksAtTheSelect) {
     r.round.phase = 2;
     EXPECT_EQ(r.online.seat_rules(7), 7);
     EXPECT_EQ(r.online.select_phase, 2);
-    EXPECT_EQ(r.online.select_count, 1u);
+    EXPECT_EQ(match_of(r.online).select_count, 1u);
 }
 
 TEST(OnlineSeat, SteeringWords) {

@@ -6,6 +6,7 @@
 #include "ui/menus/game_menus.h"
 #include "ui/menus/game_menus_rows.h"
 #include "app/data/rom_folders.h"
+#include "app/texts.h"
 #include "app/settings/settings.h"
 #include "board/romset/romset.h"
 #include "game/card_text.h"

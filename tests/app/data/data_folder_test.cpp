@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/data/data_folder.h"
+#include "app/texts.h"
 #include "tests/app/data/data_fixture.h"
 
 using namespace data_folder;

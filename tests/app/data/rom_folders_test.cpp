@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/data/rom_folders.h"
+#include "app/texts.h"
 #include "app/settings/settings.h"
 #include "board/romset/romset.h"
 #include "plat/files.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/data_folder.h"
+#include "app/texts.h"
 #include "tests/app/data/data_fixture.h"
 
 using namespace data_folder;

@@ -13,6 +13,7 @@
 #include "tests/online/menus/online_fixture.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(OnlineLobby, AListedRoomDrawsItsHostsFlag) {
         online_menu::reset_browser_state();
         online.browse_rows.clear();
         online.browse_state = -1;
-        online.browse_last_ms = -1e18;
+        lobby_of(online).browse_last_ms = -1e18;
         list(r.country);
         browse();
         ASSERT_EQ(online.browse_rows.size(), 1u);

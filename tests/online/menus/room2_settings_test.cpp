@@ -4,6 +4,7 @@
 #include "online/online_texts.h"
 #include "tests/online/menus/room2_fixture.h"
 #include "tests/online/wait.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ struct RoomSettings : room_pages {
         return out;
     }
     std::string last_body(const std::string& op) {
-        for (auto it = online.room2_requests.rbegin(); it != online.room2_requests.rend(); ++it)
+        for (auto it = rooms2_of(online).room2_requests.rbegin(); it != rooms2_of(online).room2_requests.rend(); ++it)
             if (it->op == op)
                 return it->body;
         return "";
     }
     void TearDown() override {
-        online.room2_requests.clear();
+        rooms2_of(online).room2_requests.clear();
         room_pages::TearDown();
     }
 };
@@ -149,7 +150,7 @@ TEST_F(RoomSettings, OnlyTheCreatorChangesTheRoom) {
     p.rows[1].change(1);
     EXPECT_FALSE(online.room2->rule_dural);
     EXPECT_EQ(online.room2->view_version, version);
-    EXPECT_TRUE(online.room2_requests.empty());
+    EXPECT_TRUE(rooms2_of(online).room2_requests.empty());
     EXPECT_EQ(count("online: Rooms 2: the room's rules not changed: only its creator can"), 1);
     ASSERT_EQ(online.messages.size(), 1u);
     EXPECT_EQ(online.messages.back().kind, 6);
@@ -157,7 +158,7 @@ TEST_F(RoomSettings, OnlyTheCreatorChangesTheRoom) {
     // Listed flips the shown flag and sends nothing.
     p.rows[0].change(1);
     EXPECT_TRUE(online.room2->listed);
-    EXPECT_TRUE(online.room2_requests.empty());
+    EXPECT_TRUE(rooms2_of(online).room2_requests.empty());
 
     // Out of the room: nothing changes, nothing is sent.
     online.room2.reset();
@@ -165,7 +166,7 @@ TEST_F(RoomSettings, OnlyTheCreatorChangesTheRoom) {
     p.rows[1].change(1);
     p.rows[0].change(1);
     EXPECT_FALSE(settings.rule_dural);
-    EXPECT_TRUE(online.room2_requests.empty());
+    EXPECT_TRUE(rooms2_of(online).room2_requests.empty());
     EXPECT_EQ(online.messages.size(), 1u);
 }
 

@@ -4,7 +4,7 @@
 // and TRY AGAIN, and PLAY AGAIN after the other player left.
 #include "online/menus/online_page.h"
 #include "online/menus/online_starts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
 #include "tests/ui/entry/entry_events.h"
 
 namespace qv::online_test {

@@ -5,6 +5,7 @@
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/room2_kit.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -62,11 +63,11 @@ TEST_F(Answers, SettingsArePostedAgainThenGivenUp) {
             t->tick(waits[i] - 1);
             EXPECT_EQ(posts("/v2/room/settings"), i + 1);
             t->tick(1);
-            EXPECT_EQ(t->o.room2_requests.back().attempt, i + 2);
+            EXPECT_EQ(rooms2_of(t->o).room2_requests.back().attempt, i + 2);
         }
     }
     EXPECT_EQ(posts("/v2/room/settings"), 5);
-    EXPECT_TRUE(t->o.room2_settings_retries.empty());
+    EXPECT_TRUE(rooms2_of(t->o).room2_settings_retries.empty());
 }
 
 TEST_F(Answers, ANewerSettingsRequestStopsTheOlder) {
@@ -76,8 +77,8 @@ TEST_F(Answers, ANewerSettingsRequestStopsTheOlder) {
     t->settle();
     EXPECT_EQ(t->count("a newer one went after it"), 1) << t->all();
     EXPECT_EQ(t->count("sent again in 3 s"), 1) << t->all();
-    ASSERT_EQ(t->o.room2_settings_retries.size(), 1u);
-    EXPECT_EQ(t->o.room2_settings_retries[0].body, "{\"v\":2}");
+    ASSERT_EQ(rooms2_of(t->o).room2_settings_retries.size(), 1u);
+    EXPECT_EQ(rooms2_of(t->o).room2_settings_retries[0].body, "{\"v\":2}");
 }
 
 TEST_F(Answers, RefusedRulesArePutBack) {
@@ -102,7 +103,7 @@ TEST_F(Answers, RefusedRulesArePutBack) {
     t->settle();
     EXPECT_TRUE(t->logged("Rooms 2: the room's settings not taken (the lobby said 403): given up"));
     EXPECT_EQ(t->o.messages.size(), 1u);
-    EXPECT_TRUE(t->o.room2_settings_retries.empty());
+    EXPECT_TRUE(rooms2_of(t->o).room2_settings_retries.empty());
 }
 
 TEST_F(Answers, OperationAnswers) {
@@ -177,13 +178,13 @@ TEST_F(Answers, PollIntervals) {
         t->o.room2->poll_at = t->clock + 1e9;
         t->o.room2->poll_sent_at = t->clock;
         t->tick(row.interval - 1);
-        EXPECT_TRUE(t->o.room2_requests.empty()) << row.state;
+        EXPECT_TRUE(rooms2_of(t->o).room2_requests.empty()) << row.state;
         t->tick(1);
-        ASSERT_EQ(t->o.room2_requests.size(), 1u) << row.state;
-        EXPECT_EQ(t->o.room2_requests[0].op, "poll");
+        ASSERT_EQ(rooms2_of(t->o).room2_requests.size(), 1u) << row.state;
+        EXPECT_EQ(rooms2_of(t->o).room2_requests[0].op, "poll");
         // Never two at once.
         t->tick(row.interval);
-        EXPECT_EQ(t->o.room2_requests.size(), 1u);
+        EXPECT_EQ(rooms2_of(t->o).room2_requests.size(), 1u);
         t->settle();
     }
 }
@@ -217,7 +218,7 @@ TEST(Room2Gather, ARecordWithoutItsLinkWaits) {
         t.tick(5000);
     ASSERT_TRUE(t.o.room2);
     EXPECT_EQ(t.o.room2->enter_state, 0);
-    EXPECT_FALSE(t.o.room2_enter_fetch);
+    EXPECT_FALSE(rooms2_of(t.o).room2_enter_fetch);
     EXPECT_TRUE(t.lines.empty()) << t.all();
 }
 

@@ -11,6 +11,7 @@
 #include "tests/net/vf4/zzz_board.h"
 #include "tests/online/match_pair.h"
 #include "tests/online/wait.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ TEST(Rooms2Seat, BoardMatchThroughOneSeatIsAStraightRun) {
             ASSERT_EQ(host.hashes[f + 1], area_hash(*straight)) << "host, frame " << f + 1;
             ASSERT_EQ(guest.hashes[f + 1], area_hash(*straight)) << "guest, frame " << f + 1;
         }
-        host.online.room2_requests.clear();
-        guest.online.room2_requests.clear();
+        rooms2_of(host.online).room2_requests.clear();
+        rooms2_of(guest.online).room2_requests.clear();
     }
     EXPECT_TRUE(qvtest::online_threads_gone());
     ::unsetenv("VF3_TEST_LAN");

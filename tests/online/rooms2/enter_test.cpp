@@ -7,6 +7,7 @@
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/room2_kit.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ qvtest::LobbyProcess* Enter::lobby = nullptr;
 
 TEST_F(Enter, CreatesARoomAndKeepsThePlace) {
     Room2Online t(lobby->base(), path);
-    t.o.build_text = "b7";
+    rooms2_of(t.o).build_text = "b7";
     enter(t, true);
     ASSERT_TRUE(t.o.room2);
     const Online::Room2& r = *t.o.room2;
@@ -125,8 +126,8 @@ TEST_F(Enter, BothGathersAskTheConfiguredStunAndEightRelaysAtMost) {
         r.link_gathered_at = t.clock - t.o.room2_regather_ms - 1;
         t.o.now_ms = t.clock;
         t.o.room2_regather();
-        ASSERT_TRUE(t.o.room2_gather_job) << t.all();
-        const auto job = t.o.room2_gather_job;
+        ASSERT_TRUE(rooms2_of(t.o).room2_gather_job) << t.all();
+        const auto job = rooms2_of(t.o).room2_gather_job;
         ASSERT_TRUE(qvtest::wait_until([&] { return job->done.load(); }));
         EXPECT_EQ(*asked, want);
         EXPECT_TRUE(job->relay_address.empty());

@@ -6,6 +6,7 @@
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/room2_kit.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(Leave, WhileGatheringTellsNobody) {
     ASSERT_EQ(t.o.room2->enter_state, 0);
     t.o.room2_leave();
     EXPECT_FALSE(t.o.room2);
-    EXPECT_FALSE(t.o.room2_gather_job);
+    EXPECT_FALSE(rooms2_of(t.o).room2_gather_job);
     EXPECT_FALSE(t.logged("left"));
     EXPECT_TRUE(qvtest::online_threads_gone());
     EXPECT_TRUE(leaves().empty());
@@ -103,7 +104,7 @@ TEST_F(Leave, BeforeTheAnswerTheLeaveWaitsForIt) {
         ASSERT_TRUE(t.run_until([&] { return t.o.room2 && t.o.room2->enter_state == 1; })) << t.all();
         t.o.room2_leave();
         EXPECT_TRUE(t.logged("Rooms 2: left before the lobby's answer to entering: the leave sent once it comes"));
-        EXPECT_FALSE(t.o.room2_enter_fetch);
+        EXPECT_FALSE(rooms2_of(t.o).room2_enter_fetch);
         EXPECT_TRUE(qvtest::online_threads_gone());
         EXPECT_EQ(requests_in_flight.load(), 0);
         const auto sent = leaves();

@@ -3,6 +3,7 @@
 // "out" for the loser, the winner's board kept, the alone rule, the hooks.
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/table_kit.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ TEST(Rooms2MatchResult, StartedOncePerMatchNumber) {
     t.game_view(1, true, -1, false, 1);
     t.match();
     EXPECT_FALSE(t.logged("match 5 begun"));
-    t.o.rejoin_pressed[1] = 1;
-    t.o.rejoin_scan[1] = 0;
+    match_of(t.o).rejoin_pressed[1] = 1;
+    match_of(t.o).rejoin_scan[1] = 0;
     t.match();
     EXPECT_TRUE(t.logged("Rooms 2: match 5 begun (the out player's Start, in 1): started")) << t.all();
 }

@@ -3,6 +3,7 @@
 // the online clock. Posts go to a closed port on this machine.
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/room2_kit.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(Room2Pending, NewestOfAKindWins) {
     EXPECT_EQ(r.pending.back().resend_at, t.clock + 3000);
     EXPECT_EQ(r.pending.back().sends, 1);
     // Each went as a post, none over a socket.
-    EXPECT_EQ(t.o.room2_requests.size(), 6u);
+    EXPECT_EQ(rooms2_of(t.o).room2_requests.size(), 6u);
     EXPECT_TRUE(t.logged("online: Rooms 2: READY: off (AWAY)"));
     EXPECT_TRUE(t.logged("online: Rooms 2: READY: on"));
     EXPECT_TRUE(t.logged("online: Rooms 2: Leave line: watching the room, no place in its line"));
@@ -75,7 +76,7 @@ TEST(Room2Pending, NothingBeforeMembership) {
     EXPECT_FALSE(t.o.room2_start_pressed());
     t.o.room2_send_op("ready", {}, true, -1);
     EXPECT_TRUE(r.pending.empty());
-    EXPECT_TRUE(t.o.room2_requests.empty());
+    EXPECT_TRUE(rooms2_of(t.o).room2_requests.empty());
     EXPECT_TRUE(t.lines.empty());
 }
 

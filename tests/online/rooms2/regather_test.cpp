@@ -3,6 +3,7 @@
 // lobby's answers to the re-enter (a new membership, a bad key, a swap).
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/table_kit.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(Rooms2Regather, TheMoment) {
         if (c.change)
             c.change(t.r());
         t.o.room2_regather();
-        EXPECT_EQ(t.o.regather_link != nullptr, c.starts) << t.all();
+        EXPECT_EQ(rooms2_of(t.o).regather_link != nullptr, c.starts) << t.all();
         EXPECT_EQ(t.logged("Rooms 2: the room's link gathered again ("), c.starts);
         if (c.starts) {
             EXPECT_EQ(t.t().regather_not_before, t.clock + 60000);
@@ -62,28 +63,28 @@ TEST(Rooms2Regather, SixtySecondsApartAndTenMinutesAfterAFailure) {
     TableOnline t;
     idle(t.r());
     t.o.room2_regather();
-    ASSERT_TRUE(t.o.regather_link);
+    ASSERT_TRUE(rooms2_of(t.o).regather_link);
     t.o.room2_regather_failed("the lobby said 500");
     EXPECT_TRUE(t.logged("Rooms 2: the room's link not gathered again (the lobby said 500): the one before kept, tried "
                          "again in 10 min"));
-    EXPECT_FALSE(t.o.regather_link);
-    t.o.room2_gather_job.reset();
+    EXPECT_FALSE(rooms2_of(t.o).regather_link);
+    rooms2_of(t.o).room2_gather_job.reset();
     t.step(599999);
     t.o.room2_regather();
-    EXPECT_FALSE(t.o.regather_link);
+    EXPECT_FALSE(rooms2_of(t.o).regather_link);
     t.step(1);
     t.o.room2_regather();
-    EXPECT_TRUE(t.o.regather_link);
+    EXPECT_TRUE(rooms2_of(t.o).regather_link);
     // A start holds the next back a minute.
-    t.o.regather_link.reset();
-    t.o.room2_gather_job.reset();
+    rooms2_of(t.o).regather_link.reset();
+    rooms2_of(t.o).room2_gather_job.reset();
     t.step(59999);
     t.o.room2_regather();
-    EXPECT_FALSE(t.o.regather_link);
+    EXPECT_FALSE(rooms2_of(t.o).regather_link);
     t.step(1);
     t.o.room2_regather();
-    EXPECT_TRUE(t.o.regather_link);
-    t.o.room2_gather_job.reset();
+    EXPECT_TRUE(rooms2_of(t.o).regather_link);
+    rooms2_of(t.o).room2_gather_job.reset();
 }
 
 // The lobby gave relay details but the link has none: 3, 6, 12, then every
@@ -113,13 +114,13 @@ TEST(Rooms2Regather, TheRelaylessSeries) {
         t.t().regather_tries = c.tries;
         r.link_gathered_at = t.clock - c.wait_min * 60000 + 1;
         t.o.room2_regather();
-        EXPECT_FALSE(t.o.regather_link);
+        EXPECT_FALSE(rooms2_of(t.o).regather_link);
         t.o.now_ms = t.clock += 1;
         t.o.room2_regather();
-        ASSERT_TRUE(t.o.regather_link);
+        ASSERT_TRUE(rooms2_of(t.o).regather_link);
         EXPECT_TRUE(t.logged(std::string("Rooms 2: the room's link has no relay: gathered again for one ") + c.logged))
             << t.all();
-        t.o.room2_gather_job.reset();
+        rooms2_of(t.o).room2_gather_job.reset();
     }
 }
 
@@ -151,25 +152,25 @@ TEST(Rooms2Regather, TheReenterAnswer) {
         idle(t.r());
         t.r().pending.push_back({"leave_line", ""});
         t.r().last_seq = 40;
-        t.o.regather_link = std::make_unique<vfnet::RoomLink>();
+        rooms2_of(t.o).regather_link = std::make_unique<vfnet::RoomLink>();
         auto f = std::make_shared<Online::Fetch>();
         f->status = c.status;
         f->body = c.body;
         f->done = true;
-        t.o.regather_fetch = f;
-        vfnet::RoomLink* fresh = t.o.regather_link.get();
+        rooms2_of(t.o).regather_fetch = f;
+        vfnet::RoomLink* fresh = rooms2_of(t.o).regather_link.get();
         t.o.room2_regather();
         EXPECT_TRUE(t.logged(c.logged)) << t.all();
-        EXPECT_FALSE(t.o.regather_fetch);
+        EXPECT_FALSE(rooms2_of(t.o).regather_fetch);
         if (c.told) {
             // Idle: swapped in on the same frame.
             EXPECT_EQ(t.r().link.get(), fresh);
-            EXPECT_FALSE(t.o.regather_link);
+            EXPECT_FALSE(rooms2_of(t.o).regather_link);
             EXPECT_TRUE(t.logged("Rooms 2: the room's link gathered again: in use"));
             EXPECT_EQ(t.r().link_gathered_at, t.clock);
         } else {
             EXPECT_NE(t.r().link.get(), fresh);
-            EXPECT_FALSE(t.o.regather_link);
+            EXPECT_FALSE(rooms2_of(t.o).regather_link);
             EXPECT_EQ(t.t().regather_not_before, t.clock + 600000);
         }
         EXPECT_EQ(t.r().pending.empty(), c.new_member);
@@ -188,11 +189,11 @@ TEST(Rooms2Regather, ASeatedPlayerKeepsTheOldLinkTillTheNextSeat) {
     t.apply(s);
     ASSERT_TRUE(t.r().seated);
     vfnet::RoomLink* old = t.o.room_link.get();
-    t.o.regather_link = std::make_unique<vfnet::RoomLink>();
-    vfnet::RoomLink* fresh = t.o.regather_link.get();
-    t.o.regather_told = true;
+    rooms2_of(t.o).regather_link = std::make_unique<vfnet::RoomLink>();
+    vfnet::RoomLink* fresh = rooms2_of(t.o).regather_link.get();
+    rooms2_of(t.o).regather_told = true;
     t.o.room2_regather();
-    EXPECT_EQ(t.o.regather_link.get(), fresh);
+    EXPECT_EQ(rooms2_of(t.o).regather_link.get(), fresh);
     EXPECT_EQ(t.o.room_link.get(), old);
     t.running();
     s.n = 4;
@@ -200,7 +201,7 @@ TEST(Rooms2Regather, ASeatedPlayerKeepsTheOldLinkTillTheNextSeat) {
     s.peer = "CAROL";
     t.apply(s);
     EXPECT_EQ(t.o.room_link.get(), fresh);
-    EXPECT_FALSE(t.o.regather_link);
+    EXPECT_FALSE(rooms2_of(t.o).regather_link);
     EXPECT_TRUE(t.logged("Rooms 2: the room's link gathered again: in use from this seat"));
 }
 
@@ -211,12 +212,12 @@ TEST(Rooms2Regather, ASeatThatSwapsInARelayStartsTheSeriesAgain) {
         SCOPED_TRACE(relayed);
         TableOnline t;
         t.t().regather_tries = 3;
-        t.o.regather_link = std::make_unique<vfnet::RoomLink>();
+        rooms2_of(t.o).regather_link = std::make_unique<vfnet::RoomLink>();
         if (relayed) {
-            t.o.regather_link->state->relay_state = 2;
-            t.o.regather_link->state->relayed_address = "127.0.0.1:49152";
+            rooms2_of(t.o).regather_link->state->relay_state = 2;
+            rooms2_of(t.o).regather_link->state->relayed_address = "127.0.0.1:49152";
         }
-        t.o.regather_told = true;
+        rooms2_of(t.o).regather_told = true;
         qvtest::StateText s;
         t.apply(s);
         ASSERT_TRUE(t.r().seated) << t.all();

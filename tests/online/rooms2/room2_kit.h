@@ -14,6 +14,7 @@
 #include "online/online.h"
 #include "online/online_text.h"
 #include "tests/online/wait.h"
+#include "tests/support/online_parts.h"
 
 namespace qvtest {
 
@@ -74,7 +75,7 @@ struct Room2Online {
     // answers; the online clock does not move.
     void settle() {
         EXPECT_TRUE(wait_until([&] {
-            for (const Online::Room2Request& q : o.room2_requests)
+            for (const Online::Room2Request& q : rooms2_of(o).room2_requests)
                 if (q.fetch && !q.fetch->done.load())
                     return false;
             return true;

@@ -6,6 +6,7 @@
 
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/table_kit.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -579,10 +580,10 @@ TEST(Rooms2Seat, BoardFinishing) {
         k.decided_seen_at = t.clock - c.e_ms;
         k.decided_seen_frame = 100;
         t.o.session->frame = 100 + c.frames;
-        t.o.room2_apart_since = c.apart_ms < 0 ? 0 : t.clock - c.apart_ms;
+        rooms2_of(t.o).room2_apart_since = c.apart_ms < 0 ? 0 : t.clock - c.apart_ms;
         EXPECT_EQ(t.o.room2_board_finishing(), c.expect);
         if (c.in == 3) {
-            EXPECT_EQ(t.o.room2_apart_since, 0);
+            EXPECT_EQ(rooms2_of(t.o).room2_apart_since, 0);
         }
     }
 }

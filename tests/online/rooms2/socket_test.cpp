@@ -4,6 +4,7 @@
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/room2_kit.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(Socket, DropsAfterTheUpgradeRetryQuicklyFiveTimes) {
         // An HTTP poll goes out at once: now, or next frame when the one
         // still out was answered in this one.
         bool poll_out = false;
-        for (const Online::Room2Request& q : t->o.room2_requests)
+        for (const Online::Room2Request& q : rooms2_of(t->o).room2_requests)
             poll_out = poll_out || q.op == "poll";
         EXPECT_TRUE(poll_out || t->o.room2->poll_at <= t->clock);
         t->tick(i < 5 ? 2000 : 15000);

@@ -5,6 +5,7 @@
 
 #include "online/rooms2/room2.h"
 #include "tests/online/rooms2/table_kit.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using qvtest::StateText;
 using qvtest::TableOnline;
 
 int owners(const Online& o) {
-    return (o.room2 && o.room2->link ? 1 : 0) + (o.room_link ? 1 : 0) + (o.regather_link ? 1 : 0);
+    return (o.room2 && o.room2->link ? 1 : 0) + (o.room_link ? 1 : 0) + (rooms2_of(o).regather_link ? 1 : 0);
 }
 
 TEST(Rooms2TableFuzz, rooms2_table_fuzz) {

@@ -10,6 +10,7 @@
 #include "net/room_link.h"
 #include "tests/online/rooms2/room2_kit.h"
 #include "tests/support/net_fake_game.h"
+#include "tests/support/online_parts.h"
 
 namespace qvtest {
 
@@ -96,7 +97,7 @@ struct TableOnline : Room2Online {
     }
     // Requests to the unanswering lobby finish before the process ends.
     ~TableOnline() {
-        o.room2_requests.clear();
+        rooms2_of(o).room2_requests.clear();
         EXPECT_TRUE(online_threads_gone());
     }
     Online::Room2& r() { return *o.room2; }
@@ -147,7 +148,7 @@ struct TableOnline : Room2Online {
     }
     int requests(const std::string& op) const {
         int n = 0;
-        for (const Online::Room2Request& q : o.room2_requests)
+        for (const Online::Room2Request& q : rooms2_of(o).room2_requests)
             n += q.op == op;
         return n;
     }

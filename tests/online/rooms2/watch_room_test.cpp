@@ -8,6 +8,7 @@
 #include "online/online_texts.h"
 #include "tests/online/rooms2/room2_kit.h"
 #include "tests/support/net_fake_game.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(Rooms2Watch, AStalledOrFinishedMatchIsLetGo) {
         Watcher w(c.phase);
         w.viewer(c.state, 500);
         w.o.watching.caught_up = c.caught_up;
-        w.o.snap_fetch = std::make_shared<Online::Fetch>();  // a snapshot asked for
+        watch_of(w.o).snap_fetch = std::make_shared<Online::Fetch>();  // a snapshot asked for
         w.frame();  // the viewer's progress noted
         w.frame(c.quiet_ms);
         EXPECT_EQ(!w.o.viewer, c.let_go) << w.all();
@@ -95,8 +96,8 @@ TEST(Rooms2Watch, AStalledOrFinishedMatchIsLetGo) {
             EXPECT_TRUE(w.logged(c.line)) << w.all();
             EXPECT_FALSE(w.o.watching.caught_up);
             EXPECT_TRUE(w.o.adapter.sound_held);
-            EXPECT_FALSE(w.o.frames_fetch);
-            EXPECT_FALSE(w.o.snap_fetch);
+            EXPECT_FALSE(watch_of(w.o).frames_fetch);
+            EXPECT_FALSE(watch_of(w.o).snap_fetch);
         }
         EXPECT_EQ(w.o.watching.watch_match, c.match);
     }

@@ -9,6 +9,7 @@
 #include "tests/online/match_pair.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(BoardSnapshot, NoneMadeAndNoneTaken) {
         EXPECT_EQ(v.done, done);
         EXPECT_EQ(v.state, state);
         EXPECT_EQ(v.snapshot_frame, 0u);
-        EXPECT_EQ(watcher.online.snap_state, 3) << "the start record offers none";
+        EXPECT_EQ(watch_of(watcher.online).snap_state, 3) << "the start record offers none";
         for (const auto& l : lines)
             EXPECT_EQ(l.find("snapshot"), std::string::npos) << l;
         std::printf("board_state_bytes=%zu\n", snap.state.size());

@@ -7,6 +7,7 @@
 #include "tests/online/match_pair.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(OnlinePublish, OverTheFeedWithTheHostsInputsAndHashes) {
     ASSERT_TRUE(run_until([&] { return lobby_frames() >= 600; }));
     EXPECT_NE(state().find("\"feeds\": 1"), std::string::npos) << state();
     EXPECT_TRUE(p.started);
-    EXPECT_FALSE(pair.host.online.watch_feed_off);
+    EXPECT_FALSE(watch_of(pair.host.online).watch_feed_off);
     // The kept pairs are the two sides' own words.
     const auto& h = *pair.host.online.session;
     const auto& g = *pair.guest.online.session;
@@ -82,7 +83,7 @@ TEST_F(OnlinePublish, OverHttpsWhenTheFeedIsRefusedAndTheFinalPush) {
     call("POST", "/_test/refuse_ws", R"({"path":"/v1/watch/feed","status":403})");
     ASSERT_TRUE(pair.run_frames(30, 20000));
     ASSERT_TRUE(run_until([&] { return lobby_frames() >= 300; }));
-    EXPECT_TRUE(pair.host.online.watch_feed_off);
+    EXPECT_TRUE(watch_of(pair.host.online).watch_feed_off);
     EXPECT_TRUE(pair.host.logged("watching: the host's WebSocket closed ("));
     EXPECT_TRUE(pair.host.logged(": sending over HTTPS"));
     // The match ends: the final push goes at once, over HTTPS.
@@ -112,8 +113,8 @@ TEST_F(OnlinePublish, AQuotaAnswerStopsThePublicationAndTheMatchGoesOn) {
     ASSERT_TRUE(pair.run_frames(30, 20000));
     ASSERT_TRUE(run_until([&] { return !pair.host.online.watch_publish.on; }, 20000));
     EXPECT_TRUE(pair.host.logged("watching: the lobby takes no more matches this month"));
-    EXPECT_TRUE(pair.host.online.watch_feed_off);
-    EXPECT_FALSE(pair.host.online.watch_feed);
+    EXPECT_TRUE(watch_of(pair.host.online).watch_feed_off);
+    EXPECT_FALSE(watch_of(pair.host.online).watch_feed);
     ASSERT_TRUE(pair.run_frames(400, 20000)) << "the match goes on";
     EXPECT_EQ(lobby_frames(), 0u);
 }
@@ -124,10 +125,10 @@ TEST_F(OnlinePublish, TheGuestAsksTheCountWhileTheFiguresAreShown) {
     EXPECT_EQ(guest.watch_count, -1);
     // Not shown: no request even after the 3 s.
     ASSERT_TRUE(run_until([&] { return qv::net::virtual_now_ms > guest.watch_count_next_ms + 100; }));
-    EXPECT_FALSE(guest.watch_count_fetch);
+    EXPECT_FALSE(watch_of(guest).watch_count_fetch);
     guest.stats_shown_ms = qv::net::virtual_now_ms;
     pair.pass();
-    ASSERT_TRUE(guest.watch_count_fetch);
+    ASSERT_TRUE(watch_of(guest).watch_count_fetch);
     EXPECT_EQ(guest.watch_count_next_ms, qv::net::virtual_now_ms + 60000);
     ASSERT_TRUE(run_until([&] { return guest.watch_count >= 0; }, 10000));
     EXPECT_EQ(guest.watch_count, 0);

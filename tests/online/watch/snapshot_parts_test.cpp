@@ -13,6 +13,7 @@
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
 #include "tests/support/net_fake_game.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void part_answered(Online& o, std::uint32_t count, std::uint32_t failures, int s
     s.last_part_ms = sent_ms;
     s.raw_size = 4000000;
     s.packed_size = s.data.size();
-    SnapPost& slot = o.snapshot_slots[0];
+    SnapPost& slot = watch_of(o).snapshot_slots[0];
     slot.index = 0;
     slot.count = count;
     slot.frame = 700;
@@ -93,7 +94,7 @@ TEST(SnapshotParts, TheLinesComeInTheCallOfTheAnswer) {
         t.online.watch_snapper.send_start_ms = 0;
         t.online.snapshot_parts_poll();
         EXPECT_EQ(t.lines, c.lines) << c.name;
-        EXPECT_FALSE(t.online.snapshot_slots[0].request) << "the slot is free again";
+        EXPECT_FALSE(watch_of(t.online).snapshot_slots[0].request) << "the slot is free again";
         EXPECT_EQ(t.online.watch_snapper.parts_in_flight, 0) << c.name;
     }
 }
@@ -147,15 +148,15 @@ TEST_F(SnapshotLobby, APartOnItsWayKeepsItsClientThroughAReset) {
     s.data.assign(1000, 5);
     o.now_ms = 0;
     o.snapshot_parts_poll();
-    ASSERT_TRUE(o.snapshot_slots[0].request);
-    std::weak_ptr<vfnet::http::Client> client = o.snapshot_slots[0].client;
-    std::shared_ptr<LobbyFetch> request = o.snapshot_slots[0].request;
+    ASSERT_TRUE(watch_of(o).snapshot_slots[0].request);
+    std::weak_ptr<vfnet::http::Client> client = watch_of(o).snapshot_slots[0].client;
+    std::shared_ptr<LobbyFetch> request = watch_of(o).snapshot_slots[0].request;
     ASSERT_TRUE(qvtest::wait_until([&] { return vfnet::http::in_flight.load() > 0; }));
     o.reset_room_state();
-    EXPECT_FALSE(o.snapshot_slots[0].client);
-    EXPECT_FALSE(o.snapshot_slots[0].request);
-    EXPECT_TRUE(o.snapshot_slots[0].bytes.empty());
-    EXPECT_EQ(o.snapshot_slots[0].count, 0u);
+    EXPECT_FALSE(watch_of(o).snapshot_slots[0].client);
+    EXPECT_FALSE(watch_of(o).snapshot_slots[0].request);
+    EXPECT_TRUE(watch_of(o).snapshot_slots[0].bytes.empty());
+    EXPECT_EQ(watch_of(o).snapshot_slots[0].count, 0u);
     EXPECT_EQ(s.state, 0) << "the snapper is idle after the reset";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(client.expired()) << "torn down under a running part";
@@ -206,12 +207,12 @@ TEST_F(SnapshotLobby, TheDownloadRefusesAPackedLengthOneByteShort) {
     o.viewer = std::make_unique<Viewer>();
     o.viewer->game = &game;
     o.viewer->state = Viewer::catching_up;
-    o.snap_state = 2;
-    o.snap_get = bad;
+    watch_of(o).snap_state = 2;
+    watch_of(o).snap_get = bad;
     o.snapshot_poll();
     EXPECT_EQ(t.lines, std::vector<std::string>{
                            "online: watching: the snapshot couldn't be had (200): the match from its start"});
-    EXPECT_EQ(o.snap_state, 3);
+    EXPECT_EQ(watch_of(o).snap_state, 3);
 }
 
 // The asking steps by the lobby's answer; the viewer is at frame `done`.
@@ -254,20 +255,20 @@ TEST(SnapshotAsking, TheLobbysAnswerDecides) {
         o.viewer->done = c.done;
         o.watching.caught_up = c.caught_up;
         o.now_ms = 100000;
-        o.snap_state = 1;
-        o.snap_asked_ms = o.now_ms - c.asked_ago_ms;
-        o.snap_frame = c.pending_frame;
-        o.snap_fetch = answered(c.status, c.body);
+        watch_of(o).snap_state = 1;
+        watch_of(o).snap_asked_ms = o.now_ms - c.asked_ago_ms;
+        watch_of(o).snap_frame = c.pending_frame;
+        watch_of(o).snap_fetch = answered(c.status, c.body);
         o.snapshot_poll();
-        EXPECT_EQ(o.snap_state, c.state_after) << c.name;
+        EXPECT_EQ(watch_of(o).snap_state, c.state_after) << c.name;
         EXPECT_EQ(t.lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}) << c.name;
         if (c.state_after == 4) {
-            EXPECT_EQ(o.snap_frame, 5000) << c.name;
-            EXPECT_EQ(o.snap_next_ms, 101000) << c.name;
+            EXPECT_EQ(watch_of(o).snap_frame, 5000) << c.name;
+            EXPECT_EQ(watch_of(o).snap_next_ms, 101000) << c.name;
         }
         if (c.state_after == 2) {
-            ASSERT_TRUE(o.snap_get) << c.name;
-            ASSERT_TRUE(qvtest::wait_until([&] { return o.snap_get->done.load(); }));
+            ASSERT_TRUE(watch_of(o).snap_get) << c.name;
+            ASSERT_TRUE(qvtest::wait_until([&] { return watch_of(o).snap_get->done.load(); }));
         }
     }
     // Without the players' offer, or once off, it is settled without a word.
@@ -276,11 +277,11 @@ TEST(SnapshotAsking, TheLobbysAnswerDecides) {
         t.online.viewer = std::make_unique<Viewer>();
         t.online.viewer->state = Viewer::start_loaded;
         t.online.watch_info.snap = off;
-        t.online.snap_off = off;
-        t.online.snap_state = 0;
+        watch_of(t.online).snap_off = off;
+        watch_of(t.online).snap_state = 0;
         t.online.snapshot_poll();
-        EXPECT_EQ(t.online.snap_state, 3);
-        EXPECT_FALSE(t.online.snap_fetch);
+        EXPECT_EQ(watch_of(t.online).snap_state, 3);
+        EXPECT_FALSE(watch_of(t.online).snap_fetch);
         EXPECT_TRUE(t.lines.empty());
     }
     EXPECT_TRUE(qvtest::online_threads_gone());
@@ -318,8 +319,8 @@ TEST(SnapshotAsking, TheDownloadedSnapshotIsLoadedOrRefused) {
         v.done = 1000;
         o.watching.caught_up = c.caught_up;
         o.now_ms = 53000;
-        o.snap_asked_ms = 50000;
-        o.snap_state = 2;
+        watch_of(o).snap_asked_ms = 50000;
+        watch_of(o).snap_state = 2;
         auto g = std::make_shared<SnapGet>();
         g->status = 200;
         g->ok = true;
@@ -331,10 +332,10 @@ TEST(SnapshotAsking, TheDownloadedSnapshotIsLoadedOrRefused) {
         g->snapshot.hash = vfnet::watch::snapshot_hash(g->snapshot.state.data(),
                                                        g->snapshot.state.data() + g->snapshot.state.size(), game.skip);
         g->done = true;
-        o.snap_get = g;
+        watch_of(o).snap_get = g;
         o.snapshot_poll();
         EXPECT_EQ(t.lines, std::vector<std::string>{c.line}) << c.name;
-        EXPECT_EQ(o.snap_state, 3);
+        EXPECT_EQ(watch_of(o).snap_state, 3);
         EXPECT_EQ(v.done, c.line.find("from the host's") != std::string::npos ? c.frame : 1000u) << c.name;
     }
 }

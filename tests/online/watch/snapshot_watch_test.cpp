@@ -10,6 +10,7 @@
 #include "tests/online/match_pair.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -79,13 +80,13 @@ public:
         ASSERT_TRUE(run_until(
             [&] {
                 return watcher.online.viewer && watcher.online.viewer->done >= late + 900 &&
-                       watcher.online.snap_state == 3;
+                       watch_of(watcher.online).snap_state == 3;
             },
             300000))
             << watcher.online.watch_status();
         const Viewer& v = *watcher.online.viewer;
         EXPECT_FALSE(watcher.logged("out of step"));
-        EXPECT_EQ(watcher.online.snap_state, 3);
+        EXPECT_EQ(watch_of(watcher.online).snap_state, 3);
         // The players' state at the watcher's frame.
         const std::vector<std::uint64_t> players = pair.straight_run(v.done);
         ASSERT_GE(watcher.game.history.size(), v.done);

@@ -9,6 +9,7 @@
 #include "tests/online/match_pair.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -97,14 +98,14 @@ TEST_F(OnlineWatch, OverTheStreamWhenTheWebSocketIsRefused) {
     call("POST", "/_test/refuse_ws", R"({"path":"/v1/watch/ws","status":404})");
     watch_a_match(*this, pair, watcher, "online: watching: the WebSocket ended (");
     EXPECT_TRUE(watcher.online.watching.ws_off);
-    EXPECT_TRUE(watcher.online.stream) << "the live stream is open";
+    EXPECT_TRUE(watch_of(watcher.online).stream) << "the live stream is open";
 }
 
 TEST_F(OnlineWatch, ByFramesRequestsWhenBothAreRefused) {
     call("POST", "/_test/refuse_ws", R"({"path":"/v1/watch/ws","status":404})");
     call("POST", "/_test/script", R"({"method":"GET","path":"/v1/watch/live","status":429,"body":"{}"})");
     watch_a_match(*this, pair, watcher, "online: watching: the stream ended (429): asking for the frames meanwhile");
-    EXPECT_FALSE(watcher.online.stream);
+    EXPECT_FALSE(watch_of(watcher.online).stream);
 }
 
 TEST_F(OnlineWatch, FiveThousandFramesLateCatchesUpUnseen) {

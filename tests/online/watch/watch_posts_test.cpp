@@ -1,7 +1,7 @@
 // The host's push slots against the lobby stand-in: a post answered on the
 // slot's kept client, and a slot let go while its post is still running,
 // whose client lives until that post has ended.
-#include "online/lobby/watch_posts.h"
+#include "online/watch/watch_posts.h"
 
 #include <gtest/gtest.h>
 

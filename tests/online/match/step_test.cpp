@@ -7,6 +7,7 @@
 #include "tests/support/net_fake_game.h"
 #include "tests/support/net_match.h"
 #include "tests/support/net_memory_link.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -203,9 +204,9 @@ TEST(OnlineStep, ResultRuleAndRoundLog) {
         r.s().peer_inputs.push_back(0);
         ASSERT_TRUE(r.online.step(1));
         EXPECT_EQ(decided, c.winner);
-        EXPECT_EQ(r.online.match_draw, c.draw);
+        EXPECT_EQ(match_of(r.online).match_draw, c.draw);
         EXPECT_EQ(r.online.rounds_to_win, 3);
-        EXPECT_EQ(r.online.next_confirm, r.s().frame);
+        EXPECT_EQ(match_of(r.online).next_confirm, r.s().frame);
     }
 
     // The hook writes the frame just run; an entry overwritten 1,024 frames
@@ -214,22 +215,22 @@ TEST(OnlineStep, ResultRuleAndRoundLog) {
     r.match.scene = 9;
     r.match.p1_present = r.match.p2_present = 1;
     ASSERT_TRUE(r.online.step(1));  // installs the hook
-    EXPECT_EQ(r.online.round_log[0].frame, 0xFFFFFFFFu);
+    EXPECT_EQ(match_of(r.online).round_log[0].frame, 0xFFFFFFFFu);
     while (r.s().frame < 7) {
         r.match.p1_rounds = r.s().frame == 5 ? 1 : 0;
         ASSERT_TRUE(r.online.step(1));
         if (r.s().frame == 6) {
-            EXPECT_EQ(r.online.round_log[5].p1_rounds, 1);
-            r.online.round_log[5].frame = 5 + 1024;
+            EXPECT_EQ(match_of(r.online).round_log[5].p1_rounds, 1);
+            match_of(r.online).round_log[5].frame = 5 + 1024;
         }
     }
-    EXPECT_EQ(r.online.round_log[1].frame, 1u);
-    EXPECT_EQ(r.online.round_log[1].flags, 3 | 9 << 2);
-    EXPECT_EQ(r.online.next_confirm, 0u);
+    EXPECT_EQ(match_of(r.online).round_log[1].frame, 1u);
+    EXPECT_EQ(match_of(r.online).round_log[1].flags, 3 | 9 << 2);
+    EXPECT_EQ(match_of(r.online).next_confirm, 0u);
     r.s().peer_inputs.assign(7, 0);
     r.match.p1_rounds = 0;
     ASSERT_TRUE(r.online.step(1));
-    EXPECT_EQ(r.online.next_confirm, 7u);
+    EXPECT_EQ(match_of(r.online).next_confirm, 7u);
     // Frames 1 to 4 and 6 are taken, all equal; frame 5's reading would
     // have broken the run.
     EXPECT_EQ(r.online.confirmed_rounds.stable_count, 4u);
@@ -239,11 +240,11 @@ TEST(OnlineStep, NoMatchNoFrame) {
     Rig r;
     r.online.mode = 2;
     EXPECT_FALSE(r.online.step(256));
-    EXPECT_TRUE(r.online.start_edge);
+    EXPECT_TRUE(match_of(r.online).start_edge);
     r.online.mode = 3;
     r.s().state = 2;
     EXPECT_FALSE(r.online.step(256));
-    EXPECT_FALSE(r.online.start_edge);  // held, not a new press
+    EXPECT_FALSE(match_of(r.online).start_edge);  // held, not a new press
     r.online.mode = 4;
     EXPECT_FALSE(r.online.step(0));
 }

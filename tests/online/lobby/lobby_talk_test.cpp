@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "online/online_texts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
+#include "tests/support/online_parts.h"
 
 namespace qv::online_test {
 namespace {
@@ -203,7 +204,7 @@ TEST_F(LobbyTalk, TheJoinLineAsksAgainWithinItsGraceOnly) {
     ASSERT_TRUE(p.online.job);
     ASSERT_TRUE(t.settle());
     EXPECT_EQ(p.online.lobby_phase, 4);
-    EXPECT_DOUBLE_EQ(p.online.next_poll_ms, t.now + 4000);
+    EXPECT_DOUBLE_EQ(lobby_of(p.online).next_poll_ms, t.now + 4000);
     // Past the grace: the lobby's message.
     t.tick(16500);
     ASSERT_TRUE(p.online.job);
@@ -242,8 +243,8 @@ TEST_F(LobbyTalk, ThePoolUnansweredThreeTimesGivesUp) {
     std::vector<int> failures;
     ASSERT_TRUE(t.until(
         [&] {
-            if (failures.empty() || failures.back() != p.online.lobby_failures)
-                failures.push_back(p.online.lobby_failures);
+            if (failures.empty() || failures.back() != lobby_of(p.online).lobby_failures)
+                failures.push_back(lobby_of(p.online).lobby_failures);
             return given_up(p.online);
         },
         250));

@@ -36,7 +36,7 @@ endif()
 
 # The stand-in's own table of paths, statuses and keys.
 add_test(NAME online_lobby_standin_v1
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/lobby_v1_test.py ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/tools/lobby/lobby_v1_test.py ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
 set_tests_properties(online_lobby_standin_v1 PROPERTIES LABELS online_lobby TIMEOUT 120)
 
 find_program(QV_TURNSERVER turnserver)
@@ -67,17 +67,17 @@ gtest_discover_tests(online_lobby_match_tests DISCOVERY_MODE PRE_TEST DISCOVERY_
 # Two programs meet through the stand-in, coturn as the relay: a room code and
 # the random pool. They need the program's test start and the net set, which
 # come with online play in the program (tests/online/programs.py).
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/programs.py AND NOT QV_FUZZ)
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../programs.py AND NOT QV_FUZZ)
   foreach(mode room random)
     add_test(NAME online_e2e_${mode}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/lobby_programs.py ${mode}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../lobby_programs.py ${mode}
               --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
               --work ${CMAKE_BINARY_DIR}/tests/online-e2e-${mode})
     set_tests_properties(online_e2e_${mode} PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 RUN_SERIAL TRUE)
   endforeach()
   # A third program watches the room-code pair's match by its watch code.
   add_test(NAME online_e2e_watch
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py watch
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../programs.py watch
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-e2e-watch)
   set_tests_properties(online_e2e_watch PROPERTIES LABELS "online_watch;online_e2e;nosan" TIMEOUT 300 RUN_SERIAL TRUE)

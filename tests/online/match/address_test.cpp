@@ -7,6 +7,7 @@
 
 #include "online/online_texts.h"
 #include "tests/online/match_pair.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(OnlineHost, AddressesPortsAndThePortInUse) {
               0u)
         << why.literal;
     EXPECT_FALSE(s.online.session);
-    EXPECT_FALSE(s.online.direct_link);
+    EXPECT_FALSE(match_of(s.online).direct_link);
     ::close(held);
 }
 
@@ -155,7 +156,7 @@ TEST(OnlineJoin, TypedAddressesAndTheResolver) {
         if (c.why != 0) {
             EXPECT_EQ(s.online.mode, 0);
             EXPECT_FALSE(s.online.session);
-            EXPECT_FALSE(s.online.direct_link);
+            EXPECT_FALSE(match_of(s.online).direct_link);
         }
         if (c.why == -1) {
             EXPECT_EQ(why.id, -1);
@@ -167,7 +168,7 @@ TEST(OnlineJoin, TypedAddressesAndTheResolver) {
         }
         if (ok) {
             EXPECT_EQ(s.online.mode, 2);
-            EXPECT_EQ(s.online.peer_address, c.peer_address);
+            EXPECT_EQ(match_of(s.online).peer_address, c.peer_address);
             ASSERT_TRUE(s.online.session);
             EXPECT_FALSE(s.online.session->host);
         }
@@ -221,9 +222,9 @@ TEST(OnlineSessionBuild, ConfigurationAndTestWrappers) {
     for (int i = 0; i < 3; ++i) {
         tr::line why;
         ASSERT_TRUE(s.online.host(set, why)) << why.literal;
-        EXPECT_EQ(bool(s.online.drop_link), i < 2) << i;
-        EXPECT_TRUE(s.online.lag_link);
-        EXPECT_EQ(s.online.session->link, i < 2 ? s.online.drop_link.get() : s.online.lag_link.get());
+        EXPECT_EQ(bool(match_of(s.online).drop_link), i < 2) << i;
+        EXPECT_TRUE(match_of(s.online).lag_link);
+        EXPECT_EQ(s.online.session->link, i < 2 ? match_of(s.online).drop_link.get() : match_of(s.online).lag_link.get());
     }
     EXPECT_NE(s.all().find("(test) this session's packets dropped from 5 s for 3 s, each way"), std::string::npos);
     EXPECT_NE(s.all().find("(test) packets sent 30 ms late, jitter 10, 5% lost; every 0 s 0 ms for 0.0 s"),

@@ -7,6 +7,7 @@
 #include "online/online.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ protected:
     // One poll that sends, then polls until the answer is taken.
     void poll_answer(bool force = true) {
         o.browse_poll(menu, force);
-        ASSERT_TRUE(o.browse_fetch);
-        ASSERT_TRUE(qvtest::wait_until([&] { return o.browse_fetch->done.load(); }));
+        ASSERT_TRUE(lobby_of(o).browse_fetch);
+        ASSERT_TRUE(qvtest::wait_until([&] { return lobby_of(o).browse_fetch->done.load(); }));
         o.browse_poll(menu, false);
-        ASSERT_FALSE(o.browse_fetch);
+        ASSERT_FALSE(lobby_of(o).browse_fetch);
     }
     int requests() {
         json::value v;
@@ -63,14 +64,14 @@ TEST_F(RoomList, NoLobbySendsNothing) {
         o.browse_poll(menu, true);
     EXPECT_EQ(o.browse_state, 4);
     EXPECT_EQ(o.browse_changes, 1);
-    EXPECT_FALSE(o.browse_fetch);
+    EXPECT_FALSE(lobby_of(o).browse_fetch);
     EXPECT_EQ(requests(), 0);
 }
 
 TEST_F(RoomList, NoGameYetSendsNothing) {
     o.local.game.clear();
     o.browse_poll(menu, true);
-    EXPECT_FALSE(o.browse_fetch);
+    EXPECT_FALSE(lobby_of(o).browse_fetch);
     EXPECT_EQ(o.browse_state, -1);
 }
 
@@ -107,16 +108,16 @@ TEST_F(RoomList, FirstFailureKeepsTheRowsSecondEmptiesThem) {
     script(503, "");
     poll_answer();
     EXPECT_EQ(o.browse_state, 2);
-    EXPECT_EQ(o.browse_failures, 1);
+    EXPECT_EQ(lobby_of(o).browse_failures, 1);
     EXPECT_EQ(o.browse_rows.size(), 1u);
     ASSERT_EQ(lobby.call("POST", "/_test/script", "{\"path\":\"/v1/online\",\"drop\":true,\"times\":1}").status, 200);
     poll_answer();
-    EXPECT_EQ(o.browse_failures, 2);
+    EXPECT_EQ(lobby_of(o).browse_failures, 2);
     EXPECT_TRUE(o.browse_rows.empty());
     script(200, "{\"no\":\"rooms\"}");
     poll_answer();
     EXPECT_EQ(o.browse_state, 3);
-    EXPECT_EQ(o.browse_failures, 0);
+    EXPECT_EQ(lobby_of(o).browse_failures, 0);
 }
 
 TEST_F(RoomList, AtMostEveryFifteenSecondsUnlessForced) {
@@ -124,11 +125,11 @@ TEST_F(RoomList, AtMostEveryFifteenSecondsUnlessForced) {
     EXPECT_EQ(requests(), 1);
     fake_now += 15000;
     o.browse_poll(menu, false);
-    EXPECT_FALSE(o.browse_fetch);
+    EXPECT_FALSE(lobby_of(o).browse_fetch);
     fake_now += 1;
     o.browse_poll(menu, false);
-    ASSERT_TRUE(o.browse_fetch);
-    ASSERT_TRUE(qvtest::wait_until([&] { return o.browse_fetch->done.load(); }));
+    ASSERT_TRUE(lobby_of(o).browse_fetch);
+    ASSERT_TRUE(qvtest::wait_until([&] { return lobby_of(o).browse_fetch->done.load(); }));
     o.browse_poll(menu, false);
     poll_answer(true);
     EXPECT_EQ(requests(), 3);
@@ -138,9 +139,9 @@ TEST_F(RoomList, OneRequestAtATime) {
     ASSERT_EQ(lobby.call("POST", "/_test/script", "{\"path\":\"/v1/online\",\"delay_ms\":300,\"times\":1}").status,
               200);
     o.browse_poll(menu, true);
-    auto first = o.browse_fetch;
+    auto first = lobby_of(o).browse_fetch;
     o.browse_poll(menu, true);
-    EXPECT_EQ(o.browse_fetch, first);
+    EXPECT_EQ(lobby_of(o).browse_fetch, first);
     EXPECT_EQ(o.browse_state, 0);
     ASSERT_TRUE(qvtest::wait_until([&] { return first->done.load(); }));
     o.browse_poll(menu, false);

@@ -23,10 +23,10 @@ std::string hex16(std::uint64_t v) {
 
 }  // namespace
 
-void Online::snapshot_parts_poll() {
-    const double now = now_ms;
-    vfnet::watch::Snapper& s = watch_snapper;
-    const vfnet::watch::Publication& p = watch_publish;
+void online_watch::Spectating::snapshot_parts_poll() {
+    const double now = o.now_ms;
+    vfnet::watch::Snapper& s = o.watch_snapper;
+    const vfnet::watch::Publication& p = o.watch_publish;
     // 3. The part answers.
     for (SnapPost& slot : snapshot_slots) {
         if (!slot.request || !slot.request->done.load())
@@ -34,12 +34,12 @@ void Online::snapshot_parts_poll() {
         const vfnet::watch::PartSent part{slot.index, slot.count, slot.frame, slot.id, slot.bytes.size(), slot.sent_ms};
         const int status = slot.request->status;
         if (vfnet::watch::take_part_answer(s, part, status, now))
-            online_log(vfnet::watch::refusal_line(status));
+            o.online_log(vfnet::watch::refusal_line(status));
         slot.request.reset();
     }
     // 4. The parts out.
     for (SnapPost& slot : snapshot_slots) {
-        if (slot.request || !p.on || p.gave_up || watch_code.empty() || s.state != 2)
+        if (slot.request || !p.on || p.gave_up || o.watch_code.empty() || s.state != 2)
             continue;
         vfnet::watch::PartSent part;
         if (!vfnet::watch::next_part(s, now, part))
@@ -52,50 +52,50 @@ void Online::snapshot_parts_poll() {
         slot.bytes.assign(s.data.begin() + std::ptrdiff_t(from), s.data.begin() + std::ptrdiff_t(from + part.length));
         slot.sent_ms = now;
         // The address carries the watch key: it is never logged.
-        post_snap_part(slot, lobby_url("/v1/watch/snap?w=" + watch_code + "&k=" + watch_key + "&m=" + hex16(part.id) +
+        post_snap_part(slot, calls.lobby_url("/v1/watch/snap?w=" + o.watch_code + "&k=" + o.watch_key + "&m=" + hex16(part.id) +
                                        "&f=" + std::to_string(part.frame) + "&i=" + std::to_string(part.index) +
                                        "&n=" + std::to_string(part.count)));
     }
     // 5, 6. The let-go and sent lines.
     const std::string let_go = vfnet::watch::let_go_line(s, logged_let_go, logged_let_go_pace);
     if (!let_go.empty())
-        online_log(let_go);
+        o.online_log(let_go);
     const std::string sent = vfnet::watch::sent_line(s, logged_sent);
     if (!sent.empty())
-        online_log(sent);
+        o.online_log(sent);
 }
 
-void Online::get_snapshot(const std::string& path, std::int64_t frame) {
-    snap_state = 2;
+void online_watch::Spectating::get_snapshot(const std::string& path, std::int64_t frame) {
+    snap_state = snap_states::downloading;
     snap_get = std::make_shared<SnapGet>();
-    start_snap_get(snap_get, lobby_url(path + "&f=" + std::to_string(frame)), 0,
+    start_snap_get(snap_get, calls.lobby_url(path + "&f=" + std::to_string(frame)), 0,
                    std::numeric_limits<std::uint64_t>::max());
 }
 
-void Online::snapshot_poll() {
-    if (snap_state == 3 || !viewer || viewer->state < vfnet::watch::Viewer::start_loaded ||
-        viewer->state > vfnet::watch::Viewer::buffering)
+void online_watch::Spectating::snapshot_poll() {
+    if (snap_state == snap_states::settled || !o.viewer || o.viewer->state < vfnet::watch::Viewer::start_loaded ||
+        o.viewer->state > vfnet::watch::Viewer::buffering)
         return;
-    const double now = now_ms;
-    vfnet::watch::Viewer& v = *viewer;
-    const std::string path = "/v1/watch/snap?w=" + watch_code + "&m=" + hex16(watching.watch_match);
+    const double now = o.now_ms;
+    vfnet::watch::Viewer& v = *o.viewer;
+    const std::string path = "/v1/watch/snap?w=" + o.watch_code + "&m=" + hex16(o.watching.watch_match);
     const std::string from_start = ": the match from its start";
     auto settle = [&](const std::string& why) {
-        snap_state = 3;
-        online_log("watching: " + why + from_start);
+        snap_state = snap_states::settled;
+        o.online_log("watching: " + why + from_start);
     };
-    if (snap_state == 0) {
-        if (snap_off || !watch_info.snap) {
-            snap_state = 3;
+    if (snap_state == snap_states::not_asked) {
+        if (snap_off || !o.watch_info.snap) {
+            snap_state = snap_states::settled;
             return;
         }
-        snap_state = 1;
+        snap_state = snap_states::asked;
         snap_asked_ms = now;
-        snap_fetch = fetch("GET", lobby_url(path), "", 5000, 4096);
+        snap_fetch = calls.fetch("GET", calls.lobby_url(path), "", 5000, 4096);
     }
-    if (snap_state == 4 && !snap_fetch && now >= snap_next_ms)
-        snap_fetch = fetch("GET", lobby_url(path), "", 5000, 4096);
-    if ((snap_state == 1 || snap_state == 4) && snap_fetch && snap_fetch->done.load()) {
+    if (snap_state == snap_states::pending && !snap_fetch && now >= snap_next_ms)
+        snap_fetch = calls.fetch("GET", calls.lobby_url(path), "", 5000, 4096);
+    if ((snap_state == snap_states::asked || snap_state == snap_states::pending) && snap_fetch && snap_fetch->done.load()) {
         const std::shared_ptr<Fetch> f = std::move(snap_fetch);
         snap_fetch.reset();
         json::value j;
@@ -114,9 +114,9 @@ void Online::snapshot_poll() {
                     get_snapshot(path, frame);
                 else
                     settle("no snapshot needed");
-            } else if (!watching.caught_up && now - snap_asked_ms < 90000) {
+            } else if (!o.watching.caught_up && now - snap_asked_ms < 90000) {
                 snap_frame = static_cast<std::int32_t>(frame);
-                snap_state = 4;
+                snap_state = snap_states::pending;
                 snap_next_ms = now + 1000;
             } else if (snap_frame >= 0 && snap_frame > done + 600) {
                 get_snapshot(path, snap_frame);
@@ -125,14 +125,14 @@ void Online::snapshot_poll() {
             }
         }
     }
-    if (snap_state == 2 && snap_get && snap_get->done.load()) {
+    if (snap_state == snap_states::downloading && snap_get && snap_get->done.load()) {
         const std::shared_ptr<SnapGet> g = std::move(snap_get);
         snap_get.reset();
-        snap_state = 3;
+        snap_state = snap_states::settled;
         if (!g->ok) {
-            online_log("watching: the snapshot couldn't be had (" + std::to_string(g->status) + ")" + from_start);
-        } else if (watching.caught_up) {
-            online_log("watching: caught up from the start before the snapshot came");
+            o.online_log("watching: the snapshot couldn't be had (" + std::to_string(g->status) + ")" + from_start);
+        } else if (o.watching.caught_up) {
+            o.online_log("watching: caught up from the start before the snapshot came");
         } else {
             const std::uint32_t d = v.done;
             if (!vfnet::watch::take_snapshot(v, g->snapshot)) {
@@ -140,7 +140,7 @@ void Online::snapshot_poll() {
                 // A snapshot that loaded wrongly is not tried again in this watch.
                 if (loaded_wrong)
                     snap_off = true;
-                online_log("watching: the host's snapshot wasn't taken (" + v.why + ")" + (loaded_wrong ? "" : from_start));
+                o.online_log("watching: the host's snapshot wasn't taken (" + v.why + ")" + (loaded_wrong ? "" : from_start));
             } else {
                 char b[260];
                 std::snprintf(b, sizeof b,
@@ -150,10 +150,15 @@ void Online::snapshot_poll() {
                 std::string line = b;
                 if (line.size() > 219)
                     line.resize(219);
-                online_log(line);
+                o.online_log(line);
                 release_stream_on_thread();
-                watching.stream_retry_ms = 0;
+                o.watching.stream_retry_ms = 0;
             }
         }
     }
+}
+
+void online_watch::Spectating::empty_snapshot_slots() {
+    for (SnapPost& slot : snapshot_slots)
+        empty_snap_slot(slot);
 }

@@ -1,4 +1,4 @@
-#include "online/lobby/snap_posts.h"
+#include "online/watch/snap_posts.h"
 
 #include <limits>
 

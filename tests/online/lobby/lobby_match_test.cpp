@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "online/online_texts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
+#include "tests/support/online_parts.h"
 
 namespace qv::online_test {
 namespace {
@@ -257,7 +258,7 @@ TEST_F(LobbyRelay, BothHiddenMatchThroughTheRelay) {
         EXPECT_TRUE(b.online.room_link->through_relay());
         for (Player* p : {&a, &b})
             for (const auto& l : p->lines)
-                EXPECT_EQ(l.find(p->online.relay_credential), std::string::npos) << l;
+                EXPECT_EQ(l.find(lobby_of(p->online).relay_credential), std::string::npos) << l;
         a.online.stop();
         b.online.stop();
     }

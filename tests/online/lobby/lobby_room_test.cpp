@@ -2,7 +2,8 @@
 // the two endings of the conversation, and the tick's lobby branches: the
 // code lookup and a random match that never connects.
 #include "online/online_texts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
+#include "tests/support/online_parts.h"
 
 namespace qv::online_test {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(LobbyRoom, QueuedEventsComeOnePerCall) {
     HttpAnswerOut a;
     EXPECT_FALSE(s.poll(a));
     ASSERT_TRUE(s.p.online.room_socket);
-    EXPECT_EQ(s.p.online.room_socket_room, "GHJKMN|ab");
+    EXPECT_EQ(lobby_of(s.p.online).room_socket_room, "GHJKMN|ab");
     s.p.online.stop();
 }
 

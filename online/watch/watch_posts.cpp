@@ -1,4 +1,4 @@
-#include "online/lobby/watch_posts.h"
+#include "online/watch/watch_posts.h"
 
 void post_watch_slot(WatchPost& slot, const std::string& url, double now_ms) {
     slot.sent_ms = now_ms;

@@ -4,6 +4,7 @@
 
 #include "online/online_texts.h"
 #include "tests/online/match_pair.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(OnlineMatchEnd, TheEnds) {
             EXPECT_EQ(h.last_match.seconds, first.seconds);
             EXPECT_EQ(tr::render(h.last_match.line, 0), c.host_line);
             EXPECT_EQ(h.mode, 0);
-            EXPECT_FALSE(h.direct_link);
+            EXPECT_FALSE(match_of(h).direct_link);
             ASSERT_TRUE(run_until(p, 2000, [&] { return g.mode == 0; }));
             EXPECT_TRUE(p.guest.logged("ended: Your opponent left the match."));
         } else if (c.way == other_left) {

@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "tests/net/vf4/zzz_board.h"
 #include "tests/online/board_player.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
 
 namespace {
 

@@ -20,53 +20,53 @@ std::string hex16(std::uint64_t v) {
 
 }  // namespace
 
-void Online::publish_watch() {
-    if (!session)
+void online_watch::Spectating::publish_watch() {
+    if (!o.session)
         return;
     vfnet::watch::StartInfo start;
     start.id = vfnet::watch::new_id();
-    start.info.game = local.game;
-    start.info.terms = session_protocol;
-    start.info.content = hex16(local.rom);
-    start.info.build = local.version;
-    start.info.p1 = normalise_player_name(local.name);
-    start.info.c1 = own_country;
-    start.info.p2 = their_name();
-    start.info.c2 = their_country;
-    start.boot = session->settings;
+    start.info.game = o.local.game;
+    start.info.terms = o.session_protocol;
+    start.info.content = hex16(o.local.rom);
+    start.info.build = o.local.version;
+    start.info.p1 = normalise_player_name(o.local.name);
+    start.info.c1 = o.own_country;
+    start.info.p2 = calls.their_name();
+    start.info.c2 = o.their_country;
+    start.boot = o.session->settings;
     // Only a boot block of the expected size and magic is prepared for watchers.
-    vf4net::append_watch_tail(start.boot, adapter.match_screen_shape, adapter.card_state_in_trailer != 0,
-                              adapter.colour_items, adapter.side_texts[0], adapter.side_texts[1]);
-    vfnet::watch::wait_done(watch_snapper);
+    vf4net::append_watch_tail(start.boot, o.adapter.match_screen_shape, o.adapter.card_state_in_trailer != 0,
+                              o.adapter.colour_items, o.adapter.side_texts[0], o.adapter.side_texts[1]);
+    vfnet::watch::wait_done(o.watch_snapper);
     logged_sent = 0;
-    const double every = watch_publish.every_ms, give_up = watch_publish.give_up_ms;
-    watch_publish = {};
-    watch_publish.every_ms = every;
-    watch_publish.give_up_ms = give_up;
-    watch_publish.start = std::move(start);
-    watch_publish.on = true;
-    watch_publish.last_ok_ms = now_ms;
-    online_log("this match may be watched: watch code " + watch_code_text());
+    const double every = o.watch_publish.every_ms, give_up = o.watch_publish.give_up_ms;
+    o.watch_publish = {};
+    o.watch_publish.every_ms = every;
+    o.watch_publish.give_up_ms = give_up;
+    o.watch_publish.start = std::move(start);
+    o.watch_publish.on = true;
+    o.watch_publish.last_ok_ms = o.now_ms;
+    o.online_log("this match may be watched: watch code " + o.watch_code_text());
 }
 
-void Online::publish_step() {
-    vfnet::watch::Publication& p = watch_publish;
-    if (!p.on || p.gave_up || !session)
+void online_watch::Spectating::publish_step() {
+    vfnet::watch::Publication& p = o.watch_publish;
+    if (!p.on || p.gave_up || !o.session)
         return;
-    vfnet::watch::keep_input(p, *session);
-    if (game)
-        vfnet::watch::Snapper::start(watch_snapper, *session, *game, p.start.id, now_ms);
+    vfnet::watch::keep_input(p, *o.session);
+    if (o.game)
+        vfnet::watch::Snapper::start(o.watch_snapper, *o.session, *o.game, p.start.id, o.now_ms);
     auto byte = [](std::uint32_t v) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(v, 255)); };
-    p.score = {byte(live_rounds.match_wins[0]), byte(live_rounds.match_wins[1]), byte(live_rounds.rounds_counted_1),
-               byte(live_rounds.rounds_counted_2)};
+    p.score = {byte(o.live_rounds.match_wins[0]), byte(o.live_rounds.match_wins[1]), byte(o.live_rounds.rounds_counted_1),
+               byte(o.live_rounds.rounds_counted_2)};
     p.flags = 0;
 }
 
-bool Online::take_quota_answer(const vfnet::watch::PushAnswer& answer) {
+bool online_watch::Spectating::take_quota_answer(const vfnet::watch::PushAnswer& answer) {
     if (!answer.off)
         return false;
-    online_log("watching: the lobby takes no more matches this month: this one isn't sent (it goes on)");
-    watch_publish = {};
+    o.online_log("watching: the lobby takes no more matches this month: this one isn't sent (it goes on)");
+    o.watch_publish = {};
     if (watch_feed)
         release_on_thread(std::move(watch_feed));
     watch_feed.reset();
@@ -75,41 +75,41 @@ bool Online::take_quota_answer(const vfnet::watch::PushAnswer& answer) {
     return true;
 }
 
-bool Online::take_watch_answer(const vfnet::watch::Payload& sent, double sent_ms, const std::string& text,
+bool online_watch::Spectating::take_watch_answer(const vfnet::watch::Payload& sent, double sent_ms, const std::string& text,
                                bool round_trip, bool& accepted) {
     const vfnet::watch::PushAnswer a = vfnet::watch::read_push_answer(text);
-    accepted = vfnet::watch::apply_push_answer(watch_publish, watch_snapper, sent, sent_ms, a, now_ms, round_trip);
+    accepted = vfnet::watch::apply_push_answer(o.watch_publish, o.watch_snapper, sent, sent_ms, a, o.now_ms, round_trip);
     return take_quota_answer(a);
 }
 
-void Online::end_publishing() {
-    vfnet::watch::Publication& p = watch_publish;
+void online_watch::Spectating::end_publishing() {
+    vfnet::watch::Publication& p = o.watch_publish;
     if (!p.on)
         return;
     for (WatchPost& slot : watch_posts) {
         if (!slot.request)
             continue;
-        vfnet::watch::drop_push(p, now_ms);
+        vfnet::watch::drop_push(p, o.now_ms);
         let_go_watch_slot(slot);
     }
     // A record waiting on the feed is given up too: the feed goes with the
     // match, and the final push must not wait behind it.
     if (watch_feed_waiting)
-        vfnet::watch::drop_push(p, now_ms);
+        vfnet::watch::drop_push(p, o.now_ms);
     watch_feed_waiting = false;
     p.flags |= 1;
     p.every_ms = 0;
     // A fire-and-forget request, counted like every farewell: the quit gives
     // it its time, so the watchers of a host who quits hear "match over".
     vfnet::watch::Payload last;
-    if (vfnet::watch::push_payload(p, last, now_ms))
-        start_detached_thread(lobby_url(std::string(last.kind == 1 ? "/v1/watch/start" : "/v1/watch/push") +
-                                        "?w=" + watch_code + "&k=" + watch_key),
+    if (vfnet::watch::push_payload(p, last, o.now_ms))
+        start_detached_thread(calls.lobby_url(std::string(last.kind == 1 ? "/v1/watch/start" : "/v1/watch/push") +
+                                        "?w=" + o.watch_code + "&k=" + o.watch_key),
                               std::string(last.bytes.begin(), last.bytes.end()));
 }
 
-void Online::stop_publishing() {
-    watch_publish = {};
+void online_watch::Spectating::stop_publishing() {
+    o.watch_publish = {};
     for (WatchPost& slot : watch_posts) {
         let_go_watch_slot(slot);
         slot = {};
@@ -119,12 +119,12 @@ void Online::stop_publishing() {
     watch_feed.reset();
     watch_feed_off = watch_feed_waiting = false;
     watch_count_fetch.reset();
-    watch_count = -1;
+    o.watch_count = -1;
 }
 
-void Online::push_poll() {
-    const double now = now_ms;
-    vfnet::watch::Publication& p = watch_publish;
+void online_watch::Spectating::push_poll() {
+    const double now = o.now_ms;
+    vfnet::watch::Publication& p = o.watch_publish;
     // 1. The HTTPS push answers.
     for (WatchPost& slot : watch_posts) {
         if (!slot.request || !slot.request->done.load())
@@ -134,7 +134,7 @@ void Online::push_poll() {
         const bool quota =
             take_watch_answer(slot.payload, slot.sent_ms, answered ? slot.request->body : std::string(), answered, accepted);
         if (!quota && !accepted && p.gave_up)
-            online_log("watching: the lobby wasn't reached for a minute: this match can't be watched any more (it goes on)");
+            o.online_log("watching: the lobby wasn't reached for a minute: this match can't be watched any more (it goes on)");
         slot.request.reset();
         if (quota)
             return;
@@ -142,24 +142,24 @@ void Online::push_poll() {
     // 2. A lasting room during its match: the room socket kept open (drained,
     // its events dropped, opened again when it closes), and the keep-alive
     // while it is not connected.
-    if (room_persists && is_host && mode == 3 && !room_key.empty()) {
-        if (!quick_match && !room_socket_off) {
+    if (o.room_persists && o.is_host && o.mode == online_mode::in_match && !o.room_key.empty()) {
+        if (!o.quick_match && !o.room_socket_off) {
             HttpAnswerOut dropped;
-            while (room_socket_poll(dropped)) {
+            while (calls.room_socket_poll(dropped)) {
             }
         }
-        if ((!room_socket || room_socket->state() != vfnet::http::Socket::open) && now >= room_alive_ms) {
-            room_alive_ms = now + 15000;
-            start_detached_thread(lobby_url("/v1/hold"),
-                                  "{\"code\":" + json_quote(room_code) + ",\"key\":" + json_quote(room_key) + "}");
+        if ((!o.room_socket || o.room_socket->state() != vfnet::http::Socket::open) && now >= o.room_alive_ms) {
+            o.room_alive_ms = now + 15000;
+            start_detached_thread(calls.lobby_url("/v1/hold"),
+                                  "{\"code\":" + json_quote(o.room_code) + ",\"key\":" + json_quote(o.room_key) + "}");
         }
     }
     // 3-6. Snapshot parts for late watchers.
     snapshot_parts_poll();
     // 7. The feed, opened once per publication.
-    if (p.on && !p.gave_up && !watch_code.empty() && !watch_feed && !watch_feed_off) {
+    if (p.on && !p.gave_up && !o.watch_code.empty() && !watch_feed && !watch_feed_off) {
         watch_feed = std::make_shared<vfnet::http::Socket>();
-        watch_feed->start(lobby_url("/v1/watch/feed?w=" + watch_code + "&k=" + watch_key));
+        watch_feed->start(calls.lobby_url("/v1/watch/feed?w=" + o.watch_code + "&k=" + o.watch_key));
     }
     // 8. Over the feed, one record at a time.
     if (watch_feed) {
@@ -178,7 +178,7 @@ void Online::push_poll() {
                 continue;
             }
             if (a.snap)
-                watch_snapper.wanted = true;
+                o.watch_snapper.wanted = true;
             if (a.wake) {
                 p.every_ms = vfnet::watch::every_from(a);
                 continue;
@@ -204,7 +204,7 @@ void Online::push_poll() {
             }
             return;
         }
-        online_log("watching: the host's WebSocket " + reason + ": sending over HTTPS");
+        o.online_log("watching: the host's WebSocket " + reason + ": sending over HTTPS");
         if (watch_feed_waiting)
             vfnet::watch::drop_push(p, now);
         watch_feed_waiting = false;
@@ -219,21 +219,21 @@ void Online::push_poll() {
         if (!vfnet::watch::push_payload(p, slot.payload, now))
             continue;
         const char* path = slot.payload.kind == 1 ? "/v1/watch/start" : "/v1/watch/push";
-        post_watch_slot(slot, lobby_url(std::string(path) + "?w=" + watch_code + "&k=" + watch_key), now);
+        post_watch_slot(slot, calls.lobby_url(std::string(path) + "?w=" + o.watch_code + "&k=" + o.watch_key), now);
         break;
     }
     // 10. The guest's watcher count, while the overlay shows the figures.
-    if (!is_host && !watch_code.empty() && mode == 3) {
+    if (!o.is_host && !o.watch_code.empty() && o.mode == online_mode::in_match) {
         if (watch_count_fetch && watch_count_fetch->done.load()) {
             json::value v;
             if (watch_count_fetch->status == 200 && json::parse(watch_count_fetch->body, v) &&
                 v.member("watchers").kind == json::kind_number)
-                watch_count = static_cast<std::int32_t>(std::clamp(v.member("watchers").number, 0.0, 1e7));
+                o.watch_count = static_cast<std::int32_t>(std::clamp(v.member("watchers").number, 0.0, 1e7));
             watch_count_fetch.reset();
         }
-        if (!watch_count_fetch && now >= watch_count_next_ms && now - stats_shown_ms < 2000) {
-            watch_count_next_ms = now + 60000;
-            watch_count_fetch = fetch("GET", lobby_url("/v1/watch/count?w=" + watch_code), "", 5000, 4096);
+        if (!watch_count_fetch && now >= o.watch_count_next_ms && now - o.stats_shown_ms < 2000) {
+            o.watch_count_next_ms = now + 60000;
+            watch_count_fetch = calls.fetch("GET", calls.lobby_url("/v1/watch/count?w=" + o.watch_code), "", 5000, 4096);
         }
     }
 }

@@ -29,95 +29,95 @@ std::string hex16(std::uint64_t v) {
 
 }  // namespace
 
-void Online::watch(const std::string& code) {
-    if (mode != 0 || session)
-        stop();
-    watch_code = code;
+void online_watch::Spectating::watch(const std::string& code) {
+    if (o.mode != online_mode::idle || o.session)
+        calls.stop();
+    o.watch_code = code;
     watcher_id = hex16(vfnet::random_session_id());
-    vfnet::watch::begin(watching, now_ms);
-    viewer.reset();
+    vfnet::watch::begin(o.watching, o.now_ms);
+    o.viewer.reset();
     watch_pace.reset();
-    watch_info = {};
-    live_rounds = {};
-    snap_state = 0;
+    o.watch_info = {};
+    o.live_rounds = {};
+    snap_state = snap_states::not_asked;
     snap_frame = -1;
     snap_off = false;
     snap_fetch.reset();
     snap_get.reset();
-    is_host = false;
-    lobby_matched = false;
-    room_watch = {};
-    room_watch.progress_ms = now_ms;
-    mode = 4;
-    online_log("watching " + watch_code_text());
+    o.is_host = false;
+    o.lobby_matched = false;
+    o.room_watch = {};
+    o.room_watch.progress_ms = o.now_ms;
+    o.mode = online_mode::watching;
+    o.online_log("watching " + o.watch_code_text());
 }
 
-void Online::release_stream_on_thread() {
+void online_watch::Spectating::release_stream_on_thread() {
     if (watch_socket) {
         release_on_thread(std::move(watch_socket));
         watch_socket.reset();
-        if (viewer)
-            viewer->streaming = false;
+        if (o.viewer)
+            o.viewer->streaming = false;
     }
     if (stream) {
         // The reader holds its own reference and ends at its next piece.
         stream->stop = true;
         stream.reset();
-        if (viewer)
-            viewer->streaming = false;
+        if (o.viewer)
+            o.viewer->streaming = false;
     }
 }
 
-void Online::stop_watching() {
+void online_watch::Spectating::stop_watching() {
     release_stream_on_thread();
-    viewer.reset();
+    o.viewer.reset();
     seen_fetch.reset();
     frames_fetch.reset();
     snap_fetch.reset();
     snap_get.reset();
-    watching = {};
+    o.watching = {};
     watch_pace.reset();
 }
 
-void Online::watch_failed(const tr::line& line) {
-    online_log("watching " + watch_code_text() + ": " + tr::render(line, 0));
-    if (room2) {
+void online_watch::Spectating::watch_failed(const tr::line& line) {
+    o.online_log("watching " + o.watch_code_text() + ": " + tr::render(line, 0));
+    if (o.room2) {
         // In a room the line goes on; the seat step watches again later.
-        stop();
-        if (room2)
-            room2->watch_not_before = now_ms + 5000;
+        calls.stop();
+        if (o.room2)
+            o.room2->watch_not_before = o.now_ms + 5000;
         return;
     }
-    attempt += 1;
-    const std::string target = watch_code;
-    stop();
-    error = line;
-    error_phase = 0;
-    start_kind = 6;
-    watch_target = target;
-    messages.push_back({2, line});
+    o.attempt += 1;
+    const std::string target = o.watch_code;
+    calls.stop();
+    o.error = line;
+    o.error_phase = lobby_phases::none;
+    o.start_kind = 6;
+    o.watch_target = target;
+    o.messages.push_back({online_message::failure, line});
 }
 
-bool Online::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out) {
+bool online_watch::Spectating::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& error_out) {
     const vfnet::watch::MatchInfo& in = record.info;
-    if (in.game != local.game) {
+    if (in.game != o.local.game) {
         error_out = named(online_text::WATCH_OTHER_VERSION, {{"version", literal(normalise_player_name(in.game))}});
         return false;
     }
-    if (in.content != hex16(local.rom)) {
+    if (in.content != hex16(o.local.rom)) {
         error_out = named(online_text::WATCH_OTHER_ROM);
         return false;
     }
-    if (!accept_protocol(in.terms)) {
+    if (!calls.accept_protocol(in.terms)) {
         error_out = named(online_text::WATCH_OTHER_VERSION, {{"version", literal(normalise_player_name(in.build))}});
         return false;
     }
-    watch_info = in;
-    if (room2)
-        room2->watch_at = now_ms;
-    live_rounds = {};
-    adapter.sound_held = true;
-    Viewer& v = *viewer;
+    o.watch_info = in;
+    if (o.room2)
+        o.room2->watch_at = o.now_ms;
+    o.live_rounds = {};
+    o.adapter.sound_held = true;
+    Viewer& v = *o.viewer;
     v.match_id = record.id;
     v.info = in;
     v.boot = record.boot;
@@ -125,7 +125,7 @@ bool Online::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& e
     v.hashes.clear();
     v.done = 0;
     v.checking = false;
-    if (!game->begin(v.boot)) {
+    if (!o.game->begin(v.boot)) {
         v.state = Viewer::failed;
         v.why = "The match's start couldn't be loaded.";
         error_out = named(online_text::WATCH_START_BAD);
@@ -133,41 +133,41 @@ bool Online::load_watch_start(const vfnet::watch::StartInfo& record, tr::line& e
     }
     v.started = true;
     v.state = Viewer::start_loaded;
-    online_log("watching " + normalise_player_name(in.p1) + " vs " + normalise_player_name(in.p2) + " (" + in.terms +
+    o.online_log("watching " + normalise_player_name(in.p1) + " vs " + normalise_player_name(in.p2) + " (" + in.terms +
                ")");
     return true;
 }
 
-bool Online::watch_step() {
-    if (mode != 4 || !viewer)
+bool online_watch::Spectating::watch_step() {
+    if (o.mode != online_mode::watching || !o.viewer)
         return false;
-    const vfnet::watch::Pace::Outcome out = watch_pace.step(*viewer, now_ms);
+    const vfnet::watch::Pace::Outcome out = watch_pace.step(*o.viewer, o.now_ms);
     if (watch_pace.caught_up)
-        watching.caught_up = true;
+        o.watching.caught_up = true;
     if (!out.caught_up_line.empty())
-        online_log(out.caught_up_line);
+        o.online_log(out.caught_up_line);
     if (out.first_caught_up) {
         // At the players' edge: the sound held since the start plays, and
         // the front end takes the watch's start (menu, banner, log line).
-        adapter.sound_held = false;
-        messages.push_back({4, named(online_text::WATCHING_P1_VS_P2,
-                                     {{"p1", literal(normalise_player_name(watch_info.p1))},
-                                      {"p2", literal(normalise_player_name(watch_info.p2))}})});
+        o.adapter.sound_held = false;
+        o.messages.push_back({online_message::watch_began, named(online_text::WATCHING_P1_VS_P2,
+                                     {{"p1", literal(normalise_player_name(o.watch_info.p1))},
+                                      {"p2", literal(normalise_player_name(o.watch_info.p2))}})});
     }
     return out.passes > 0;
 }
 
-void Online::watch_poll() {
-    const double now = now_ms;
-    vfnet::watch::Watching& w = watching;
-    const std::string code_text = watch_code_text();
+void online_watch::Spectating::watch_poll() {
+    const double now = o.now_ms;
+    vfnet::watch::Watching& w = o.watching;
+    const std::string code_text = o.watch_code_text();
     // 1, 2: the seen answer and the next seen request.
     if (seen_fetch && seen_fetch->done.load()) {
         const int status = seen_fetch->status;
         const std::string body = seen_fetch->body;
         seen_fetch.reset();
         bool release = false;
-        const Verdict verdict = vfnet::watch::take_seen_answer(w, viewer.get(), status, body, now, release);
+        const Verdict verdict = vfnet::watch::take_seen_answer(w, o.viewer.get(), status, body, now, release);
         if (release)
             release_stream_on_thread();
         switch (verdict) {
@@ -186,101 +186,101 @@ void Online::watch_poll() {
         }
     }
     if (!seen_fetch && now >= w.seen_next_ms) {
-        w.seen_next_ms = vfnet::watch::next_seen_at(w, viewer.get(), now);
-        seen_fetch = fetch("POST", lobby_url("/v1/watch/seen?w=" + watch_code + "&s=" + watcher_id), "", 5000, 4096);
+        w.seen_next_ms = vfnet::watch::next_seen_at(w, o.viewer.get(), now);
+        seen_fetch = calls.fetch("POST", calls.lobby_url("/v1/watch/seen?w=" + o.watch_code + "&s=" + watcher_id), "", 5000, 4096);
     }
     // 3, 4: the frames' growth and the players' next match.
-    vfnet::watch::note_growth(w, viewer.get(), now);
-    if (vfnet::watch::take_up_next(w, viewer.get(), now)) {
-        if (viewer)
-            online_log("watching " + code_text + ": their next match" +
-                       (viewer->state != Viewer::over && !w.lobby_has_no_more ? " (no more frames of the last)" : ""));
+    vfnet::watch::note_growth(w, o.viewer.get(), now);
+    if (vfnet::watch::take_up_next(w, o.viewer.get(), now)) {
+        if (o.viewer)
+            o.online_log("watching " + code_text + ": their next match" +
+                       (o.viewer->state != Viewer::over && !w.lobby_has_no_more ? " (no more frames of the last)" : ""));
         release_stream_on_thread();
-        viewer = std::make_unique<Viewer>();
-        viewer->game = game;
-        viewer->on_catch_up = [this](bool on) { adapter.sound_held = on || !watching.caught_up; };
+        o.viewer = std::make_unique<Viewer>();
+        o.viewer->game = o.game;
+        o.viewer->on_catch_up = [this](bool on) { o.adapter.sound_held = on || !o.watching.caught_up; };
         frames_fetch.reset();
         snap_fetch.reset();
         snap_get.reset();
-        snap_state = 0;
+        snap_state = snap_states::not_asked;
         snap_frame = -1;
         vfnet::watch::took_up(w, now);
         watch_pace.reset();
     }
     // 5: a room's table: let a stalled or finished match go, and give up
     // when no frame is caught up for 30 s while the table plays.
-    if (room2) {
+    if (o.room2) {
         const vfnet::watch::RoomStep rs =
-            vfnet::watch::room_step(w, room_watch, viewer.get(), room2->phase, now, code_text);
+            vfnet::watch::room_step(w, o.room_watch, o.viewer.get(), o.room2->phase, now, code_text);
         if (rs.let_go) {
-            online_log(rs.line);
+            o.online_log(rs.line);
             release_stream_on_thread();
-            viewer.reset();
+            o.viewer.reset();
             frames_fetch.reset();
             snap_fetch.reset();
             snap_get.reset();
             watch_pace.reset();
-            adapter.sound_held = true;
+            o.adapter.sound_held = true;
         }
         if (rs.give_up) {
-            online_log(rs.line);
-            room2->line_moved = false;
-            stop();
-            messages.push_back({7, named(online_text::ROOM2_WATCH_FAILED)});
+            o.online_log(rs.line);
+            o.room2->line_moved = false;
+            calls.stop();
+            o.messages.push_back({online_message::page_toast, named(online_text::ROOM2_WATCH_FAILED)});
             return;
         }
-        if (!viewer)
+        if (!o.viewer)
             return;
     }
     // 6, 7: the ends of a watch by the viewer's state.
-    const Verdict verdict = vfnet::watch::judge(w, viewer.get(), now);
+    const Verdict verdict = vfnet::watch::judge(w, o.viewer.get(), now);
     switch (verdict) {
     case Verdict::none_started:
         return watch_failed(named(online_text::WATCH_NONE_STARTED, {{"code", literal(code_text)}}));
     case Verdict::restart:
-        if (viewer->snapshot_frame != 0)
+        if (o.viewer->snapshot_frame != 0)
             snap_off = true;
-        online_log("watching: " + viewer->why + " From the start again");
+        o.online_log("watching: " + o.viewer->why + " From the start again");
         release_stream_on_thread();
-        viewer.reset();
+        o.viewer.reset();
         return;
     case Verdict::out_of_step:
         return watch_failed(named(online_text::WATCH_OUT_OF_STEP));
     case Verdict::failed:
-        return watch_failed(literal(viewer->why));
+        return watch_failed(literal(o.viewer->why));
     case Verdict::match_over: {
-        LastMatch m;
+        Online::LastMatch m;
         m.valid = true;
         m.line = named(online_text::WATCH_MATCH_OVER);
         m.watched = true;
-        m.watched_names[0] = normalise_player_name(watch_info.p1);
-        m.watched_names[1] = normalise_player_name(watch_info.p2);
-        m.countries[0] = country_code(watch_info.c1);
-        m.countries[1] = country_code(watch_info.c2);
-        m.wins[0] = viewer->score[0];
-        m.wins[1] = viewer->score[1];
+        m.watched_names[0] = normalise_player_name(o.watch_info.p1);
+        m.watched_names[1] = normalise_player_name(o.watch_info.p2);
+        m.countries[0] = country_code(o.watch_info.c1);
+        m.countries[1] = country_code(o.watch_info.c2);
+        m.wins[0] = o.viewer->score[0];
+        m.wins[1] = o.viewer->score[1];
         m.seconds = static_cast<std::int32_t>((now - w.watch_start_ms) / 1000);
-        m.watched_code = watch_code;
-        if (room2) {
-            online_log("watching " + code_text + ": " + tr::render(m.line, 0) + " (still in the room's line)");
-            stop();
-            if (room2)
-                room2->watch_not_before = now + 1000;
+        m.watched_code = o.watch_code;
+        if (o.room2) {
+            o.online_log("watching " + code_text + ": " + tr::render(m.line, 0) + " (still in the room's line)");
+            calls.stop();
+            if (o.room2)
+                o.room2->watch_not_before = now + 1000;
             return;
         }
-        online_log("watching " + code_text + ": " + tr::render(m.line, 0));
-        attempt += 1;
-        stop(false, 0);
-        last_match = std::move(m);
-        messages.push_back({1, named(online_text::WATCH_MATCH_OVER)});
+        o.online_log("watching " + code_text + ": " + tr::render(m.line, 0));
+        o.attempt += 1;
+        calls.stop(false, 0);
+        o.last_match = std::move(m);
+        o.messages.push_back({online_message::match_ended, named(online_text::WATCH_MATCH_OVER)});
         return;
     }
     default:
         break;
     }
-    if (!viewer)
+    if (!o.viewer)
         return;
-    Viewer& v = *viewer;
+    Viewer& v = *o.viewer;
     const std::string match = hex16(w.watch_match);
     auto take_record = [&](const unsigned char* data, std::size_t n) {
         vfnet::watch::FrameBatch b;
@@ -292,17 +292,17 @@ void Online::watch_poll() {
     };
     // 8: the snapshot shortcut.
     snapshot_poll();
-    const bool snap_busy = snap_state == 1 || snap_state == 2;
+    const bool snap_busy = snap_state == snap_states::asked || snap_state == snap_states::downloading;
     // 9: the live feed, not while a snapshot is asked for or downloading.
     if (!snap_busy && !watch_socket && !stream && vfnet::watch::may_open_feed(w, v, now)) {
-        const std::string q = "?w=" + watch_code + "&m=" + match + "&from=" + std::to_string(v.known()) + "&s=" + watcher_id;
+        const std::string q = "?w=" + o.watch_code + "&m=" + match + "&from=" + std::to_string(v.known()) + "&s=" + watcher_id;
         if (!w.ws_off) {
             watch_socket = std::make_shared<vfnet::http::Socket>();
-            watch_socket->start(lobby_url("/v1/watch/ws" + q));
+            watch_socket->start(calls.lobby_url("/v1/watch/ws" + q));
             watch_ws_data_ms = now;
         } else {
             stream = std::make_shared<vfnet::watch::LiveStream>();
-            const std::string url = lobby_url("/v1/watch/live" + q);
+            const std::string url = calls.lobby_url("/v1/watch/live" + q);
             if (!start_counted_thread([s = stream, url] { vfnet::watch::run_live_stream(s, url); })) {
                 stream->ended = true;
             }
@@ -320,7 +320,7 @@ void Online::watch_poll() {
         if (stream->ended.load()) {
             const int status = stream->status.load();
             vfnet::watch::stream_ended(w, status, now);
-            online_log("watching: the stream ended (" + std::to_string(status) + "): asking for the frames meanwhile");
+            o.online_log("watching: the stream ended (" + std::to_string(status) + "): asking for the frames meanwhile");
             release_stream_on_thread();
         }
     }
@@ -346,7 +346,7 @@ void Online::watch_poll() {
             const int status = watch_socket->http_status();
             const std::string reason =
                 status == 429 ? "wasn't taken (busy)" : "ended (" + watch_socket->end_text() + ")";
-            online_log("watching: the WebSocket " + reason + ": asking over HTTPS meanwhile");
+            o.online_log("watching: the WebSocket " + reason + ": asking over HTTPS meanwhile");
             vfnet::watch::socket_ended(w, status, now);
             release_on_thread(std::move(watch_socket));
             watch_socket.reset();
@@ -363,10 +363,10 @@ void Online::watch_poll() {
             v.record_seen = false;
             frames_kind = kind;
             frames_fetch = kind == "start"
-                               ? fetch("GET", lobby_url("/v1/watch/start?w=" + watch_code + "&m=" + match), "", 10000,
+                               ? calls.fetch("GET", calls.lobby_url("/v1/watch/start?w=" + o.watch_code + "&m=" + match), "", 10000,
                                        4202496)
-                               : fetch("GET",
-                                       lobby_url("/v1/watch/frames?w=" + watch_code + "&m=" + match +
+                               : calls.fetch("GET",
+                                       calls.lobby_url("/v1/watch/frames?w=" + o.watch_code + "&m=" + match +
                                                  "&from=" + std::to_string(v.known())),
                                        "", 3000, 65536);
         }
@@ -380,7 +380,7 @@ void Online::watch_poll() {
         if (f->status == 404 && json::parse(f->body, j) && j.member("error").text() == "no_match" &&
             !w.lobby_has_no_more) {
             w.lobby_has_no_more = true;
-            online_log("watching " + code_text + ": the lobby has no more of this match");
+            o.online_log("watching " + code_text + ": the lobby has no more of this match");
         }
         if (f->status == 200) {
             const auto* data = reinterpret_cast<const unsigned char*>(f->body.data());
@@ -398,17 +398,17 @@ void Online::watch_poll() {
     // 11: the status line.
     const std::string line = vfnet::watch::status_line(w, v, now);
     if (!line.empty())
-        online_log(line);
+        o.online_log(line);
 }
 
-tr::line Online::watch_status_line() const {
-    if (mode != 4)
+tr::line online_watch::Spectating::watch_status_line() const {
+    if (o.mode != online_mode::watching)
         return {};
     int pct = 0;
     using S = vfnet::watch::Status;
-    switch (vfnet::watch::status_of(watching, viewer.get(), now_ms, pct)) {
+    switch (vfnet::watch::status_of(o.watching, o.viewer.get(), o.now_ms, pct)) {
     case S::looking:
-        return named(online_text::WATCH_LOOKING, {{"code", literal(watch_code_text())}});
+        return named(online_text::WATCH_LOOKING, {{"code", literal(o.watch_code_text())}});
     case S::getting:
         return named(online_text::WATCH_GETTING);
     case S::starting:
@@ -426,9 +426,9 @@ tr::line Online::watch_status_line() const {
     }
 }
 
-std::string Online::watch_status() const { return tr::render(watch_status_line(), tr::current_language()); }
+std::string online_watch::Spectating::watch_status() const { return tr::render(watch_status_line(), tr::current_language()); }
 
-bool Online::watch_live() const {
-    return viewer && viewer->state == Viewer::catching_up && viewer->lobby_frames != 0 &&
-           !vfnet::watch::between_matches(watching, *viewer, now_ms);
+bool online_watch::Spectating::watch_live() const {
+    return o.viewer && o.viewer->state == Viewer::catching_up && o.viewer->lobby_frames != 0 &&
+           !vfnet::watch::between_matches(o.watching, *o.viewer, o.now_ms);
 }

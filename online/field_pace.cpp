@@ -1,4 +1,4 @@
-#include "online/match/field_pace.h"
+#include "online/field_pace.h"
 
 #include "online/online.h"
 

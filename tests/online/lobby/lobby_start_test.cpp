@@ -3,7 +3,8 @@
 #include <sys/resource.h>
 
 #include "online/online_texts.h"
-#include "tests/online/lobby_rig.h"
+#include "tests/online/lobby/lobby_rig.h"
+#include "tests/support/online_parts.h"
 
 namespace qv::online_test {
 namespace {
@@ -307,14 +308,14 @@ TEST_F(LobbyStart, RandomCountAsksAtMostEveryThirtySeconds) {
     p.online.count_clock = [&t] { return t; };
     const OnlineSettings s = lobby_settings(lobby, "ME");
     EXPECT_EQ(p.online.random_count(s), -1);
-    ASSERT_TRUE(qvtest::wait_until([&] { return !p.online.random_count_busy->load(); }));
+    ASSERT_TRUE(qvtest::wait_until([&] { return !lobby_of(p.online).random_count_busy->load(); }));
     EXPECT_EQ(p.online.random_count(s), 12);
     t += 10000;
     p.online.random_count(s);
     EXPECT_EQ(request_log(lobby, "/v1/random/count").size(), 1u);
     t += 21000;
     p.online.random_count(s);
-    ASSERT_TRUE(qvtest::wait_until([&] { return !p.online.random_count_busy->load(); }));
+    ASSERT_TRUE(qvtest::wait_until([&] { return !lobby_of(p.online).random_count_busy->load(); }));
     EXPECT_EQ(request_log(lobby, "/v1/random/count").size(), 2u);
     // Not while an attempt runs, and never with the lobby set to none.
     t += 40000;

@@ -11,6 +11,7 @@
 #include "online/online.h"
 #include "tests/online/wait.h"
 #include "tests/support/lobby_process.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -153,12 +154,12 @@ TEST_F(Requests, ReleaseThreadTakesTheTearDown) {
 TEST_F(Requests, RoomSocketReleased) {
     Online o;
     o.room_socket = std::make_shared<vfnet::http::Socket>();
-    o.room_socket_room = "ABCDEF";
+    lobby_of(o).room_socket_room = "ABCDEF";
     o.room_socket->start("ws://127.0.0.1:" + std::to_string(lobby.port()) + "/v1/room/ABCDEF/ws");
     ASSERT_TRUE(qvtest::wait_until([&] { return o.room_socket->state() == vfnet::http::Socket::open; }));
     o.release_room_socket();
     EXPECT_FALSE(o.room_socket);
-    EXPECT_EQ(o.room_socket_room, "");
+    EXPECT_EQ(lobby_of(o).room_socket_room, "");
     ASSERT_TRUE(qvtest::online_threads_gone());
     EXPECT_TRUE(qvtest::wait_until([&] {
         json::value v;
