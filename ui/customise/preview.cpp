@@ -51,6 +51,13 @@ void Preview::start(const std::string& zip, MachineMaker make) {
             impl->body(zip, std::move(make));
         });
     } catch (const std::system_error& e) {
+        // No thread, no picture ever: its owners see a failed preview at
+        // once rather than waiting out their time limits.
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->error = "thread constructor failed";
+        }
+        state.exchange(4);
         throw std::system_error(e.code(), "thread constructor failed");
     }
 }
@@ -96,6 +103,8 @@ void Preview::set_shown(bool idle) {
     }
     impl->wake.notify_all();
 }
+
+void Preview::set_raster(uint8_t choice) { impl->raster.exchange(int32_t(choice)); }
 
 std::string Preview::error() {
     std::lock_guard<std::mutex> lock(impl->mutex);

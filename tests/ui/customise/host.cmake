@@ -8,6 +8,15 @@ qv_test(customise_host_tests LABEL customise
 qv_test(swatch_port_tests LABEL swatches
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/swatch_port_test.cpp
   LIBS qv_customise)
+# With a stack limit of about a terabyte no thread gets its stack: the
+# port's preview cannot start, and says so.
+if(TARGET swatch_port_tests)
+  add_test(NAME swatch_port_thread_start_fails
+    COMMAND sh -c "ulimit -s 1000000000 && exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=SwatchPort.DISABLED_AThreadThatCannotStartIsAFailedPreview"
+            $<TARGET_FILE:swatch_port_tests>)
+  set_tests_properties(swatch_port_thread_start_fails PROPERTIES LABELS "swatches;nosan"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
+endif()
 
 # n2run swatches on the preview's stand-in set: one set job on a real
 # hidden board, the file written (minutes: each hair and eye render drives

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -147,6 +148,24 @@ TEST(SwatchPort, ALoadingThatFailsIsAFailedPreview) {
     EXPECT_FALSE(port.ready_frame(port.set_look(0, 0, naomi2::Vf4Look{}), f));
     EXPECT_TRUE(port.textures().empty());
     port.clear_textures();
+}
+
+// Run by CTest in a process whose threads cannot get a stack: a preview
+// thread that cannot be made is a failed preview at once, so the worker's
+// renders give up instead of waiting out their 40 s each.
+TEST(SwatchPort, DISABLED_AThreadThatCannotStartIsAFailedPreview) {
+    PaintedBoard* board = nullptr;
+    vf4preview::SwatchPort port(maker(board));
+    bool thrown = false;
+    try {
+        port.start("/x/vf4evoct.zip");
+    } catch (const std::system_error& e) {
+        thrown = std::string(e.what()).find("thread constructor failed") != std::string::npos;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(port.failed());
+    swatches::Frame f;
+    EXPECT_FALSE(port.ready_frame(port.set_look(0, 0, naomi2::Vf4Look{}), f));
 }
 
 TEST(SwatchPort, ASetJobOnARealPreviewGivesTheBoardsColours) {
