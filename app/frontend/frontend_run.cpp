@@ -322,12 +322,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // game's texture table, again after a renderer reset or another game.
     EmblemAtlas emblems;
     front.draw_emblem = [&](SDL_Renderer* r, int n, const SDL_FRect& rect) {
-        emblems.check(r, board.media.rom.data(), front.emblems_lost, [&]() -> std::vector<uint32_t> {
-            if (!front.current_set || front.current_set->set != "vf4tuned" || !game.hold()) return {};
-            std::vector<uint32_t> px = emblem_atlas_pixels(board.media.rom.data(), board.media.rom.size(),
-                                                           board.system_ram.data(), board.system_ram.size());
+        emblems.check(r, board.media.rom.data(), front.emblems_lost, [&](std::vector<uint32_t>& px) {
+            if (!front.current_set || front.current_set->set != "vf4tuned") return true;  // none on this version
+            // The table lives in the game's RAM: read between fields.
+            if (!game.hold()) return false;
+            px = emblem_atlas_pixels(board.media.rom.data(), board.media.rom.size(), board.system_ram.data(),
+                                     board.system_ram.size());
             game.release();
-            return px;
+            return true;
         });
         return emblems.draw(r, n, rect);
     };
