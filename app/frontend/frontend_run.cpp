@@ -434,9 +434,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         preview_slot.picture.pictures_per_field = customise::pictures_per_field(window.refresh_hz());
     }
     // The root page's Customize row.
-    menus.customise_value = [&board] {
-        return naomi2::vf4_version_table(board) ? std::string() : tr::str({customise::text_id::CU_NOT_HERE});
-    };
+    menus.customise_value = [&board] { return customise::row_value(customise::host_game(board)); };
     menus.customise_open = [&] {
         if (!naomi2::vf4_version_table(board)) return;
         if (menus.ordinary_root) menus.ordinary_root();
