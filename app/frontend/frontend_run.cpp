@@ -239,6 +239,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     };
     MenuFront& front = menus.front;
     menus.ordinary_root = preview_starter(preview_slot, board, st.zip, st.set_folder, s, window.sdl());
+    // The Menu key that opened the menu closes it again.
+    menus.menu.menu_key = [&input, &s](const SDL_Event& e) { return input.menu_event(e, s); };
     // The window's shape reaches the renderer's Fit at once, also while the
     // menu takes the window's events.
     auto publish_fit = [&] {
