@@ -188,6 +188,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     game.make_rec = st.make_rec;
     if (hooks) game.on_frame = hooks->each_frame;
     game.on_samples = [&audio](std::vector<int16_t>& samples) { audio.push(samples); };
+    game.skip_boot = boot_unshown(st) ? 1 : 0;
     game.start(std::move(st.rec));
 
     Input input;
@@ -544,6 +545,9 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
 
         const bool online_fields = online_play->run_fields(words[0], words[1]);
         const uint64_t count = game.field_count();
+        // The play style as it is now, for the next power-on (an online
+        // match's end among them).
+        game.skip_boot = boot_unshown(st) ? 1 : 0;
         if (camera.on && !menus.menu.is_open()) {
             // W A S D move, R and F rise and sink, by the fields that ran.
             auto held = [&keys](SDL_Scancode k) { return keys[size_t(k)] ? 1.0f : 0.0f; };
@@ -554,7 +558,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         camera_fields = count;
         // The menu may have changed V-Sync or the limit: read once a pass.
         const auto [clock_paced, present_ns] = pacing();
-        if (online_fields) {
+        if (online_fields || game.skipping_boot()) {
+            // The clock counts from the end of an unshown boot.
             base_fields = count;
             base_ns = plat::current_time_ns();
         } else if (!user_paused && !menus.menu.is_open()) {

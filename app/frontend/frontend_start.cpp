@@ -330,6 +330,10 @@ bool apply_play_style(naomi2::Board& board, const Settings& s, bool first_start)
     return true;
 }
 
+bool boot_unshown(const Startup& st) {
+    return !st.settings.arcade && !st.launch.show_boot && st.board && naomi2::has_main_program_entry(*st.board);
+}
+
 void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePending* arcade) {
     if (!game.hold()) return;
     if (arcade) write_arcade_values(board, *arcade, "Arcade: the game's settings changed, saved for its start");
@@ -340,7 +344,8 @@ void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePen
     board.reset();
     std::memcpy(board.sram, sram.data(), sram.size());
     game.generation.fetch_add(1);
-    game.booting = 1;
+    game.skip_boot = boot_unshown(st) ? 1 : 0;
+    game.power_on();
     std::fprintf(stderr, "game: restarted\n");
     game.release();
 }

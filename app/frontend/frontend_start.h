@@ -77,5 +77,9 @@ bool apply_play_style(naomi2::Board& board, const Settings& s, bool first_start 
 // reset keeping the backup memory with the play style and cabinet now set,
 // go on.
 void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePending* arcade = nullptr);
+// The PC play style skips the boot screen at every power-on: the board runs
+// unshown to the game's first frame, when the game's ROM header names where
+// its main program goes; Arcade and --show-boot keep the boot screen.
+bool boot_unshown(const Startup& st);
 
 }  // namespace frontend
