@@ -239,7 +239,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
-    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, st.set_folder, s, window.sdl());
+    // The customise preview draws with the main picture's 3D renderer, and
+    // on the CPU once the main picture fell back to it.
+    auto preview_raster = [&draw, &drawing]() -> uint8_t {
+        if (!draw.gpu.load() || drawing->gpu_fell_back()) return 0;
+        return draw.graphics_card_only.load() ? 2 : 1;
+    };
+    menus.ordinary_root =
+        preview_starter(preview_slot, board, st.zip, st.set_folder, s, window.sdl(), preview_raster);
     // The Menu key that opened the menu closes it again.
     menus.menu.menu_key = [&input, &s](const SDL_Event& e) { return input.menu_event(e, s); };
     // The window's shape reaches the renderer's Fit at once, also while the
@@ -452,6 +459,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         // is not drawn.
         read_swatch_book(preview_slot, board, st.zip, st.set_folder);
         customise::picture_idling(preview_slot.picture, SDL_GetTicks64());
+        if (preview_slot.preview) preview_slot.preview->set_raster(preview_raster());
         if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

@@ -35,6 +35,10 @@ public:
     uint64_t set_look(int32_t fighter, int32_t costume, const naomi2::Vf4Look& look);
     void set_stage(int32_t stage);
     void set_shown(bool idle);
+    // The player's 3D renderer: 0 the CPU, 1 the GPU, 2 the GPU on a
+    // graphics card only (Auto). The hidden board's renderer follows it
+    // from its next shown field.
+    void set_raster(uint8_t choice);
 
     // Owner-side reads, each under the mutex.
     std::string error();

@@ -123,6 +123,8 @@ Preview::Impl::Way Preview::Impl::show() {
             yaw.exchange(yaw.load() + r);
         aim_camera();
         machine->view_options(scale_request.load(), texture_option.load());
+        if (const int32_t r = raster.load(); r >= 0)
+            machine->raster_choice(uint8_t(r));
         field_start = t;
         const int64_t before = machine->now_ns();
         run_field(0);

@@ -87,6 +87,7 @@ endif()
 if(NOT QV_FUZZ)
   qv_test(preview_board_tests LABEL preview RESOURCE_LOCK preview_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_board_test.cpp
+            ${CMAKE_SOURCE_DIR}/tests/render/gpu/driver_suppressions.cpp
     LIBS qv_customise qv_test_support)
   if(TARGET preview_board_tests)
     add_dependencies(preview_board_tests qv_preview_fixture)
