@@ -3,6 +3,8 @@
 #include "ui/customise/looks_store.h"
 #include "ui/customise/preview_impl.h"
 
+#include "plat/memory.h"
+
 #include <cstdlib>
 #include <system_error>
 
@@ -100,8 +102,17 @@ void Preview::set_shown(bool idle) {
         if (impl->idle == uint8_t{idle})
             return;
         impl->idle = idle;
+        // Nobody looks now: the finished pictures queued since the last
+        // look, and the spare buffers, go; the page keeps its own copy of
+        // the last one it showed.
+        if (idle) {
+            vf4preview::drop_done_pictures(impl->pictures);
+            impl->pictures.pixel_pool.clear();
+        }
     }
     impl->wake.notify_all();
+    if (idle)
+        plat::give_back_free_memory();
 }
 
 void Preview::set_raster(uint8_t choice) { impl->raster.exchange(int32_t(choice)); }
@@ -135,6 +146,11 @@ bool Preview::take_due_picture(int64_t now_ns) {
         return false;
     take_picture(impl->pictures);
     return true;
+}
+
+void Preview::drop_done_pictures() {
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    vf4preview::drop_done_pictures(impl->pictures);
 }
 
 bool Preview::shown_picture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {

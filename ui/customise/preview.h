@@ -47,6 +47,9 @@ public:
     bool ready_picture(uint64_t request, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
     // The due picture (when one is queued) into the shown one; false when none.
     bool take_due_picture(int64_t now_ns);
+    // The finished pictures nobody will show leave the queue (the swatch
+    // worker's preview, whose owner reads only the ready picture).
+    void drop_done_pictures();
     // A copy of the shown picture; false while there is none.
     bool shown_picture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
     uint64_t taken();

@@ -96,6 +96,10 @@ Preview::Impl::Way Preview::Impl::show() {
         {
             std::unique_lock<std::mutex> lock(mutex);
             if (idle && !stop && request == taken) {
+                // What the last fields queued before the thread saw the
+                // flag goes too: nobody looks.
+                vf4preview::drop_done_pictures(pictures);
+                pictures.pixel_pool.clear();
                 ++idle_waits;
                 wake.wait(lock, [this] { return !idle || request != taken || stop; });
                 t = machine->now_ns();

@@ -42,7 +42,7 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ)
   list(FILTER QV_PREVIEW_SOURCES EXCLUDE REGEX "preview_(board|start)[^/]*\\.cpp$")
   qv_test(preview_tsan_tests LABEL preview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp ${QV_PREVIEW_SOURCES}
-            ${CMAKE_SOURCE_DIR}/ui/customise/looks_store.cpp
+            ${CMAKE_SOURCE_DIR}/ui/customise/looks_store.cpp ${CMAKE_SOURCE_DIR}/plat/memory.cpp
     LIBS qv_game)
   if(TARGET preview_tsan_tests)
     target_compile_options(preview_tsan_tests PRIVATE -fsanitize=thread)

@@ -204,6 +204,19 @@ TEST(SwatchPort, ASetJobOnARealPreviewGivesTheBoardsColours) {
     }
     ASSERT_TRUE(until([&] { return port->paused(); }));
     const vf4preview::Preview::Impl& p = *port->preview().impl;
+    // The thread waits once it has seen the pause.
+    ASSERT_TRUE(until([&] {
+        std::lock_guard<std::mutex> lock(port->preview().impl->mutex);
+        return p.idle_waits > 0;
+    }));
+    // Its pictures, which nobody shows, went as they were finished: none
+    // finished is left queued, and no spare buffer is kept while paused.
+    {
+        std::lock_guard<std::mutex> lock(port->preview().impl->mutex);
+        EXPECT_TRUE(std::none_of(p.pictures.queue.begin(), p.pictures.queue.end(),
+                                 [](const vf4preview::Picture& q) { return q.done != 0; }));
+        EXPECT_TRUE(p.pictures.pixel_pool.empty());
+    }
     EXPECT_EQ(p.texture_option.load(), 0);
     EXPECT_EQ(p.scale_request.load(), 1);
     EXPECT_EQ(p.yaw.load(), 70.f);
