@@ -532,6 +532,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         menus.watching = online_play->online.mode == 4;
         menus.online_activity = {online_play->online.mode, online_play->online.room2 ? 1 : 0};
         if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
+        if (hooks && hooks->each_swatch_state)
+            hooks->each_swatch_state(preview_slot.book && preview_slot.book->busy.load());
         apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, [&menus](const unlocks::Notice& n) {
             menus.menu.show_unlock_card({n.badge.big, n.badge.unit, n.label, n.title, n.sub, n.badge.word});
         });
