@@ -83,6 +83,16 @@ if(NOT QV_FUZZ)
     COMMENT "writing the boot-screen set"
     VERBATIM)
   add_custom_target(qv_boot_set ALL DEPENDS ${QV_BOOT_DIR}/vf4cart.zip ${QV_BOOT_DIR}/naomi2.zip)
+  # The same in a real X window under Xvfb, judged by its framebuffer and
+  # the disk driver's sound file; screenshots in build/tests/boot-x11.
+  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT QV_SANITIZE AND Python3_Interpreter_FOUND)
+    add_test(NAME frontend_boot_x11
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/boot_x11.py --program $<TARGET_FILE:quorvane>
+              --set ${QV_BOOT_DIR} --work ${CMAKE_BINARY_DIR}/tests/boot-x11)
+    set_tests_properties(frontend_boot_x11 PROPERTIES LABELS "frontend;nosan" RESOURCE_LOCK x11 TIMEOUT 300
+      PASS_REGULAR_EXPRESSION "boot_x11: ok")
+  endif()
   qv_test(frontend_boot_tests LABEL frontend
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/boot_skip_test.cpp
     LIBS qv_app)
