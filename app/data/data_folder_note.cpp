@@ -33,12 +33,12 @@ bool said_before(const std::string& folder, std::int32_t reason) {
 }
 
 int notice_text(const Choice& choice) {
-    static constexpr texts::Id fallbacks[] = {texts::DATA_USER_HIDDEN_COPY, texts::DATA_USER_SYSTEM,
-                                              texts::DATA_USER_LOCKED, texts::DATA_USER_NO_ROOM,
-                                              texts::DATA_USER_COPY_FAILED};
+    static constexpr texts::Id fallbacks[] = {tr::DATA_USER_HIDDEN_COPY, tr::DATA_USER_SYSTEM,
+                                              tr::DATA_USER_LOCKED, tr::DATA_USER_NO_ROOM,
+                                              tr::DATA_USER_COPY_FAILED};
     if (choice.reason >= hidden_copy && choice.reason <= copy_failed)
         return fallbacks[choice.reason - hidden_copy];
-    return choice.brought.empty() ? 0 : texts::DATA_COPIED;
+    return choice.brought.empty() ? 0 : tr::DATA_COPIED;
 }
 
 void say_notice(Choice& choice, const std::function<void(const std::string& text, double seconds)>& toast) {

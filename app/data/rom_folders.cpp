@@ -48,13 +48,13 @@ std::string find_assets_folder(const std::string& base) {
 std::string explain_game_not_loaded(const RomCheck& check) {
     switch (check.status) {
     case RomStatus::not_found:
-        return texts::format(texts::G_WHY_NOT_FOUND, {{"file", check.detail}});
+        return texts::format(tr::G_WHY_NOT_FOUND, {{"file", check.detail}});
     case RomStatus::not_a_set:
-        return texts::format(texts::G_WHY_NOT_A_SET, {{"file", check.detail}});
+        return texts::format(tr::G_WHY_NOT_A_SET, {{"file", check.detail}});
     case RomStatus::no_bios:
-        return texts::format(texts::G_WHY_NO_BIOS);
+        return texts::format(tr::G_WHY_NO_BIOS);
     case RomStatus::no_disc:
-        return texts::format(texts::G_WHY_NO_DISC, {{"file", check.detail}});
+        return texts::format(tr::G_WHY_NO_DISC, {{"file", check.detail}});
     default:
         return {};
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "base/safe_file.h"
 #include "online/rooms2/room2_record.h"
 
