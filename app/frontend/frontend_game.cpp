@@ -254,8 +254,8 @@ bool GameThread::run_field() {
         skip_ = 2;
         skip_fields_ = 0;
     }
-    if (skip_.load() != 0 && ++skip_fields_ > kSkipFields) {
-        std::fprintf(stderr, "game: the boot ran %u fields %s; shown from here\n", kSkipFields,
+    if (skip_.load() != 0 && ++skip_fields_ > (skip_.load() == 1 ? kSkipToLoad : kSkipToFrame)) {
+        std::fprintf(stderr, "game: the boot ran %u fields %s; shown from here\n", skip_fields_ - 1,
                      skip_.load() == 1 ? "without the main program's load" : "without a frame after it");
         skip_ = 0;
     }

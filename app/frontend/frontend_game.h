@@ -124,10 +124,11 @@ public:
     // The PC play style's rule, read at each power-on: the board runs as
     // fast as it can, with no picture and no sound handed on, until the
     // first frame captured once the game's main program is in RAM (at most
-    // 1,800 fields to get there, and as many again to that frame). The
-    // fields it runs are not counted in field_count.
+    // 1,800 fields to get there, and 600 more to that frame: a game draws
+    // soon after it starts). The fields it runs are not counted in
+    // field_count.
     std::atomic<uint8_t> skip_boot{0};
-    static constexpr uint32_t kSkipFields = 1800;
+    static constexpr uint32_t kSkipToLoad = 1800, kSkipToFrame = 600;
     // Raised by the arcade-settings row: once the game's own program has
     // drawn (the boot frame is past), TEST is held for 10 fields.
     std::atomic<uint8_t> service_request{0};

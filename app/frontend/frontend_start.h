@@ -37,6 +37,9 @@ struct Startup {
     std::function<std::unique_ptr<sh4::Recompiler>()> make_rec;
     bool relaunch_requested = false;
     bool sdl_started = false;
+    // The game's ROM header names where its main program goes (read once:
+    // a DIMM board's memory may change under the game thread later).
+    bool main_program_entry = false;
     ~Startup();
 };
 
