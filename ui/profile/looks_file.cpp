@@ -195,13 +195,7 @@ struct Reader {
     }
 };
 
-}  // namespace
-
-bool write_looks_file(const Store& store, const std::string& path, const SaveFileOps& ops) {
-    const std::string temp = path + ".new";
-    std::FILE* f = open_saved_file(temp, path, "w", ops);
-    if (!f)
-        return false;
+void write_looks(std::FILE* f, const Store& store) {
     std::fputs("# Game > Customize's looks: each profile, its look worn by each fighter (active), and its looks\n"
                "# (slot = fighter, slot, 4 items, 4 colors, hair, eyes, name; vf1 = fighter, slot: its VF1 model on;\n"
                "# moves = fighter, slot, change moves: 1 A's option 2, 2 B's; rgb = fighter, slot, each color's own: "
@@ -224,7 +218,15 @@ bool write_looks_file(const Store& store, const std::string& path, const SaveFil
                     write_slot(f, fi, si, slot);
             }
     }
-    return finish_saved_file(f, temp, path, ops);
+}
+
+}  // namespace
+
+bool write_looks_file(const Store& store, const std::string& path, const SaveFileOps& ops) {
+    // A temporary of a fresh name beside the file (through a link, beside
+    // the file it names): a fixed name could hold a FIFO or a link that
+    // something else left there.
+    return save_file_by(path, [&](std::FILE* f) { write_looks(f, store); }, ops);
 }
 
 bool read_looks_file(Store& store, const std::string& path, const LegacyLooks& legacy) {
@@ -236,6 +238,9 @@ bool read_looks_file(Store& store, const std::string& path, const LegacyLooks& l
         std::fclose(f);
         return false;
     }
+    // Only a first start has nothing there; anything else is said.
+    if (!nothing_at(path))
+        std::fprintf(stderr, "looks: %s; not read\n", error.c_str());
     bool any = false;
     for (int fi = 0; fi < kFighters; ++fi) {
         const auto& src = legacy[static_cast<size_t>(fi)];

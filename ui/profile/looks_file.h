@@ -14,12 +14,14 @@ namespace looks {
 // items, four colours, hair, eyes.
 using LegacyLooks = std::array<std::array<uint8_t, 10>, kFighters>;
 
-// Writes the whole file through `path` + ".new". True when `path` now
-// holds it; a failure is logged ("couldn't save ...") and the old file stays.
+// Writes the whole file through a temporary of a fresh name. True when
+// `path` now holds it; a failure is logged ("couldn't save <path>: <why>")
+// and the old file stays.
 bool write_looks_file(const Store& store, const std::string& path, const SaveFileOps& ops = {});
 
 // Fills a freshly reset store from `path`; with no readable file, takes the
-// legacy looks into slot 0 of profile 0. True when the store must be written
+// legacy looks into slot 0 of profile 0. Only a regular file is read: a
+// FIFO, a device or a folder there is refused with a log line. True when the store must be written
 // at the next save (legacy looks were taken and one was not all zero).
 bool read_looks_file(Store& store, const std::string& path, const LegacyLooks& legacy);
 

@@ -104,9 +104,11 @@ naomi2::Vf4Look check_look_unlocks(const naomi2::Vf4Look& look, const Fighter& r
 const char* fighter_name(int32_t fighter);
 std::optional<std::string> item_display_name(int32_t fighter, int32_t item, bool alternate);
 
-// Unreadable or missing: the store keeps its defaults.
+// Unreadable or missing: the store keeps its defaults. Only a regular file
+// is read; anything else there (a FIFO, a device, a folder) is logged.
 void read_unlocks_file(Store& store, const std::string& path);
-// Through `path` + ".tmp"; true when `path` now holds it.
+// Through a temporary of a fresh name; true when `path` now holds it, a
+// failure logged with its reason.
 bool write_unlocks_file(const Store& store, const std::string& path, const SaveFileOps& ops = {});
 
 }  // namespace unlocks

@@ -76,8 +76,11 @@ bool fighter_default(const Fighter& f) {
 void read_unlocks_file(Store& store, const std::string& path) {
     std::string error;
     std::FILE* f = open_regular_file(path, error);
-    if (!f)
+    if (!f) {
+        if (!nothing_at(path))
+            std::fprintf(stderr, "unlocks: %s; not read\n", error.c_str());
         return;
+    }
     looks::for_each_line(f, [&](std::string_view line) {
         Scan s{line};
         if (key_is(s, "titles"))
@@ -89,11 +92,9 @@ void read_unlocks_file(Store& store, const std::string& path) {
     std::fclose(f);
 }
 
-bool write_unlocks_file(const Store& store, const std::string& path, const SaveFileOps& ops) {
-    const std::string temp = path + ".tmp";
-    std::FILE* f = open_saved_file(temp, path, "w", ops);
-    if (!f)
-        return false;
+namespace {
+
+void write_unlocks(std::FILE* f, const Store& store) {
     std::fputs("# Items earned by playing: fighter = profile, fighter, rank points, wins, losses, the items earned\n"
                "# (64 hex digits, a bit an item by its number, item 255's first); titles = profile, fighter, versus "
                "games,\n"
@@ -124,7 +125,13 @@ bool write_unlocks_file(const Store& store, const std::string& path, const SaveF
                 std::fprintf(f, " %d", c);
             std::fputc('\n', f);
         }
-    return finish_saved_file(f, temp, path, ops);
+}
+
+}  // namespace
+
+bool write_unlocks_file(const Store& store, const std::string& path, const SaveFileOps& ops) {
+    // A temporary of a fresh name, as every file of the data folder.
+    return save_file_by(path, [&](std::FILE* f) { write_unlocks(f, store); }, ops);
 }
 
 }  // namespace unlocks
