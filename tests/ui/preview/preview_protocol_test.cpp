@@ -281,6 +281,13 @@ TEST(PreviewProtocol, ShortWayProvedUsedAndRefused) {
         halt(p);
         EXPECT_EQ(p.impl->short_way[0].valid, leak ? 0 : 1) << leak;
         EXPECT_EQ(p.impl->short_way[0].refused, leak ? 1 : 0) << leak;
+        // What the proof no longer needs is given back: the RAM copy after
+        // the selection, and a refused record's snapshot and copy.
+        EXPECT_EQ(p.impl->select_ram.capacity(), 0u) << leak;
+        if (leak) {
+            EXPECT_EQ(p.impl->short_way[0].snapshot.capacity(), 0u);
+            EXPECT_EQ(p.impl->short_way[0].select_ram.capacity(), 0u);
+        }
         EXPECT_EQ(log.find("the short way") != std::string::npos, !leak) << log;
         EXPECT_EQ(p.impl->loading_fighter, 2);
         EXPECT_EQ(f->ram_[0x5000], 2);
