@@ -132,6 +132,12 @@ class Display:
                  or self.xvfb.poll() is not None)
         if self.xvfb.poll() is not None:
             raise Failure("Xvfb ended at once")
+        # The socket shows before the server takes clients on a loaded machine.
+        wait_for("Xvfb to take clients", lambda: self.xvfb.poll() is not None or subprocess.run(
+            ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=WAIT_S).returncode == 0,
+            step=0.1)
+        if self.xvfb.poll() is not None:
+            raise Failure("Xvfb ended at once")
 
     def frame(self):
         return frame(self.fb_dir)
