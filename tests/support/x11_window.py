@@ -142,8 +142,12 @@ class Display:
     def frame(self):
         return frame(self.fb_dir)
 
-    def xdotool(self, *args):
-        out = subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True, timeout=WAIT_S)
+    def xdotool(self, *args, bound=WAIT_S):
+        try:
+            out = subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True, text=True,
+                                 timeout=bound)
+        except subprocess.TimeoutExpired:
+            raise Failure("xdotool %s took more than %d s" % (" ".join(args), bound))
         if out.returncode != 0:
             raise Failure("xdotool %s: %s" % (" ".join(args), out.stderr.strip()))
         return out.stdout.strip()
@@ -157,7 +161,8 @@ class Display:
         return subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=err)
 
     def window_of(self, proc):
-        window = self.xdotool("search", "--sync", "--pid", str(proc.pid)).split()[-1]
+        # A loaded machine can take minutes to start the program.
+        window = self.xdotool("search", "--sync", "--pid", str(proc.pid), bound=3 * WAIT_S).split()[-1]
         self.xdotool("windowfocus", "--sync", window)
         return window
 
