@@ -18,6 +18,7 @@
 
 #include "app/frontend/frontend_run.h"
 #include "tests/support/demo_run.h"
+#include "tests/support/sanitized_run.h"
 #include "ui/menu.h"
 
 namespace {

@@ -99,6 +99,9 @@ if(NOT QV_FUZZ)
   if(TARGET frontend_boot_tests)
     target_compile_definitions(frontend_boot_tests PRIVATE QV_BOOT_SET="${QV_BOOT_DIR}/vf4cart.zip")
     add_dependencies(frontend_boot_tests qv_boot_set)
+    if(QV_SANITIZE)
+      target_compile_definitions(frontend_boot_tests PRIVATE QV_SANITIZED_RUN=1)
+    endif()
   endif()
 
   # The profiles' files in the running front end.

@@ -147,6 +147,9 @@ TEST(PreviewBoard, SetNameOfTheZip) {
 // CPU, made again when the choice changes; each gives the stand-in's
 // picture.
 TEST(PreviewBoard, TheRendererFollowsThePlayersChoice) {
+#ifdef QV_SANITIZED_RUN
+    GTEST_SKIP() << "the Vulkan driver is unloaded before the leak check";
+#endif
     vf4preview::Version v;
     std::string error;
     testing::internal::CaptureStderr();
