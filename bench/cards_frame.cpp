@@ -73,8 +73,9 @@ bool bench_cards_frame(ui::game_menu& menu) {
     frontend::EmblemAtlas atlas;
     bool lost = false;
     static const std::uint8_t rom_tag = 0;
-    atlas.check(r, &rom_tag, lost, [] {
-        return std::vector<std::uint32_t>(std::size_t(frontend::kEmblemAtlasW) * frontend::kEmblemAtlasH, 0x80FF8040u);
+    atlas.check(r, &rom_tag, lost, [](std::vector<std::uint32_t>& px) {
+        px.assign(std::size_t(frontend::kEmblemAtlasW) * frontend::kEmblemAtlasH, 0x80FF8040u);
+        return true;
     });
     ui::menu_page page = online_menu::emblem_page(
         menu, "Emblem", 1, 175, [&atlas](SDL_Renderer* rr, int n, const SDL_FRect& box) { return atlas.draw(rr, n, box); },

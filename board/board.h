@@ -210,4 +210,14 @@ uint64_t state_hash(const Board& board);
 // with no snapshot header: lets a caller say why a load was refused.
 uint32_t snapshot_version(const uint8_t* data, size_t n);
 
+// The game's ROM header names where the BIOS copies the game's main program:
+// its first load entry (ROM offset in 29 bits at 0x360, RAM address in 25
+// bits at 0x364, length at 0x368). The game has one when the header is there
+// and the entry, cut to 256 bytes, is not empty and fits ROM and RAM.
+bool has_main_program_entry(const Board& board);
+// Whether the main program has been copied into RAM: the entry's first 256
+// bytes (at most) in RAM equal the ROM's. Never with a header shorter than
+// 876 bytes or an entry outside ROM or RAM; at once with an empty entry.
+bool main_program_loaded(const Board& board);
+
 }  // namespace naomi2

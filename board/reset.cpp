@@ -1,9 +1,10 @@
-// Power-on reset: memories cleared, every device at its reset values, the
+// Power-on reset: memories cleared (their pages handed back until used), every device at its reset values, the
 // processor at the reset vector and the free-running events armed. The
 // loaded game, the BIOS, the front end's hooks and the wiring survive.
 #include <algorithm>
 #include <cstring>
 
+#include "base/sparse_pages.h"
 #include "board/board.h"
 #include "board/system/video_timing.h"
 
@@ -12,15 +13,15 @@ namespace naomi2 {
 void Board::reset() {
     ++reset_count;
 
-    std::fill(system_ram.begin(), system_ram.end(), 0);
-    std::fill(wave_ram.begin(), wave_ram.end(), 0);
-    std::fill(texture_ram.begin(), texture_ram.end(), 0);
+    base::clear_sparse(system_ram.data(), system_ram.size());
+    base::clear_sparse(wave_ram.data(), wave_ram.size());
+    base::clear_sparse(texture_ram.data(), texture_ram.size());
     // Texture RAM is stamped so the frame sink recopies it; the others are
     // cleared silently (a snapshot after a reset is full anyway, because the
     // reset count differs).
     std::fill(vram_stamps.begin(), vram_stamps.end(), vram_stamp);
     std::fill(texture_ram_stamps.begin(), texture_ram_stamps.end(), snapshot_stamp);
-    std::fill(area10_ram.begin(), area10_ram.end(), 0);
+    base::clear_sparse(area10_ram.data(), area10_ram.size());
 
     unbacked.clear();
 

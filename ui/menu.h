@@ -136,6 +136,10 @@ public:
     std::function<std::uint64_t()> ticks;
     // Run whenever the menu closes (the front end lets the game go on).
     std::function<void()> on_close;
+    // Whether an event is a press of the game's Menu control (its keys or
+    // pad buttons): one that the menu and the page leave unused closes the
+    // menu from any page. Esc stays the menu's Back.
+    std::function<bool(const SDL_Event&)> menu_key;
 
     document* menu_doc() { return menu_.get(); }
     document* screen_doc() { return screen_.get(); }

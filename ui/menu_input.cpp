@@ -125,6 +125,11 @@ bool game_menu::handle_event(const SDL_Event& e) {
         act();
         return true;
     }
+    // The game's own Menu key or button closes the whole menu, as it opened
+    // it, where it means nothing else here (a key being typed into an entry
+    // page is the page's).
+    if (v == verb::none && menu_key && !(e.type == SDL_KEYDOWN && top.page.text_entry) && menu_key(e))
+        v = verb::close;
     // On a drawn screen Left and Right move, unless the row has a change.
     const bool moves = top.page.render && !(top.selected >= 0 && top.selected < static_cast<int>(top.page.rows.size()) &&
                                             top.page.rows[top.selected].change);

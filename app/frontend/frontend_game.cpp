@@ -113,6 +113,7 @@ GameThread::~GameThread() {
 }
 
 void GameThread::start(std::unique_ptr<sh4::Recompiler> rec) {
+    power_on();
     rec_ = std::move(rec);
     board_.cpu.rec = rec_.get();
     board_.ta.capture = 1;
@@ -170,12 +171,20 @@ void GameThread::add_fields(uint64_t n) {
 }
 
 void GameThread::restart_count() {
-    std::lock_guard<std::mutex> lock(m_);
-    retired_ += field_count_;
-    field_count_ = 0;
-    budget_ = 0;
-    generation.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        retired_ += field_count_;
+        field_count_ = 0;
+        budget_ = 0;
+        generation.fetch_add(1);
+    }
+    power_on();
+}
+
+void GameThread::power_on() {
     booting = 1;
+    skip_fields_ = 0;
+    skip_ = skip_boot.load() ? 1 : 0;
 }
 
 void GameThread::fresh_recompiler() {
@@ -199,7 +208,10 @@ void GameThread::run() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_);
-            cv_.wait(lock, [this] { return quit_requested_ || hold_requested_ || field_count_ < budget_; });
+            // An unshown boot runs whatever the budget.
+            cv_.wait(lock, [this] {
+                return quit_requested_ || hold_requested_ || field_count_ < budget_ || skip_.load() != 0;
+            });
             if (quit_requested_) break;
             if (hold_requested_) {
                 held_ = true;
@@ -210,8 +222,13 @@ void GameThread::run() {
                 continue;
             }
         }
-        run_field();
+        const bool shown = run_field();
         std::lock_guard<std::mutex> lock(m_);
+        if (!shown) {
+            ++retired_;
+            cv_.notify_all();
+            continue;
+        }
         ++field_count_;
         if (field_count_ % 600 == 0) {
             const int64_t now = plat::current_time_ns();
@@ -230,7 +247,19 @@ void GameThread::run() {
     cv_.notify_all();
 }
 
-void GameThread::run_field() {
+bool GameThread::run_field() {
+    // The unshown boot: its phase moves on before the field, as the bound
+    // ends it; the field's sound and frames are not handed on.
+    if (skip_.load() == 1 && naomi2::main_program_loaded(board_)) {
+        skip_ = 2;
+        skip_fields_ = 0;
+    }
+    if (skip_.load() != 0 && ++skip_fields_ > (skip_.load() == 1 ? kSkipToLoad : kSkipToFrame)) {
+        std::fprintf(stderr, "game: the boot ran %u fields %s; shown from here\n", skip_fields_ - 1,
+                     skip_.load() == 1 ? "without the main program's load" : "without a frame after it");
+        skip_ = 0;
+    }
+    const bool shown = skip_.load() == 0;
     if (!booting.load() && service_request.exchange(0)) test_fields_ = 10;
     board_.maple.inputs[0] = inputs[0].load() | (test_fields_ > 0 ? kTestBit : 0u);
     if (test_fields_ > 0) --test_fields_;
@@ -238,12 +267,13 @@ void GameThread::run_field() {
     if (before_field) before_field();
     board_.cpu.running = 1;
     board_.cpu.run();
-    if (on_samples) on_samples(samples_);
+    if (on_samples && shown) on_samples(samples_);
     samples_.clear();
     if (wants_restart && !restarted_ && wants_restart()) {
         restarted_ = true;
         restart_board();
     }
+    return shown;
 }
 
 void GameThread::restart_board() {
@@ -253,7 +283,7 @@ void GameThread::restart_board() {
     board_.reset();
     std::memcpy(board_.sram, sram.data(), sram.size());
     generation.fetch_add(1);
-    booting = 1;
+    power_on();
     if (rec_ && make_rec) {
         rec_ = make_rec();
         board_.cpu.rec = rec_.get();
@@ -261,10 +291,21 @@ void GameThread::restart_board() {
 }
 
 void GameThread::sink(const naomi2::Ta::Frame& f) {
+    // In the unshown boot, a frame once the main program is in RAM (looked
+    // at here too, so a game that draws in the field the copy ended in is
+    // shown from that frame) ends it and is shown as the game's first.
+    bool first_after_boot = false;
+    if (skip_.load() == 1 && naomi2::main_program_loaded(board_)) skip_ = 2;
+    if (skip_.load() == 1) return;
+    if (skip_.load() == 2) {
+        skip_ = 0;
+        booting = 0;
+        first_after_boot = true;
+    }
     std::unique_ptr<DrawRecord> r = frames_.take_free();
     r->generation = generation.load();
     r->field = field_count_;  // read on the game thread, which alone writes it
-    r->boot = booting.exchange(0) != 0;
+    r->boot = !first_after_boot && booting.exchange(0) != 0;
     r->frame = f;
     if (fill_record) fill_record(*r);
     bring_vram_up_to_date(board_, *r);

@@ -105,6 +105,13 @@ public:
     void add_fields(uint64_t n);
     // After online play: the count and its budget from 0, booting again.
     void restart_count();
+    // The board was just reset (a power-on): its first frame is the boot
+    // frame, and with skip_boot raised the boot runs unshown (below).
+    // Main thread while the game is held, or the game thread itself.
+    void power_on();
+    // Whether the boot is being run unshown now (the main loop's pacing
+    // counts from its end).
+    bool skipping_boot() const { return skip_.load() != 0; }
     // While held: a fresh recompiler for the board, when one is in use.
     void fresh_recompiler();
     // While held: the board's samples of the fields the main thread ran.
@@ -114,6 +121,14 @@ public:
 
     std::atomic<uint32_t> inputs[2] = {0, 0};
     std::atomic<uint8_t> booting{1};
+    // The PC play style's rule, read at each power-on: the board runs as
+    // fast as it can, with no picture and no sound handed on, until the
+    // first frame captured once the game's main program is in RAM (at most
+    // 1,800 fields to get there, and 600 more to that frame: a game draws
+    // soon after it starts). The fields it runs are not counted in
+    // field_count.
+    std::atomic<uint8_t> skip_boot{0};
+    static constexpr uint32_t kSkipToLoad = 1800, kSkipToFrame = 600;
     // Raised by the arcade-settings row: once the game's own program has
     // drawn (the boot frame is past), TEST is held for 10 fields.
     std::atomic<uint8_t> service_request{0};
@@ -125,7 +140,8 @@ public:
 
 private:
     void run();
-    void run_field();
+    // One field; false when it ran in the unshown boot.
+    bool run_field();
     void sink(const naomi2::Ta::Frame& f);
     void restart_board();
 
@@ -139,6 +155,9 @@ private:
     bool quit_requested_ = false, hold_requested_ = false, held_ = false;
     std::atomic<bool> ended_{false};
     bool restarted_ = false;
+    // 0 shown, 1 to the main program's load, 2 to the first frame after it.
+    std::atomic<int> skip_{0};
+    uint32_t skip_fields_ = 0;
     int test_fields_ = 0;
     int64_t stats_ns_ = 0;
     std::thread thread_;

@@ -109,12 +109,9 @@ bool Input::handle(const SDL_Event& e, const Settings& s) {
     case SDL_KEYUP:
         if (e.key.keysym.scancode >= 0 && size_t(e.key.keysym.scancode) < keys_.size())
             keys_[size_t(e.key.keysym.scancode)] = e.type == SDL_KEYDOWN;
-        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode != 0) {
-            const int k = e.key.keysym.scancode;
-            if (k == SDL_SCANCODE_ESCAPE) menu_requested = true;
-            for (const Controls& c : s.controls)
-                if (k == c.keys[control_menu] || k == c.keys2[control_menu]) menu_requested = true;
-        }
+        if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+            menu_requested = true;
+        if (menu_event(e, s)) menu_requested = true;
         return true;
     case SDL_JOYDEVICEADDED:
         // A pad SDL has no mapping for becomes a controller with ours.
@@ -129,13 +126,7 @@ bool Input::handle(const SDL_Event& e, const Settings& s) {
         assign(s, true);
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
-        for (int p = 0; p < 2; ++p) {
-            const int i = player_pads[size_t(p)];
-            if (i < 0 || size_t(i) >= pads_.size()) continue;
-            SDL_GameController* c = pads_[size_t(i)];
-            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cbutton.which) continue;
-            if (opens_menu(s.controls[size_t(p)], c, e.cbutton.button)) menu_requested = true;
-        }
+        if (menu_event(e, s)) menu_requested = true;
         return true;
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERAXISMOTION:
@@ -143,6 +134,25 @@ bool Input::handle(const SDL_Event& e, const Settings& s) {
     default:
         return false;
     }
+}
+
+bool Input::menu_event(const SDL_Event& e, const Settings& s) const {
+    if (e.type == SDL_KEYDOWN) {
+        const int k = e.key.keysym.scancode;
+        if (e.key.repeat || k == 0 || k == SDL_SCANCODE_ESCAPE) return false;
+        for (const Controls& c : s.controls)
+            if (k == c.keys[control_menu] || k == c.keys2[control_menu]) return true;
+        return false;
+    }
+    if (e.type != SDL_CONTROLLERBUTTONDOWN) return false;
+    for (int p = 0; p < 2; ++p) {
+        const int i = player_pads[size_t(p)];
+        if (i < 0 || size_t(i) >= pads_.size()) continue;
+        SDL_GameController* c = pads_[size_t(i)];
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cbutton.which) continue;
+        if (opens_menu(s.controls[size_t(p)], c, e.cbutton.button)) return true;
+    }
+    return false;
 }
 
 std::array<uint32_t, 2> Input::words(const Settings& s) const {

@@ -23,6 +23,10 @@ public:
     void start(const Settings& s, const std::string& data_folder);
     // One event; true when it was a key or pad event.
     bool handle(const SDL_Event& e, const Settings& s);
+    // A press of either player's Menu control: its keys, its pad buttons on
+    // that player's pad, L3 and R3 together or the touchpad when they are
+    // bound to nothing else. Esc is not one (it is the menu's Back).
+    bool menu_event(const SDL_Event& e, const Settings& s) const;
     // Both players' words for this pass.
     std::array<uint32_t, 2> words(const Settings& s) const;
     const std::vector<bool>& keys() const { return keys_; }

@@ -19,15 +19,18 @@ void read_swatch_book(PreviewSlot& slot, const naomi2::Board& board, const std::
     q.game_path = zip;
     q.game_folder = set_folder;
     q.last_seen = &slot.picture.state.book_generation;
-    // The worker's board renders at scale 1 on the CPU; the passes ask for
-    // more where they need it.
+    // The worker's board renders at scale 1 on the CPU, whatever the main
+    // picture uses: its passes compare pictures and decoded textures, and
+    // their answers are the CPU raster's. The passes ask for more scale
+    // where they need it.
     q.make_port = vf4preview::swatch_port_maker(vf4preview::board_machine_maker({.scale = 1, .shape = 0, .use_gpu = 0}));
     swatches::read_swatch_file(q);
 }
 
 std::function<void()> preview_starter(PreviewSlot& slot, naomi2::Board& board, const std::string& zip,
-                                      const std::string& set_folder, const Settings& s, SDL_Window* window) {
-    return [&slot, &board, &zip, &set_folder, &s, window] {
+                                      const std::string& set_folder, const Settings& s, SDL_Window* window,
+                                      std::function<uint8_t()> raster) {
+    return [&slot, &board, &zip, &set_folder, &s, window, raster] {
         vf4preview::PreviewStarter starter;
         starter.board = &board;
         starter.slot = &slot.preview;
@@ -42,6 +45,7 @@ std::function<void()> preview_starter(PreviewSlot& slot, naomi2::Board& board, c
             if (window != nullptr) SDL_GetWindowSizeInPixels(window, &w, &h);
         };
         starter.read_swatch_file = [&] { read_swatch_book(slot, board, zip, set_folder); };
+        starter.raster = raster;
         vf4preview::start_customise_preview(starter);
         if (slot.book) swatches::swatches_warm_up(*slot.book);
     };

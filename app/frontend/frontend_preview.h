@@ -44,7 +44,10 @@ void read_swatch_book(PreviewSlot& slot, const naomi2::Board& board, const std::
 // The root page's ordinary-layout callback: start_customise_preview with
 // the slot, the running board and game, the window and the settings, then
 // the swatch book's go-ahead.
+// `raster` is the 3D renderer the hidden board draws with (0 CPU, 1 GPU,
+// 2 Auto), as the main picture's.
 std::function<void()> preview_starter(PreviewSlot& slot, naomi2::Board& board, const std::string& zip,
-                                      const std::string& set_folder, const Settings& s, SDL_Window* window);
+                                      const std::string& set_folder, const Settings& s, SDL_Window* window,
+                                      std::function<uint8_t()> raster);
 
 }  // namespace frontend

@@ -188,6 +188,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     game.make_rec = st.make_rec;
     if (hooks) game.on_frame = hooks->each_frame;
     game.on_samples = [&audio](std::vector<int16_t>& samples) { audio.push(samples); };
+    game.skip_boot = boot_unshown(st) ? 1 : 0;
     game.start(std::move(st.rec));
 
     Input input;
@@ -238,7 +239,16 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         }
     };
     MenuFront& front = menus.front;
-    menus.ordinary_root = preview_starter(preview_slot, board, st.zip, st.set_folder, s, window.sdl());
+    // The customise preview draws with the main picture's 3D renderer, and
+    // on the CPU once the main picture fell back to it.
+    auto preview_raster = [&draw, &drawing]() -> uint8_t {
+        if (!draw.gpu.load() || drawing->gpu_fell_back()) return 0;
+        return draw.graphics_card_only.load() ? 2 : 1;
+    };
+    menus.ordinary_root =
+        preview_starter(preview_slot, board, st.zip, st.set_folder, s, window.sdl(), preview_raster);
+    // The Menu key that opened the menu closes it again.
+    menus.menu.menu_key = [&input, &s](const SDL_Event& e) { return input.menu_event(e, s); };
     // The window's shape reaches the renderer's Fit at once, also while the
     // menu takes the window's events.
     auto publish_fit = [&] {
@@ -322,12 +332,14 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
     // game's texture table, again after a renderer reset or another game.
     EmblemAtlas emblems;
     front.draw_emblem = [&](SDL_Renderer* r, int n, const SDL_FRect& rect) {
-        emblems.check(r, board.media.rom.data(), front.emblems_lost, [&]() -> std::vector<uint32_t> {
-            if (!front.current_set || front.current_set->set != "vf4tuned" || !game.hold()) return {};
-            std::vector<uint32_t> px = emblem_atlas_pixels(board.media.rom.data(), board.media.rom.size(),
-                                                           board.system_ram.data(), board.system_ram.size());
+        emblems.check(r, board.media.rom.data(), front.emblems_lost, [&](std::vector<uint32_t>& px) {
+            if (!front.current_set || front.current_set->set != "vf4tuned") return true;  // none on this version
+            // The table lives in the game's RAM: read between fields.
+            if (!game.hold()) return false;
+            px = emblem_atlas_pixels(board.media.rom.data(), board.media.rom.size(), board.system_ram.data(),
+                                     board.system_ram.size());
             game.release();
-            return px;
+            return true;
         });
         return emblems.draw(r, n, rect);
     };
@@ -433,9 +445,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         preview_slot.picture.pictures_per_field = customise::pictures_per_field(window.refresh_hz());
     }
     // The root page's Customize row.
-    menus.customise_value = [&board] {
-        return naomi2::vf4_version_table(board) ? std::string() : tr::str({customise::text_id::CU_NOT_HERE});
-    };
+    menus.customise_value = [&board] { return customise::row_value(customise::host_game(board)); };
     menus.customise_open = [&] {
         if (!naomi2::vf4_version_table(board)) return;
         if (menus.ordinary_root) menus.ordinary_root();
@@ -450,6 +460,7 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         // is not drawn.
         read_swatch_book(preview_slot, board, st.zip, st.set_folder);
         customise::picture_idling(preview_slot.picture, SDL_GetTicks64());
+        if (preview_slot.preview) preview_slot.preview->set_raster(preview_raster());
         if (quit_signal_seen()) running = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -522,6 +533,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         menus.watching = online_play->online.mode == online_mode::watching;
         menus.online_activity = {online_play->online.mode, online_play->online.room2 ? 1 : 0};
         if (hooks && hooks->each_hook_state) hooks->each_hook_state(hook_state, game.field_count());
+        if (hooks && hooks->each_swatch_state)
+            hooks->each_swatch_state(preview_slot.book && preview_slot.book->busy.load());
         apply_game_reports(profiles, hook_state, s, settings_changed, look_facts, [&menus](const unlocks::Notice& n) {
             menus.menu.show_unlock_card({n.badge.big, n.badge.unit, n.label, n.title, n.sub, n.badge.word});
         });
@@ -543,6 +556,9 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
 
         const bool online_fields = online_play->run_fields(words[0], words[1]);
         const uint64_t count = game.field_count();
+        // The play style as it is now, for the next power-on (an online
+        // match's end among them).
+        game.skip_boot = boot_unshown(st) ? 1 : 0;
         if (camera.on && !menus.menu.is_open()) {
             // W A S D move, R and F rise and sink, by the fields that ran.
             auto held = [&keys](SDL_Scancode k) { return keys[size_t(k)] ? 1.0f : 0.0f; };
@@ -553,7 +569,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
         camera_fields = count;
         // The menu may have changed V-Sync or the limit: read once a pass.
         const auto [clock_paced, present_ns] = pacing();
-        if (online_fields) {
+        if (online_fields || game.skipping_boot()) {
+            // The clock counts from the end of an unshown boot.
             base_fields = count;
             base_ns = plat::current_time_ns();
         } else if (!user_paused && !menus.menu.is_open()) {

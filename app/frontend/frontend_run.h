@@ -39,6 +39,8 @@ struct TestHooks {
     // On the drawing thread before each picture: may point the frame and
     // video memory it draws elsewhere (a heavier scene for the benchmark).
     std::function<void(const naomi2::Ta::Frame*& frame, const uint8_t*& vram)> draw_instead;
+    // Once a pass: whether the swatch worker renders a job now.
+    std::function<void(bool job_running)> each_swatch_state;
     // The centre and toast pixels are read back from the renderer (a wait
     // for the GPU each pass); the program benchmark goes without.
     bool read_back = true;

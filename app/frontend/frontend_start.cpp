@@ -268,6 +268,7 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     const bool noon = s.card_panels && s.card_style < 2 && naomi2::vf4_gdrom_class(b) == 2;
     b.aica.clock_seed = clock_seed(std::getenv("VF4_CLOCK"), naomi2::Aica::seed_rtc(), noon);
     b.reset();
+    st.main_program_entry = naomi2::has_main_program_entry(b);
     const bool saved_before = load_backup(b, st);
     // The play style and cabinet as set now, kept over later resets. A
     // set's first start gets the block its game would make from its own
@@ -336,6 +337,10 @@ bool apply_play_style(naomi2::Board& board, const Settings& s, bool first_start)
     return true;
 }
 
+bool boot_unshown(const Startup& st) {
+    return !st.settings.arcade && !st.launch.show_boot && st.main_program_entry;
+}
+
 void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePending* arcade) {
     if (!game.hold()) return;
     if (arcade) write_arcade_values(board, *arcade, "Arcade: the game's settings changed, saved for its start");
@@ -346,7 +351,8 @@ void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePen
     board.reset();
     std::memcpy(board.sram, sram.data(), sram.size());
     game.generation.fetch_add(1);
-    game.booting = 1;
+    game.skip_boot = boot_unshown(st) ? 1 : 0;
+    game.power_on();
     std::fprintf(stderr, "game: restarted\n");
     game.release();
 }

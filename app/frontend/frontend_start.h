@@ -38,6 +38,9 @@ struct Startup {
     std::function<std::unique_ptr<sh4::Recompiler>()> make_rec;
     bool relaunch_requested = false;
     bool sdl_started = false;
+    // The game's ROM header names where its main program goes (read once:
+    // a DIMM board's memory may change under the game thread later).
+    bool main_program_entry = false;
     ~Startup();
 };
 
@@ -81,5 +84,9 @@ bool apply_play_style(naomi2::Board& board, const Settings& s, bool first_start 
 // reset keeping the backup memory with the play style and cabinet now set,
 // go on.
 void restart_game(GameThread& game, naomi2::Board& board, Startup& st, ArcadePending* arcade = nullptr);
+// The PC play style skips the boot screen at every power-on: the board runs
+// unshown to the game's first frame, when the game's ROM header names where
+// its main program goes; Arcade and --show-boot keep the boot screen.
+bool boot_unshown(const Startup& st);
 
 }  // namespace frontend

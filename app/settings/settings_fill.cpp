@@ -109,8 +109,9 @@ void read_release_check(const SettingsMap& map, Settings& s) {
 void read_looks(const SettingsMap& map, Settings& s) {
     for (int n = 0; n < legacy_look_count; ++n) {
         const std::string* v = find(map, "look_" + std::to_string(n));
-        std::int64_t x[10];
-        if (!v || settings_numbers(*v, x, 10) < 10)
+        // Exactly ten numbers: an eleventh makes it no look at all.
+        std::int64_t x[11];
+        if (!v || settings_numbers(*v, x, 11) != 10)
             continue;
         LegacyLook& look = s.looks[static_cast<std::size_t>(n)];
         for (int i = 0; i < 4; ++i) {

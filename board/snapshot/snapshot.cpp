@@ -3,6 +3,7 @@
 // board's own fields.
 #include <cstring>
 
+#include "base/sparse_pages.h"
 #include "board/board.h"
 #include "board/snapshot/snapshot_io.h"
 
@@ -41,7 +42,8 @@ Header header_of(const uint8_t* p) {
 uint64_t save_pages(uint8_t* image, const std::vector<uint8_t>& memory, const std::vector<uint32_t>& stamps,
                     bool all, uint32_t base) {
     if (all) {
-        std::memcpy(image, memory.data(), memory.size());
+        // Pages the game never used (zero) take no memory in the image.
+        base::copy_sparse(image, memory.data(), memory.size());
         return stamps.size();
     }
     uint64_t copied = 0;

@@ -15,12 +15,6 @@ namespace {
 constexpr int kPhaseOneFields = 1800;
 constexpr int kPhaseTwoFields = 1200;
 
-uint32_t rom32(const std::vector<uint8_t>& rom, size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, &rom[at], 4);
-    return v;
-}
-
 // Best effort: a file that cannot be written is skipped.
 void dump_snapshot(naomi2::Board& board) {
     const char* path = std::getenv("VF4_NET_DUMP");
@@ -38,16 +32,6 @@ void dump_snapshot(naomi2::Board& board) {
 Adapter::Adapter(naomi2::Board* b) {
     hook.board = b;
     if (const char* at = std::getenv("VF4_TEST_DESYNC_AT")) desync_test_frame = std::max(0, std::atoi(at));
-}
-
-bool Adapter::main_program_loaded() const {
-    const auto& rom = board->media.rom;
-    if (rom.size() < 0x36C) return false;
-    const uint64_t from = rom32(rom, 0x360) & 0x1FFFFFFF;
-    const uint64_t to = rom32(rom, 0x364) & 0x1FFFFFF;
-    const uint64_t length = std::min<uint32_t>(rom32(rom, 0x368), 256);
-    if (from + length > rom.size() || to + length > board->system_ram.size()) return false;
-    return std::memcmp(&rom[from], &board->system_ram[to], length) == 0;
 }
 
 bool Adapter::at_attract_scene() const {
@@ -149,7 +133,7 @@ bool Adapter::begin(const std::vector<unsigned char>& settings) {
     frame = 0;
 
     boot_fields[0] = boot_fields[1] = 0;
-    for (int i = 0; i < kPhaseOneFields && !main_program_loaded(); ++i) {
+    for (int i = 0; i < kPhaseOneFields && !naomi2::main_program_loaded(b); ++i) {
         run_one_field(true);
         ++boot_fields[0];
         if (i % 30 == 29 && keep_alive) keep_alive();

@@ -135,7 +135,6 @@ public:
 
 private:
     void empty_card_text();
-    bool main_program_loaded() const;
     bool at_attract_scene() const;
 };
 

@@ -1,6 +1,8 @@
-# The shared helpers: safe file replacement and the regular-file opener.
+# The shared helpers: safe file replacement, the regular-file opener and
+# sparse copies.
 qv_test(base_tests LABEL base
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/safe_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/replacing_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sparse_pages_test.cpp
   LIBS qv_base)

@@ -137,6 +137,53 @@ TEST_F(host, EventsInOrder) {
     }
 }
 
+// The game's Menu key closes the whole menu from any page, as it opened
+// it; Esc still goes back one page; a key the menu or the page uses keeps
+// its meaning there, and an entry page's typing stays its own.
+TEST_F(host, TheMenuKeyClosesTheWholeMenu) {
+    menu.menu_key = [](const SDL_Event& e) {
+        return (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_RETURN)) ||
+               (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    };
+    const struct {
+        SDL_Event event;
+        size_t depth;  // pages left; 0: closed
+        std::vector<std::string> log;
+    } cases[] = {
+        {key(SDLK_F1), 0, {"closed"}},
+        {button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), 0, {"closed"}},
+        {key(SDLK_ESCAPE), 2, {}},
+        {key(SDLK_RETURN), 3, {"b"}},  // the menu's own Enter first
+        {key(SDLK_F2), 3, {}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        menu.open(page("root"));
+        menu.push(page("second"));
+        menu.push(page("third"));
+        menu.handle_event(c.event);
+        EXPECT_EQ(menu.stack_count(), c.depth) << c.event.type << " " << c.event.key.keysym.sym;
+        EXPECT_EQ(log, c.log) << c.event.type << " " << c.event.key.keysym.sym;
+        menu.close();
+    }
+    // A page's hook that takes the key keeps it; so does an entry page for
+    // a typed key, though not for a pad button.
+    log.clear();
+    ui::menu_page hooked = page("hooked");
+    hooked.on_event = [](const SDL_Event& e) { return e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1; };
+    menu.open(hooked);
+    menu.handle_event(key(SDLK_F1));
+    EXPECT_TRUE(menu.is_open());
+    ui::menu_page entry = page("entry");
+    entry.text_entry = true;
+    entry.render = [](int, bool) { return std::string("<div id=\"picture\"></div>"); };
+    menu.open(entry);
+    menu.handle_event(key(SDLK_F1));
+    EXPECT_TRUE(menu.is_open());
+    menu.handle_event(button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+    EXPECT_FALSE(menu.is_open());
+}
+
 TEST_F(host, PadModeChangeClearAndTheHookComeInOrder) {
     ui::menu_page p = page("root");
     int value = 0, cleared = 0, hooked = 0;

@@ -20,4 +20,14 @@ if(TARGET qv_demo_set AND NOT QV_SANITIZE)
     target_compile_definitions(menu_e2e_tests PRIVATE QV_DEMO_SET="${QV_DEMO_DIR}/vf4cart.zip")
     add_dependencies(menu_e2e_tests qv_demo_set)
   endif()
+  # The Menu key as a toggle in a real X window under Xvfb, by its
+  # framebuffer; screenshots in build/tests/menu-key-x11.
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME menu_key_x11
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/menu_key_x11.py --program $<TARGET_FILE:quorvane>
+              --set ${QV_DEMO_DIR} --work ${CMAKE_BINARY_DIR}/tests/menu-key-x11)
+    set_tests_properties(menu_key_x11 PROPERTIES LABELS "menu;nosan" RESOURCE_LOCK x11 TIMEOUT 300
+      PASS_REGULAR_EXPRESSION "menu_key_x11: ok")
+  endif()
 endif()

@@ -84,6 +84,9 @@ bool has_work(const Book& b) {
 }
 
 bool should_yield(const Book& b) {
+    // The page is no longer shown: no job goes on, so nothing grows while
+    // it is away.
+    if (b.page_gone) return true;
     if ((b.mode == 0 || b.mode == 1) && b.wanted == b.current) return false;
     if (b.wanted >= 0 && !complete(b, b.wanted) &&
         std::find(b.requests.begin(), b.requests.end(), b.wanted) != b.requests.end())
@@ -209,7 +212,7 @@ void Book::run() {
         if (!ok) {
             std::lock_guard<std::mutex> relock(mutex);
             if (preempted) {
-                if (mode != 2) {
+                if (mode != 2 && !page_gone) {
                     if (job.item) item_requests.push_back(job.u);
                     else requests.push_back(job.u.key);
                 } else if (!background_cancelled) {
@@ -258,6 +261,7 @@ bool swatches_start(Book& book, int fighter, int costume, Set& out) {
     const int key = fighter * 2 + (costume & 1);
     std::unique_lock<std::mutex> lock(book.mutex);
     book.wanted = key;
+    book.page_gone = false;
     auto it = book.sets.find(key);
     if (it != book.sets.end() && !it->second.provisional) {
         out = it->second;
@@ -280,6 +284,7 @@ void swatches_queue_items(Book& book, int fighter, int costume, const naomi2::Vf
     const int key = fighter * 2 + (costume & 1);
     std::unique_lock<std::mutex> lock(book.mutex);
     if (!book.has_hair_eyes) return;
+    book.page_gone = false;
     bool queued = false;
     const int codes[2] = {look.items[0] ? int(look.items[0]) : 0, look.items[1] ? 256 + int(look.items[1]) : 0};
     for (const int code : codes) {
@@ -302,6 +307,13 @@ void swatches_queue_start(Book& book, const std::vector<int>& keys, const std::v
     book.background_items.clear();
     if (book.has_hair_eyes) book.background_items.assign(items.begin(), items.end());
     book.background_cancelled = keys.empty() && items.empty();
+    // Cancelled: the page is not shown, and what it asked for goes too; it
+    // asks again when it shows.
+    book.page_gone = book.background_cancelled;
+    if (book.page_gone) {
+        book.requests.clear();
+        book.item_requests.clear();
+    }
     const bool work = !book.background.empty() || !book.background_items.empty();
     if (work && !book.worker.joinable()) book.start_worker();
     lock.unlock();

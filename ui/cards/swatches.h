@@ -118,6 +118,10 @@ public:
     int current = -1;
     bool preempted = false;
     bool background_cancelled = false;
+    // The page is not shown: its lists were cancelled and it asked for
+    // nothing since. No job goes on then, and none preempted is queued
+    // again; the page's next call (it asks on every look) ends it.
+    bool page_gone = false;
     bool stop = false;
     std::atomic<bool> busy{false};
     std::atomic<uint64_t> generation{0};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/looks.h"
@@ -58,6 +59,10 @@ struct HostGame {
     std::vector<int32_t> stage_numbers;  // in the game's stage order
 };
 HostGame host_game(const naomi2::Board& board);
+
+// The root page's Customize row value: empty on every version with a
+// record, "Evolution only" on a game without one.
+std::string row_value(const HostGame& game);
 
 // The flags, the stages and the stage (the setting `customize_stage` goes
 // back to 0 when it names no stage of the list). Nothing without a record.

@@ -5,6 +5,9 @@ namespace customise {
 void fill_host(Host& host, const HostParts& parts) {
     PictureHost* pic = parts.picture;
     host.menu = parts.menu;
+    // The picture's draw asks this menu to rebuild the page when the
+    // preview's state or the book's results change.
+    pic->menu = parts.menu;
     host.looks = parts.looks;
     host.item_list = [pic, game = parts.game_item_list](int fighter, int place) -> std::vector<unsigned char> {
         if (vf4preview::Preview* p = pic->board())

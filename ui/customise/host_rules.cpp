@@ -7,6 +7,8 @@
 #include "board/board.h"
 #include "game/vf4.h"
 #include "ui/customise/host.h"
+#include "ui/customise/page_texts.h"
+#include "ui/tr.h"
 
 namespace customise {
 
@@ -24,6 +26,10 @@ HostGame host_game(const naomi2::Board& board) {
     g.hair_eyes = facts.hair_and_eyes;
     for (const auto& s : naomi2::vf4_stage_codes()) g.stage_numbers.push_back(int32_t(s.number));
     return g;
+}
+
+std::string row_value(const HostGame& game) {
+    return game.known ? std::string() : tr::str({text_id::CU_NOT_HERE});
 }
 
 void refresh_host(Host& host, const HostGame& game, int32_t& customize_stage) {

@@ -81,20 +81,25 @@ void EmblemAtlas::release() {
 }
 
 void EmblemAtlas::check(SDL_Renderer* r, const std::uint8_t* rom_start, bool& lost,
-                        const std::function<std::vector<std::uint32_t>()>& pixels) {
+                        const std::function<bool(std::vector<std::uint32_t>&)>& pixels) {
     if (built_ && !lost && rom_start == rom_)
         return;
     // SDL2 keeps a texture object across a device reset: destroy it either way.
     release();
     lost = false;
     rom_ = rom_start;
+    std::vector<std::uint32_t> px;
+    // Only the game's own facts make "no atlas" for good.
+    if (!r || (pixels && !pixels(px)))
+        return;
     built_ = true;
-    std::vector<std::uint32_t> px = pixels ? pixels() : std::vector<std::uint32_t>();
-    if (px.size() != std::size_t(kEmblemAtlasW) * kEmblemAtlasH || !r)
+    if (px.size() != std::size_t(kEmblemAtlasW) * kEmblemAtlasH)
         return;
     texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kEmblemAtlasW, kEmblemAtlasH);
-    if (!texture_)
+    if (!texture_) {
+        built_ = false;
         return;
+    }
     SDL_UpdateTexture(texture_, nullptr, px.data(), kEmblemAtlasW * 4);
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);

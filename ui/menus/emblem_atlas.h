@@ -30,8 +30,11 @@ class EmblemAtlas {
 public:
     ~EmblemAtlas();
     // lost: the renderer reset its targets or device; lowered here.
+    // pixels fills the atlas's pixels (none: the game has no atlas) and
+    // returns false when the game could not be read now, which, like a
+    // texture that could not be made, leaves it to be tried again.
     void check(SDL_Renderer* r, const std::uint8_t* rom_start, bool& lost,
-               const std::function<std::vector<std::uint32_t>()>& pixels);
+               const std::function<bool(std::vector<std::uint32_t>&)>& pixels);
     bool draw(SDL_Renderer* r, int n, const SDL_FRect& rect) const;
     void release();
 

@@ -3,6 +3,8 @@
 #include "ui/preview/preview_impl.h"
 #include "ui/profile/looks_store.h"
 
+#include "plat/memory.h"
+
 #include <cstdlib>
 #include <system_error>
 
@@ -51,6 +53,13 @@ void Preview::start(const std::string& zip, MachineMaker make) {
             impl->body(zip, std::move(make));
         });
     } catch (const std::system_error& e) {
+        // No thread, no picture ever: its owners see a failed preview at
+        // once rather than waiting out their time limits.
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->error = "thread constructor failed";
+        }
+        state.exchange(4);
         throw std::system_error(e.code(), "thread constructor failed");
     }
 }
@@ -93,9 +102,20 @@ void Preview::set_shown(bool idle) {
         if (impl->idle == uint8_t{idle})
             return;
         impl->idle = idle;
+        // Nobody looks now: the finished pictures queued since the last
+        // look, and the spare buffers, go; the page keeps its own copy of
+        // the last one it showed.
+        if (idle) {
+            vf4preview::drop_done_pictures(impl->pictures);
+            impl->pictures.pixel_pool.clear();
+        }
     }
     impl->wake.notify_all();
+    if (idle)
+        plat::give_back_free_memory();
 }
+
+void Preview::set_raster(uint8_t choice) { impl->raster.exchange(int32_t(choice)); }
 
 std::string Preview::error() {
     std::lock_guard<std::mutex> lock(impl->mutex);
@@ -126,6 +146,11 @@ bool Preview::take_due_picture(int64_t now_ns) {
         return false;
     take_picture(impl->pictures);
     return true;
+}
+
+void Preview::drop_done_pictures() {
+    std::lock_guard<std::mutex> lock(impl->mutex);
+    vf4preview::drop_done_pictures(impl->pictures);
 }
 
 bool Preview::shown_picture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {

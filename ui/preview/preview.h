@@ -35,6 +35,10 @@ public:
     uint64_t set_look(int32_t fighter, int32_t costume, const naomi2::Vf4Look& look);
     void set_stage(int32_t stage);
     void set_shown(bool idle);
+    // The player's 3D renderer: 0 the CPU, 1 the GPU, 2 the GPU on a
+    // graphics card only (Auto). The hidden board's renderer follows it
+    // from its next shown field.
+    void set_raster(uint8_t choice);
 
     // Owner-side reads, each under the mutex.
     std::string error();
@@ -43,6 +47,9 @@ public:
     bool ready_picture(uint64_t request, std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
     // The due picture (when one is queued) into the shown one; false when none.
     bool take_due_picture(int64_t now_ns);
+    // The finished pictures nobody will show leave the queue (the swatch
+    // worker's preview, whose owner reads only the ready picture).
+    void drop_done_pictures();
     // A copy of the shown picture; false while there is none.
     bool shown_picture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
     uint64_t taken();

@@ -26,16 +26,35 @@ class BoardMachine final : public Machine {
 public:
     std::unique_ptr<naomi2::Board> board;
     std::unique_ptr<sh4rec::Rec> rec;
-    naomi2::rend::Renderer renderer;
+    // Made again when the player's 3D renderer changes.
+    std::unique_ptr<naomi2::rend::Renderer> renderer = std::make_unique<naomi2::rend::Renderer>();
+    uint8_t raster = 0;  // the choice the renderer was made for
+    std::function<void(uint64_t)> picture_done;
     std::function<void()> sink;
     const naomi2::Ta::Frame* frame = nullptr;  // only while the sink runs
     int32_t shape = 0;
     uint8_t field_done = 0;
 
     ~BoardMachine() override {
-        renderer.finish_rtt();
+        renderer->finish_rtt();
         if (board)
             board->cpu.rec = nullptr;
+    }
+
+    // The renderer's settings that stay across a new raster.
+    void set_up(naomi2::rend::Renderer& r, int32_t scale, uint8_t choice) {
+        r.scale = scale;
+        r.aspect = shape;
+        r.gpu_allowed = choice != 0 ? 1 : 0;
+        r.prefer_sdl_gpu = 1;
+        r.graphics_card_only = choice == 2 ? 1 : 0;
+        r.raster_threads = 1;
+        r.hide_hud = 1;
+        r.defer_rtt = 1;
+        r.use_hook = 1;
+        if (picture_done)
+            r.picture_done = [hook = picture_done](unsigned long long key) { hook(key); };
+        raster = choice;
     }
 
     void install() {
@@ -44,7 +63,7 @@ public:
             naomi2::vf4_patch_code(b);
             naomi2::vf4_fix_backup_data(b);
             naomi2::vf4_patch_call(b);
-            renderer.game_wide = naomi2::vf4_set_aspect(b, shape) ? 1 : 0;
+            renderer->game_wide = naomi2::vf4_set_aspect(b, shape) ? 1 : 0;
             field_done = 1;
         };
         board->ta.capture = 1;
@@ -67,7 +86,8 @@ public:
     }
     void set_frame_sink(std::function<void()> s) override { sink = std::move(s); }
     void set_picture_done(std::function<void(uint64_t key)> hook) override {
-        renderer.picture_done = [hook = std::move(hook)](unsigned long long key) { hook(key); };
+        picture_done = std::move(hook);
+        renderer->picture_done = [hook = picture_done](unsigned long long key) { hook(key); };
     }
     void reset() override { board->reset(); }
     void save(std::vector<uint8_t>& snapshot) override { board->save_state(snapshot); }
@@ -118,39 +138,57 @@ public:
         Drawn d;
         if (!frame)
             return d;
-        renderer.blend = fraction;
-        renderer.picture_key = key;
-        renderer.recolour_set = board->recolour;
-        renderer.draw_picture(frame, board->texture_ram.data(), 0);
-        d.to_texture = renderer.is_rtt != 0;
-        d.width = renderer.width;
-        d.height = renderer.height;
-        d.build_ms = renderer.stats.prepare_ms;
-        d.gpu_ms = renderer.stats.gpu_ms;
+        naomi2::rend::Renderer& r = *renderer;
+        r.blend = fraction;
+        r.picture_key = key;
+        r.recolour_set = board->recolour;
+        r.draw_picture(frame, board->texture_ram.data(), 0);
+        d.to_texture = r.is_rtt != 0;
+        d.in_flight = r.delivered_by_hook != 0;
+        d.width = r.width;
+        d.height = r.height;
+        d.build_ms = r.stats.prepare_ms;
+        d.gpu_ms = r.stats.gpu_ms;
         if (!d.to_texture) {
-            pixels.swap(renderer.pixels);
-            renderer.pixels.resize(pixels.size());
+            pixels.swap(r.pixels);
+            r.pixels.resize(pixels.size());
         }
         return d;
     }
     void hide(bool on, const CameraView& v) override {
-        renderer.cut_shadows = {on ? uint8_t{1} : uint8_t{0}, v.other_x, v.other_z, v.radius, v.shown_x, v.shown_z};
+        renderer->cut_shadows = {on ? uint8_t{1} : uint8_t{0}, v.other_x, v.other_z, v.radius, v.shown_x, v.shown_z};
     }
     void view_options(int32_t scale_request, uint8_t texture_option) override {
-        if (scale_request > 0 && scale_request != renderer.scale)
-            renderer.scale = scale_request;
-        renderer.keep_shared_textures = texture_option;
+        if (scale_request > 0 && scale_request != renderer->scale)
+            renderer->scale = scale_request;
+        renderer->keep_shared_textures = texture_option;
+    }
+    void raster_choice(uint8_t choice) override {
+        if (choice == raster)
+            return;
+        // The old raster finishes its work first; the new one starts with
+        // empty caches, as the main picture's does.
+        renderer->finish_rtt();
+        auto made = std::make_unique<naomi2::rend::Renderer>();
+        set_up(*made, renderer->scale, choice);
+        made->cut_shadows = renderer->cut_shadows;
+        made->keep_shared_textures = renderer->keep_shared_textures;
+        if (!renderer->defer_rtt) {
+            made->defer_rtt = 0;
+            made->use_hook = 0;
+        }
+        renderer = std::move(made);
     }
     std::vector<KeptTexture> kept_textures() override {
         std::vector<KeptTexture> out;
-        for (naomi2::rend::SharedTexture& t : renderer.shared_textures())
+        for (naomi2::rend::SharedTexture& t : renderer->shared_textures())
             out.push_back({t.content_hash, t.tcw, t.tsp, t.width, t.height, std::move(t.texels)});
         return out;
     }
-    void forget_kept_textures() override { renderer.clear_shared_textures(); }
+    void forget_kept_textures() override { renderer->clear_shared_textures(); }
     void draw_synchronously() override {
-        renderer.defer_rtt = 0;
-        renderer.use_hook = 0;
+        renderer->defer_rtt = 0;
+        renderer->use_hook = 0;
     }
     int64_t now_ns() override {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -213,13 +251,8 @@ std::unique_ptr<Machine> make_board_machine(const std::string& zip, const BoardS
         m->rec->set_entry_point(naomi2::load_le32(b.media.rom.data() + 0x420));
     b.cpu.rec = m->rec.get();
     m->shape = settings.shape;
-    m->renderer.scale = settings.scale;
-    m->renderer.aspect = settings.shape;
-    m->renderer.gpu_allowed = settings.use_gpu;
-    m->renderer.raster_threads = 1;
-    m->renderer.hide_hud = 1;
-    m->renderer.defer_rtt = 1;
-    m->renderer.use_hook = 1;
+    m->set_up(*m->renderer, settings.scale,
+              settings.use_gpu == 0 ? uint8_t{0} : settings.graphics_card_only ? uint8_t{2} : uint8_t{1});
     m->install();
     return m;
 }

@@ -1,5 +1,5 @@
 // The hidden board behind the preview's seam: a second naomi2::Board with
-// the recompiler and a renderer of its own, drawing on the CPU.
+// the recompiler and a renderer of its own, on the GPU or the CPU.
 #pragma once
 
 #include "ui/preview/preview_machine.h"
@@ -16,7 +16,11 @@ namespace vf4preview {
 struct BoardSettings {
     int32_t scale = 2;
     int32_t shape = 0;
-    uint8_t use_gpu = 0;  // the hidden board draws on the CPU for now
+    // The renderer's GPU wish, through SDL's GPU as the main picture's; with
+    // graphics_card_only (Auto) never on a software device. A GPU that
+    // cannot be had draws on the CPU.
+    uint8_t use_gpu = 0;
+    uint8_t graphics_card_only = 0;
 };
 
 // Loads the game's zip (naomi2.zip beside it) into a new hidden board and

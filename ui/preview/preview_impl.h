@@ -58,6 +58,7 @@ struct Preview::Impl {
     std::atomic<uint8_t> texture_option{0};
     std::atomic<float> aim{0.0f};
     std::atomic<int32_t> shape{0};
+    std::atomic<int32_t> raster{-1};  // -1: as the board was made
     uint8_t test_log = 0;
     double draw_seconds = 0, gpu_ms = 0, build_ms = 0;  // since the last test line
     uint64_t next_key = 1;

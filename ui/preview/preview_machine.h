@@ -88,6 +88,9 @@ public:
     // Before every shown field: a wanted render scale (0 keeps it) and the
     // texture option.
     virtual void view_options(int32_t /*scale_request*/, uint8_t /*texture_option*/) {}
+    // Before every shown field: the player's 3D renderer (0 CPU, 1 GPU, 2 a
+    // graphics card only); a change makes the renderer again.
+    virtual void raster_choice(uint8_t /*choice*/) {}
     // Pictures complete on return from draw (for the dump hook).
     virtual void draw_synchronously() {}
 

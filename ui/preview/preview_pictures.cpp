@@ -18,6 +18,11 @@ void complete(Pictures& p, Picture& pic, uint64_t taken, std::atomic<int32_t>& s
     }
 }
 
+void trim_pool(Pictures& p) {
+    if (p.pixel_pool.size() > kPoolKept)
+        p.pixel_pool.resize(kPoolKept);
+}
+
 }  // namespace
 
 int pictures_for_frame(int32_t drawn_run, uint32_t first_drawn_field, bool to_texture, int32_t drawn_field,
@@ -51,6 +56,7 @@ void queue_picture(Pictures& p, Picture&& pic, bool in_flight, uint64_t taken, s
         p.pixel_pool.push_back(std::move(p.queue.front().pixels));
         p.queue.pop_front();
     }
+    trim_pool(p);
 }
 
 void picture_done(Pictures& p, uint64_t key, uint64_t taken, std::atomic<int32_t>& state) {
@@ -72,6 +78,15 @@ void take_picture(Pictures& p) {
     p.shown_fraction = f.fraction;
     ++p.picture_number;
     p.queue.pop_front();
+    trim_pool(p);
+}
+
+void drop_done_pictures(Pictures& p) {
+    while (!p.queue.empty() && p.queue.front().done) {
+        p.pixel_pool.push_back(std::move(p.queue.front().pixels));
+        p.queue.pop_front();
+    }
+    trim_pool(p);
 }
 
 std::vector<uint32_t> spare_pixels(Pictures& p, size_t count) {
@@ -79,6 +94,8 @@ std::vector<uint32_t> spare_pixels(Pictures& p, size_t count) {
     if (!p.pixel_pool.empty()) {
         v = std::move(p.pixel_pool.back());
         p.pixel_pool.pop_back();
+        if (v.capacity() > 2 * count + 65536)
+            std::vector<uint32_t>().swap(v);
     }
     v.resize(count);
     return v;

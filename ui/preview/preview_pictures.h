@@ -54,7 +54,15 @@ void queue_picture(Pictures& p, Picture&& pic, bool in_flight, uint64_t taken, s
 void picture_done(Pictures& p, uint64_t key, uint64_t taken, std::atomic<int32_t>& state);
 // Moves the front picture into the shown one. The queue must not be empty.
 void take_picture(Pictures& p);
-// A spare pixel buffer of `count` pixels (from the pool when it has one).
+// A spare pixel buffer of `count` pixels (from the pool when it has one; a
+// pooled buffer far larger than that, left from a larger scale, goes back
+// to the system instead).
 std::vector<uint32_t> spare_pixels(Pictures& p, size_t count);
+// For an owner that never shows the pictures (the swatch worker): the
+// finished pictures at the queue's front leave it for the pool.
+void drop_done_pictures(Pictures& p);
+// Spare buffers the pool keeps; more (left by a burst of queued pictures)
+// go back to the system.
+inline constexpr size_t kPoolKept = 2;
 
 }  // namespace vf4preview

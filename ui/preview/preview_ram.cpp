@@ -1,5 +1,7 @@
 #include "ui/preview/preview_ram.h"
 
+#include "base/sparse_pages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,7 +11,7 @@ bool transplant_ram(const ShortWay& s, const std::vector<uint8_t>& ram, std::vec
     const size_t size = ram.size();
     if (size != s.select_ram.size() || s.snapshot.size() < size + kSnapshotHeader)
         return false;
-    out = s.snapshot;
+    base::copy_sparse(out, s.snapshot);
     const uint8_t* sel = s.select_ram.data();
     const uint8_t* snap = s.snapshot.data() + kSnapshotHeader;
     uint8_t* dst = out.data() + kSnapshotHeader;

@@ -96,6 +96,10 @@ Preview::Impl::Way Preview::Impl::show() {
         {
             std::unique_lock<std::mutex> lock(mutex);
             if (idle && !stop && request == taken) {
+                // What the last fields queued before the thread saw the
+                // flag goes too: nobody looks.
+                vf4preview::drop_done_pictures(pictures);
+                pictures.pixel_pool.clear();
                 ++idle_waits;
                 wake.wait(lock, [this] { return !idle || request != taken || stop; });
                 t = machine->now_ns();
@@ -123,6 +127,8 @@ Preview::Impl::Way Preview::Impl::show() {
             yaw.exchange(yaw.load() + r);
         aim_camera();
         machine->view_options(scale_request.load(), texture_option.load());
+        if (const int32_t r = raster.load(); r >= 0)
+            machine->raster_choice(uint8_t(r));
         field_start = t;
         const int64_t before = machine->now_ns();
         run_field(0);

@@ -63,10 +63,15 @@ void start_customise_preview(const PreviewStarter& s) {
     if (s.window_size)
         s.window_size(width, height);
     p->shape = shape_for_window(width, height);
+    const uint8_t raster = s.raster ? s.raster() : 0;
+    p->use_gpu = raster != 0 ? 1 : 0;
     // A thread that cannot start leaves no preview; the game goes on.
     try {
         MachineMaker make = s.maker ? s.maker(*p)
-                                    : board_machine_maker({.scale = p->scale, .shape = p->shape, .use_gpu = 0});
+                                    : board_machine_maker({.scale = p->scale,
+                                                           .shape = p->shape,
+                                                           .use_gpu = p->use_gpu,
+                                                           .graphics_card_only = uint8_t(raster == 2 ? 1 : 0)});
         p->start(*s.game, std::move(make));
     } catch (const std::system_error&) {
         std::fprintf(stderr, "preview: none (thread constructor failed)\n");

@@ -32,6 +32,10 @@ struct PreviewStarter {
     std::function<void(int& width, int& height)> window_size;
     // The swatch file, read each time a preview is made (cc-4 fills it in).
     std::function<void()> read_swatch_file;
+    // The player's 3D renderer for the hidden board (0 CPU, 1 GPU, 2 Auto:
+    // a graphics card only), as the main picture has it now; the CPU when
+    // none.
+    std::function<uint8_t()> raster;
     // The clock of the test line; SDL's counter when none.
     std::function<int64_t()> now_ns;
     // The hidden board's maker from the new preview's settings; the real

@@ -1,5 +1,6 @@
 // Working on a request: the colour shortcut, or one of three ways to the
 // fight (from the loading, the short way, the full way), then Ready.
+#include "base/sparse_pages.h"
 #include "ui/preview/preview_impl.h"
 #include "ui/profile/looks_store.h"
 
@@ -88,7 +89,7 @@ void Preview::Impl::short_way_bookkeeping() {
         return;
     const uint8_t vf1 = req_look.vf1_model & 1;
     if (s.snapshot.empty()) {
-        s.snapshot = loading_snapshot;
+        base::copy_sparse(s.snapshot, loading_snapshot);
         s.select_ram = std::move(select_ram);
         select_ram = {};
         s.loading_field = loading_field;
@@ -263,7 +264,7 @@ Preview::Impl::Way Preview::Impl::work() {
             in = kP;
         run_field(in);
         if (!quick && field_count == b + 940 && !s.valid && !s.refused)
-            select_ram = machine->ram();
+            base::copy_sparse(select_ram, machine->ram());
     }
     // 5.10: Ready.
     for (int i = 0; i < 45 && machine->scene() == 9; ++i) {

@@ -47,6 +47,9 @@ uint64_t SwatchPort::set_look(int32_t fighter, int32_t costume, const naomi2::Vf
 }
 
 bool SwatchPort::ready_frame(uint64_t request, swatches::Frame& out) {
+    // The worker shows none of the pictures: they leave the queue as they
+    // are finished, so few buffers of a pass's large scale are ever made.
+    preview_.drop_done_pictures();
     return preview_.ready_picture(request, out.pixels, out.width, out.height) && !out.pixels.empty();
 }
 
@@ -74,6 +77,7 @@ void SwatchPort::clear_textures() {
 
 uint64_t SwatchPort::pictures() {
     std::lock_guard<std::mutex> lock(preview_.impl->mutex);
+    drop_done_pictures(preview_.impl->pictures);
     return preview_.impl->pictures.finished;
 }
 

@@ -79,6 +79,21 @@ bool read_place(Scan& s, int32_t& fi, int32_t& si) {
     return s.number(fi) && s.number(si) && fi >= 0 && fi < kFighters && si >= 0 && si < kSlots;
 }
 
+// The numbers of a line that holds exactly those: no further number follows.
+bool no_more_numbers(Scan s) {
+    int32_t extra = 0;
+    return !s.number(extra);
+}
+
+// A colour of one to six hexadecimal digits; a longer word is no colour.
+bool six_digit_colour(Scan& s, uint32_t& out) {
+    int used = 0;
+    if (!s.hex(out, 6, used))
+        return false;
+    const char c = s.pos < s.text.size() ? s.text[s.pos] : ' ';
+    return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
 // One colour word: six hexadecimal digits set the colour, any other word
 // clears it. False at the end of the text.
 bool colour_word(Scan& s, uint32_t& out) {
@@ -149,15 +164,14 @@ struct Reader {
             slot->look.eyes = l.eyes;
             slot->name = file_name(trim_spaces(s.rest()), kNameBytes);
         } else if (key == "vf1") {
-            if (read_place(s, fi, si))
+            if (read_place(s, fi, si) && no_more_numbers(s))
                 slot_at(fi, si)->look.vf1_model = 1;
         } else if (key == "moves") {
-            if (read_place(s, fi, si) && s.number(n))
+            if (read_place(s, fi, si) && s.number(n) && no_more_numbers(s))
                 slot_at(fi, si)->look.moves = static_cast<uint8_t>(n & 3);
         } else if (key == "hairrgb" || key == "eyergb") {
             uint32_t c = 0;
-            int used = 0;
-            if (read_place(s, fi, si) && s.hex(c, 6, used))
+            if (read_place(s, fi, si) && six_digit_colour(s, c) && no_more_numbers(s))
                 (key == "hairrgb" ? slot_at(fi, si)->look.hair_rgb : slot_at(fi, si)->look.eye_rgb) =
                     (c & 0xFFFFFFu) | naomi2::kLookColourSet;
         } else if (key == "rgb") {

@@ -54,6 +54,56 @@ if(NOT QV_FUZZ)
     VERBATIM)
   add_custom_target(qv_demo_set ALL DEPENDS ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip)
 
+  # The boot-screen set under build/tests/boot-set/: a BIOS that shows its
+  # own picture and plays the square wave for 300 fields, then copies a
+  # small game by the ROM header's load entry and starts it.
+  set(QV_BOOT_DIR ${CMAKE_BINARY_DIR}/tests/boot-set)
+  set(QV_BOOT_WORK ${CMAKE_BINARY_DIR}/tests/boot-bios)
+  add_custom_command(OUTPUT ${QV_BOOT_WORK}/boot_screen_bios.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BOOT_WORK}
+    COMMAND ${ARM_AS} -mcpu=arm7di -EL -o ${QV_BOOT_WORK}/aica_square_driver.o
+            ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
+    COMMAND ${ARM_LD} -EL -Ttext=0 -e 0 -o ${QV_BOOT_WORK}/aica_square_driver.elf ${QV_BOOT_WORK}/aica_square_driver.o
+    COMMAND ${ARM_OBJCOPY} -O binary ${QV_BOOT_WORK}/aica_square_driver.elf ${QV_BOOT_WORK}/aica_square_driver.bin
+    COMMAND ${SH4_AS} --little -I ${QV_BOOT_WORK} -o ${QV_BOOT_WORK}/boot_screen_bios.o
+            ${CMAKE_CURRENT_LIST_DIR}/boot_screen_bios.s
+    COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${QV_BOOT_WORK}/boot_screen_bios.elf
+            ${QV_BOOT_WORK}/boot_screen_bios.o
+    COMMAND ${SH4_OBJCOPY} -O binary ${QV_BOOT_WORK}/boot_screen_bios.elf ${QV_BOOT_WORK}/boot_screen_bios.bin
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/boot_screen_bios.s ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
+    COMMENT "assembling the boot-screen BIOS"
+    VERBATIM)
+  add_executable(make_boot_set ${CMAKE_CURRENT_LIST_DIR}/make_boot_set.cpp)
+  target_link_libraries(make_boot_set PRIVATE qv_test_support)
+  qv_guest_program(TARGET make_boot_set ARCH sh4 NAME boot_screen_game
+    SOURCE ${CMAKE_CURRENT_LIST_DIR}/boot_screen_game.s LINK_ADDR 0x8C010000)
+  add_custom_command(OUTPUT ${QV_BOOT_DIR}/vf4cart.zip ${QV_BOOT_DIR}/naomi2.zip
+    COMMAND make_boot_set ${QV_BOOT_DIR} ${QV_BOOT_WORK}/boot_screen_bios.bin
+    DEPENDS make_boot_set ${QV_BOOT_WORK}/boot_screen_bios.bin
+    COMMENT "writing the boot-screen set"
+    VERBATIM)
+  add_custom_target(qv_boot_set ALL DEPENDS ${QV_BOOT_DIR}/vf4cart.zip ${QV_BOOT_DIR}/naomi2.zip)
+  # The same in a real X window under Xvfb, judged by its framebuffer and
+  # the disk driver's sound file; screenshots in build/tests/boot-x11.
+  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT QV_SANITIZE AND Python3_Interpreter_FOUND)
+    add_test(NAME frontend_boot_x11
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/boot_x11.py --program $<TARGET_FILE:quorvane>
+              --set ${QV_BOOT_DIR} --work ${CMAKE_BINARY_DIR}/tests/boot-x11)
+    set_tests_properties(frontend_boot_x11 PROPERTIES LABELS "frontend;nosan" RESOURCE_LOCK x11 TIMEOUT 300
+      PASS_REGULAR_EXPRESSION "boot_x11: ok")
+  endif()
+  qv_test(frontend_boot_tests LABEL frontend
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/boot_skip_test.cpp
+    LIBS qv_app)
+  if(TARGET frontend_boot_tests)
+    target_compile_definitions(frontend_boot_tests PRIVATE QV_BOOT_SET="${QV_BOOT_DIR}/vf4cart.zip")
+    add_dependencies(frontend_boot_tests qv_boot_set)
+    if(QV_SANITIZE)
+      target_compile_definitions(frontend_boot_tests PRIVATE QV_SANITIZED_RUN=1)
+    endif()
+  endif()
+
   # The profiles' files in the running front end.
   qv_test(profiles_e2e_tests LABEL cards
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/profiles_e2e_test.cpp

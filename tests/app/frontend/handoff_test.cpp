@@ -407,6 +407,33 @@ TEST(GameThread, TheServiceRequestHoldsTestForTenFieldsAfterTheBoot) {
         EXPECT_EQ(seen[i], i >= 2 && i < 12 ? 0x40200u : 0x0200u) << "field " << i;
 }
 
+// With the PC play style the boot runs unshown at each power-on, the end of
+// an online match among them (restart_count); with Arcade it is shown.
+TEST(GameThread, AnOnlineMatchsEndIsAPowerOn) {
+    naomi2::Board board({}, {}, {});
+    board.reset();
+    board.field_hook = [&board] {
+        board.cpu.running = 0;
+        board.cpu.budget = 0;
+    };
+    FrameQueue frames;
+    GameThread game(board, frames);
+    game.start(nullptr);
+    EXPECT_FALSE(game.skipping_boot());
+    game.allow(2);
+    while (game.field_count() < 2) std::this_thread::yield();
+    ASSERT_TRUE(game.hold());
+    game.skip_boot = 1;  // PC chosen meanwhile
+    game.add_fields(7);  // the match's fields, run on the main thread
+    game.restart_count();
+    EXPECT_TRUE(game.skipping_boot());
+    game.skip_boot = 0;  // Arcade
+    game.restart_count();
+    EXPECT_FALSE(game.skipping_boot());
+    game.release();
+    ASSERT_TRUE(game.stop(4000));
+}
+
 }  // namespace
 
 namespace {

@@ -68,6 +68,28 @@ TEST(InputEvents, TheSecondMenuKeyRaisesTheMenuRequest) {
     }
 }
 
+// What closes an open menu: either player's Menu keys, never Esc (the
+// menu's Back), a key repeat or an unbound key.
+TEST(InputEvents, MenuEventsAreTheMenuControlsKeys) {
+    Settings s;
+    s.controls[0].keys[control_menu] = SDL_SCANCODE_F10;
+    s.controls[1].keys2[control_menu] = SDL_SCANCODE_F9;
+    frontend::Input in;
+    const struct {
+        SDL_Scancode code;
+        bool repeat, menu;
+    } cases[] = {
+        {SDL_SCANCODE_F10, false, true}, {SDL_SCANCODE_F9, false, true},   {SDL_SCANCODE_F10, true, false},
+        {SDL_SCANCODE_ESCAPE, false, false}, {SDL_SCANCODE_Z, false, false}, {SDL_SCANCODE_UNKNOWN, false, false},
+    };
+    for (const auto& c : cases) {
+        SDL_Event e = key(c.code, true);
+        e.key.repeat = c.repeat ? 1 : 0;
+        EXPECT_EQ(in.menu_event(e, s), c.menu) << SDL_GetScancodeName(c.code) << " repeat " << c.repeat;
+    }
+    EXPECT_FALSE(in.menu_event(key(SDL_SCANCODE_F10, false), s));
+}
+
 // SDL's virtual game controllers, plugged in and out, with their events
 // handed to the input record as the main loop does.
 class VirtualPads : public ::testing::Test {
@@ -210,6 +232,15 @@ TEST_F(VirtualPads, MenuButtonsAndTheirCombinations) {
         press(in, s, pad, c.buttons, true);
         EXPECT_EQ(in.menu_requested, c.opens) << c.what;
         press(in, s, pad, c.buttons, false);
+        // The last button's press as an open menu asks: the same answer.
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.which = pad;
+        e.cbutton.button = Uint8(c.buttons.back());
+        e.cbutton.state = SDL_PRESSED;
+        if (c.buttons.size() == 1) {
+            EXPECT_EQ(in.menu_event(e, s), c.opens) << c.what;
+        }
     }
 }
 

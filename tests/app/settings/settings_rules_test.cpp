@@ -188,6 +188,12 @@ const RuleCase rule_cases[] = {
          EXPECT_EQ(s.looks[0], want);
          EXPECT_EQ(s.looks[15], LegacyLook{});
      }},
+    // Exactly ten numbers make a look; eleven make none.
+    {"looks_eleven_numbers", "look_1 = 1 2 3 4 5 6 7 8 1 2 9\nlook_2 = 1 2 3 4 5 6 7 8 1 2\n",
+     [](const Settings& s) {
+         EXPECT_EQ(s.looks[1], LegacyLook{});
+         EXPECT_EQ(s.looks[2], (LegacyLook{{1, 2, 3, 4}, {5, 6, 7, 8}, 1, 2}));
+     }},
     {"controls_from_keys", "p2_key_up = W\np2_pad_up = dpup\np1_pad2_start = guide\np1_pad = 0300abcd\n",
      [](const Settings& s) {
          EXPECT_EQ(s.controls[1].keys[control_up], 26);

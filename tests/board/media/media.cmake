@@ -8,6 +8,7 @@ qv_test(media_tests LABEL media
     ${CMAKE_CURRENT_LIST_DIR}/dimm_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_loading_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_boot_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_program_test.cpp
   LIBS qv_board qv_test_support)
 qv_test(media_dimm_log_tests LABEL media
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dimm_log_test.cpp

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <set>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #include "board/snapshot/snapshot_io.h"
@@ -588,6 +590,40 @@ TEST_F(Damaged, AnUndamagedLoadAfterAFailedOneRestoresTheBoard) {
     EXPECT_FALSE(load(v));
     EXPECT_TRUE(load(s));
     EXPECT_EQ(naomi2::state_hash(*a), saved_hash);
+}
+
+// Memory a game never used takes none: after a reset the board's RAM
+// pages are handed back, and a first save keeps the zero pages of the
+// images out of memory too, while the bytes are an exact copy.
+size_t resident_pages(const uint8_t* p, size_t n) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(p) / page * page;
+    const size_t pages = (reinterpret_cast<uintptr_t>(p) + n - from + page - 1) / page;
+    std::vector<unsigned char> in(pages);
+    if (mincore(reinterpret_cast<void*>(from), pages * page, in.data()) != 0) return pages;
+    size_t count = 0;
+    for (unsigned char c : in) count += c & 1;
+    return count;
+}
+
+TEST(SnapshotMemory, UnusedMemoryTakesNone) {
+    std::unique_ptr<naomi2::Board> a = make_board(std::vector<uint8_t>{0xFE, 0xAF, 0x09, 0x00});  // bra . ; nop
+    const size_t pages = 0x2000000 / 4096;
+    EXPECT_LT(resident_pages(a->area10_ram.data(), a->area10_ram.size()), pages / 16);
+    EXPECT_LT(resident_pages(a->system_ram.data(), a->system_ram.size()), pages / 16);
+    const uint32_t word = 0x5A5A5A5A;
+    std::memcpy(a->system_ram.data() + 0x100000, &word, 4);
+    std::vector<uint8_t> snap;
+    a->save_state(snap);
+    // Area 10 starts 24 + 56 MiB in; all of it zero.
+    const size_t area10_at = kHeaderBytes + 0x2000000 + 0x800000 + 0x1000000;
+    EXPECT_LT(resident_pages(snap.data() + area10_at, 0x2000000), pages / 16);
+    std::unique_ptr<naomi2::Board> b = make_board(std::vector<uint8_t>{0xFE, 0xAF, 0x09, 0x00});
+    ASSERT_TRUE(b->load_state(snap.data(), snap.size()));
+    EXPECT_EQ(naomi2::state_hash(*b), naomi2::state_hash(*a));
+    uint32_t got = 0;
+    std::memcpy(&got, b->system_ram.data() + 0x100000, 4);
+    EXPECT_EQ(got, word);
 }
 
 }  // namespace

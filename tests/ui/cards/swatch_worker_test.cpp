@@ -244,6 +244,27 @@ TEST(SwatchWorker, PageRequestsPreemptBackgroundWork) {
     }
 }
 
+// Once the page is no longer shown (the front end cancels its lists) even
+// the job of the set it asked for last ends, and nothing it asked for
+// stays queued; shown again, it asks again and is served.
+TEST(SwatchWorker, ThePageGoneEndsEvenItsOwnJob) {
+    Worker w(true);
+    std::atomic<bool> release{false};
+    w.hold = [&](const SwatchView& v) { return v.fighter != 5 || release.load(); };
+    w.book->clock = still_clock();  // no render gives up on its own
+    swatches::Set out;
+    swatches::swatches_queue_items(*w.book, 5, 0, worn(4, 0, naomi2::kLookColourSet));
+    swatches::swatches_start(*w.book, 5, 0, out);
+    ASSERT_TRUE(until([&] { return !w.fighters().empty(); }));
+    swatches::swatches_queue_start(*w.book, {}, {});
+    ASSERT_TRUE(until([&] { return w.idle(); })) << "the page's own job went on";
+    EXPECT_FALSE(w.complete(10));
+    release = true;
+    swatches::swatches_start(*w.book, 5, 0, out);
+    swatches::swatches_queue_start(*w.book, {10, 11}, {});
+    ASSERT_TRUE(until([&] { return w.complete(10); }));
+}
+
 TEST(SwatchWorker, ItemJobsWaitForTheirSet) {
     Worker w(true);
     testing::internal::CaptureStderr();

@@ -5,6 +5,7 @@
 
 #include "ui/customise/host_fill.h"
 #include "ui/preview/preview_impl.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ struct Front {
     int settings = 0, looks_saved = 0, panels = 0, game_reads = 0;
     bool all = false;
     customise::Host host;
+    ui::game_menu* menu = nullptr;
 
-    Front() {
+    explicit Front(ui::game_menu* m = nullptr) : menu(m) {
         book->spawn = [](std::function<void()>) { return std::thread(); };
         picture.preview = &preview;
         picture.book = &book;
@@ -37,6 +39,7 @@ struct Front {
             return std::vector<unsigned char>{uint8_t(f), uint8_t(place), 9};
         };
         parts.all_items = [this] { return all; };
+        parts.menu = menu;
         customise::fill_host(host, parts);
     }
 };
@@ -108,6 +111,63 @@ TEST(CustomiseHostFill, ShowingALookReachesThePreviewAndTheBook) {
     f.host.move_camera(0.f, 1.8f, 0.5f);
     EXPECT_FLOAT_EQ(f.preview->impl->distance.load(), 3.6f);
     EXPECT_FLOAT_EQ(f.host.picture_fit(), 1.0f);
+}
+
+// The page shows what the preview and the book have without a key press:
+// the picture's draw asks the host's menu for a rebuild when either changes.
+TEST(CustomiseHostFill, ThePageIsRebuiltWhenThePreviewOrTheBookChanges) {
+    ui::game_menu menu;
+    ASSERT_TRUE(menu.init(std::string(QV_SOURCE_DIR) + "/assets"));
+    uint64_t ms = 5000;
+    menu.ticks = [&ms] { return ms; };
+    menu.clock = [&ms] { return double(ms) / 1000.0; };
+    Front f(&menu);
+    f.picture.ticks_ms = [&ms] { return ms; };
+    int renders = 0;
+    ui::menu_page page;
+    page.title = "Customize";
+    page.render = [&renders](int, bool) {
+        ++renders;
+        return std::string("<div>page</div>");
+    };
+    menu.open(std::move(page));
+    ui::rgba_image out;
+    out.resize(320, 240);
+    menu.compose(out);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 320, 240, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(r, nullptr);
+    const SDL_FRect box{10, 10, 100, 100};
+    // The first draw sees the preview's state for the first time.
+    f.picture.state.last_state = -1;
+    f.host.draw_picture(r, box);
+    int before = renders;
+    ++ms;
+    menu.compose(out);
+    EXPECT_GT(renders, before) << "a new preview state rebuilds the page";
+    // Nothing changed: no rebuild.
+    before = renders;
+    f.host.draw_picture(r, box);
+    ++ms;
+    menu.compose(out);
+    EXPECT_EQ(renders, before);
+    // The book made a set.
+    f.book->generation.fetch_add(1);
+    f.host.draw_picture(r, box);
+    ++ms;
+    menu.compose(out);
+    EXPECT_GT(renders, before) << "new swatches rebuild the page";
+    // The preview's first picture is ready.
+    before = renders;
+    f.preview->state = 3;
+    f.host.draw_picture(r, box);
+    ++ms;
+    menu.compose(out);
+    EXPECT_GT(renders, before) << "the ready picture rebuilds the page";
+    if (f.picture.state.texture) SDL_DestroyTexture(f.picture.state.texture);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace

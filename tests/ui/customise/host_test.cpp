@@ -69,6 +69,27 @@ TEST(CustomiseHostFlags, PerGameHeader) {
     EXPECT_TRUE(h.has_rgb);
 }
 
+// The root page's Customize row is offered on every version with a record;
+// only a game without one says "Evolution only".
+TEST(CustomiseHostFlags, RowValueOnEachVersionAndOnNone) {
+    const struct {
+        const char* serial;
+        bool gdrom;
+        const char* value;
+    } cases[] = {
+        {"BDM", false, ""},  // vf4cart
+        {"BDM", true, ""},   // vf4
+        {"BFB", false, ""},  // vf4evoct
+        {"BFB", true, ""},   // vf4evo
+        {"BHX", true, ""},   // vf4tuned
+        {"BHX", false, "Evolution only"},
+        {"XYZ", false, "Evolution only"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(customise::row_value(customise::host_game(*board_with(c.serial, c.gdrom))), c.value)
+            << c.serial << (c.gdrom ? " GD-ROM" : " cartridge");
+}
+
 TEST(CustomiseHostUnlocks, InRangeOnly) {
     unlocks::Store store;
     store.fighters[3][15].wins = 9;

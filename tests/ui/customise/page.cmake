@@ -29,3 +29,17 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
       PASS_REGULAR_EXPRESSION "page_e2e: ok")
   endif()
 endif()
+
+# The page in a real X window under Xvfb, watched without a key press: its
+# waiting texts go once the preview's picture and the fighter's colours
+# are there. By the framebuffer; screenshots in build/tests/customise/page-x11.
+# (The stand-in set's target is made later, by tests/ui/preview/preview.cmake,
+# so the test is registered on the same terms as the page's other runs.)
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT QV_FUZZ AND NOT QV_SANITIZE AND Python3_Interpreter_FOUND)
+  add_test(NAME customise_page_x11
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/page_x11.py --program $<TARGET_FILE:quorvane>
+            --set ${CMAKE_BINARY_DIR}/tests/preview/roms --work ${CMAKE_BINARY_DIR}/tests/customise/page-x11)
+  set_tests_properties(customise_page_x11 PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK "x11;preview_board"
+    TIMEOUT 900 PASS_REGULAR_EXPRESSION "page_x11: ok")
+endif()

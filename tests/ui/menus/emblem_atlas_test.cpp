@@ -101,4 +101,49 @@ TEST(EmblemAtlas, NoneFromABrokenImageOrTable) {
     EXPECT_FALSE(frontend::find_game_file(small.data(), small.size() - 1, "spr_emb.bin", 268, data_at, size));
 }
 
+// The atlas is built once from what the game says; a moment when the game
+// could not be read (the game thread not held) or a texture that could not
+// be made is no answer, and the next picture tries again.
+TEST(EmblemAtlas, BuiltOnlyFromTheGamesAnswer) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(r, nullptr);
+    const Game g;
+    const SDL_FRect rect{0, 0, 32, 32};
+    int asked = 0;
+    bool readable = false;
+    auto pixels = [&](std::vector<std::uint32_t>& px) {
+        ++asked;
+        if (!readable) return false;
+        px = g.atlas();
+        return true;
+    };
+    frontend::EmblemAtlas atlas;
+    bool lost = false;
+    atlas.check(r, g.rom.data(), lost, pixels);
+    EXPECT_FALSE(atlas.draw(r, 1, rect));
+    atlas.check(r, g.rom.data(), lost, pixels);
+    EXPECT_EQ(asked, 2) << "a failed read is asked again";
+    readable = true;
+    atlas.check(r, g.rom.data(), lost, pixels);
+    EXPECT_TRUE(atlas.draw(r, 1, rect));
+    atlas.check(r, g.rom.data(), lost, pixels);
+    EXPECT_EQ(asked, 3) << "a made atlas is kept";
+    // A game without emblems answers "none" once, for good.
+    frontend::EmblemAtlas none;
+    int none_asked = 0;
+    auto no_atlas = [&](std::vector<std::uint32_t>&) {
+        ++none_asked;
+        return true;
+    };
+    none.check(r, g.rom.data(), lost, no_atlas);
+    none.check(r, g.rom.data(), lost, no_atlas);
+    EXPECT_EQ(none_asked, 1);
+    EXPECT_FALSE(none.draw(r, 1, rect));
+    atlas.release();
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace

@@ -33,7 +33,7 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ)
   list(FILTER QV_PREVIEW_SOURCES EXCLUDE REGEX "preview_(board|start)[^/]*\\.cpp$")
   qv_test(preview_tsan_tests LABEL preview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_protocol_test.cpp ${QV_PREVIEW_SOURCES}
-            ${CMAKE_SOURCE_DIR}/ui/profile/looks_store.cpp
+            ${CMAKE_SOURCE_DIR}/ui/profile/looks_store.cpp ${CMAKE_SOURCE_DIR}/plat/memory.cpp
     LIBS qv_game)
   if(TARGET preview_tsan_tests)
     target_compile_options(preview_tsan_tests PRIVATE -fsanitize=thread)
@@ -78,9 +78,13 @@ endif()
 if(NOT QV_FUZZ)
   qv_test(preview_board_tests LABEL preview RESOURCE_LOCK preview_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/preview_board_test.cpp
+            ${CMAKE_SOURCE_DIR}/tests/render/gpu/driver_suppressions.cpp
     LIBS qv_preview qv_test_support)
   if(TARGET preview_board_tests)
     add_dependencies(preview_board_tests qv_preview_fixture)
+    if(QV_SANITIZE)
+      target_compile_definitions(preview_board_tests PRIVATE QV_SANITIZED_RUN=1)
+    endif()
   endif()
 endif()
 
@@ -88,6 +92,15 @@ endif()
 qv_test(swatch_port_tests LABEL swatches
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/swatch_port_test.cpp
   LIBS qv_preview)
+# With a stack limit of about a terabyte no thread gets its stack: the
+# port's preview cannot start, and says so.
+if(TARGET swatch_port_tests)
+  add_test(NAME swatch_port_thread_start_fails
+    COMMAND sh -c "ulimit -s 1000000000 && exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=SwatchPort.DISABLED_AThreadThatCannotStartIsAFailedPreview"
+            $<TARGET_FILE:swatch_port_tests>)
+  set_tests_properties(swatch_port_thread_start_fails PROPERTIES LABELS "swatches;nosan"
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test")
+endif()
 
 # n2run swatches on the preview's stand-in set: one set job on a real
 # hidden board, the file written (minutes: each hair and eye render drives

@@ -141,6 +141,61 @@ TEST(PreviewBoard, SetNameOfTheZip) {
     for (const auto& c : cases) EXPECT_EQ(vf4preview::set_name_of(c.zip), c.set) << c.zip;
 }
 
+// The hidden board draws with the player's 3D renderer through SDL's GPU,
+// as the main picture does: the GPU (here whatever Vulkan device there is,
+// a software one too), Auto (a graphics card only, else the CPU) or the
+// CPU, made again when the choice changes; each gives the stand-in's
+// picture.
+TEST(PreviewBoard, TheRendererFollowsThePlayersChoice) {
+#ifdef QV_SANITIZED_RUN
+    GTEST_SKIP() << "the Vulkan driver is unloaded before the leak check";
+#endif
+    vf4preview::Version v;
+    std::string error;
+    testing::internal::CaptureStderr();
+    std::unique_ptr<vf4preview::Machine> m =
+        vf4preview::make_board_machine(kZip, {.scale = 1, .shape = 0, .use_gpu = 1}, v, error);
+    ASSERT_NE(m, nullptr) << error;
+    std::vector<uint32_t> px;
+    vf4preview::Drawn last;
+    uint64_t key = 1, reported = 0;
+    m->set_picture_done([&reported](uint64_t) { ++reported; });
+    m->set_frame_sink([&] {
+        if (!m->frame_to_texture()) last = m->draw(1.0f, key++, px);
+    });
+    // Pictures of one choice: a few fields, the last one's centre.
+    auto centre_after = [&](int fields) -> uint32_t {
+        last = {};
+        for (int i = 0; i < fields; ++i) m->run_field(0, 0);
+        if (last.width == 0 || px.size() < size_t{last.width} * last.height) return 0;
+        // A picture still on the GPU is finished by the next draw's wait at
+        // the latest; this one is read back once the raster drains below.
+        return px[size_t{last.height / 2} * last.width + last.width / 2];
+    };
+    // P past the title: the loading paints the stand-in's textures.
+    for (int i = 0; i < 40; ++i) m->run_field(i < 30 ? 0 : 0x200, 0);
+    const uint32_t gpu = centre_after(20);
+    m->raster_choice(0);  // the CPU: the GPU's raster drains as it goes
+    const uint32_t cpu = centre_after(20);
+    m->raster_choice(2);  // Auto
+    const uint32_t automatic = centre_after(20);
+    m->raster_choice(1);
+    const uint32_t gpu_again = centre_after(20);
+    m.reset();
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (log.find("No GPU (Vulkan) device") != std::string::npos && log.find("sdl gpu: no graphics card") == std::string::npos)
+        GTEST_SKIP() << "no Vulkan device here: " << log;
+    size_t opened = 0;
+    for (size_t at = 0; (at = log.find("sdl gpu: ", at)) != std::string::npos; ++at) ++opened;
+    // Two GPU rasters made, and Auto's refusal of a software device (or
+    // its own raster on a graphics card).
+    EXPECT_EQ(opened, 3u) << log;
+    EXPECT_NE(cpu & 0xFFFFFF, 0u) << "the painted texture at the centre";
+    EXPECT_EQ(gpu, cpu) << std::hex << gpu << " " << cpu;
+    EXPECT_EQ(gpu_again, cpu);
+    EXPECT_EQ(automatic, cpu);
+}
+
 uint16_t paint_of(uint16_t colour_word) { return uint16_t(uint16_t(colour_word * 0x9E37u) | 0x8410u); }
 
 TEST(PreviewBoard, StandInThroughEveryWay) {

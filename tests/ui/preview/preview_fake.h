@@ -163,6 +163,8 @@ public:
     }
     void hide(bool on, const vf4preview::CameraView&) override { hiding = on ? 1 : 0; }
     std::atomic<int> hiding{-1};
+    void raster_choice(uint8_t choice) override { raster = choice; }
+    std::atomic<int> raster{-1};  // the last 3D renderer asked for
     int64_t now_ns() override { return now.load(); }
     void sleep_until(int64_t ns) override {
         int64_t was = now.load();

@@ -76,6 +76,21 @@ TEST(PreviewHooks, TestLogFieldLine) {
     EXPECT_TRUE(std::regex_search(r.log, line)) << r.log;
 }
 
+// The player's 3D renderer reaches the hidden board before its shown
+// fields; until one is set the board keeps the renderer it was made with.
+TEST(PreviewHooks, TheRasterChoiceReachesTheShownFields) {
+    vf4preview::Preview p;
+    FakeMachine* f = start(p);
+    f->wait([&] { return p.taken() == 1 && p.state.load() == 3; });
+    const uint32_t at = f->fields_run.load();
+    f->wait([&] { return f->fields_run.load() >= at + 5; });
+    EXPECT_EQ(f->raster.load(), -1);
+    p.set_raster(2);
+    f->wait([&] { return f->raster.load() == 2; });
+    p.set_raster(0);
+    f->wait([&] { return f->raster.load() == 0; });
+}
+
 TEST(PreviewHooks, SpinHideAndDump) {
     const char* spin = std::getenv("VF4PREVIEW_SPIN");
     const char* dump = std::getenv("VF4PREVIEW_DUMP");

@@ -135,13 +135,41 @@ TEST(PreviewPictures, QueueDropsDonePicturesPastEightAndRecyclesBuffers) {
         vf4preview::queue_picture(p, pic(k, 7, false, static_cast<uint32_t>(k)), false, 7, state);
     EXPECT_EQ(p.queue.size(), 8u);
     EXPECT_EQ(p.queue.front().key, 5u);
-    EXPECT_EQ(p.pixel_pool.size(), 4u);
+    // Four left the queue; the pool keeps two of them.
+    EXPECT_EQ(p.pixel_pool.size(), vf4preview::kPoolKept);
     // A front still in flight is kept however long the queue grows.
     Pictures q;
     vf4preview::queue_picture(q, pic(1, 7, false, 1), true, 7, state);
     for (uint64_t k = 2; k <= 12; ++k)
         vf4preview::queue_picture(q, pic(k, 7, false, 1), false, 7, state);
     EXPECT_EQ(q.queue.size(), 12u);
+}
+
+// For an owner that shows none of the pictures: the finished ones at the
+// front go, one still in flight stays with what follows it.
+TEST(PreviewPictures, DroppingDonePictures) {
+    Pictures p;
+    std::atomic<int32_t> state{2};
+    for (uint64_t k = 1; k <= 3; ++k) vf4preview::queue_picture(p, pic(k, 7, false, 1), false, 7, state);
+    vf4preview::queue_picture(p, pic(4, 7, false, 1), true, 7, state);
+    vf4preview::queue_picture(p, pic(5, 7, false, 1), false, 7, state);
+    vf4preview::drop_done_pictures(p);
+    ASSERT_EQ(p.queue.size(), 2u);
+    EXPECT_EQ(p.queue.front().key, 4u);
+    EXPECT_EQ(p.pixel_pool.size(), vf4preview::kPoolKept);
+}
+
+// A pooled buffer left from a larger scale is not handed out for a much
+// smaller picture: it goes back and a fitting one is made.
+TEST(PreviewPictures, SpareBuffersFitThePicture) {
+    Pictures p;
+    p.pixel_pool.emplace_back(1 << 20);
+    const std::vector<uint32_t> small = vf4preview::spare_pixels(p, 1000);
+    EXPECT_EQ(small.size(), 1000u);
+    EXPECT_LT(small.capacity(), size_t{1} << 18);
+    p.pixel_pool.emplace_back(1200);
+    const std::vector<uint32_t> near = vf4preview::spare_pixels(p, 1000);
+    EXPECT_EQ(near.capacity(), 1200u);  // near enough: reused
 }
 
 TEST(PreviewPictures, TakePicture) {

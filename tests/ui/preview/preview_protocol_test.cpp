@@ -43,6 +43,37 @@ void wait_ready(vf4preview::Preview& p, FakeMachine* f, uint64_t request) {
     f->wait([&] { return p.taken() == request && p.state.load() == 3; });
 }
 
+// Going idle (nobody looks at the pictures) lets the finished pictures
+// queued since the last look and the spare buffers go; one still on the
+// GPU stays, and waking keeps what there is.
+TEST(PreviewProtocol, IdlingLetsTheUnseenPicturesGo) {
+    vf4preview::Preview p;
+    auto queued = [&](uint64_t key, bool done) {
+        vf4preview::Picture pic;
+        pic.pixels.assign(64, 1);
+        pic.key = key;
+        pic.done = done ? 1 : 0;
+        std::lock_guard<std::mutex> lock(p.impl->mutex);
+        p.impl->pictures.queue.push_back(std::move(pic));
+    };
+    queued(1, true);
+    queued(2, true);
+    queued(3, false);
+    {
+        std::lock_guard<std::mutex> lock(p.impl->mutex);
+        p.impl->pictures.pixel_pool.emplace_back(64);
+    }
+    p.set_shown(false);  // no change of the flag: nothing happens
+    EXPECT_EQ(p.impl->pictures.queue.size(), 3u);
+    p.set_shown(true);
+    ASSERT_EQ(p.impl->pictures.queue.size(), 1u);
+    EXPECT_EQ(p.impl->pictures.queue.front().key, 3u);
+    EXPECT_TRUE(p.impl->pictures.pixel_pool.empty());
+    queued(4, true);
+    p.set_shown(false);
+    EXPECT_EQ(p.impl->pictures.queue.size(), 2u);
+}
+
 TEST(PreviewProtocol, SetLookEquality) {
     vf4preview::Preview p;
     EXPECT_EQ(p.impl->request, 1u);
@@ -250,6 +281,13 @@ TEST(PreviewProtocol, ShortWayProvedUsedAndRefused) {
         halt(p);
         EXPECT_EQ(p.impl->short_way[0].valid, leak ? 0 : 1) << leak;
         EXPECT_EQ(p.impl->short_way[0].refused, leak ? 1 : 0) << leak;
+        // What the proof no longer needs is given back: the RAM copy after
+        // the selection, and a refused record's snapshot and copy.
+        EXPECT_EQ(p.impl->select_ram.capacity(), 0u) << leak;
+        if (leak) {
+            EXPECT_EQ(p.impl->short_way[0].snapshot.capacity(), 0u);
+            EXPECT_EQ(p.impl->short_way[0].select_ram.capacity(), 0u);
+        }
         EXPECT_EQ(log.find("the short way") != std::string::npos, !leak) << log;
         EXPECT_EQ(p.impl->loading_fighter, 2);
         EXPECT_EQ(f->ram_[0x5000], 2);

@@ -99,6 +99,29 @@ TEST(PreviewStart, OnePreviewPerGamePath) {
     EXPECT_EQ(r.made, 2);
 }
 
+// The hidden board asks for the GPU when the player's 3D renderer is the
+// GPU or Auto, as the main picture has it; the CPU otherwise.
+TEST(PreviewStart, TheRasterOfTheMainPicture) {
+    const struct {
+        int raster;  // -1: the front end gives none
+        uint8_t use_gpu;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 1}};
+    for (const auto& c : cases) {
+        Rig r;
+        if (c.raster >= 0) r.starter.raster = [c] { return uint8_t(c.raster); };
+        uint8_t seen = 9;
+        auto made = r.starter.maker;
+        r.starter.maker = [&seen, made](const vf4preview::Preview& p) {
+            seen = p.use_gpu;
+            return made(p);
+        };
+        vf4preview::start_customise_preview(r.starter);
+        ASSERT_NE(r.slot, nullptr) << c.raster;
+        EXPECT_EQ(r.slot->use_gpu, c.use_gpu) << c.raster;
+        EXPECT_EQ(seen, c.use_gpu) << c.raster;
+    }
+}
+
 TEST(PreviewStart, ScaleOverrideAndTestLine) {
     struct Case {
         const char* scale;

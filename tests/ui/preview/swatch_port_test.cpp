@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -149,6 +150,24 @@ TEST(SwatchPort, ALoadingThatFailsIsAFailedPreview) {
     port.clear_textures();
 }
 
+// Run by CTest in a process whose threads cannot get a stack: a preview
+// thread that cannot be made is a failed preview at once, so the worker's
+// renders give up instead of waiting out their 40 s each.
+TEST(SwatchPort, DISABLED_AThreadThatCannotStartIsAFailedPreview) {
+    PaintedBoard* board = nullptr;
+    vf4preview::SwatchPort port(maker(board));
+    bool thrown = false;
+    try {
+        port.start("/x/vf4evoct.zip");
+    } catch (const std::system_error& e) {
+        thrown = std::string(e.what()).find("thread constructor failed") != std::string::npos;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(port.failed());
+    swatches::Frame f;
+    EXPECT_FALSE(port.ready_frame(port.set_look(0, 0, naomi2::Vf4Look{}), f));
+}
+
 TEST(SwatchPort, ASetJobOnARealPreviewGivesTheBoardsColours) {
     naomi2::init_look_tables();
     PaintedBoard* board = nullptr;
@@ -185,6 +204,19 @@ TEST(SwatchPort, ASetJobOnARealPreviewGivesTheBoardsColours) {
     }
     ASSERT_TRUE(until([&] { return port->paused(); }));
     const vf4preview::Preview::Impl& p = *port->preview().impl;
+    // The thread waits once it has seen the pause.
+    ASSERT_TRUE(until([&] {
+        std::lock_guard<std::mutex> lock(port->preview().impl->mutex);
+        return p.idle_waits > 0;
+    }));
+    // Its pictures, which nobody shows, went as they were finished: none
+    // finished is left queued, and no spare buffer is kept while paused.
+    {
+        std::lock_guard<std::mutex> lock(port->preview().impl->mutex);
+        EXPECT_TRUE(std::none_of(p.pictures.queue.begin(), p.pictures.queue.end(),
+                                 [](const vf4preview::Picture& q) { return q.done != 0; }));
+        EXPECT_TRUE(p.pictures.pixel_pool.empty());
+    }
     EXPECT_EQ(p.texture_option.load(), 0);
     EXPECT_EQ(p.scale_request.load(), 1);
     EXPECT_EQ(p.yaw.load(), 70.f);

@@ -190,6 +190,47 @@ TEST(LooksFile, ReadingEdgeCases) {
     }
 }
 
+// vf1 and moves take exactly two and three numbers, hairrgb and eyergb two
+// and a colour of at most six digits: any other line is ignored.
+TEST(LooksFile, LinesOfTheWrongShapeAreIgnored) {
+    TestDir dir;
+    const struct {
+        const char* line;
+        bool taken;
+    } cases[] = {
+        {"vf1 = 0 1", true},
+        {"vf1 = 0 1 1", false},
+        {"vf1 = 0 1 0", false},
+        {"vf1 = 0", false},
+        {"moves = 0 1 2", true},
+        {"moves = 0 1 2 3", false},
+        {"moves = 0 1", false},
+        {"hairrgb = 0 1 00FF00", true},
+        {"hairrgb = 0 1 FF", true},
+        {"hairrgb = 0 1 00FF001", false},
+        {"hairrgb = 0 1 00FF00 7", false},
+        {"hairrgb = 0 1", false},
+        {"eyergb = 0 1 0000FF", true},
+        {"eyergb = 0 1 0000FFF", false},
+        {"eyergb = 0 1 0000FF 2", false},
+    };
+    for (const auto& c : cases) {
+        Store s = read_body(dir, std::string("profile = P\n") + c.line + "\n");
+        const naomi2::Vf4Look& l = s.profiles[0].slots[0][1].look;
+        const std::string line = c.line;
+        bool set = false;
+        if (line.rfind("vf1", 0) == 0)
+            set = l.vf1_model == 1;
+        else if (line.rfind("moves", 0) == 0)
+            set = l.moves == 2;
+        else if (line.rfind("hairrgb", 0) == 0)
+            set = naomi2::look_colour_set(l.hair_rgb);
+        else
+            set = naomi2::look_colour_set(l.eye_rgb);
+        EXPECT_EQ(set, c.taken) << c.line;
+    }
+}
+
 // A hand-edited line longer than the reader's 511 bytes ends in text that
 // must not be taken for a key of its own.
 TEST(LooksFile, OverLongLineIsCutNotSplit) {

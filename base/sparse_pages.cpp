@@ -1,0 +1,76 @@
+// Zero runs of a copy handed back to the system (see sparse_pages.h).
+#include "base/sparse_pages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace base {
+
+namespace {
+
+constexpr size_t kPage = 4096;
+// Shorter runs are only written: releasing and faulting pages back costs
+// more than a few pages hold.
+constexpr size_t kLeastRelease = 64 * 1024;
+
+size_t host_page() {
+    static const size_t size = [] {
+        const long s = sysconf(_SC_PAGESIZE);
+        return s > 0 ? size_t(s) : kPage;
+    }();
+    return size;
+}
+
+bool all_zero(const uint8_t* p, size_t n) {
+    uint64_t any = 0;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+        if ((i & 511) == 504 && any) return false;
+    }
+    for (size_t i = n & ~size_t{7}; i < n; ++i) any |= p[i];
+    return any == 0;
+}
+
+void zeros(uint8_t* dst, size_t n) {
+    const size_t page = host_page();
+    const uintptr_t a = reinterpret_cast<uintptr_t>(dst), e = a + n;
+    const uintptr_t from = (a + page - 1) / page * page, to = e / page * page;
+    if (n < kLeastRelease || to <= from || to - from < kLeastRelease ||
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) != 0) {
+        std::memset(dst, 0, n);
+        return;
+    }
+    std::memset(dst, 0, from - a);
+    std::memset(reinterpret_cast<void*>(to), 0, e - to);
+}
+
+}  // namespace
+
+void copy_sparse(uint8_t* dst, const uint8_t* src, size_t n) {
+    size_t at = 0;
+    while (at < n) {
+        const size_t len = std::min(kPage, n - at);
+        const bool zero = all_zero(src + at, len);
+        size_t end = at + len;
+        while (end < n && all_zero(src + end, std::min(kPage, n - end)) == zero) end += std::min(kPage, n - end);
+        if (zero)
+            zeros(dst + at, end - at);
+        else
+            std::memcpy(dst + at, src + at, end - at);
+        at = end;
+    }
+}
+
+void clear_sparse(uint8_t* dst, size_t n) { zeros(dst, n); }
+
+void copy_sparse(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+    if (&to == &from) return;
+    to.resize(from.size());
+    if (!from.empty()) copy_sparse(to.data(), from.data(), from.size());
+}
+
+}  // namespace base

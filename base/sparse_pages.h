@@ -1,0 +1,21 @@
+#pragma once
+// Copies of large memory images (board snapshots, RAM copies) in which the
+// runs of all-zero 4 KiB pages take no memory: they are handed back to the
+// system, which reads them as zeros again.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace base {
+
+// Copies n bytes from src to dst (both of a private anonymous mapping, as
+// any heap block is); a run of source pages that are all zero is written as
+// zeros, and the whole host pages inside it are released instead of being
+// written. The bytes read back as an exact copy.
+void copy_sparse(uint8_t* dst, const uint8_t* src, size_t n);
+// The same for a whole vector: `to` gets from's size and bytes.
+void copy_sparse(std::vector<uint8_t>& to, const std::vector<uint8_t>& from);
+// Sets n bytes to zero, handing the whole host pages inside back.
+void clear_sparse(uint8_t* dst, size_t n);
+
+}  // namespace base
