@@ -47,3 +47,10 @@ qv_configure() {
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
+
+# qv_leftovers STAGE: names and ends every process still running that the
+# tests started (marked by QV_TEST_RUN, or naming a path under build*/tests/);
+# fails when there was one.
+qv_leftovers() {
+  python3 tools/lib/leftovers.py --stage "$1" --token "${QV_TEST_RUN:-}" --root "$PWD"
+}
