@@ -82,6 +82,14 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
             --work ${CMAKE_BINARY_DIR}/tests/online-x11)
   set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
     TIMEOUT 300)
+  # That driver killed as the test runner kills a test at its time-out, with
+  # Xvfb, the stand-in and the program running: none of them is left.
+  add_test(NAME online_menu_x11_browser_killed
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/killed_run.py --expect Xvfb,lobby.py,quorvane --
+            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-browser
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-killed)
+  set_tests_properties(online_menu_x11_browser_killed PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 200)
   # Two programs side by side on one display and the stand-in's table: one
   # creates a room from its pages, the other enters by the code, is called
   # and seated with READY NOW, plays, and leaves from the pause menu.
