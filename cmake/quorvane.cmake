@@ -9,6 +9,15 @@ find_program(ARM_OBJCOPY arm-none-eabi-objcopy REQUIRED)
 
 set(QV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
 
+# Tests that run under xvfb-run (find_program(QV_XVFB_RUN xvfb-run)) get
+# tests/support/xvfb_run.py in its place: xvfb-run's options, a display Xvfb
+# picks itself, so that such tests run side by side, and an Xvfb that ends
+# with the test. A find_program of a variable already set keeps its value.
+find_program(QV_XVFB_PROGRAM Xvfb)
+if(QV_XVFB_PROGRAM)
+  set(QV_XVFB_RUN ${CMAKE_SOURCE_DIR}/tests/support/xvfb_run.py)
+endif()
+
 # Sources named in a fragment that do not exist (yet) are left out with a
 # warning, so one area's half-written list does not stop everyone's build.
 function(qv_existing out)

@@ -10,3 +10,13 @@ if(Python3_Interpreter_FOUND)
   endif()
 endif()
 
+# xvfb_run.py, in place of xvfb-run for every test, and killed at a
+# time-out: neither Xvfb nor the command is left.
+if(Python3_Interpreter_FOUND AND QV_XVFB_PROGRAM)
+  add_test(NAME support_xvfb_run
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/xvfb_run_test.py ${CMAKE_SOURCE_DIR}/tests/support/xvfb_run.py)
+  add_test(NAME support_xvfb_run_killed
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/killed_run.py --expect Xvfb,sleep --
+            ${CMAKE_SOURCE_DIR}/tests/support/xvfb_run.py -a sleep 300)
+  set_tests_properties(support_xvfb_run support_xvfb_run_killed PROPERTIES LABELS support TIMEOUT 120)
+endif()
