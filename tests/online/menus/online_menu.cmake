@@ -80,8 +80,7 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-browser
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11)
-  set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300)
+  set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300)
   # That driver killed as the test runner kills a test at its time-out, with
   # Xvfb, the stand-in and the program running: none of them is left.
   add_test(NAME online_menu_x11_browser_killed
@@ -97,8 +96,7 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-rooms
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
-  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300 RUN_SERIAL TRUE)
+  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room
@@ -130,6 +128,5 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-screens
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-screens)
-  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300)
+  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2)
 endif()
