@@ -2,7 +2,7 @@
 # when missing, and the configure step of the main build.
 
 QV_PACKAGES=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ lld pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-sh4-linux-gnu gcc-12-sh4-linux-gnu
   binutils-arm-none-eabi gcc-arm-none-eabi
