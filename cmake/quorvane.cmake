@@ -35,6 +35,7 @@ endfunction()
 # qv_test(NAME LABEL label SOURCES ... [LIBS ...] [RESOURCE_LOCK lock])
 # One GoogleTest executable; every test case in it is a CTest test with the label.
 # RESOURCE_LOCK keeps tests that hold a lot of memory from running together.
+# Its sources take GoogleTest's header precompiled (tests/CMakeLists.txt).
 function(qv_test name)
   cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   qv_existing(T_SOURCES ${T_SOURCES})
@@ -48,6 +49,7 @@ function(qv_test name)
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY QV_GTEST_TARGETS ${name})
   set(props LABELS "${T_LABEL}")
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
