@@ -20,14 +20,24 @@ namespace qvtest {
 
 // The parent's descriptors that become the child's 0, 1 and 2; -1 gives
 // /dev/null for standard input and the parent's own for the other two. No
-// other descriptor of the parent reaches the child.
-struct ChildFds {
+// other descriptor of the parent reaches the child. `dir`, when given, is
+// the folder it starts in.
+struct ChildSetup {
     int in = -1, out = -1, err = -1;
+    const char* dir = nullptr;
 };
+
+// In a child just forked from `parent`: SIGKILL once the parent is gone,
+// and at once when it already is.
+inline void tie_to_parent(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (::getppid() != parent)
+        ::_exit(127);
+}
 
 // Starts argv[0] (a whole path) with the given environment (the parent's
 // when null). Returns the child's pid, or -1.
-inline pid_t spawn_tied(const std::vector<std::string>& argv, ChildFds fds = {},
+inline pid_t spawn_tied(const std::vector<std::string>& argv, ChildSetup fds = {},
                         const std::vector<std::string>* env = nullptr) {
     if (argv.empty())
         return -1;
@@ -46,8 +56,8 @@ inline pid_t spawn_tied(const std::vector<std::string>& argv, ChildFds fds = {},
     if (pid != 0)
         return pid;
     // The child: only calls that are safe between fork and exec.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (::getppid() != parent)
+    tie_to_parent(parent);
+    if (fds.dir && ::chdir(fds.dir) != 0)
         ::_exit(127);
     int in = fds.in >= 0 ? fds.in : ::open("/dev/null", O_RDONLY);
     const int from[3] = {in, fds.out, fds.err};
