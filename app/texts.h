@@ -1,27 +1,18 @@
 #pragma once
-// The user-visible texts of the data folder, ROM and release check code, by
-// their ids in the menu framework's one table (ui/tr.h).
+// The user-visible texts of the data folder, ROM and release check code.
+// Their ids are the menu framework's (tr::UPD_TOAST and the like, made from
+// tools/texts.list).
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "ui/text_ids.h"
+
 namespace texts {
 
-enum Id : std::uint16_t {
-    UPD_TOAST = 218,
-    G_WHY_NOT_FOUND = 860,
-    G_WHY_NOT_A_SET = 861,
-    G_WHY_NO_BIOS = 862,
-    G_WHY_NO_DISC = 863,
-    DATA_COPIED = 1026,
-    DATA_USER_SYSTEM = 1027,
-    DATA_USER_LOCKED = 1028,
-    DATA_USER_HIDDEN_COPY = 1029,
-    DATA_USER_NO_ROOM = 1030,
-    DATA_USER_COPY_FAILED = 1031,
-};
+using Id = tr::ids::Id;
 
 // The English text; "" for an id without one.
 std::string_view english(Id id);

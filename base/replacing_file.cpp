@@ -3,12 +3,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/safe_file.h"
 
 namespace {
+
+// The folder part of a path, for a link's relative target.
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // A file made by mkstemp is private; give it the mode a plain create would.
 mode_t created_mode() {
@@ -20,6 +28,38 @@ mode_t created_mode() {
 std::string reason(int err) { return std::strerror(err != 0 ? err : EIO); }
 
 }  // namespace
+
+std::string save_target(const std::string& path) {
+    if (path.empty()) return path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string target = real;
+        std::free(real);
+        return target;
+    }
+    // realpath fails on a link that names nothing yet: follow it by hand, so
+    // that the file it names is made and the link stays. As many hops as
+    // the system itself follows.
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char to[PATH_MAX];
+        const ssize_t n = ::readlink(p.c_str(), to, sizeof to);
+        if (n <= 0 || size_t(n) >= sizeof to) break;
+        std::string next(to, size_t(n));
+        p = next[0] == '/' ? next : folder_of(p) + "/" + next;
+    }
+    // Links that go round in a loop name no file: the path itself is replaced.
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return path;
+    // The file's folder, when it is there, in its plain form for the messages.
+    if (char* real = ::realpath(folder_of(p).c_str(), nullptr)) {
+        std::string folder = real;
+        std::free(real);
+        p = (folder == "/" ? folder : folder + "/") + p.substr(p.rfind('/') + 1);
+    }
+    return p;
+}
 
 bool ReplacingFile::fail(std::string& error, int err, const char* step, const std::string& temp) {
     why_ = std::string(step) + " " + (temp.empty() ? temp_path_ : temp) + ": " +
@@ -53,12 +93,10 @@ bool ReplacingFile::open(const std::string& final_path, std::string& error) {
     if (exists && !S_ISREG(st.st_mode)) return refuse(error, "it is not a regular file");
     if (exists && (st.st_mode & 0222) == 0) return refuse(error, "it is read-only");
     const mode_t mode = mode_ >= 0 ? mode_t(mode_) : exists ? st.st_mode & 07777 : created_mode();
-    // Through a symbolic link the file it names is replaced, not the link.
-    target_path_ = final_path;
-    if (char* real = ::realpath(final_path.c_str(), nullptr)) {
-        target_path_ = real;
-        std::free(real);
-    }
+    // Through a symbolic link the file it names is replaced, not the link,
+    // and the temporary goes beside that file (a rename cannot cross file
+    // systems).
+    target_path_ = save_target(final_path);
     if (ops_.open) {
         temp_path_ = target_path_ + ".tmp";
         errno = 0;

@@ -45,12 +45,7 @@ std::string rename_target(const std::string& final_path, std::string& why) {
             return {};
         }
     }
-    std::string target = final_path;
-    if (char* real = ::realpath(final_path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    return target;
+    return save_target(final_path);
 }
 
 }  // namespace
@@ -107,6 +102,18 @@ bool save_file_whole(const std::string& final_path, const void* data, std::size_
     std::string error;
     if (f.open(final_path, error) && f.write(data, count, error) && f.commit(error))
         return true;
+    log_refusal(final_path, f.why());
+    return false;
+}
+
+bool save_file_by(const std::string& final_path, const std::function<void(std::FILE*)>& fill,
+                  const SaveFileOps& ops) {
+    ReplacingFile f(ops);
+    std::string error;
+    if (f.open(final_path, error)) {
+        fill(f.stream());
+        if (f.commit(error)) return true;
+    }
     log_refusal(final_path, f.why());
     return false;
 }

@@ -4,6 +4,7 @@
 // in place, so a crash or a full disk leaves the old file or the new one.
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // The file operations a save uses. A null member means the real C library
@@ -18,6 +19,15 @@ struct SaveFileOps {
     int (*rename)(const char* from, const char* to) = nullptr;
 };
 
+// The file a save of path replaces: path itself, or through symbolic links
+// the file they name. A link that names nothing yet counts too (its target
+// read against the link's folder): that file is made and the link stays.
+std::string save_target(const std::string& path);
+
+// For a caller that names its temporary itself. A fixed name is open to
+// whatever another program leaves there (a FIFO blocks the open, a link
+// sends the content elsewhere): the data folder's writers use a
+// ReplacingFile (below), whose temporaries have fresh names.
 // Opens the temporary for writing. When it cannot be opened the save is
 // dropped: "couldn't save <final path>: cannot create <temporary>: <reason>"
 // is logged and the old file stays. A final path that must not be replaced
@@ -41,6 +51,11 @@ bool finish_saved_file(std::FILE* f, const std::string& temp_path, const std::st
 // "couldn't save <final path>: <step> <temporary>: <reason>".
 bool save_file_whole(const std::string& final_path, const void* data, std::size_t count,
                      const SaveFileOps& ops = {});
+
+// The same for a content written into a stream by fill (which may use
+// fprintf and the like: a failed write shows at the flush).
+bool save_file_by(const std::string& final_path, const std::function<void(std::FILE*)>& fill,
+                  const SaveFileOps& ops = {});
 
 // The same replacement for a file written in parts, with the system's reason
 // in every message ("cannot write <path>: <reason>"). The temporary is

@@ -4,7 +4,7 @@
 # the per-frame card work: card_hud_us, player_card_same_us, emblem_page_us
 # (each with SDL's batch not flushed) and sprite_load_ms.
 qv_bench(cards SOURCES ${CMAKE_CURRENT_LIST_DIR}/cards.cpp ${CMAKE_CURRENT_LIST_DIR}/cards_frame.cpp
-  LIBS qv_menus qv_online_menu qv_cards qv_ui qv_plat)
+  LIBS qv_menus qv_entry qv_cards qv_ui qv_plat)
 if(TARGET cards)
   target_compile_definitions(cards PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

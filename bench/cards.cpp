@@ -15,8 +15,8 @@
 
 #include "app/settings/settings.h"
 #include "game/offline_hook.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "plat/png_file.h"
 #include "ui/menu.h"
 #include "ui/menus/card_panels.h"

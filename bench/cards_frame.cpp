@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "online/menus/text_pages.h"
 #include "tests/support/sprite_game.h"
 #include "ui/cards/card_hud.h"
 #include "ui/cards/card_sprites.h"
+#include "ui/entry/text_pages.h"
 #include "ui/menu.h"
 #include "ui/menus/emblem_atlas.h"
 

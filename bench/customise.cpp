@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ui/customise/host_picture.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
 
 namespace {
 

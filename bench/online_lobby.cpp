@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/link.h"
 #include "online/online.h"
 #include "tests/support/lobby_process.h"

@@ -22,11 +22,11 @@
 #include "bench/render_frame.h"
 #include "game/looks.h"
 #include "render/renderer.h"
-#include "ui/customise/preview.h"
-#include "ui/customise/preview_board.h"
-#include "ui/customise/preview_impl.h"
-#include "ui/customise/preview_pictures.h"
-#include "ui/customise/preview_ram.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/preview_board.h"
+#include "ui/preview/preview_impl.h"
+#include "ui/preview/preview_pictures.h"
+#include "ui/preview/preview_ram.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 // --fields N) at the default settings (16:9 at scale 2, CPU raster,
 // recompiler on; --interp, --scale N and --aspect A pass through), then
 // the same with the renderer benchmark's 2,550-polygon frame drawn as the
-// picture of every field:
+// picture of every field, and again with that frame moved a little every
+// field (busy_moving_...: a new picture every field, so that nothing drawn
+// before can be reused):
 //   cpu_cores=C            process user+sys CPU / wall time
 //   fields_per_s=F
 //   pictures_dropped_pct=P frames handed to the drawing thread never shown
@@ -17,6 +19,7 @@
 //   cpu_ms_per_field=T game=... draw=... main=... other=...
 //   busy_cpu_cores=... busy_fields_per_s=... busy_pictures_dropped_pct=...
 //   busy_share ... busy_cores ...
+//   busy_moving_cpu_cores=... and the rest as busy_
 // The drawing thread's band threads are counted as draw.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -122,7 +125,13 @@ struct Options {
     bool busy = true, plain = true;
 };
 
-Result run_once(const Options& o, bool busy, const char* name) {
+enum Busy { kPlain, kBusy, kBusyMoving };
+
+// The moving picture's frames: the busy frame moved by a quarter pixel a
+// field across, and as much down every eighth field, 64 positions in turn.
+constexpr int kMovingFrames = 64;
+
+Result run_once(const Options& o, Busy busy, const char* name) {
     qv::DemoRun run("bench-program", name);
     setenv("SDL_VIDEODRIVER", o.video.c_str(), 1);
     std::ofstream(run.dir / "data" / "settings.ini") << "update_check = 0\n";
@@ -141,17 +150,21 @@ Result run_once(const Options& o, bool busy, const char* name) {
         s.shown = shown;
     };
 
-    naomi2::Ta::Frame busy_frame;
+    std::vector<naomi2::Ta::Frame> busy_frames;
     std::vector<uint8_t> busy_vram;
+    size_t next_frame = 0;
     frontend::TestHooks hooks;
     hooks.read_back = false;  // as the window presents, without the tests' read-back
     hooks.each_frame = [&frames] { frames.fetch_add(1); };
     hooks.each_picture = [&shown](uint64_t, uint32_t, uint32_t) { ++shown; };
-    if (busy) {
-        busy_frame = bench_frame();
+    if (busy == kBusy) busy_frames.push_back(bench_frame());
+    if (busy == kBusyMoving)
+        for (int k = 0; k < kMovingFrames; ++k) busy_frames.push_back(bench_frame(0.25f * float(k), float(k / 8)));
+    if (busy != kPlain) {
         busy_vram.assign(0x1000000, 0);
+        // Called on the drawing thread only, once a drawing.
         hooks.draw_instead = [&](const naomi2::Ta::Frame*& f, const uint8_t*& v) {
-            f = &busy_frame;
+            f = &busy_frames[next_frame++ % busy_frames.size()];
             v = busy_vram.data();
         };
     }
@@ -238,14 +251,17 @@ int main(int argc, char** argv) {
     if (pace) setenv("OMBREL_OWN_PACE", "1", 1);
     bool ok = true;
     if (o.plain) {
-        const Result r = run_once(o, false, "plain");
+        const Result r = run_once(o, kPlain, "plain");
         ok &= r.ok;
         if (r.ok) print(r, "");
     }
     if (o.busy) {
-        const Result r = run_once(o, true, "busy");
+        const Result r = run_once(o, kBusy, "busy");
         ok &= r.ok;
         if (r.ok) print(r, "busy_");
+        const Result m = run_once(o, kBusyMoving, "busy-moving");
+        ok &= m.ok;
+        if (m.ok) print(m, "busy_moving_");
     }
     return ok ? 0 : 1;
 }

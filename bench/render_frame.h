@@ -1,10 +1,13 @@
 #pragma once
 // The render bench's frame: 2,550 polygons and sprites in the layouts a
-// game mixes, with a modifier volume (also drawn by the preview bench).
+// game mixes, with a modifier volume (also drawn by the preview and
+// program benches). `dx`, `dy` move every polygon and sprite by that many
+// picture pixels: the program bench's moving picture, a new one every
+// field; at 0, 0 the frame whose hashes the benches print.
 #include "board/ta/ta.h"
 #include "tests/support/ta_builder.h"
 
-inline naomi2::Ta::Frame bench_frame() {
+inline naomi2::Ta::Frame bench_frame(float dx = 0, float dy = 0) {
     using qvtest::PolygonMode;
     using qvtest::TaColour;
     using qvtest::TaList;
@@ -22,13 +25,14 @@ inline naomi2::Ta::Frame bench_frame() {
         for (int i = 0; i < 800; ++i) {
             s.polygon(list, modes[i % 5]);
             for (int k = 0; k < 4; ++k)
-                s.vertex_at(float(i % 640) + float(k & 1) * 8, float(i / 2 % 480) + float(k >> 1) * 8,
+                s.vertex_at(float(i % 640) + float(k & 1) * 8 + dx, float(i / 2 % 480) + float(k >> 1) * 8 + dy,
                             1.0f + float(k), {}, k == 3);
         }
         for (int i = 0; i < 50; ++i) {
             s.sprite(list, true);
-            const float a[3] = {float(i), 0, 1}, b[3] = {float(i) + 16, 0, 1}, c[3] = {float(i) + 16, 16, 1};
-            s.sprite_vertex(a, b, c, float(i), 16);
+            const float a[3] = {float(i) + dx, dy, 1}, b[3] = {float(i) + 16 + dx, dy, 1};
+            const float c[3] = {float(i) + 16 + dx, 16 + dy, 1};
+            s.sprite_vertex(a, b, c, float(i) + dx, 16 + dy);
         }
         s.end_of_list();
     }

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "bench/best_time.h"
 #include "online/online.h"
 #include "tests/support/lobby_process.h"
@@ -87,7 +87,7 @@ int main() {
         p.log_sink = [](const std::string&) {};
         p.local.game = "vf4tuned";
         p.settings.lobby = lobby.base();
-        p.room2_stun_host.clear();
+        p.stun_name.clear();
         tr::line why;
         double now = 1000000;
         if (p.room2_enter(p.settings, {}, true, why)) {

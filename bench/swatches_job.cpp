@@ -6,8 +6,8 @@
 
 #include "game/looks.h"
 #include "ui/cards/swatches.h"
-#include "ui/customise/preview_board.h"
-#include "ui/customise/swatch_port.h"
+#include "ui/preview/preview_board.h"
+#include "ui/preview/swatch_port.h"
 
 double bench_set_job_s(const std::string& roms) {
     const std::string zip = roms + "/vf4evoct.zip";

@@ -1,6 +1,6 @@
 # The program's own readers of outside input: the JSON reader, settings.ini
 # and settings.txt, the pad mappings.
-qv_fuzz(fuzz_json SOURCES ${CMAKE_CURRENT_LIST_DIR}/json_fuzz.cpp LIBS qv_app_shared)
+qv_fuzz(fuzz_json SOURCES ${CMAKE_CURRENT_LIST_DIR}/json_fuzz.cpp LIBS qv_json)
 qv_fuzz(fuzz_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_fuzz.cpp LIBS qv_settings)
 # The pad mappings' one file, not the whole front end that holds it: this
 # tree builds only what its fuzz targets link.

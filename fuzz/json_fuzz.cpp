@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/json.h"
+#include "app/json/json.h"
 
 namespace {
 

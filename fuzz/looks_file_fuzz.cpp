@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/customise/looks_file.h"
+#include "ui/profile/looks_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <chrono>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/http/http.h"
 #include "online/online.h"
 #include "online/online_text.h"

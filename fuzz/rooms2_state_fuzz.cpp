@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
 #include "online/rooms2/room2.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/customise/unlocks.h"
+#include "ui/profile/unlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024)

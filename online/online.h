@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "app/settings/settings.h"
 #include "game/vf4.h"
 #include "net/vf4/probes.h"
@@ -535,9 +535,6 @@ public:
     bool room2_watch_hook_done = false;
     std::string build_text;
     std::string room2_last_description;  // per object: several share a process
-    // The STUN server's name the gather asks for; a lobby on this machine
-    // is asked for none.
-    std::string room2_stun_host = "stun.l.google.com";
     // Scratch of the idle frame, kept so that it allocates nothing.
     vfnet::http::Message room2_message;
     std::vector<unsigned char> room2_datagram;
@@ -572,8 +569,8 @@ public:
     bool room2_join_code(const OnlineSettings& from, const std::string& typed, tr::line& error_out,
                          bool from_watch);
     std::string room2_member_body(const std::string& extra) const;
-    std::string room2_offer_body() const;
-    std::string room2_candidates_body(const std::string& extra) const;
+    // The full offer (candidates_body) naming link's addresses, with tail.
+    std::string room2_link_body(std::unique_ptr<vfnet::RoomLink>& link, const std::string& tail);
     std::string room2_enter_body();
     bool room2_peek(const std::string& code, tr::line& error_out);
     void room2_save_place();
@@ -623,9 +620,6 @@ public:
 // with OMBREL_ROOM2_READY and OMBREL_ROOM2_LEAVE_AT): whether one is set,
 // and the start it names, logged "online: (test) ..."; false when none is.
 bool room2_test_hooks_set();
-// The gather job of entering, for a re-gathering too: the STUN server (none
-// for an empty name), then the lobby's relays and the player's country.
-std::function<void(Online::Job&)> room2_gather_fn(std::string base, std::string offer, std::string stun_host);
 bool room2_test_start(Online& online, const OnlineSettings& settings);
 
 // One select step's word toward the target cell: up or down, then the

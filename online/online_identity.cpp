@@ -4,6 +4,8 @@
 
 #include "online/online.h"
 #include "online/online_text.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 
 namespace {
 
@@ -34,13 +36,23 @@ void make_online_identity(OnlineIdentitySources& src) {
     a.card_texts = s.card_text != 0;
     a.card_text_language = src.card_language;
 
-    std::int32_t profile = s.online_profile >= 0 ? std::min(s.online_profile, 3)
-                                                 : std::clamp(src.player1_choice, 0, 3);
-    src.profile_out = profile;
+    const std::int32_t choice = src.looks ? src.looks->player1 : 0;
+    const std::int32_t profile = s.online_profile >= 0 ? std::min(s.online_profile, 3) : std::clamp(choice, 0, 3);
+    src.profile_out.store(profile);
+    const std::size_t p = std::size_t(profile);
 
-    // Without the looks store every fighter wears its plain look.
+    // The looks of the profile's active slots, without what it hasn't earned.
     a.own_looks = vf4net::Looks{};
-    a.own_name = src.profile_names[std::size_t(profile)];
+    if (src.looks)
+        for (int f = 0; f < vf4net::kFighters; ++f) {
+            const looks::Profile& prof = src.looks->profiles[p];
+            const int slot = std::min<int>(prof.active[std::size_t(f)], looks::kSlots - 1);
+            naomi2::Vf4Look look = prof.slots[std::size_t(f)][std::size_t(slot)].look;
+            if (!s.all_items && src.earned_only)
+                look = src.earned_only(look, profile, f);
+            a.own_looks[std::size_t(f)] = look;
+        }
+    a.own_name = src.looks ? src.looks->profiles[p].name : std::string();
     o.profile_name = a.own_name;
 
     for (int f = 0; f < vf4net::kFighters; ++f) {
@@ -51,14 +63,17 @@ void make_online_identity(OnlineIdentitySources& src) {
             continue;
         }
         if (src.unlocks) {
-            const OnlineFighterRow& row = (*src.unlocks)[std::size_t(profile)][std::size_t(f)];
-            r.rank = rank_level(row.points);
-            r.wins = std::int32_t(std::min<std::uint32_t>(row.wins, INT32_MAX));
-            r.losses = std::int32_t(std::min<std::uint32_t>(row.losses, INT32_MAX));
+            const unlocks::Fighter& row = src.unlocks->fighters[p][std::size_t(f)];
+            r.rank = rank_level(std::uint32_t(std::max(row.points, 0)));
+            r.wins = std::max(row.wins, 0);
+            r.losses = std::max(row.losses, 0);
         }
     }
-    // No card panels yet: the adapter's "no card".
+    // Player 1's card from the profile; its no-card flag only when the
+    // profile is player 1's own choice.
     a.own_card = vf4net::IdentityCard{};
+    if (src.card_panel)
+        a.own_card.record = src.card_panel(profile, s.online_profile < 0 && s.no_card_p1);
 
     if (!src.identity_done) {
         o.local.game = src.game_set;

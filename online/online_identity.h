@@ -2,32 +2,41 @@
 // Who the local player is online: the adapter's boot settings, looks, ranks
 // and card, and the online object's identity for the lobby and the session.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/settings/settings.h"
+#include "game/cards.h"
+#include "game/looks.h"
 
 class Online;
-
-// One fighter's row of a profile's unlocks.
-struct OnlineFighterRow {
-    std::uint32_t points = 0;
-    std::uint32_t wins = 0;
-    std::uint32_t losses = 0;
-};
-using OnlineProfileRows = std::array<std::array<OnlineFighterRow, 16>, 4>;
+namespace looks {
+struct Store;
+}
+namespace unlocks {
+struct Store;
+}
 
 struct OnlineIdentitySources {
     Online& online;
     const Settings& settings;
     std::int32_t fit_shape = 0;      // the shape in use when the setting is "fit" (0..3)
     std::int32_t card_language = 0;  // the card-text language of the program's language
-    // The looks store's player-1 profile choice and profile names, and the
-    // unlocks rows (null: every row zero), until those stores come here.
-    std::int32_t player1_choice = 0;
-    std::array<std::string, 4> profile_names{};
-    const OnlineProfileRows* unlocks = nullptr;
-    std::int32_t& profile_out;
+    // The profiles (names, looks, player 1's choice) and what they earned;
+    // null: plain looks, no names, ranks 0 and no card.
+    const looks::Store* looks = nullptr;
+    const unlocks::Store* unlocks = nullptr;
+    // What the menus and the customisation make of them, handed in by the
+    // front end (their libraries sit beside this one): player 1's card panel
+    // of a profile (ui::make_card_panel), and a look with what a fighter of
+    // a profile hasn't earned taken out (unlocks::check_look_unlocks).
+    std::function<naomi2::Vf4CardRecord(std::int32_t profile, bool no_card)> card_panel;
+    std::function<naomi2::Vf4Look(const naomi2::Vf4Look& look, std::int32_t profile, std::int32_t fighter)> earned_only;
+    // The profile used: online matches' awards and card counters go to it
+    // (the game hooks read it on their thread).
+    std::atomic<std::int32_t>& profile_out;
     bool& identity_done;
     std::string game_set;
     std::string game_title;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/make_folder.h"
 #include "base/regular_file.h"
 
 namespace plat {
@@ -30,21 +31,8 @@ bool is_directory(const std::string& path) { return path_info(path).type == Path
 bool exists(const std::string& path) { return path_info(path).type != PathType::none; }
 
 bool create_directory(const std::string& path) {
-    if (path.empty())
-        return false;
-    if (is_directory(path))
-        return true;
-    // Parents first, one component at a time.
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != '/')
-            continue;
-        std::string part = path.substr(0, i);
-        if (!is_directory(part) && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        return false;
-    return is_directory(path);
+    std::string error;
+    return make_folder(path, error);
 }
 
 bool remove_path(const std::string& path) { return std::remove(path.c_str()) == 0; }

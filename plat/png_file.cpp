@@ -47,13 +47,13 @@ bool encode_png(const uint32_t* pixels, uint32_t width, uint32_t height, std::ve
 }  // namespace
 
 bool write_png(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
-               std::string& error) {
+               std::string& error, const SaveFileOps& ops) {
     std::vector<uint8_t> bytes;
     if (width == 0 || height == 0 || !encode_png(pixels, width, height, bytes)) {
         error = "cannot encode the picture for " + path;
         return false;
     }
-    if (!replace_file(path, bytes.data(), bytes.size(), error)) return false;
+    if (!replace_file(path, bytes.data(), bytes.size(), error, ops)) return false;
     return true;
 }
 

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "render/raster/cpu_raster.h"
 #include "render/geometry/lighting.h"
 #include "render/scene/picture_steps.h"
@@ -26,25 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// The border fill and the opaque alpha run over every pixel of the picture
-// on the drawing thread alone: four pixels a store, not one.
-void fill_pixels(uint32_t* p, size_t n, uint32_t value) {
-    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-    for (; i < n; ++i) p[i] = value;
-}
-
-void make_opaque(uint32_t* p, size_t n) {
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128i* at = reinterpret_cast<__m128i*>(p + i);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), alpha));
-    }
-    for (; i < n; ++i) p[i] |= 0xFF000000u;
 }
 
 // The in-between time of the calling thread's current picture.
@@ -341,19 +320,14 @@ void Renderer::draw_picture(const Ta::Frame* frame, const uint8_t* vram, uint64_
         drawn_to_target = params.target != nullptr;
         stats.gpu_ms = g.gpu_ms;
     } else {
-        fill_pixels(pixels.data(), pixels.size(), params.border_colour);
+        // The border fill, the side columns and the opaque alpha are done
+        // by the raster's bands, each over its own rows while they are in
+        // its cache, not in three passes over the picture on this thread.
+        params.fill_border = 1;
+        params.opaque_output = 1;
+        params.fill_sides = fill_sides;
         if (scene.lit_on_gpu) light_scene_on_cpu(scene);
         cpu_raster_picture(scene, regs, vram, m.textures, pixels.data(), width, height, params);
-        if (fill_sides) {
-            size_t left = std::min<size_t>(size_t(side) * size_t(s), width);
-            size_t right = std::min<size_t>(size_t(side + 640) * size_t(s), width);
-            for (uint32_t y = 0; y < height; ++y) {
-                uint32_t* row = pixels.data() + size_t(y) * width;
-                std::fill(row, row + left, params.border_colour);
-                std::fill(row + right, row + width, params.border_colour);
-            }
-        }
-        make_opaque(pixels.data(), pixels.size());
     }
     // 25
     stats.polygons = scene.polygons.size();

@@ -24,6 +24,7 @@ struct RasterParams {
     uint32_t border_colour = 0; // bytes R, G, B, A in memory order
     uint8_t opaque_output = 0;  // read-back forces alpha to 255
     uint8_t fill_sides = 0;     // side columns get the border colour
+    uint8_t fill_border = 0;    // CPU raster: every pixel starts as the border colour
     uint8_t pipelined = 0;      // leave the picture in flight
     uint8_t deliver_async = 0;  // hand the picture back through on_done
     void* target = nullptr;     // GPU texture to draw into, or none

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/safe_file.h"
+
 namespace data_folder {
 
 enum Reason : std::int32_t {
@@ -129,8 +131,9 @@ void sweep_copies(const std::string& to, const std::string& keep, std::int64_t m
 
 // data_folder.txt: which fallback notice was last shown.
 inline constexpr std::string_view said_note_name = "data_folder.txt";
-// Writes it (whole) for reasons 7 to 11 with a data folder.
-void write_said_note(const Choice& choice);
+// Writes it (whole) for reasons 7 to 11 with a data folder; a failure is
+// logged with its reason. True when the file holds the note now.
+bool write_said_note(const Choice& choice, const SaveFileOps& ops = {});
 // True when the note in the folder already records the reason.
 bool said_before(const std::string& folder, std::int32_t reason);
 

@@ -16,15 +16,15 @@ std::string said_line(std::int32_t reason) { return "said = " + std::string(reas
 
 }  // namespace
 
-void write_said_note(const Choice& choice) {
+bool write_said_note(const Choice& choice, const SaveFileOps& ops) {
     if (choice.reason <= user_default || choice.data_folder.empty() || reason_name(choice.reason).empty())
-        return;
+        return false;
     std::string text =
         "# Where the game keeps its data: the note on screen about it, said once (remove this file to see it "
         "again)\n" +
         said_line(choice.reason);
     // The worst a failed write does is show the notice once more next time.
-    save_file_whole(note_path(choice.data_folder), text.data(), text.size());
+    return save_file_whole(note_path(choice.data_folder), text.data(), text.size(), ops);
 }
 
 bool said_before(const std::string& folder, std::int32_t reason) {
@@ -33,12 +33,12 @@ bool said_before(const std::string& folder, std::int32_t reason) {
 }
 
 int notice_text(const Choice& choice) {
-    static constexpr texts::Id fallbacks[] = {texts::DATA_USER_HIDDEN_COPY, texts::DATA_USER_SYSTEM,
-                                              texts::DATA_USER_LOCKED, texts::DATA_USER_NO_ROOM,
-                                              texts::DATA_USER_COPY_FAILED};
+    static constexpr texts::Id fallbacks[] = {tr::DATA_USER_HIDDEN_COPY, tr::DATA_USER_SYSTEM,
+                                              tr::DATA_USER_LOCKED, tr::DATA_USER_NO_ROOM,
+                                              tr::DATA_USER_COPY_FAILED};
     if (choice.reason >= hidden_copy && choice.reason <= copy_failed)
         return fallbacks[choice.reason - hidden_copy];
-    return choice.brought.empty() ? 0 : texts::DATA_COPIED;
+    return choice.brought.empty() ? 0 : tr::DATA_COPIED;
 }
 
 void say_notice(Choice& choice, const std::function<void(const std::string& text, double seconds)>& toast) {

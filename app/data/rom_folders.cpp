@@ -1,8 +1,10 @@
 #include "app/data/rom_folders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/settings/settings.h"
 #include "app/texts.h"
@@ -45,16 +47,33 @@ std::string find_assets_folder(const std::string& base) {
     return "assets";
 }
 
+namespace {
+
+// The opener's reason says the file is there but can't be opened (a FIFO,
+// a device, no permission), not that nothing is at its path.
+bool there_but_unusable(const std::string& reason) {
+    auto ends_with = [&reason](const char* tail) {
+        const std::string t = tail;
+        return reason.size() >= t.size() && reason.compare(reason.size() - t.size(), t.size(), t) == 0;
+    };
+    return !reason.empty() && !ends_with(std::strerror(ENOENT)) && !ends_with(std::strerror(ENOTDIR));
+}
+
+}  // namespace
+
 std::string explain_game_not_loaded(const RomCheck& check) {
+    // "wasn't found" would send the user looking for a file that is there.
+    if (check.status != RomStatus::ok && check.status != RomStatus::not_a_set && there_but_unusable(check.reason))
+        return explain_load_failure(check.detail, check.reason);
     switch (check.status) {
     case RomStatus::not_found:
-        return texts::format(texts::G_WHY_NOT_FOUND, {{"file", check.detail}});
+        return texts::format(tr::G_WHY_NOT_FOUND, {{"file", check.detail}});
     case RomStatus::not_a_set:
-        return texts::format(texts::G_WHY_NOT_A_SET, {{"file", check.detail}});
+        return texts::format(tr::G_WHY_NOT_A_SET, {{"file", check.detail}});
     case RomStatus::no_bios:
-        return texts::format(texts::G_WHY_NO_BIOS);
+        return texts::format(tr::G_WHY_NO_BIOS);
     case RomStatus::no_disc:
-        return texts::format(texts::G_WHY_NO_DISC, {{"file", check.detail}});
+        return texts::format(tr::G_WHY_NO_DISC, {{"file", check.detail}});
     default:
         return {};
     }

@@ -19,7 +19,8 @@ std::vector<std::string> find_roms_folders(const Settings& s, const std::string&
 std::string find_assets_folder();
 std::string find_assets_folder(const std::string& base);
 
-// Why a set cannot be played, in the user's words; "" when it can.
+// Why a set cannot be played, in the user's words; "" when it can. A file
+// that is there but cannot be opened is named with the reason.
 std::string explain_game_not_loaded(const RomCheck& check);
 
 // Why a set that was found cannot be loaded, in the user's words, naming the

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/make_folder.h"
 #include "base/regular_file.h"
 #include "base/safe_file.h"
 
@@ -68,7 +69,9 @@ bool read_backup_file(BackupFile& f, uint8_t* memory) {
     return false;
 }
 
-bool save_backup_file(BackupFile& f, const uint8_t* memory) {
+bool save_backup_file(BackupFile& f, const uint8_t* memory, const SaveFileOps& ops) {
+    // The set's folder, on the set's first quit or when it was taken away.
+    if (!make_folder_for_save(f.path)) return false;
     if (!f.aside.empty()) {
         int err = 0;
         std::string to = f.aside;
@@ -83,7 +86,7 @@ bool save_backup_file(BackupFile& f, const uint8_t* memory) {
         if (to != f.aside) std::fprintf(stderr, "game: %s kept as %s\n", base_name(f.path).c_str(), base_name(to).c_str());
         f.aside.clear();
     }
-    return save_file_whole(f.path, memory, f.size);
+    return save_file_whole(f.path, memory, f.size, ops);
 }
 
 }  // namespace frontend

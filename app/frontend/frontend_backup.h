@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/safe_file.h"
+
 namespace frontend {
 
 struct BackupFile {
@@ -22,9 +24,10 @@ struct BackupFile {
 // it is until the first save.
 bool read_backup_file(BackupFile& f, uint8_t* memory);
 
-// Moves a refused file aside, then writes memory over the path. False,
-// with the reason in the log, when either step failed.
-bool save_backup_file(BackupFile& f, const uint8_t* memory);
+// Makes the set's folder when it is not there, moves a refused file aside,
+// then writes memory over the path. False, with the reason in the log,
+// when a step failed.
+bool save_backup_file(BackupFile& f, const uint8_t* memory, const SaveFileOps& ops = {});
 
 // The first of <path>.bad, <path>.bad.1, <path>.bad.2 ... with nothing there.
 std::string free_aside_name(const std::string& path);

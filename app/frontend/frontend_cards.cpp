@@ -5,9 +5,9 @@
 
 #include "app/settings/settings.h"
 #include "ui/cards/card_sprites.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
 #include "ui/menu.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace frontend {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "plat/files.h"
+#include "base/regular_file.h"
 
 namespace frontend {
 
@@ -17,8 +17,10 @@ Input::~Input() {
 void Input::start(const Settings& s, const std::string& data_folder) {
     // SDL_GAMECONTROLLERCONFIG is read by SDL itself; the file and the
     // settings' lines come on top, each pad's as it appears.
+    // Anything there but a regular file (a FIFO, a device, a folder) is
+    // refused with a line in the log, not passed over in silence.
     const std::string db = data_folder + "/gamecontrollerdb.txt";
-    if (plat::is_file(db)) mappings_.add_file(db);
+    if (!nothing_at(db)) mappings_.add_file(db);
     mappings_.add_settings_lines(s.pad_mapping);
     refresh_pads();
     assign(s, false);

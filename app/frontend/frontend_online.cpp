@@ -11,6 +11,9 @@
 
 #include "app/frontend/frontend_audio.h"
 #include "app/frontend/frontend_game.h"
+#include "app/frontend/frontend_rules.h"
+#include "ui/profile/unlocks.h"
+#include "ui/menus/card_panels.h"
 #include "app/settings/settings.h"
 #include "board/board.h"
 #include "net/clock.h"
@@ -27,8 +30,6 @@
 namespace frontend {
 
 namespace {
-
-constexpr double kFieldMs = 17.384;
 
 // VF3_TEST_LOCAL_IP names this machine's address for the run ("none": no
 // address), so that no test process asks the system for it.
@@ -139,9 +140,27 @@ void OnlinePlay::install_hooks() {
 void OnlinePlay::identify() {
     // The identity's first part once a run: every Online page builds this,
     // and a start's name (a room's, while it is being entered) must stay.
-    OnlineIdentitySources src{online, f_.settings, 0, 0, 0, {}, nullptr, profile_, identity_done_, f_.game_set,
+    OnlineIdentitySources src{online,
+                              f_.settings,
+                              nearest_shape_mode(f_.fit_aspect ? f_.fit_aspect() : 16.0 / 9),
+                              f_.hook_state.card_text_language.load(),
+                              f_.looks,
+                              f_.unlocks,
+                              {},
+                              {},
+                              shared_.profile,
+                              identity_done_,
+                              f_.game_set,
                               f_.game_title,
                               vfnet::state_hash(f_.board.media.rom.data(), f_.board.media.rom.size())};
+    if (f_.looks && f_.unlocks) {
+        src.card_panel = [this](std::int32_t profile, bool no_card) {
+            return ui::make_card_panel(*f_.looks, *f_.unlocks, f_.settings, profile, no_card);
+        };
+        src.earned_only = [this](const naomi2::Vf4Look& look, std::int32_t profile, std::int32_t fighter) {
+            return unlocks::check_look_unlocks(look, f_.unlocks->fighters[std::size_t(profile)][std::size_t(fighter)]);
+        };
+    }
     make_online_identity(src);
 }
 
@@ -221,27 +240,19 @@ void OnlinePlay::each_pass(std::uint64_t pass) {
 }
 
 bool OnlinePlay::run_fields(std::uint32_t word_p1, std::uint32_t word_p2) {
-    if (!online_running_ && online.mode != 4) {
-        next_due_ = -1;
-        return false;
-    }
-    const double now = vfnet::steady_ms();
-    if (next_due_ < 0 || now - next_due_ > 100)
-        next_due_ = now;
     // Either player's controls play.
     const auto word = static_cast<unsigned short>(((word_p1 | word_p2) >> 7) & 0x17F);
-    std::uint64_t ran = 0;
-    while (now >= next_due_) {
-        online.tick(now);
-        const unsigned short w = static_cast<unsigned short>(word | carried_);
-        if (!online.step(w)) {
-            carried_ = w & 256;
-            break;
-        }
-        carried_ = 0;
-        ++ran;
-        next_due_ += kFieldMs;
+    // Idle in a room (the game held, the menu closed), Start answers a call
+    // to the table; in a match or a watch the step takes it.
+    const bool start = (word & 256) != 0;
+    if (start && !start_was_ && online.room2 && online.mode == 0)
+        online.room2_start_pressed();
+    start_was_ = start;
+    if (!online_running_ && online.mode != 4) {
+        pace_.reset();
+        return false;
     }
+    const std::uint64_t ran = pace_.run(online, vfnet::steady_ms(), word, carried_);
     if (ran)
         f_.game.add_fields(ran);
     return true;

@@ -11,9 +11,16 @@
 #include "app/frontend/frontend_options.h"
 #include "game/online_hooks.h"
 #include "online/online.h"
+#include "online/match/field_pace.h"
 #include "online/online_frame.h"
 
 struct Settings;
+namespace looks {
+struct Store;
+}
+namespace unlocks {
+struct Store;
+}
 
 namespace frontend {
 
@@ -38,6 +45,11 @@ struct OnlineFront {
     std::function<void()> audio_rule;
     // Draws the overlay over a black window and presents (keep_alive).
     std::function<void()> present_black;
+    // The profiles the online identity is made from, and the picture aspect
+    // the window gives a "fit" shape.
+    const looks::Store* looks = nullptr;
+    const unlocks::Store* unlocks = nullptr;
+    std::function<double()> fit_aspect;
 };
 
 class OnlinePlay {
@@ -85,9 +97,9 @@ private:
     std::uint16_t carried_ = 0;
     std::int32_t shape_override_ = -1;
     bool identity_done_ = false;
-    std::int32_t profile_ = -1;
     bool tested_ = false;
-    double next_due_ = -1;
+    online_match::FieldPace pace_;
+    bool start_was_ = false;  // Start held on the previous pass
     double last_alive_ms_ = -1e9;
 };
 

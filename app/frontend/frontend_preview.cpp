@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include "app/settings/settings.h"
-#include "ui/customise/preview_board.h"
-#include "ui/customise/preview_start.h"
-#include "ui/customise/swatch_port.h"
+#include "ui/preview/preview_board.h"
+#include "ui/preview/preview_start.h"
+#include "ui/preview/swatch_port.h"
 
 namespace frontend {
 

@@ -8,7 +8,7 @@
 #include "ui/cards/swatches.h"
 #include "ui/customise/host.h"
 #include "ui/customise/host_picture.h"
-#include "ui/customise/preview.h"
+#include "ui/preview/preview.h"
 
 struct Settings;
 struct SDL_Window;

@@ -9,8 +9,8 @@
 #include "app/settings/settings.h"
 #include "game/offline_hook.h"
 #include "game/vf4.h"
-#include "ui/customise/looks_file.h"
 #include "ui/menus/card_panels.h"
+#include "ui/profile/looks_file.h"
 
 namespace frontend {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/safe_file.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 
 struct Settings;
 namespace naomi2 {

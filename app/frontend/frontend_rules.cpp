@@ -117,6 +117,13 @@ double shape_aspect(int shape, double window_ratio) {
     return shape_ratio(shape);
 }
 
+int nearest_shape_mode(double aspect) {
+    int best = 0;
+    for (int shape = 1; shape <= 4; ++shape)
+        if (std::abs(shape_ratio(shape) - aspect) < std::abs(shape_ratio(best + 1) - aspect)) best = shape - 1;
+    return best;
+}
+
 void apply_gain(int16_t* samples, size_t count, int volume_percent) {
     if (volume_percent >= 100) return;
     const int32_t g = std::max(volume_percent, 0) * 65536 / 100;

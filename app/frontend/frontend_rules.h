@@ -58,6 +58,9 @@ int max_window_scale(int shape, double density, PixelSize usable, PixelSize bord
 // The picture aspect of a shape; Fit is the window's own ratio, within 4/3 .. 3.6.
 double shape_aspect(int shape, double window_ratio);
 double clamp_fit_aspect(double window_ratio);
+// The named shape (0 4:3, 1 16:10, 2 16:9, 3 21:9) nearest to a picture
+// aspect: what a "fit" host tells its peer it plays at.
+int nearest_shape_mode(double aspect);
 // The shape the picture is shown in: an online match's own shape (0 4:3 ..
 // 3 21:9) while one is in force, else the setting's.
 int shown_shape(int setting, int match_shape);

@@ -398,7 +398,8 @@ int run_front_end(int argc, char** argv, TestHooks* hooks) {
             const bool noon = !is_fixed && s.card_panels && s.card_style < 2 && naomi2::vf4_gdrom_class(board) == 2;
             return clock_seed(fixed, naomi2::Aica::seed_rtc(), noon);
         },
-        [&menus] { menus.sync_pause_audio(); }, [&window] { window.present_black(); }});
+        [&menus] { menus.sync_pause_audio(); }, [&window] { window.present_black(); }, &profiles.looks,
+        &profiles.unlocks, [&window] { return window.fit_aspect(); }});
     // The pause menu's Online row; what its pages change is saved once the menu closes.
     online_play->settings_changed = [&settings_changed] { settings_changed = true; };
     menus.online_page = [&online_play] { return online_play->make_online_page(); };

@@ -17,6 +17,7 @@
 #include "app/frontend/frontend_signals.h"
 #include "app/data/rom_folders.h"
 #include "app/version.h"
+#include "base/make_folder.h"
 #include "base/safe_file.h"
 #include "board/board.h"
 #include "board/media/game_loading.h"
@@ -194,7 +195,8 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     Settings& s = st.settings;
     apply_device_defaults(s);
     std::string refused_ini, refused_txt;
-    const bool had_ini = read_settings(st.data_folder, s, &refused_ini);
+    std::vector<std::string> settings_notes;  // for the log, once it is open
+    const bool had_ini = read_settings(st.data_folder, s, &refused_ini, &settings_notes);
     std::string error;
     // Help and a usage error are answered before the log is opened, so
     // they never push a real log out.
@@ -213,6 +215,7 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
     redirect_log(st.data_folder, s.log,
                  "quorvane " + std::string(build_version()) + ": data folder " + st.data_folder + "\n");
     if (!refused_ini.empty()) std::fprintf(stderr, "settings: %s; the defaults are used\n", refused_ini.c_str());
+    for (const std::string& note : settings_notes) std::fprintf(stderr, "settings: %s\n", note.c_str());
     if (!had_ini && read_legacy_settings(st.data_folder, s, &refused_txt))
         std::fprintf(stderr, "settings: read the older settings.txt\n");
     if (!refused_txt.empty()) std::fprintf(stderr, "settings: %s; not read\n", refused_txt.c_str());
@@ -285,7 +288,6 @@ int start_up(const std::vector<std::string>& args, Startup& st) {
 }
 
 bool save_backup(naomi2::Board& board, Startup& st) {
-    plat::create_directory(st.set_folder);
     const bool e = save_backup_file(st.eeprom_file, board.maple.eeprom);
     const bool r = save_backup_file(st.sram_file, board.sram);
     if (e && r) std::fprintf(stderr, "quitting: eeprom.bin and sram.bin saved in %s\n", st.set_folder.c_str());
@@ -295,8 +297,11 @@ bool save_backup(naomi2::Board& board, Startup& st) {
 bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st) {
     const auto* r = dynamic_cast<const sh4rec::Rec*>(rec);
     if (!r) return true;
-    plat::create_directory(st.set_folder);
-    return sh4rec::write_rec_lists(rec_lists_path(st.set_folder), r->recorded_lists());
+    return save_rec_lists_file(rec_lists_path(st.set_folder), r->recorded_lists());
+}
+
+bool save_rec_lists_file(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops) {
+    return make_folder_for_save(path) && sh4rec::write_rec_lists(path, lists, ops);
 }
 
 bool load_backup(naomi2::Board& board, Startup& st) {

@@ -10,6 +10,7 @@
 #include "app/frontend/frontend_backup.h"
 #include "app/frontend/frontend_options.h"
 #include "app/settings/settings.h"
+#include "cpu/rec/rec.h"
 #include "game/vf4.h"
 
 namespace naomi2 {
@@ -56,6 +57,9 @@ bool save_backup(naomi2::Board& board, Startup& st);
 // The recompiler's recorded entry and boot lists, reclists.txt beside the
 // backup memory, so the next start compiles that code at its first build.
 bool save_rec_lists(const sh4::Recompiler* rec, const Startup& st);
+// The lists into the set's folder, made first when it is not there; false
+// with the reason in the log.
+bool save_rec_lists_file(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops = {});
 // Reads them back after a reset; a file of the wrong size (or no regular
 // file) is not read and kept for the first save to move aside.
 // True when eeprom.bin was read (the set has been started before).

@@ -12,6 +12,7 @@
 
 #include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_rules.h"
+#include "base/make_folder.h"
 #include "plat/png_file.h"
 #include "plat/files.h"
 
@@ -34,6 +35,22 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
+namespace {
+
+// The usable area of the largest display, in points; 0 x 0 when no display
+// tells it.
+PixelSize largest_display() {
+    PixelSize most;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0) continue;
+        if (int64_t(r.w) * r.h > int64_t(most.w) * most.h) most = {r.w, r.h};
+    }
+    return most;
+}
+
+}  // namespace
+
 bool Window::open(Settings& s, std::string& error) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int w = 1280, h = 720, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -43,6 +60,22 @@ bool Window::open(Settings& s, std::string& error) {
         x = s.window_x;
         y = s.window_y;
         if (s.window_maximised) flags |= SDL_WINDOW_MAXIMIZED;
+        // A size no display can show (another machine's screen, a
+        // hand-edited file) would only cost memory and time: the picture is
+        // drawn at the window's size.
+        const PixelSize most = largest_display();
+        if (most.w > 0 && (w > most.w || h > most.h)) {
+            const int was_w = w, was_h = h;
+            w = std::min(w, most.w);
+            h = std::min(h, most.h);
+            x = y = SDL_WINDOWPOS_CENTERED;
+            std::fprintf(stderr,
+                         "window: the saved size %d x %d is larger than the largest screen (%d x %d), %d x %d "
+                         "instead\n",
+                         was_w, was_h, most.w, most.h, w, h);
+            s.window_w = w;
+            s.window_h = h;
+        }
     }
     window_ = SDL_CreateWindow("Quorvane", x, y, w, h, flags);
     if (!window_ && s.window_w > 0) {
@@ -324,24 +357,29 @@ bool Window::presented_picture(const Settings& s, std::vector<uint32_t>& pixels,
     return true;
 }
 
+std::string save_screenshot(const std::string& folder, const std::string& stem, const uint32_t* pixels, int w,
+                            int h, const SaveFileOps& ops) {
+    std::string path = folder + "/" + stem + ".png";
+    if (!make_folder_for_save(path)) return {};
+    for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + stem + "-" + std::to_string(i) + ".png";
+    std::string error;
+    if (!write_png(path, pixels, uint32_t(w), uint32_t(h), error, ops)) {
+        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
+        return {};
+    }
+    return path;
+}
+
 std::string Window::screenshot(const std::string& folder, const Settings& s) {
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     if (!presented_picture(s, px, w, h)) return {};
-    plat::create_directory(folder);
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     char name[64];
     std::strftime(name, sizeof name, "quorvane-%Y%m%d-%H%M%S", &tm);
-    std::string path = folder + "/" + name + ".png";
-    for (int i = 2; plat::exists(path) && i < 100; ++i) path = folder + "/" + name + "-" + std::to_string(i) + ".png";
-    std::string error;
-    if (!write_png(path, px.data(), uint32_t(w), uint32_t(h), error)) {
-        std::fprintf(stderr, "couldn't save the screenshot: %s\n", error.c_str());
-        return {};
-    }
-    return path;
+    return save_screenshot(folder, name, px.data(), w, h);
 }
 
 }  // namespace frontend

@@ -56,6 +56,13 @@ struct FilterOverlay {
 };
 FilterOverlay filter_overlay(int filter, int w, int h);
 
+// A picture (bytes R, G, B, A) as <folder>/<stem>.png, or <stem>-2.png and
+// on when that name is taken: a screenshot is never written over a file.
+// The folder is made first. The path written, or empty with the reason
+// logged.
+std::string save_screenshot(const std::string& folder, const std::string& stem, const uint32_t* pixels, int w,
+                            int h, const SaveFileOps& ops = {});
+
 class Window {
 public:
     ~Window();

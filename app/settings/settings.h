@@ -10,6 +10,7 @@
 #include "app/settings/controls.h"
 #include "app/settings/settings_values.h"
 #include "app/settings/version_tags.h"
+#include "base/safe_file.h"
 
 // The online part of the settings.
 struct OnlineSettings {
@@ -138,8 +139,11 @@ void apply_device_defaults(Settings& s, const char* cpuinfo_path);
 
 // Reads settings.ini into the key map: lines of at most 1023 bytes (a longer
 // line loses its tail), comments and lines without "=" skipped, a later key
-// replacing an earlier one; pad_mapping lines are appended to pad_mapping.
-SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapping);
+// replacing an earlier one; pad_mapping lines are appended to pad_mapping
+// whole, however long, up to 65472 bytes of mapping (a longer one is
+// dropped with a line in notes, for the log once it is open).
+SettingsMap read_settings_lines(std::FILE* f, std::vector<std::string>& pad_mapping,
+                                std::vector<std::string>* notes = nullptr);
 
 // Fills the record from the key map; absent keys leave their fields alone.
 void fill_settings(const SettingsMap& map, Settings& s);
@@ -148,9 +152,12 @@ void fill_settings(const SettingsMap& map, Settings& s);
 // when the file could not be opened (a first start). Only a regular file is
 // read: anything else (a FIFO, a device, a folder) counts as no file, with
 // the reason in refused when given (empty when there is nothing at path).
-bool read_settings_file(const std::string& path, Settings& s, std::string* refused = nullptr);
+// What the log should hear of the reading goes to notes, when given.
+bool read_settings_file(const std::string& path, Settings& s, std::string* refused = nullptr,
+                        std::vector<std::string>* notes = nullptr);
 // settings.ini in the data folder.
-bool read_settings(const std::string& data_folder, Settings& s, std::string* refused = nullptr);
+bool read_settings(const std::string& data_folder, Settings& s, std::string* refused = nullptr,
+                   std::vector<std::string>* notes = nullptr);
 
 // The legacy settings.txt in the data folder, read only when settings.ini
 // could not be opened; false when it could not be opened either.
@@ -166,7 +173,8 @@ void apply_unchosen_scale(Settings& s);
 bool has_legacy_looks(const Settings& s);
 
 // Writes the whole file through a temporary; true when it was replaced.
-bool write_settings(const Settings& s, const std::string& final_path);
+// A failure is logged with its reason; ops lets tests fail single steps.
+bool write_settings(const Settings& s, const std::string& final_path, const SaveFileOps& ops = {});
 
 // A file in the data folder.
 std::string settings_path(const std::string& data_folder, std::string_view name);

@@ -136,21 +136,17 @@ void write_rows(const Settings& s, Writer& w) {
 
 }  // namespace
 
-bool write_settings(const Settings& s, const std::string& final_path) {
+bool write_settings(const Settings& s, const std::string& final_path, const SaveFileOps& ops) {
     // A temporary of its own name, so two programs on one folder never
     // write into each other's.
-    ReplacingFile out;
-    std::string error;
-    if (out.open(final_path, error)) {
-        std::FILE* f = out.stream();
-        std::fputs("# Quorvane's settings: the menus write them\n", f);
-        Writer w(f);
-        write_rows(s, w);
-        write_controls(s.controls[0], f, 0);
-        write_controls(s.controls[1], f, 1);
-        if (out.commit(error))
-            return true;
-    }
-    std::fprintf(stderr, "couldn't save %s: %s\n", final_path.c_str(), out.why().c_str());
-    return false;
+    return save_file_by(
+        final_path,
+        [&](std::FILE* f) {
+            std::fputs("# Quorvane's settings: the menus write them\n", f);
+            Writer w(f);
+            write_rows(s, w);
+            write_controls(s.controls[0], f, 0);
+            write_controls(s.controls[1], f, 1);
+        },
+        ops);
 }

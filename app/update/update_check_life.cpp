@@ -131,7 +131,7 @@ std::string toast_due(Settings& s, const ToastMoment& m) {
     if (s.update_seen == s.update_tag || m.seconds_since_start >= toast_window_seconds || m.menu_open ||
         m.toast_busy || !update_notice_due(s, m.online, m.online_match))
         return {};
-    std::string text = texts::format(texts::UPD_TOAST, {{"v", strip_version_prefix(s.update_tag)}});
+    std::string text = texts::format(tr::UPD_TOAST, {{"v", strip_version_prefix(s.update_tag)}});
     std::fprintf(stderr, "updates: the note said (%s is out)\n", s.update_tag.c_str());
     s.update_seen = s.update_tag;
     return text;

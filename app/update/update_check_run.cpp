@@ -2,7 +2,7 @@
 // local file), picks the newest fitting release and stores the outcome.
 #include <cstdio>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "app/update/update_check.h"
 #include "app/settings/version_tags.h"
 #include "base/regular_file.h"

@@ -125,7 +125,7 @@ bool Rec::build(sh4::Cpu& cpu) {
             if (target < b.start || target >= b.end || b.compiled[(target - b.start) / 2] == 0) continue;
             if (spins.count(target) != 0) continue;
             auto r = std::make_unique<SpinRecord>();
-            r->loop_address = target | base;
+            r->loop_address = base + target;
             spins[target] = r.get();
             spin_records.push_back(std::move(r));
         }
@@ -154,7 +154,7 @@ bool Rec::build(sh4::Cpu& cpu) {
             std::fprintf(f, "build %p %zu\n", code, size);
             for (uint32_t v : program)
                 std::fprintf(f, "%llx %08x\n", static_cast<unsigned long long>(b.entry_table[v - b.start]),
-                             v | base);
+                             base + v);
             std::fclose(f);
         }
     }

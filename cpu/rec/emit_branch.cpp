@@ -114,7 +114,7 @@ Cond negated(Cond c) {
 
 bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired, const TSource* fused) {
     const sw::BuildSwitches& s = switches;
-    const uint32_t pc = off | base;
+    const uint32_t pc = pc_of(off);
     const sh4::rec_info::Branch kind = branch_kind(op);
     // The branch and its slot run in the interpreter when the guard fails.
     auto close_guard = [&](Label guard) {

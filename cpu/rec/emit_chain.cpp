@@ -167,7 +167,7 @@ void Emitter::emit_checked_block(CheckedBlock& b) {
         emit_instruction(s.off, s.op);
         if (s.cost != 0) {
             c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(s.cost));
-            c.jump_if(Cond::LE_S, exit_with_pc((s.off + 2) | base, s.after, s.owed));
+            c.jump_if(Cond::LE_S, exit_with_pc(pc_of(s.off + 2), s.after, s.owed));
         }
     }
     c.jump(b.join);
@@ -254,7 +254,7 @@ void Emitter::emit_timed_transfer(uint16_t op, uint32_t target, bool code_check,
             emit_transfer(target, false, code_check, o.cost != 0);
             continue;
         }
-        const Label out = exit_with_pc(target | base, store_group ? -1 : static_cast<int32_t>(o.after));
+        const Label out = exit_with_pc(pc_of(target), store_group ? -1 : static_cast<int32_t>(o.after));
         if (o.cost != 0) c.jump_if(Cond::LE_S, out);
         else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         if (code_check) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
@@ -468,7 +468,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         // register-only instruction that pairs leaves it so.
         const bool budget_test = !in_block && (charged || !integer_only || !paired);
         if (budget_test || writes) {
-            const Label out = exit_with_pc(next | base, after, owed);
+            const Label out = exit_with_pc(pc_of(next), after, owed);
             if (charged) c.jump_if(Cond::LE_S, out);
             else if (budget_test) c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
             if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);

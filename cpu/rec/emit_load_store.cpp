@@ -188,7 +188,7 @@ bool emit_load_store(Emitter& e, uint32_t pc, uint16_t op) {
 
 bool Emitter::emit_instruction(uint32_t off, uint16_t op) {
     const bool native_memory = (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0;
-    const bool done = native_memory ? native::emit_load_store(*this, off | base, op) : native::emit_alu(*this, op);
+    const bool done = native_memory ? native::emit_load_store(*this, pc_of(off), op) : native::emit_alu(*this, op);
     if (!done) {
         // The decode row promises a native form its emitter lacks.
         std::fprintf(stderr, "rec: no native form for opcode %04X\n", op);

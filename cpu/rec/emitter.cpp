@@ -258,7 +258,7 @@ void Emitter::add_counts(int64_t step) {
 }
 
 void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check, bool budget_flags) {
-    const uint32_t pc = target | base;
+    const uint32_t pc = pc_of(target);
     Label out = exit_with_pc(pc);
     if (budget_flags) c.jump_if(Cond::LE_S, out);
     else c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
@@ -275,7 +275,7 @@ void Emitter::emit_transfer(uint32_t target, bool fall_through, bool code_check,
 }
 
 void Emitter::emit_fallback(uint32_t off, uint16_t op, bool fall_through) {
-    const uint32_t pc = off | base;
+    const uint32_t pc = pc_of(off);
     save_timing();
     c.call(reinterpret_cast<const void*>(&interpret_one), {reg(CPU), imm(pc), imm(op)});
     load_timing();
@@ -317,7 +317,7 @@ void Emitter::emit_table_jump(int32_t group, bool pc_loaded) {
     // The tables are sized before any instruction is emitted and filled in
     // place once the code exists.
     if (!pc_loaded) c.mov(Mov::U32, reg(Reg::R0), SH4REC_FIELD(pc));
-    c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(start | base)));
+    c.op(Op::SUB, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(static_cast<int32_t>(pc_of(start))));
     c.jump_if(Cond::GE_U, Width::W32, reg(Reg::R0), imm(static_cast<int64_t>(end - start)), exit_label);
     c.test(Width::W32, reg(Reg::R0), imm(1));
     c.jump_if(Cond::NE, exit_label);

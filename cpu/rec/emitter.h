@@ -89,6 +89,10 @@ public:
     cg::Label exit_label;
     cg::Label dispatcher_label;
 
+    // The SH-4 address of a RAM offset, in 32 bits: a PC-relative target
+    // whose offset wrapped below 0 lands below the base (in area-10 RAM),
+    // as the branch does on the processor, not in P4.
+    uint32_t pc_of(uint32_t off) const { return base + off; }
     // Half-word within [start, end) that begins a compiled instruction.
     bool is_compiled(uint32_t off) const {
         return (off & 1) == 0 && off >= start && off < end && compiled[(off - start) / 2] != 0;

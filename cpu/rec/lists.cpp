@@ -55,8 +55,9 @@ std::vector<uint32_t> without(std::vector<uint32_t> list, const std::vector<uint
 void Rec::set_lists(std::vector<uint32_t> entries, std::vector<uint32_t> boots) {
     entry_list = shaped(*this, std::move(entries));
     boot_list = without(shaped(*this, std::move(boots)), entry_list);
-    std::fill(entry_bits.begin(), entry_bits.end(), 0);
-    std::fill(boot_bits.begin(), boot_bits.end(), 0);
+    // A byte value, so that the fill is a memset in instrumented builds too.
+    std::fill(entry_bits.begin(), entry_bits.end(), uint8_t{0});
+    std::fill(boot_bits.begin(), boot_bits.end(), uint8_t{0});
     for (uint32_t a : entry_list) entry_bits[(a >> 4) & 0x1FFFFF] |= static_cast<uint8_t>(1u << ((a >> 1) & 7));
     for (uint32_t a : boot_list) boot_bits[(a >> 4) & 0x1FFFFF] |= static_cast<uint8_t>(1u << ((a >> 1) & 7));
     refresh_offers();

@@ -57,7 +57,15 @@ void Rec::new_maps_epoch() {
 
 void Rec::seed_offers(size_t first, size_t last) {
     new_maps_epoch();
-    for (size_t i = first; i < last; ++i) offer_bits[i] = entry_bits[i] | boot_bits[i];
+    // entry_bits | boot_bits: boot_bits holds the boot list's bits only
+    // (set_lists), so they are set one by one over a copy of entry_bits
+    // rather than or-ing 2 MB byte by byte, which instrumented builds (the
+    // fuzzer makes a recompiler per input) pay for dearly.
+    std::memcpy(offer_bits.data() + first, entry_bits.data() + first, last - first);
+    for (uint32_t a : boot_list) {
+        const size_t byte = (a >> 4) & 0x1FFFFF;
+        if (byte >= first && byte < last) set_bit(offer_bits, a);
+    }
     const size_t at = (entry_point >> 4) & 0x1FFFFF;
     if (entry_point != 0 && at >= first && at < last) set_bit(offer_bits, entry_point);
 }

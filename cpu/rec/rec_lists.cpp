@@ -111,9 +111,9 @@ sh4rec::Rec::Lists read_rec_lists(const std::string& path) {
     return l;
 }
 
-bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists) {
+bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops) {
     const std::string text = format_rec_lists(lists);
-    return save_file_whole(path, text.data(), text.size());
+    return save_file_whole(path, text.data(), text.size(), ops);
 }
 
 }  // namespace sh4rec

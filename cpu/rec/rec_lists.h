@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/safe_file.h"
 #include "cpu/rec/rec.h"
 
 namespace sh4rec {
@@ -25,6 +26,7 @@ inline constexpr uint64_t kRecListsMaxBytes = 8u << 20;
 // or no regular file (a FIFO, a folder) is ignored with one log line.
 // Either way the run goes on.
 sh4rec::Rec::Lists read_rec_lists(const std::string& path);
-bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists);
+// Written whole; false with the reason in the log.
+bool write_rec_lists(const std::string& path, const sh4rec::Rec::Lists& lists, const SaveFileOps& ops = {});
 
 }  // namespace sh4rec

@@ -1,11 +1,10 @@
 #include "net/watch/publish.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
+#include "app/json/json.h"
 #include "net/session.h"
-#include "net/watch/start_json.h"
 
 namespace vfnet::watch {
 
@@ -92,39 +91,37 @@ void drop_push(Publication& p, double now_ms) {
 
 namespace {
 
-using Members = std::map<std::string, StartMember, std::less<>>;
-
-bool is_true(const Members& m, std::string_view key) {
-  auto it = m.find(key);
-  return it != m.end() && it->second.kind == StartMember::bool_kind && it->second.value == 1;
+bool is_true(const json::value& m, std::string_view key) {
+  const json::value& v = m.member(key);
+  return v.kind == json::kind_boolean && v.boolean;
 }
 
-const StartMember* number(const Members& m, std::string_view key) {
-  auto it = m.find(key);
-  return it != m.end() && it->second.kind == StartMember::number_kind ? &it->second : nullptr;
+const json::value* number(const json::value& m, std::string_view key) {
+  const json::value& v = m.member(key);
+  return v.kind == json::kind_number ? &v : nullptr;
 }
 
 } // namespace
 
 PushAnswer read_push_answer(std::string_view text) {
   PushAnswer a;
-  Members m;
-  if (!parse_start_object(text, m))
+  json::value m;
+  if (!json::parse(text, m) || m.kind != json::kind_object)
     return a;
   a.parsed = true;
-  if (auto it = m.find("ok"); it != m.end() && it->second.kind == StartMember::bool_kind) {
+  if (const json::value& ok = m.member("ok"); ok.kind == json::kind_boolean) {
     a.ok_bool = true;
-    a.ok = it->second.value == 1;
+    a.ok = ok.boolean;
   }
-  if (const StartMember* has = number(m, "has")) {
+  if (const json::value* has = number(m, "has")) {
     a.has_number = true;
-    a.has = has->value < 0 ? -1 : int64_t(std::min(has->value, 1e9));
+    a.has = has->number < 0 ? -1 : int64_t(std::min(has->number, 1e9));
   }
-  if (const StartMember* w = number(m, "watchers"))
-    a.watchers = int32_t(std::clamp(w->value, 0.0, 1e7));
-  if (const StartMember* e = number(m, "every")) {
+  if (const json::value* w = number(m, "watchers"))
+    a.watchers = int32_t(std::clamp(w->number, 0.0, 1e7));
+  if (const json::value* e = number(m, "every")) {
     a.every_number = true;
-    a.every = e->value;
+    a.every = e->number;
   }
   a.snap = is_true(m, "snap");
   a.wake = is_true(m, "wake");

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "net/watch/start_json.h"
+#include "app/json/json.h"
 
 namespace vfnet::watch {
 
@@ -47,6 +47,26 @@ bool read_frame_record(Reader& r, uint8_t type, uint64_t& id) {
   const uint8_t v = r.read_u8();
   id = r.read_u64();
   return r.ok && m == magic && t == type && v == version;
+}
+
+std::string start_text(const MatchInfo& info) {
+  const std::string* texts[] = {&info.game, &info.terms, &info.content, &info.build,
+                                &info.p1,   &info.p2,    &info.c1,      &info.c2};
+  static const char* const keys[] = {"game", "terms", "content", "build", "p1", "p2", "c1", "c2"};
+  std::string out = "{";
+  for (size_t i = 0; i < 8; ++i) {
+    if (i)
+      out.push_back(',');
+    out += json_quote(keys[i]);
+    out.push_back(':');
+    out += json_quote(*texts[i]);
+  }
+  if (info.snap)
+    out += ",\"snap\":1";
+  out.push_back('}');
+  if (out.size() > max_start_text)
+    out.resize(max_start_text);
+  return out;
 }
 
 Bytes write_start(const StartInfo& start) {
@@ -111,8 +131,8 @@ bool read_start(const unsigned char* data, size_t n, StartInfo& out) {
   out.boot.assign(r.p, r.p + boot);
   r.p += boot;
 
-  std::map<std::string, StartMember, std::less<>> members;
-  if (!parse_start_object(text, members))
+  json::value v;
+  if (!json::parse(text, v) || v.kind != json::kind_object)
     return false;
   struct Field {
     const char* key;
@@ -124,13 +144,10 @@ bool read_start(const unsigned char* data, size_t n, StartInfo& out) {
       {"build", &MatchInfo::build, 64}, {"p1", &MatchInfo::p1, 10},      {"p2", &MatchInfo::p2, 10},
       {"c1", &MatchInfo::c1, 2},        {"c2", &MatchInfo::c2, 2},
   };
-  for (const Field& f : fields) {
-    const auto it = members.find(f.key);
-    out.info.*f.text =
-        it != members.end() && it->second.kind == StartMember::text_kind ? printable(it->second.text, f.limit) : "";
-  }
-  const auto snap = members.find("snap");
-  out.info.snap = snap != members.end() && snap->second.kind == StartMember::number_kind && snap->second.value == 1;
+  for (const Field& f : fields)
+    out.info.*f.text = printable(v.member(f.key).text(), f.limit);
+  const json::value& snap = v.member("snap");
+  out.info.snap = snap.kind == json::kind_number && snap.number == 1;
   return !out.info.game.empty() && out.id != 0;
 }
 

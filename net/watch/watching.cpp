@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
-#include "net/watch/start_json.h"
+#include "app/json/json.h"
 
 namespace vfnet::watch {
 
@@ -17,17 +16,13 @@ void begin(Watching& w, double now) {
 
 namespace {
 
-using Members = std::map<std::string, StartMember, std::less<>>;
-
-const StartMember* member(const Members& m, std::string_view key, StartMember::Kind kind) {
-  auto it = m.find(key);
-  return it != m.end() && it->second.kind == kind ? &it->second : nullptr;
+// The member of that key when it is of that kind, else null.
+const json::value* member(const json::value& m, std::string_view key, int32_t kind) {
+  const json::value& v = m.member(key);
+  return v.kind == kind ? &v : nullptr;
 }
 
-std::string error_of(const Members& m) {
-  const StartMember* e = member(m, "error", StartMember::text_kind);
-  return e ? e->text : std::string();
-}
+std::string error_of(const json::value& m) { return m.member("error").text(); }
 
 // Exactly 16 hexadecimal digits.
 bool hex16(const std::string& text, uint64_t& out) {
@@ -58,9 +53,9 @@ Verdict take_seen_answer(Watching& w, Viewer* viewer, int status, std::string_vi
   if (status == 0)
     return now - w.lobby_contact_ms > 20000 ? Verdict::lobby_gone : Verdict::none;
   w.lobby_contact_ms = now;
-  Members m;
-  const bool json = parse_start_object(body, m);
-  const std::string error = json ? error_of(m) : std::string();
+  json::value m;
+  const bool object = json::parse(body, m) && m.kind == json::kind_object;
+  const std::string error = object ? error_of(m) : std::string();
   if ((status == 503 && error == "off") || (status == 404 && error == "bad"))
     return Verdict::off;
   if (status == 429 && error == "full")
@@ -69,34 +64,34 @@ Verdict take_seen_answer(Watching& w, Viewer* viewer, int status, std::string_vi
     return Verdict::busy;
   if (status == 404)
     return w.watch_match == 0 ? Verdict::nothing : Verdict::none;
-  if (status != 200 || !json)
+  if (status != 200 || !object)
     return Verdict::none;
-  const StartMember* live = member(m, "live", StartMember::bool_kind);
-  w.live = live ? live->value == 1 : true;
-  if (const StartMember* poll = member(m, "poll_ms", StartMember::number_kind); poll && viewer)
-    viewer->poll_ms = std::clamp(poll->value, 500.0, 10000.0);
+  const json::value* live = member(m, "live", json::kind_boolean);
+  w.live = live ? live->boolean : true;
+  if (const json::value* poll = member(m, "poll_ms", json::kind_number); poll && viewer)
+    viewer->poll_ms = std::clamp(poll->number, 500.0, 10000.0);
   release_stream = !w.live;
-  const StartMember* watchers = member(m, "watchers", StartMember::number_kind);
-  w.watchers = watchers ? int32_t(std::clamp(watchers->value, 0.0, 1e7)) : 0;
-  const StartMember* random = member(m, "random", StartMember::bool_kind);
-  w.random_match = random && random->value == 1;
-  if (const StartMember* match = member(m, "match", StartMember::text_kind))
-    hex16(match->text, w.lobby_match);
+  const json::value* watchers = member(m, "watchers", json::kind_number);
+  w.watchers = watchers ? int32_t(std::clamp(watchers->number, 0.0, 1e7)) : 0;
+  const json::value* random = member(m, "random", json::kind_boolean);
+  w.random_match = random && random->boolean;
+  if (const json::value* match = member(m, "match", json::kind_string))
+    hex16(match->str, w.lobby_match);
   return Verdict::none;
 }
 
 bool take_socket_text(Watching& w, std::string_view text) {
-  Members m;
-  if (!parse_start_object(text, m))
+  json::value m;
+  if (!json::parse(text, m) || m.kind != json::kind_object)
     return false;
   if (error_of(m) == "off")
     return true;
-  if (const StartMember* watchers = member(m, "watchers", StartMember::number_kind))
-    w.watchers = int32_t(std::clamp(watchers->value, 0.0, 1e7));
-  if (const StartMember* random = member(m, "random", StartMember::bool_kind))
-    w.random_match = random->value == 1;
-  if (const StartMember* match = member(m, "match", StartMember::text_kind))
-    hex16(match->text, w.lobby_match);
+  if (const json::value* watchers = member(m, "watchers", json::kind_number))
+    w.watchers = int32_t(std::clamp(watchers->number, 0.0, 1e7));
+  if (const json::value* random = member(m, "random", json::kind_boolean))
+    w.random_match = random->boolean;
+  if (const json::value* match = member(m, "match", json::kind_string))
+    hex16(match->str, w.lobby_match);
   return false;
 }
 

@@ -1,5 +1,5 @@
 // The message for a lobby answer that refused a request.
-#include "app/json.h"
+#include "app/json/json.h"
 #include "board/romset/romset.h"
 #include "online/online.h"
 #include "online/online_texts.h"

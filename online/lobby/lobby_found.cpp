@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
 #include "online/online_texts.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 
 #ifndef QV_DEFAULT_STUN

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
 #include "online/online_texts.h"

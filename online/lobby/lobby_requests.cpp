@@ -1,10 +1,8 @@
 #include "online/lobby/lobby_requests.h"
 
 #include <chrono>
-#include <cstdio>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "net/http/http.h"
 
@@ -110,32 +108,4 @@ void wait_for_network_threads(PauseFn pause) {
     vfnet::http::quitting.store(true);
     for (int i = 0; i < 120 && vfnet::http::in_flight.load() > 0; ++i)
         pause(10);
-}
-
-std::string json_quote(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(char(c));
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-            out += buf;
-        } else {
-            out.push_back(char(c));
-        }
-    }
-    out.push_back('"');
-    return out;
-}
-
-std::string json_list(const std::vector<std::string>& texts) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i)
-            out.push_back(',');
-        out += json_quote(texts[i]);
-    }
-    return out + "]";
 }

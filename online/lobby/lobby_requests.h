@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "net/http/http.h"
 
@@ -58,7 +57,3 @@ void wait_for_network_threads(PauseFn pause = nullptr);
 // A thread that counts itself in online_threads from before it starts;
 // false (and nothing counted) when the system gives no thread.
 bool start_counted_thread(std::function<void()> body);
-
-// The JSON text writers of request bodies.
-std::string json_quote(const std::string& text);
-std::string json_list(const std::vector<std::string>& texts);

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "app/settings/settings.h"
 #include "online/online_text.h"
 #include "online/lobby/room_row.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
 #include "online/online_texts.h"
@@ -78,9 +78,10 @@ void Online::session_ended(const vfnet::Session::Event& event) {
         return;
     }
     bool stay = false;
+    bool told = false;
     if (mode == 3) {
         tr::line line;
-        bool told = true;
+        told = true;
         if (r == 1) {
             told = false;
         } else if (r == 2 && lobby_matched && !is_host && f == 2) {
@@ -170,6 +171,10 @@ void Online::session_ended(const vfnet::Session::Event& event) {
         if (!host_code(settings, code, why))
             online_log("the room couldn't open again: " + tr::render(why, 0));
         last_match = kept;
+        // The room's page comes back: it says why the match ended, as the
+        // guest's screen does, until the next guest comes.
+        if (told && mode != 0)
+            notice = kept.line;
     }
 }
 
@@ -200,6 +205,11 @@ void Online::match_ended(const tr::line& line, bool stopped_answering) {
 }
 
 void Online::stop(bool keep_record, int farewell) {
+    // A room's rules are for its seats only: what this program hosts next
+    // carries the player's own.
+    adapter.stage_rule = -1;
+    adapter.dural_off = false;
+    adapter.ranking_rule = 2;
     adapter.sent_identity.clear();
     adapter.sent_screen_shape = -1;
     listed_name.clear();

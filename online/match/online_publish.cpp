@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/vf4/boot_block.h"
 #include "online/online.h"
 #include "online/online_text.h"
@@ -99,12 +99,13 @@ void Online::end_publishing() {
     watch_feed_waiting = false;
     p.flags |= 1;
     p.every_ms = 0;
-    // Over HTTPS: its thread finishes the post even when the object stops now.
-    WatchPost& slot = watch_posts[0];
-    if (vfnet::watch::push_payload(p, slot.payload, now_ms))
-        post_watch_slot(slot, lobby_url(std::string(slot.payload.kind == 1 ? "/v1/watch/start" : "/v1/watch/push") +
+    // A fire-and-forget request, counted like every farewell: the quit gives
+    // it its time, so the watchers of a host who quits hear "match over".
+    vfnet::watch::Payload last;
+    if (vfnet::watch::push_payload(p, last, now_ms))
+        start_detached_thread(lobby_url(std::string(last.kind == 1 ? "/v1/watch/start" : "/v1/watch/push") +
                                         "?w=" + watch_code + "&k=" + watch_key),
-                        now_ms);
+                              std::string(last.bytes.begin(), last.bytes.end()));
 }
 
 void Online::stop_publishing() {
@@ -138,12 +139,20 @@ void Online::push_poll() {
         if (quota)
             return;
     }
-    // 2. A lasting room's keep-alive while its room socket is not connected.
-    if (room_persists && is_host && mode == 3 && !room_key.empty() &&
-        (!room_socket || room_socket->state() != vfnet::http::Socket::open) && now >= room_alive_ms) {
-        room_alive_ms = now + 15000;
-        start_detached_thread(lobby_url("/v1/hold"),
-                              "{\"code\":" + json_quote(room_code) + ",\"key\":" + json_quote(room_key) + "}");
+    // 2. A lasting room during its match: the room socket kept open (drained,
+    // its events dropped, opened again when it closes), and the keep-alive
+    // while it is not connected.
+    if (room_persists && is_host && mode == 3 && !room_key.empty()) {
+        if (!quick_match && !room_socket_off) {
+            HttpAnswerOut dropped;
+            while (room_socket_poll(dropped)) {
+            }
+        }
+        if ((!room_socket || room_socket->state() != vfnet::http::Socket::open) && now >= room_alive_ms) {
+            room_alive_ms = now + 15000;
+            start_detached_thread(lobby_url("/v1/hold"),
+                                  "{\"code\":" + json_quote(room_code) + ",\"key\":" + json_quote(room_key) + "}");
+        }
     }
     // 3-6. Snapshot parts for late watchers.
     snapshot_parts_poll();

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/watch/snap_send.h"
 #include "online/online.h"
 #include "online/online_text.h"

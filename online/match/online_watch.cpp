@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
 #include "online/online_texts.h"
@@ -146,6 +146,14 @@ bool Online::watch_step() {
         watching.caught_up = true;
     if (!out.caught_up_line.empty())
         online_log(out.caught_up_line);
+    if (out.first_caught_up) {
+        // At the players' edge: the sound held since the start plays, and
+        // the front end takes the watch's start (menu, banner, log line).
+        adapter.sound_held = false;
+        messages.push_back({4, named(online_text::WATCHING_P1_VS_P2,
+                                     {{"p1", literal(normalise_player_name(watch_info.p1))},
+                                      {"p2", literal(normalise_player_name(watch_info.p2))}})});
+    }
     return out.passes > 0;
 }
 

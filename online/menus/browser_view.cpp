@@ -6,9 +6,9 @@
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_page.h"
 #include "online/menus/online_starts.h"
-#include "online/menus/text_entry.h"
 #include "online/online_texts.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu {
 
@@ -97,13 +97,13 @@ std::string scroll_bar(int count, int top) {
 }
 
 std::string hints(bool pad, bool on_room, bool watch) {
-    std::uint16_t first = !on_room ? text_id::HINT_SELECT_ONLINE : watch ? text_id::HINT_WATCH : text_id::HINT_JOIN;
+    std::uint16_t first = !on_room ? text_id::HINT_SELECT : watch ? text_id::HINT_WATCH : text_id::HINT_JOIN;
     std::uint16_t second = on_room ? text_id::HINT_ROOM : text_id::HINT_NAME;
     auto pick = [pad](const char* p, const char* k) { return std::make_pair(pad ? p : "", pad ? "" : k); };
     KeyHint h[4];
     const std::pair<const char*, const char*> keys[4] = {pick("A", "Enter"), pick("Y", "Tab"),
                                                          pick("LB/RB", "PgUp/PgDn"), pick("B", "Esc")};
-    const std::uint16_t words[4] = {first, second, text_id::HINT_PAGE, text_id::HINT_BACK_ONLINE};
+    const std::uint16_t words[4] = {first, second, text_id::HINT_PAGE, text_id::HINT_BACK};
     for (int i = 0; i < 4; ++i)
         h[i] = KeyHint{keys[i].first, keys[i].second, tr::make_line(tr::text{words[i]})};
     std::string out = foot_html(pad, h, 4);

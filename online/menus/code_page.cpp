@@ -3,8 +3,8 @@
 #include "online/menus/online_page.h"
 #include "online/menus/online_pages.h"
 #include "online/menus/online_starts.h"
-#include "online/menus/text_entry.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu::pages {
 

@@ -6,10 +6,10 @@
 #include "online/menus/menu_texts.h"
 #include "online/menus/online_page.h"
 #include "online/menus/online_pages.h"
-#include "online/menus/text_entry.h"
-#include "online/menus/text_pages.h"
 #include "online/online_text.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
+#include "ui/entry/text_pages.h"
 
 namespace online_menu {
 

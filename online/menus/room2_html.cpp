@@ -10,9 +10,9 @@
 #include "online/menus/room2_page.h"
 #include "online/menus/room2_texts.h"
 #include "online/menus/screen_texts.h"
-#include "online/menus/text_entry.h"
 #include "online/online_texts.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu {
 

@@ -8,8 +8,8 @@
 #include "online/menus/room2_texts.h"
 #include "online/menus/rooms_texts.h"
 #include "online/menus/screen_texts.h"
-#include "online/menus/text_entry.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu {
 

@@ -5,9 +5,9 @@
 #include "online/menus/menu_texts.h"
 #include "online/menus/screen_texts.h"
 #include "online/menus/screens.h"
-#include "online/menus/text_entry.h"
 #include "online/online_text.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu {
 

@@ -1,9 +1,9 @@
 // The frame the online screens share and what they work out alike.
 #include "online/menus/menu_texts.h"
 #include "online/menus/screens.h"
-#include "online/menus/text_entry.h"
 #include "online/online_text.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_entry.h"
 
 namespace online_menu {
 

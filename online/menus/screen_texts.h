@@ -1,76 +1,9 @@
 #pragma once
-// The ids of the online screens' texts in the menu framework's table
-// (tools/texts.list): the step strip, the screens of a running attempt, the
-// failure, watch over and match over screens.
-#include <cstdint>
+// The online screens' texts (the step strip, the screens of a running
+// attempt, the failure, watch over and match over screens): their ids are the
+// menu framework's, made from tools/texts.list.
+#include "ui/text_ids.h"
 
-namespace online_menu::screen_text {
-
-enum : std::uint16_t {
-    STEP_SEARCH = 864,
-    STEP_FOUND = 865,
-    STEP_CONNECT = 866,
-    STEP_FIGHT = 867,
-    STEP_ROOM_OPEN = 868,
-    STEP_OPPONENT = 869,
-    STEP_CODE = 870,
-    STEP_ROOM_FOUND = 871,
-    STEP_FIND = 872,
-    STEP_START = 873,
-    STEP_CATCH_UP = 874,
-    STEP_WATCH = 875,
-    BUTTON_TRY_AGAIN_CAPS = 876,
-    BUTTON_BACK = 877,
-    COULDNT_CONNECT = 878,
-    FINDING_RANDOM = 879,
-    WATCHING_A_MATCH = 880,
-    COULDNT_OPEN_ROOM = 881,
-    TO_ADDRESS = 882,
-    HOSTING_BY_ADDRESS = 883,
-    TO_NAMES_ROOM = 884,
-    TO_ROOM = 885,
-    WATCHING_CODE = 886,
-    P1_VS_P2 = 887,
-    HINT_CLOSE_MENU = 645,  // shared with the room page
-    FINDING_OPPONENT = 889,
-    OPPONENT_FOUND = 890,
-    YOUR_OPPONENT = 891,
-    QUICK_WATCHABLE = 892,
-    HINT_SOLO_WAIT = 893,
-    YOUR_ROOM_CODE = 894,
-    LISTED_AS = 895,
-    JOINING_X = 896,
-    NAMES_ROOM = 897,
-    COPIED = 898,
-    DIRECT_THEN_RELAY = 899,
-    BUTTON_COPY_CODE_CAPS = 622,  // shared with the room page
-    HINT_BACK_TO_GAME = 901,
-    WAITING_FOR_A_PLAYER = 902,
-    ADDR_HOST_SUB = 903,
-    ADDR_HOST_SUB_MANY = 904,
-    NO_NETWORK = 905,
-    BY_ADDRESS = 906,
-    BUTTON_PLAY_AGAIN_CAPS = 907,
-    BUTTON_NEW_OPPONENT_CAPS = 908,
-    NO_MATCH_AGAIN = 909,
-    CONNECTION_LOST = 910,
-    STAT_PLAYED = 911,
-    STAT_PING = 912,
-    STAT_LAST_PING = 913,
-    STAT_CONNECTION = 914,
-    HINT_PLAY_SOLO = 915,
-    AGAIN_KEEPS_CODE = 916,
-    AGAIN_KEEPS_CODE_ANON = 917,
-    AGAIN_JOINS_ROOM = 918,
-    AGAIN_JOINS_ROOM_ANON = 919,
-    AGAIN_WAITS = 920,
-    AGAIN_WAITS_ANON = 921,
-    AGAIN_JOINS_ADDRESS = 922,
-    AGAIN_JOINS_ADDRESS_ANON = 923,
-    USUALLY_WIFI = 924,
-    WATCH_OVER_WHY = 925,
-    WATCHED_FOR = 926,
-    WATCH_AGAIN_NOTE = 927,
-};
-
-}  // namespace online_menu::screen_text
+namespace online_menu {
+namespace screen_text = tr::ids;
+}  // namespace online_menu

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "base/safe_file.h"
 #include "online/rooms2/room2_record.h"
 
@@ -42,7 +42,8 @@ struct Room2Place {
 };
 // False when the file is missing or its line is short.
 bool room2_read_place(const std::string& path, Room2Place& out);
-// The line written whole under a temporary, readable by the user alone.
+// The line written whole under a temporary, readable by the user alone; a
+// failure is logged with its reason.
 bool room2_write_place(const std::string& path, const std::string& line, double now_ms, const SaveFileOps& ops = {});
 // Milliseconds since 1970 by the system clock.
 double room2_wall_ms();

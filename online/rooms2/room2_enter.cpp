@@ -10,34 +10,6 @@ namespace {
 tr::line literal(std::string text) { return tr::make_line(std::move(text)); }
 tr::line text_line(online_text::Id id) { return tr::make_line(tr::text{id}); }
 
-// Resolves the STUN server (none for an empty name), then asks the lobby for
-// relays and the player's country. Runs on the job's thread with copies.
-std::function<void(Online::Job&)> room2_gather(std::string base, std::string offer, std::string stun_host) {
-    return [base = std::move(base), offer = std::move(offer), stun_host = std::move(stun_host)](Online::Job& j) {
-        if (!stun_host.empty())
-            j.stun_server = vfnet::RoomLink::resolve(stun_host, 3478);
-        vfnet::http::Result r;
-        vfnet::http::request(r, "POST", base + "/v1/turn", offer, 8000, room2_answer_cap);
-        j.status = r.status;
-        j.body = std::move(r.body);
-        j.error = std::move(r.error);
-        json::value v;
-        if (j.status != 200 || !json::parse(j.body, v))
-            return;
-        j.country = v.member("country").text();
-        for (const json::value& s : v.member("servers").items) {
-            const int port = room2_int(s.member("port"), 0, 65535, 0);
-            const std::string address = vfnet::RoomLink::resolve(s.member("host").text(), port);
-            if (address.empty())
-                continue;
-            j.relay_address = address;
-            j.relay_user = s.member("username").text();
-            j.relay_credential = s.member("credential").text();
-            break;
-        }
-    };
-}
-
 // Only letters, digits and + - . _, at most 40 of them.
 std::string version_text(const std::string& text) {
     std::string out;
@@ -56,23 +28,6 @@ std::string Online::room2_member_body(const std::string& extra) const {
     const Room2* r = room2.get();
     return "{\"code\":" + json_quote(r ? r->code : std::string()) + ",\"mid\":" + json_quote(r ? r->mid : std::string()) +
            ",\"mkey\":" + json_quote(r ? r->mkey : std::string()) + extra + "}";
-}
-
-std::string Online::room2_offer_body() const {
-    return "{\"game\":" + json_quote(local.game) + ",\"version\":" + json_quote(local.version) +
-           ",\"content\":" + json_quote(hex_id(local.rom)) + "}";
-}
-
-std::string Online::room2_candidates_body(const std::string& extra) const {
-    std::vector<std::string> cands;
-    std::string relay;
-    if (room2 && room2->link) {
-        cands = room2->link->local_candidates();
-        relay = room2->link->relay_text();
-    }
-    return "{\"game\":" + json_quote(local.game) + ",\"version\":" + json_quote(local.version) +
-           ",\"content\":" + json_quote(hex_id(local.rom)) + ",\"name\":" + json_quote(local.name) +
-           ",\"cands\":" + json_list(cands) + ",\"relay\":" + json_quote(relay) + ",\"watchable\":true" + extra + "}";
 }
 
 bool Online::room2_enter(const OnlineSettings& from, const std::string& code, bool create, tr::line& error_out) {
@@ -114,8 +69,7 @@ bool Online::room2_enter(const OnlineSettings& from, const std::string& code, bo
     room2_enter_fetch.reset();
     auto job = std::make_shared<Job>();
     room2_gather_job = job;
-    const std::string stun = is_local_lobby_url(lobby_base) ? std::string() : room2_stun_host;
-    auto fn = room2_gather(lobby_base, room2_offer_body(), stun);
+    auto fn = gather(lobby_base, offer_body());
     if (!start_counted_thread([job, fn = std::move(fn)]() mutable {
             fn(*job);
             job->done.exchange(true);
@@ -172,7 +126,16 @@ std::string Online::room2_enter_body() {
             }
         }
     }
-    return room2_candidates_body(f);
+    return room2_link_body(room2->link, f);
+}
+
+std::string Online::room2_link_body(std::unique_ptr<vfnet::RoomLink>& link, const std::string& tail) {
+    // The room's link stands in for the online object's while the offer
+    // names its addresses.
+    std::swap(room_link, link);
+    std::string body = candidates_body(tail);
+    std::swap(room_link, link);
+    return body;
 }
 
 void Online::room2_enter_answer(const Room2Answer& a) {
@@ -273,8 +236,4 @@ bool Online::room2_peek(const std::string& typed, tr::line& error_out) {
     peek_fetch = fetch("POST", lobby_url("/v1/peek"), "{\"code\":" + json_quote(code) + "}", 8000, 4096);
     online_log("the code " + room_code_text() + ": asking the lobby what it is");
     return true;
-}
-
-std::function<void(Online::Job&)> room2_gather_fn(std::string base, std::string offer, std::string stun_host) {
-    return room2_gather(std::move(base), std::move(offer), std::move(stun_host));
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/regular_file.h"
 #include "base/safe_file.h"
 #include "online/online.h"
 #include "online/rooms2/room2.h"
@@ -14,7 +15,9 @@ double room2_wall_ms() {
 }
 
 bool room2_read_place(const std::string& path, Room2Place& out) {
-    std::FILE* f = std::fopen(path.c_str(), "r");
+    // A regular file only: a FIFO put there would hang the main loop.
+    std::string error;
+    std::FILE* f = open_regular_file(path, error);
     if (!f)
         return false;
     // A member id may have up to 64 digits.
@@ -40,7 +43,10 @@ bool room2_write_place(const std::string& path, const std::string& line, double 
     // a crash leaves the old line or the new one.
     ReplacingFile f(ops);
     std::string error;
-    return f.open(path, error, 0600) && f.write(text.data(), text.size(), error) && f.commit(error);
+    if (f.open(path, error, 0600) && f.write(text.data(), text.size(), error) && f.commit(error))
+        return true;
+    std::fprintf(stderr, "Rooms 2: couldn't save %s: %s\n", path.c_str(), f.why().c_str());
+    return false;
 }
 
 void Online::room2_save_place() {

@@ -91,8 +91,7 @@ void Online::room2_regather() {
         regather_told = false;
         auto job = std::make_shared<Job>();
         room2_gather_job = job;
-        const std::string stun = is_local_lobby_url(lobby_base) ? std::string() : room2_stun_host;
-        auto fn = room2_gather_fn(lobby_base, room2_offer_body(), stun);
+        auto fn = gather(lobby_base, offer_body());
         if (!start_counted_thread([job, fn = std::move(fn)]() mutable {
                 fn(*job);
                 job->done.exchange(true);
@@ -204,11 +203,10 @@ void Online::room2_regather() {
     }
     if (!m.go)
         return;
-    // The body names the new link's addresses: lent to the room for the call.
-    std::swap(r.link, regather_link);
-    const std::string body = room2_candidates_body(",\"caps\":[],\"rb\":6,\"code\":" + json_quote(r.code) +
-                                                   ",\"mid\":" + json_quote(r.mid) + ",\"mkey\":" + json_quote(r.mkey));
-    std::swap(r.link, regather_link);
+    // The body names the new link's addresses.
+    const std::string body = room2_link_body(regather_link, ",\"caps\":[],\"rb\":6,\"code\":" + json_quote(r.code) +
+                                                                ",\"mid\":" + json_quote(r.mid) +
+                                                                ",\"mkey\":" + json_quote(r.mkey));
     regather_fetch = fetch("POST", lobby_url("/v2/room/enter"), body, 10000, room2_answer_cap);
     regather_sent_at = now_ms;
 }

@@ -221,6 +221,9 @@ void Online::room2_take_seat() {
         regather_told = false;
         r.link_gathered_at = now_ms;
         room2_log("Rooms 2: the room's link gathered again: in use from this seat");
+        // A relay at last: the next relay-less series starts from the first wait.
+        if (!r.link->relay_text().empty())
+            r.table.regather_tries = 0;
     }
     // 6.
     if (!r.link) {

@@ -160,6 +160,33 @@ void look_up_textures(RasterContext& c, TextureCache& textures, const uint8_t* v
     }
 }
 
+// Columns c0 to c1 - 1 of the band's rows of the frame set to `value`,
+// four pixels a store.
+void fill_rows(const RasterContext& c, const Band& band, int32_t c0, int32_t c1, uint32_t value) {
+    if (c1 <= c0) return;
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    for (int32_t row = band.r0; row < band.r1; ++row) {
+        uint32_t* p = c.frame + static_cast<size_t>(row) * static_cast<size_t>(c.width);
+        int32_t col = c0;
+        for (; col + 4 <= c1; col += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + col), v);
+        for (; col < c1; ++col) p[col] = value;
+    }
+}
+
+// The band's columns of its rows of the frame with alpha 255.
+void make_rows_opaque(const RasterContext& c, const Band& band) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int32_t row = band.r0; row < band.r1; ++row) {
+        uint32_t* p = c.frame + static_cast<size_t>(row) * static_cast<size_t>(c.width);
+        int32_t col = band.c0;
+        for (; col + 4 <= band.c1; col += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(p + col);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), alpha));
+        }
+        for (; col < band.c1; ++col) p[col] |= 0xFF000000u;
+    }
+}
+
 // A band in `parts` pieces of columns, cut at cache lines (16 pixels);
 // none empty, so a narrow band may have fewer.
 void cut_band(std::vector<RasterContext::Piece>& pieces, int band, int32_t width, int parts) {
@@ -273,6 +300,7 @@ void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     }
     band.depth = buffers.depth.data();
     band.stencil = buffers.stencil.data();
+    if (c.fill_border) fill_rows(c, band, band.c0, band.c1, c.border);
     const Scene& s = *c.scene;
     const size_t b = static_cast<size_t>(index);
     for (int part = 0; part < kBinParts; ++part)
@@ -282,6 +310,12 @@ void raster_band(const RasterContext& c, int index, int32_t c0, int32_t c1) {
     if (c.volumes && !s.opaque_volumes.empty()) raster_volumes(c, band);
     if (c.translucent_ready) wait_for(*c.translucent_ready);
     draw_bin(c, band, c.bins[kListTranslucent][0][b], c.sorted, kListTranslucent);
+    if (c.fill_sides) {
+        const uint32_t fill = c.border | (c.opaque ? 0xFF000000u : 0u);
+        fill_rows(c, band, band.c0, std::min(band.c1, c.side_left), fill);
+        fill_rows(c, band, std::max(band.c0, std::max(c.side_left, c.side_right)), band.c1, fill);
+    }
+    if (c.opaque) make_rows_opaque(c, band);
 }
 
 void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* vram, TextureCache& textures,
@@ -294,6 +328,15 @@ void cpu_raster_picture(const Scene& scene, const uint8_t* regs, const uint8_t* 
     c.width = static_cast<int32_t>(width);
     c.height = static_cast<int32_t>(height);
     c.volumes = params.volumes != 0;
+    c.fill_border = params.fill_border != 0;
+    c.fill_sides = params.fill_sides != 0;
+    c.opaque = params.opaque_output != 0;
+    c.border = params.border_colour;
+    // As the GPU rasters' read-back: the picture's 640 columns from
+    // x_offset on, scaled, and the sides past them.
+    const int64_t left = int64_t(params.x_offset) * scale, right = (int64_t(params.x_offset) + 640) * scale;
+    c.side_left = static_cast<int32_t>(std::clamp<int64_t>(left, 0, c.width));
+    c.side_right = static_cast<int32_t>(std::clamp<int64_t>(right, 0, c.width));
     c.translucent_ready = nullptr;
     read_raster_registers(c, regs, scale);
     static const bool wide = host_has_wide_lanes();

@@ -44,6 +44,13 @@ struct RasterContext {
     uint32_t* frame = nullptr;
     int32_t width = 0, height = 0;
     bool volumes = true;
+    // What each band does to its own pixels before and after drawing them
+    // (the picture's border, its side columns and its alpha), so that
+    // every pass over a band's rows runs while they are in its thread's
+    // cache: RasterParams' fill_border, fill_sides and opaque_output.
+    bool fill_border = false, fill_sides = false, opaque = false;
+    uint32_t border = 0;
+    int32_t side_left = 0, side_right = 0;  // side columns: [0, left) and [right, width)
     float min_area = 0;
     float fog_density = 0;
     float fog_table[128][2] = {};

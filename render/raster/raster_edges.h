@@ -90,8 +90,8 @@ struct TriangleEdges {
 }
 // A triangle's spans over a run of rows, found before any is drawn: two
 // rows at a time in SSE2 lanes, each lane doing span's double operations
-// in span's order, so the spans are span's to the bit. A triangle with a
-// horizontal edge takes span itself, row by row.
+// in span's order, so the spans are span's to the bit. A horizontal edge
+// keeps or drops each lane's row as span does (a NaN keeps it).
 struct RowSpans {
     static constexpr int kRows = 16;  // a band's rows
     const TriangleEdges* edges = nullptr;
@@ -103,24 +103,42 @@ struct RowSpans {
         edges = &e;
         y0 = first;
         n = std::min(y1 - first + 1, kRows);
-        const TriangleEdges& t = e;
-        if (t.a[0] == 0 || t.a[1] == 0 || t.a[2] == 0) {
-            for (int k = 0; k < n; ++k) {
-                lo[k] = cx0;
-                hi[k] = cx1;
-                if (!t.span(y0 + k, lo[k], hi[k])) hi[k] = lo[k] - 1;
-            }
-            return;
-        }
+        if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)
+            rows<true>(e, cx0, cx1);
+        else
+            rows<false>(e, cx0, cx1);
+    }
+
+    // As TriangleEdges::span, for lo and hi coming in as set_up's cx0 and cx1.
+    bool span(int32_t y, int32_t& l, int32_t& h) const {
+        const int32_t k = y - y0;
+        if (k >= n) return edges->span(y, l, h);
+        l = lo[k];
+        h = hi[k];
+        return l <= h;
+    }
+
+private:
+    // kLevel: the triangle has a horizontal edge.
+    template <bool kLevel>
+    [[gnu::always_inline]] void rows(const TriangleEdges& t, int32_t cx0, int32_t cx1) {
         for (int k = 0; k < n; k += 2) {
             const __m128d cy = _mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, y0 + k + 1, y0 + k)), _mm_set1_pd(0.5));
             __m128i l = _mm_set1_epi32(cx0), h = _mm_set1_epi32(cx1), none = _mm_setzero_si128();
             for (int i = 0; i < 3; ++i) {
                 const __m128d rest = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(t.b[i]), cy), _mm_set1_pd(t.d[i]));
+                if (kLevel && t.a[i] == 0) {
+                    // Below the edge, or on it without owning it: no span.
+                    const __m128d zero = _mm_setzero_pd();
+                    __m128d drop = _mm_cmplt_pd(rest, zero);
+                    if (!t.owns[i]) drop = _mm_or_pd(drop, _mm_cmpeq_pd(rest, zero));
+                    none = _mm_or_si128(none, low_lanes(drop));
+                    continue;
+                }
                 const __m128d v = _mm_sub_pd(_mm_set1_pd(-0.5), _mm_div_pd(rest, _mm_set1_pd(t.a[i])));
                 none = _mm_or_si128(none, low_lanes(_mm_cmpunord_pd(v, v)));
-                // No edge here is horizontal, so an edge owns its centres
-                // exactly when it bounds the left: span's ceil_pixel ways.
+                // A sloped edge owns its centres exactly when it bounds
+                // the left: span's ceil_pixel ways.
                 const __m128i bound = ceil_pixel2(v);
                 if (t.a[i] > 0) {
                     const __m128i above = _mm_cmpgt_epi32(bound, l);
@@ -136,15 +154,6 @@ struct RowSpans {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(lo + k), l);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(hi + k), h);
         }
-    }
-
-    // As TriangleEdges::span, for lo and hi coming in as set_up's cx0 and cx1.
-    bool span(int32_t y, int32_t& l, int32_t& h) const {
-        const int32_t k = y - y0;
-        if (k >= n) return edges->span(y, l, h);
-        l = lo[k];
-        h = hi[k];
-        return l <= h;
     }
 };
 

@@ -171,9 +171,10 @@ void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygo
         const __m128i step = _mm_set_epi32(3, 2, 1, 0);
         const uint32_t keep = 0x7F7F7F7Fu, set = shadow * 0x01010101u;
         // Frame, depths and stencil one after the other: the frame's
-        // stream runs at the speed of a fill.
+        // stream runs at the speed of a fill, four pixels a store.
         const int32_t end = lo + (hi - lo + 1) / 4 * 4;
-        std::fill(frame + lo, frame + end, packed);
+        const __m128i colour4 = _mm_set1_epi32(static_cast<int>(packed));
+        for (int32_t k = lo; k < end; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + k), colour4);
         if (write_depth) {
             for (int32_t k = lo; k < end; k += 4) {
                 const __m128 cols = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k), step));
@@ -181,7 +182,14 @@ void draw_flat_span(const RasterContext& c, const Band& band, const RasterPolygo
                 _mm_storeu_ps(depth + k, _mm_add_ps(zr, _mm_mul_ps(zdx, rx)));
             }
         }
-        for (int32_t k = lo; k < end; k += 4) {
+        // Sixteen stencil bytes a step, then four.
+        int32_t k = lo;
+        const __m128i keep16 = _mm_set1_epi8(0x7F), set16 = _mm_set1_epi8(static_cast<char>(shadow));
+        for (; k + 16 <= end; k += 16) {
+            __m128i* at = reinterpret_cast<__m128i*>(stencil + k);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep16), set16));
+        }
+        for (; k < end; k += 4) {
             uint32_t st;
             std::memcpy(&st, stencil + k, 4);
             st = (st & keep) | set;
@@ -267,6 +275,8 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     const int32_t r0 = band.r0, r1 = band.r1;
     const Scene& scene = *c.scene;
     const RasterPolygon& p = c.polygons[static_cast<size_t>(t.polygon)];
+    // Depth compare "never" (the opaque list's own mode) passes no pixel.
+    if (list == kListOpaque && p.depth_mode == 0) return;
     const Vertex* const v[3] = {&scene.vertices[t.v[0]], &scene.vertices[t.v[1]], &scene.vertices[t.v[2]]};
     const float x[3] = {v[0]->x, v[1]->x, v[2]->x};
     const float y[3] = {v[0]->y, v[1]->y, v[2]->y};

@@ -26,8 +26,11 @@ void raster_volume_triangle(const RasterContext& c, const Band& band, const Volu
     const int32_t ry0 = std::max(r0, first_centre(std::min({t.y[0], t.y[1], t.y[2]})));
     const int32_t ry1 = std::min(r1 - 1, last_centre(std::max({t.y[0], t.y[1], t.y[2]})));
     if (cx0 > cx1 || ry0 > ry1) return;
-    TriangleEdges edges;
-    edges.set_up(t.x, t.y, area);
+    TriangleEdges triangle_edges;
+    triangle_edges.set_up(t.x, t.y, area);
+    // The band's spans two rows at a time, as the polygons take theirs.
+    RowSpans edges;
+    edges.set_up(triangle_edges, ry0, ry1, cx0, cx1);
 
     // Depth linear in screen space, relative to corner 0.
     const double d1 = double(t.z[1]) - t.z[0], d2 = double(t.z[2]) - t.z[0];

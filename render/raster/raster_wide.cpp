@@ -5,6 +5,9 @@
 // depths, texels and frame pixels that the four-lane way loads one by one.
 #include "render/raster/raster_textured.h"
 
+#include <array>
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define QV_RASTER_WIDE 1
@@ -55,6 +58,39 @@ QV_WIDE int depth_passes8(uint8_t mask, V z, V d) {
         case 15: return 255;
         default: return 0;
     }
+}
+
+// Bit 7 of byte k set for each bit k of a lane mask: the stencil bits
+// that eight passing pixels side by side take.
+constexpr std::array<uint64_t, 256> kPassBytes = [] {
+    std::array<uint64_t, 256> t{};
+    for (size_t m = 0; m < 256; ++m)
+        for (int k = 0; k < 8; ++k)
+            if (m >> k & 1) t[m] |= uint64_t{0x80} << (8 * k);
+    return t;
+}();
+
+// fog_factor in eight lanes: the same clamps (a NaN product gives 1), the
+// exponent and mantissa from the bits, and the table's pair by gathers.
+QV_WIDE V fog_factor8(const RasterContext& c, V z) {
+    V q = _mm256_mul_ps(set1(c.fog_density), z);
+    q = _mm256_blendv_ps(set1(1.0f), q, _mm256_cmp_ps(q, set1(1.0f), _CMP_GE_OQ));
+    const V top = set1(255.9999f);
+    q = _mm256_blendv_ps(q, top, _mm256_cmp_ps(q, top, _CMP_GT_OQ));
+    const VI bits = _mm256_castps_si256(q);
+    const VI e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), set1i(126));
+    const V m = _mm256_castsi256_ps(_mm256_or_si256(_mm256_and_si256(bits, set1i(0x7FFFFF)), set1i(126 << 23)));
+    const V p = _mm256_sub_ps(_mm256_mul_ps(set1(32.0f), m), set1(16.0f));
+    const VI ip = _mm256_cvttps_epi32(p);
+    const VI index = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(ip, _mm256_slli_epi32(e, 4)), set1i(16)),
+                         _mm256_setzero_si256()),
+        set1i(127));
+    const V frac = _mm256_sub_ps(p, _mm256_cvtepi32_ps(ip));
+    const VI at = _mm256_slli_epi32(index, 1);
+    const V first = _mm256_i32gather_ps(&c.fog_table[0][0], at, 4);
+    const V second = _mm256_i32gather_ps(&c.fog_table[0][1], at, 4);
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(set1(1.0f), frac), first), _mm256_mul_ps(frac, second));
 }
 
 // mip_levels4 in eight lanes.
@@ -218,31 +254,39 @@ QV_WIDE void shade8(const RasterPolygon& p, VI texels, V colour[4], const V off[
         for (int k = 0; k < 3; ++k) colour[k] = _mm256_add_ps(colour[k], off[k]);
 }
 
-QV_WIDE V blend_factor8(uint32_t f, int k, const V src[4], const V dst[4], const V other[4]) {
+// blend_factor_sse for all four channels of eight pixels, one choice for
+// the four: `other` is Dst for the source factor, Src for the destination
+// factor.
+QV_WIDE void blend_factors8(uint32_t f, const V src[4], const V dst[4], const V other[4], V out[4]) {
     const V one = set1(1.0f);
+    V v;
     switch (f) {
-        case 0: return _mm256_setzero_ps();
-        case 1: return one;
-        case 2: return other[k];
-        case 3: return _mm256_sub_ps(one, other[k]);
-        case 4: return src[3];
-        case 5: return _mm256_sub_ps(one, src[3]);
-        case 6: return dst[3];
-        default: return _mm256_sub_ps(one, dst[3]);
+        case 0: v = _mm256_setzero_ps(); break;
+        case 1: v = one; break;
+        case 2:
+            for (int k = 0; k < 4; ++k) out[k] = other[k];
+            return;
+        case 3:
+            for (int k = 0; k < 4; ++k) out[k] = _mm256_sub_ps(one, other[k]);
+            return;
+        case 4: v = src[3]; break;
+        case 5: v = _mm256_sub_ps(one, src[3]); break;
+        case 6: v = dst[3]; break;
+        default: v = _mm256_sub_ps(one, dst[3]); break;
     }
+    for (int k = 0; k < 4; ++k) out[k] = v;
 }
 
 QV_WIDE VI write_colour8(const RasterPolygon& p, const V colour[4], VI dst_pixels) {
     V src[4];
     for (int k = 0; k < 4; ++k) src[k] = clamp01_8(colour[k]);
     if (p.replace) return pack_unorm8(src);
-    V dst[4], out[4];
+    V dst[4], out[4], sf[4], df[4];
     unpack_unorm8(dst_pixels, dst);
-    for (int k = 0; k < 4; ++k) {
-        const V sf = blend_factor8(p.src_factor, k, src, dst, dst);
-        const V df = blend_factor8(p.dst_factor, k, src, dst, src);
-        out[k] = clamp01_8(_mm256_add_ps(_mm256_mul_ps(src[k], sf), _mm256_mul_ps(dst[k], df)));
-    }
+    blend_factors8(p.src_factor, src, dst, dst, sf);
+    blend_factors8(p.dst_factor, src, dst, src, df);
+    for (int k = 0; k < 4; ++k)
+        out[k] = clamp01_8(_mm256_add_ps(_mm256_mul_ps(src[k], sf[k]), _mm256_mul_ps(dst[k], df[k])));
     return pack_unorm8(out);
 }
 
@@ -266,6 +310,10 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     alignas(32) int32_t at[8], pixel[8];
     _mm256_store_si256(reinterpret_cast<VI*>(at), at_v);
     _mm256_store_si256(reinterpret_cast<VI*>(pixel), pixel_v);
+    // Eight pixels side by side on one row (a row's pixels wait in column
+    // order): whole loads and stores instead of gathers and one-by-one
+    // writes, of the same values.
+    const bool run = n == 8 && q.row[first] == q.row[first + 7] && q.col[first + 7] == q.col[first] + 7;
 
     const V half = set1(0.5f), one = set1(1.0f);
     const V rx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(cols), half), set1(s.x0));
@@ -275,7 +323,7 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
                              _mm256_mul_ps(set1(plane.dx), rx));
     };
     const V z = at_pixels(s.z);
-    const V d = _mm256_i32gather_ps(depth, at_v, 4);
+    const V d = run ? _mm256_loadu_ps(depth + at[0]) : _mm256_i32gather_ps(depth, at_v, 4);
     int pass = ((1 << n) - 1) & (s.depth_mask == 15 ? 255 : depth_passes8(s.depth_mask, z, d));
     if (pass == 0) return;
     const V w = kTextured || kGouraud ? _mm256_div_ps(one, z) : one;
@@ -292,12 +340,7 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
         off[k] = kGouraud && s.want_offset ? _mm256_mul_ps(at_pixels(s.offset[k]), w)
                                            : set1(s.want_offset ? s.flat_offset[k] : 0.0f);
     }
-    auto fog8 = [&] {
-        alignas(32) float zs[8], f[8];
-        _mm256_store_ps(zs, z);
-        for (int k = 0; k < 8; ++k) f[k] = fog_factor(c, zs[k]);
-        return _mm256_load_ps(f);
-    };
+    auto fog8 = [&] { return fog_factor8(c, z); };
     if (!p.use_alpha) colour[3] = one;
     if (p.fog == 3) {
         for (int k = 0; k < 3; ++k) colour[k] = set1(c.table_fog[k]);
@@ -327,20 +370,40 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     const VI mask = lane_mask8(pass);
     const bool all = pass == (1 << n) - 1;
     VI dst = _mm256_setzero_si256();
-    if (!p.replace || !all) dst = _mm256_i32gather_epi32(reinterpret_cast<const int*>(frame), pixel_v, 4);
+    if (!p.replace || !all)
+        dst = run ? _mm256_loadu_si256(reinterpret_cast<const VI*>(frame + pixel[0]))
+                  : _mm256_i32gather_epi32(reinterpret_cast<const int*>(frame), pixel_v, 4);
+    const VI written = select8(mask, dst, write_colour8(p, colour, dst));
+    const V depths = _mm256_blendv_ps(d, z, _mm256_castsi256_ps(mask));
+    const bool depth_write = list == kListPunchThrough || (list == kListOpaque && p.depth_write);
+    const uint8_t shadow = p.shadow ? 0x80 : 0;
+    if (run) {
+        _mm256_storeu_si256(reinterpret_cast<VI*>(frame + pixel[0]), written);
+        if (list == kListTranslucent) return;
+        if (depth_write) _mm256_storeu_ps(depth + at[0], depths);
+        uint64_t bytes;
+        std::memcpy(&bytes, stencil + at[0], 8);
+        const uint64_t hit = kPassBytes[pass];
+        bytes = (bytes & ~hit) | (shadow ? hit : 0);
+        std::memcpy(stencil + at[0], &bytes, 8);
+        return;
+    }
     alignas(32) uint32_t out[8];
-    _mm256_store_si256(reinterpret_cast<VI*>(out), select8(mask, dst, write_colour8(p, colour, dst)));
+    _mm256_store_si256(reinterpret_cast<VI*>(out), written);
     for (int k = 0; k < n; ++k) frame[pixel[k]] = out[k];
     if (list == kListTranslucent) return;
-    if (list == kListPunchThrough || p.depth_write) {
+    if (depth_write) {
         alignas(32) float zs[8];
-        _mm256_store_ps(zs, _mm256_blendv_ps(d, z, _mm256_castsi256_ps(mask)));
+        _mm256_store_ps(zs, depths);
         for (int k = 0; k < n; ++k) depth[at[k]] = zs[k];
     }
-    const uint8_t shadow = p.shadow ? 0x80 : 0;
-    for (int k = 0; k < n; ++k) {
-        const uint8_t b = stencil[at[k]];
-        stencil[at[k]] = pass >> k & 1 ? static_cast<uint8_t>((b & 0x7F) | shadow) : b;
+    // Bit 7 of each passing pixel's byte set or cleared: one OR or AND of
+    // the lane's byte of the pass table (zero for a lane that fails).
+    const uint64_t hit = kPassBytes[pass];
+    if (shadow) {
+        for (int k = 0; k < n; ++k) stencil[at[k]] |= static_cast<uint8_t>(hit >> (8 * k));
+    } else {
+        for (int k = 0; k < n; ++k) stencil[at[k]] &= static_cast<uint8_t>(~(hit >> (8 * k)));
     }
 }
 

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
+#include "base/make_folder.h"
 #include "base/regular_file.h"
 #include "base/safe_file.h"
 #include "tests/support/test_dir.h"
@@ -213,6 +216,85 @@ TEST(ReplacingFile, GivenAModeTheFileHasItFromItsFirstByte) {
     ASSERT_TRUE(replace_file(path, "x", 1, error)) << error;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+
+namespace {
+
+// A link that names nothing yet: its target is made (read against the
+// link's folder when relative, through a chain of links), the link stays a
+// link, and a target whose folder is not there fails with the reason.
+TEST(ReplacingFile, ADanglingLinkHasItsTargetMade) {
+    TestDir dir;
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    std::filesystem::create_directory(dir.file("data"));
+    struct Case {
+        const char* name;
+        std::string link_to;  // the link data/<name> names this
+        std::string made;     // and the save makes this file
+    } cases[] = {
+        {"absolute.ini", dir.file("elsewhere/absolute.ini"), dir.file("elsewhere/absolute.ini")},
+        {"relative.ini", "../elsewhere/relative.ini", dir.file("elsewhere/relative.ini")},
+        {"chain.ini", "second-link", dir.file("elsewhere/chained.ini")},
+    };
+    std::filesystem::create_symlink("../elsewhere/chained.ini", dir.file("data/second-link"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = dir.file(std::string("data/") + c.name);
+        std::filesystem::create_symlink(c.link_to, link);
+        EXPECT_EQ(save_target(link), c.made);
+        std::string error;
+        ASSERT_TRUE(replace_file(link, "new", 3, error)) << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+        EXPECT_EQ(TestDir::read(c.made), "new");
+    }
+    EXPECT_EQ(TestDir::read(dir.file("data/chain.ini")), "new");
+    // No temporary left beside the links or their targets.
+    EXPECT_EQ(dir.listing(), "data elsewhere ");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("elsewhere")))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"absolute.ini", "chained.ini", "relative.ini"}));
+
+    const std::string lost = dir.file("data/lost.ini");
+    std::filesystem::create_symlink(dir.file("no-folder/lost.ini"), lost);
+    std::string error;
+    ReplacingFile f;
+    EXPECT_FALSE(f.open(lost, error));
+    EXPECT_EQ(error, "cannot write " + lost + ": No such file or directory");
+    EXPECT_EQ(f.why().rfind("cannot create " + dir.file("no-folder/lost.ini") + ".tmp-", 0), 0u) << f.why();
+    EXPECT_TRUE(std::filesystem::is_symlink(lost));
+    // Links in a loop name no file: the path itself is what is replaced.
+    std::filesystem::create_symlink("loop-b", dir.file("data/loop-a"));
+    std::filesystem::create_symlink("loop-a", dir.file("data/loop-b"));
+    EXPECT_EQ(save_target(dir.file("data/loop-a")), dir.file("data/loop-a"));
+}
+
+// The folders a save needs, made with the ones above them; something else
+// in the way is named with the reason.
+TEST(MakeFolder, MakesTheMissingOnesAndSaysWhyNot) {
+    TestDir dir;
+    std::string error;
+    EXPECT_TRUE(make_folder(dir.file("a/b/c"), error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a/b/c")));
+    EXPECT_TRUE(make_folder(dir.file("a/b/c/"), error)) << "an existing folder, a trailing slash";
+    EXPECT_TRUE(make_folder_for(dir.file("a/d/file.bin"), error));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a/d")));
+    EXPECT_TRUE(make_folder_for("file.bin", error)) << "no folder to make";
+    TestDir::write(dir.file("a/f"), "x");
+    EXPECT_FALSE(make_folder(dir.file("a/f"), error));
+    EXPECT_EQ(error, "cannot make " + dir.file("a/f") + ": Not a directory");
+    EXPECT_FALSE(make_folder_for(dir.file("a/f/g/file.bin"), error));
+    EXPECT_EQ(error, "cannot make " + dir.file("a/f/g") + ": Not a directory");
+    ASSERT_EQ(::chmod(dir.file("a/b").c_str(), 0555), 0);
+    const bool root = ::geteuid() == 0;
+    EXPECT_EQ(make_folder(dir.file("a/b/new"), error), root);
+    if (!root) {
+        EXPECT_EQ(error, "cannot make " + dir.file("a/b/new") + ": Permission denied");
+    }
+    ::chmod(dir.file("a/b").c_str(), 0755);
 }
 
 }  // namespace

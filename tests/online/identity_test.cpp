@@ -4,11 +4,14 @@
 
 #include "online/online.h"
 #include "online/online_identity.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
+#include "ui/menus/card_panels.h"
 
 namespace {
 
 struct Made {
-    std::int32_t profile = -9;
+    std::atomic<std::int32_t> profile{-9};
     bool done = false;
 };
 
@@ -22,6 +25,20 @@ OnlineIdentitySources sources(Online& o, const Settings& s, Made& m) {
                                  .game_set = "vf4tuned",
                                  .game_title = "Virtua Fighter 4 Final Tuned",
                                  .content = 0x1234};
+}
+
+// The stores with the card panels and the look check the front end hands in.
+OnlineIdentitySources with_profiles(OnlineIdentitySources src, const looks::Store& store,
+                                    const unlocks::Store& earned, const Settings& s) {
+    src.looks = &store;
+    src.unlocks = &earned;
+    src.card_panel = [&](std::int32_t profile, bool no_card) {
+        return ui::make_card_panel(store, earned, s, profile, no_card);
+    };
+    src.earned_only = [&](const naomi2::Vf4Look& look, std::int32_t profile, std::int32_t fighter) {
+        return unlocks::check_look_unlocks(look, earned.fighters[std::size_t(profile)][std::size_t(fighter)]);
+    };
+    return src;
 }
 
 TEST(OnlineIdentity, BootSettingsFromTheSettings) {
@@ -58,12 +75,15 @@ TEST(OnlineIdentity, ProfileChoice) {
         Settings s;
         s.online_profile = c.setting;
         Made m;
+        looks::Store store;
+        store.player1 = c.choice;
+        for (int p = 0; p < 4; ++p)
+            store.profiles[std::size_t(p)].name = std::string(1, char('A' + p));
         auto src = sources(o, s, m);
-        src.player1_choice = c.choice;
-        src.profile_names = {"A", "B", "C", "D"};
+        src.looks = &store;
         make_online_identity(src);
         EXPECT_EQ(m.profile, c.want) << c.setting << " " << c.choice;
-        EXPECT_EQ(o.profile_name, src.profile_names[std::size_t(c.want)]);
+        EXPECT_EQ(o.profile_name, std::string(1, char('A' + c.want)));
         EXPECT_EQ(o.adapter.own_name, o.profile_name);
     }
 }
@@ -80,10 +100,12 @@ TEST(OnlineIdentity, LevelsFromRankPoints) {
     Online o;
     Settings s;
     s.online_profile = 1;
-    OnlineProfileRows rows{};
-    rows[1][0] = {24, 5, 6};
-    rows[1][13] = {480, 9, 9};
-    rows[0][0] = {480, 1, 1};
+    unlocks::Store rows;
+    rows.fighters[1][0].points = 24;
+    rows.fighters[1][0].wins = 5;
+    rows.fighters[1][0].losses = 6;
+    rows.fighters[1][13].points = 480;
+    rows.fighters[0][0].points = 480;
     Made m;
     auto src = sources(o, s, m);
     src.unlocks = &rows;
@@ -93,6 +115,59 @@ TEST(OnlineIdentity, LevelsFromRankPoints) {
     EXPECT_EQ(o.adapter.own_stats[0].losses, 6);
     EXPECT_EQ(o.adapter.own_stats[13].rank, -1);  // Dural
     EXPECT_EQ(o.adapter.own_stats[13].wins, 0);
+}
+
+// The peer sees the profile's looks (what it hasn't earned taken out, unless
+// every item is open), its name and its card.
+TEST(OnlineIdentity, TheProfilesLooksAndCard) {
+    looks::Store store;
+    store.player1 = 2;
+    looks::Profile& p = store.profiles[2];
+    p.name = "KAGE FAN";
+    p.team = "TEAM";
+    p.active[4] = 3;
+    p.slots[4][3].look.items[0] = 7;    // earned
+    p.slots[4][3].look.items[1] = 9;    // not earned
+    p.slots[4][3].look.hair_rgb = 0x123456;
+    p.slots[4][0].look.items[0] = 5;   // a slot not in use
+    unlocks::Store earned;
+    unlocks::earn_item(earned.fighters[2][4], 7);
+    earned.fighters[2][4].wins = 3;
+    for (const bool all_items : {false, true}) {
+        SCOPED_TRACE(all_items);
+        Online o;
+        Settings s;
+        s.all_items = all_items;
+        s.card_panels = true;
+        s.card_style = 0;
+        Made m;
+        auto src = with_profiles(sources(o, s, m), store, earned, s);
+        make_online_identity(src);
+        EXPECT_EQ(m.profile, 2);
+        const naomi2::Vf4Look& look = o.adapter.own_looks[4];
+        EXPECT_EQ(look.items[0], 7);
+        EXPECT_EQ(look.items[1], all_items ? 9 : 0);
+        EXPECT_EQ(look.hair_rgb, 0x123456u);
+        EXPECT_EQ(o.adapter.own_name, "KAGE FAN");
+        EXPECT_EQ(o.adapter.own_card.record.in_use, 1);
+        EXPECT_EQ(o.adapter.own_card.record.card_name, "KAGE FAN");
+        EXPECT_EQ(o.adapter.own_card.record.team_name, "TEAM");
+        EXPECT_EQ(o.adapter.own_card.record.fighters[4].wins, 3);
+    }
+    // Player 1 without a card: no card online either, unless the online
+    // profile is set apart.
+    for (const int online_profile : {-1, 2}) {
+        Online o;
+        Settings s;
+        s.card_panels = true;
+        s.card_style = 0;
+        s.no_card_p1 = true;
+        s.online_profile = online_profile;
+        Made m;
+        auto src = with_profiles(sources(o, s, m), store, earned, s);
+        make_online_identity(src);
+        EXPECT_EQ(o.adapter.own_card.record.in_use, online_profile < 0 ? 0 : 1) << online_profile;
+    }
 }
 
 TEST(OnlineIdentity, WithoutTheStoresPlainLooksAndNoCard) {

@@ -75,6 +75,38 @@ TEST_F(LobbyMatch, ARoomCode) {
     EXPECT_TRUE(host.online.room_persists);
     // The host heard of its guest on the room's socket, not by waiting.
     EXPECT_TRUE(request_log(lobby, "/v1/wait").empty());
+    // The room lasts: its socket is kept during the match, and opened again
+    // when the lobby closes it.
+    auto room_sockets = [&] {
+        int n = 0;
+        for (const Logged& e : request_log(lobby))
+            n += e.path.rfind("/v1/room/ws?", 0) == 0 && e.status == 101;
+        return n;
+    };
+    const int before = room_sockets();
+    EXPECT_GE(before, 1);
+    lobby.call("POST", "/_test/close_sockets", "{}");
+    EXPECT_TRUE(t.until([&] { return room_sockets() > before; })) << before;
+    EXPECT_EQ(host.online.mode, 3);
+    host.online.stop();
+    guest.online.stop();
+}
+
+// The guest's program dies during a lasting room's match: the room opens
+// again, and its page tells the host why the match ended.
+TEST_F(LobbyMatch, AGuestThatStopsAnsweringIsToldOnTheRoomsPage) {
+    Player host(11), guest(23);
+    Table t{{&host, &guest}};
+    tr::line why;
+    ASSERT_TRUE(host.online.host_code(lobby_settings(lobby, "HOST"), "", why));
+    ASSERT_TRUE(t.until([&] { return host.online.lobby_phase == 3; }));
+    ASSERT_TRUE(guest.online.join_code(lobby_settings(lobby, "GUEST"), host.online.room_code, false, why));
+    ASSERT_TRUE(t.until([&] { return playing(host) && playing(guest); }));
+    t.players = {&host};  // the guest runs no more
+    ASSERT_TRUE(t.until([&] { return host.online.mode == 1 && host.online.lobby_phase == 3; }));
+    EXPECT_TRUE(host.online.last_match.stopped_answering);
+    EXPECT_EQ(host.online.notice.id, online_text::OPPONENT_STOPPED);
+    EXPECT_EQ(tr::render(host.online.notice, 0), "GUEST's game stopped answering.");
     host.online.stop();
     guest.online.stop();
 }

@@ -16,7 +16,9 @@ watch: the room-code pair, then a third program watches their match by the
 room's watch code (OMBREL_WATCH), read from the stand-in's watch state once
 the match has begun; it must exit 0, log catching up and two status lines or
 more, with some of the players' hashes matched, and no log may have "out of
-step".
+step"; once caught up it says whom it watches ("online: Watching HOST vs
+GUEST") and plays their sound: its sound pairs a field (the quit's line)
+at least half the host's.
 Everything started here is stopped by its pid, also when a step fails.
 """
 import argparse
@@ -38,6 +40,7 @@ import programs  # noqa: E402  (the address driver: its sides, environment and l
 
 OPEN_WAIT_S = 90
 WATCH_FIELDS = 1200
+SOUND = re.compile(r"quitting: done \(\d+ pictures shown, (\d+) sound pairs\)")
 MATCHED = re.compile(r"watching: frame \d+ of the lobby's \d+, [0-9.]+ s behind, ([0-9]+) of the players' hashes matched")
 
 
@@ -182,8 +185,11 @@ def meet(args):
                 p.kill()
                 p.wait()
         services.stop()
+    pairs = {}
     for (name, side, data, sram, _), p in zip(sides, procs):
         log = programs.read(os.path.join(data, "log.txt")) + programs.read(os.path.join(side, "stderr.txt"))
+        found = SOUND.findall(log)
+        pairs[name] = int(found[-1]) if found else 0
         if p.returncode != 0:
             failures.append("%s exited %s" % (name, p.returncode))
         if name == "watcher":
@@ -194,6 +200,13 @@ def meet(args):
                 failures.append("the watcher logged %d status lines, not two or more" % len(status))
             if not any(n > 0 for n in status):
                 failures.append("the watcher's status lines show none of the players' hashes matched")
+            if "online: Watching HOST vs GUEST" not in log:
+                failures.append("the watcher never said whom it watches")
+            # The catch-up runs unheard; the rest of the watch is heard.
+            host_rate = pairs.get("host", 0) / programs.FIELDS
+            if pairs["watcher"] < host_rate * WATCH_FIELDS / 2:
+                failures.append("the watcher played %d sound pairs in %d fields, the host %d in %d" %
+                                (pairs["watcher"], WATCH_FIELDS, pairs.get("host", 0), programs.FIELDS))
         else:
             for want in ("online: Playing ", "online: frame "):
                 if want not in log:

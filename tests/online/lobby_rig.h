@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online_text.h"
 #include "online/online.h"
 #include "tests/online/match_pair.h"

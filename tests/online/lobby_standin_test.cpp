@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/http/http.h"
 #include "online/online.h"
 #include "tests/online/wait.h"

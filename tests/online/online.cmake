@@ -21,7 +21,7 @@ qv_test(online_core_tests LABEL online_core
     ${CMAKE_CURRENT_LIST_DIR}/room_list_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/requests_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lobby_standin_test.cpp
-  LIBS qv_online)
+  LIBS qv_online qv_menus)
 if(TARGET online_core_tests)
   target_compile_definitions(online_core_tests PRIVATE ${QV_ONLINE_TEST_DEFS})
 endif()

@@ -268,6 +268,113 @@ TEST(OnlineOverlayChoices, WatchingCases) {
     }
 }
 
+// A Rooms 2 member with the menu closed is told by the prompt when the
+// table calls, when the line moves and how a match ended, and the idle
+// table banner names the room: each text laid out in the overlay at its
+// 16:9 size, every word inside the picture with its light strokes drawn
+// over the piece's dark ground.
+TEST(OnlineOverlayChoices, TheRoomsPromptsAndIdleBannerDraw) {
+    auto in_room = [](Glue& g) {
+        g.online.room2 = std::make_unique<Online::Room2>();
+        Online::Room2& r = *g.online.room2;
+        r.has_state = true;
+        r.phase = "OPEN";
+        g.online.room_code = "KXQ4M7";
+        g.online.now_ms = 50000;
+        return &r;
+    };
+    auto seated = [](Online::Room2& r) {
+        r.has_seat_a = r.has_seat_b = true;
+        r.seat_a.name = "ANN";
+        r.seat_b.name = "BOB";
+    };
+    auto notice = [&](Glue& g, std::int32_t kind) {
+        Online::Room2& r = *in_room(g);
+        r.notice_kind = kind;
+        r.notice_name = "CAT";
+        r.notice_until = g.online.now_ms + 4000;
+        r.streak = 3;
+        online_overlay_step(g.c);
+    };
+    auto called = [&](Glue& g, bool with_seats) {
+        Online::Room2& r = *in_room(g);
+        if (with_seats)
+            seated(r);
+        r.holder = "b";
+        r.has_call = r.called = true;
+        r.call_deadline = g.online.now_ms + 4200;
+        online_overlay_step(g.c);
+    };
+    struct Case {
+        const char* what;
+        const char* piece;
+        std::function<void(Glue&)> run;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"the host makes way", "prompt",
+         [&](Glue& g) {
+             in_room(g);
+             g.session();
+             g.online.mode = 3;
+             g.online.make_way_ms = 1;
+             online_overlay_step(g.c);
+         },
+         {"NEXT IN LINE", "BOB makes way for the next player in your room's line"}},
+        {"called to the table", "prompt", [&](Glue& g) { called(g, true); }, {"GET READY — 5", "Now: you play BOB"}},
+        {"called with no name", "prompt", [&](Glue& g) { called(g, false); }, {"GET READY — 5", "YOUR TURN"}},
+        {"next after this match", "prompt", [&](Glue& g) { notice(g, 3); }, {"YOU PLAY AFTER THIS MATCH"}},
+        {"lost", "prompt", [&](Glue& g) { notice(g, 1); },
+         {"YOU LOST: NEXT IS CAT", "Back to the end of the line, watching the room"}},
+        {"won by forfeit", "prompt", [&](Glue& g) { notice(g, 5); },
+         {"3 WINS IN A ROW", "CAT left: you win by forfeit"}},
+        {"the idle table, one seat taken", "vsbanner",
+         [&](Glue& g) {
+             in_room(g)->has_seat_a = true;
+             g.online.room2->seat_a.name = "ANN";
+             show_idle_table_banner(g.c);
+         },
+         {"Waiting for a challenger", "Room code KXQ-4M7  ·  Esc: the room's page"}},
+        {"the idle table, our turn", "vsbanner",
+         [&](Glue& g) {
+             Online::Room2& r = *in_room(g);
+             seated(r);
+             r.line_pos = 0;
+             r.phase = "CONNECTING";
+             show_idle_table_banner(g.c);
+         },
+         {"YOUR TURN · Connecting to your opponent...", "Room code KXQ-4M7"}},
+    };
+    for (const Case& k : cases) {
+        Glue g;
+        k.run(g);
+        const std::string& doc = g.overlay();
+        for (const std::string& want : k.shown)
+            EXPECT_TRUE(has(doc, want)) << k.what << ": " << want << "\n" << doc;
+        ui::rgba_image img;
+        img.resize(1280, 720);
+        g.menu.compose(img);
+        const bool shown = g.menu.overlay_doc()->has_class(k.piece, "show");
+        EXPECT_TRUE(shown) << k.what;
+        if (!shown)
+            continue;
+        const std::vector<ui::box> words = g.menu.overlay_doc()->text_boxes(k.piece);
+        EXPECT_GE(words.size(), 3u) << k.what;
+        int inked = 0;
+        for (const ui::box& b : words) {
+            EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= img.w && b.y + b.h <= img.h)
+                << k.what << ": a word at " << b.x << "," << b.y;
+            bool ink = false;
+            for (int y = std::max(0, b.y); y < std::min(img.h, b.y + b.h) && !ink; ++y)
+                for (int x = std::max(0, b.x); x < std::min(img.w, b.x + b.w) && !ink; ++x)
+                    ink = std::max({img.px[(y * img.w + x) * 4], img.px[(y * img.w + x) * 4 + 1],
+                                    img.px[(y * img.w + x) * 4 + 2]}) >= 96;
+            inked += ink;
+        }
+        EXPECT_EQ(inked, int(words.size())) << k.what;
+    }
+}
+
 TEST(OnlineGlue, MessagesAndTheRoomsTurns) {
     {
         Glue g;  // kind 3 outside a room: only a log line

@@ -14,6 +14,11 @@ table: one creates a room from its pages, the other enters it by the code,
 is called, seated with READY NOW, plays and leaves the match from the pause
 menu (tests/online/x11_rooms.py).
 
+x11-table: three programs in real windows at one table of the stand-in:
+the guest answers its call with Start (menu closed), plays, is killed with
+SIGKILL and comes back for the next match while a third watches from the
+line (tests/online/x11_table.py).
+
 address: one program hosts by address (OMBREL_HOST=PORT), the other joins it
 (OMBREL_JOIN=127.0.0.1:PORT); both play on the net set for a fixed number of
 fields and must exit 0, log the match's start and statistics lines and no
@@ -28,6 +33,10 @@ watches their match by its watch code (lobby_programs.py's watch mode).
 
   programs.py rooms2 --program build/quorvane --set build/tests/net-set --work DIR \
       --lobby tools/lobby/lobby.py
+
+rooms2_rejoin: two programs at one table of the stand-in; the guest's program
+is killed (SIGKILL) mid-match and started again on its data folder, enters
+with its kept place and the two play the next match.
 
 rooms2: the lobby stand-in runs on 127.0.0.1; one program creates a public
 room (OMBREL_ROOM2_CREATE=1), the other enters it by the code the first
@@ -194,6 +203,11 @@ def x11_rooms(args):
 
 def x11_screens(args):
     import x11_screens as x11
+    return x11.run(args)
+
+
+def x11_table(args):
+    import x11_table as x11
     return x11.run(args)
 
 
@@ -387,10 +401,111 @@ def rooms2_table(args):
     return 0
 
 
+def rooms2_rejoin(args):
+    """Two programs at one table: beta's program is killed (SIGKILL) during the
+    match; once alpha's replay of it has failed to get going, beta is started
+    again on the same data folder, so it enters the room again with its kept
+    place; the next match must be played by the two."""
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
+    port_file = os.path.join(work, "lobby.port")
+    lobby_err = open(os.path.join(work, "lobby.txt"), "w")
+    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                              "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
+    procs, sides, failures = [], [], []
+    until = time.time() + 240
+
+    def log_of(i, run=None):
+        name, side, data = sides[i]
+        return read(os.path.join(data, "log.txt")) + read(os.path.join(side, run or "stderr.txt"))
+
+    def launch(i, extra, err_name="stderr.txt"):
+        name, side, data = sides[i]
+        env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port,
+                                        OMBREL_ROOM2_READY="now", VF3_TEST_LOCAL_IP="127.0.0.1"))
+        err = open(os.path.join(side, err_name), "w")
+        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                      stderr=err))
+
+    def need(test, what):
+        if not wait_for(test, until):
+            failures.append(what)
+            return False
+        return True
+
+    try:
+        lobby_port = wait_for(lambda: read(port_file).strip(), time.time() + 20)
+        if not lobby_port:
+            failures.append("the lobby stand-in did not start")
+            return 1
+        for name in ("alpha", "beta"):
+            side, data, _ = make_side(work, name, 0x11 * (len(sides) + 1))
+            sides.append((name, side, data))
+        launch(0, {"OMBREL_ROOM2_CREATE": "1"})
+        created = wait_for(lambda: re.search(r"created room ([A-Z0-9]{3}-[A-Z0-9]{3})", log_of(0)), until)
+        if not created:
+            failures.append("alpha's log lacks 'created room'")
+        else:
+            code = created.group(1)
+            launch(1, {"OMBREL_ROOM2_ENTER": code})
+            if need(lambda: "Rooms 2: connected with ALPHA: started" in log_of(1), "beta's first match") and \
+                    need(lambda: re.search(r"online: frame [1-9]", log_of(0)), "alpha's first statistics"):
+                procs[1].kill()
+                procs[1].wait()
+                started = log_of(0).count("Rooms 2: connected with BETA: started")
+                # Alpha's session stops answering, its replay never gets
+                # going and a second "disconnect" is told: then beta comes back.
+                need(lambda: "Rooms 2: the session not going for 30 s" in log_of(0),
+                     "alpha telling its replayed match did not get going")
+                launch(1, {"OMBREL_ROOM2_ENTER": code}, "stderr-again.txt")
+                need(lambda: "Rooms 2: a membership of this room from before" in log_of(1, "stderr-again.txt"),
+                     "beta, started again, asking for its place back")
+                need(lambda: "Rooms 2: connected with ALPHA: started" in log_of(1, "stderr-again.txt"),
+                     "beta's next match after it came back")
+                need(lambda: log_of(0).count("Rooms 2: connected with BETA: started") > started,
+                     "alpha's next match with beta")
+                if "out of step" in log_of(0):
+                    failures.append("alpha's match went out of step")
+        for p in procs:
+            if p.poll() is None:
+                p.terminate()
+        for p in procs:
+            try:
+                p.wait(timeout=max(5, until + 30 - time.time()))
+            except subprocess.TimeoutExpired:
+                failures.append("a program did not quit")
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        lobby.terminate()
+        try:
+            lobby.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            lobby.kill()
+            lobby.wait()
+        lobby_err.close()
+        if failures:
+            sys.stderr.write("---- alpha's log ----\n%s\n" % log_of(0)[-6000:])
+            if len(sides) > 1:
+                sys.stderr.write("---- beta's first run ----\n%s\n" % log_of(1)[-4000:])
+                sys.stderr.write("---- beta's second run ----\n%s\n" % log_of(1, "stderr-again.txt")[-4000:])
+            sys.stderr.write("---- the stand-in ----\n%s\n" % read(os.path.join(work, "lobby.txt"))[-3000:])
+            for f in failures:
+                sys.stderr.write("FAILED: %s\n" % f)
+    if failures:
+        return 1
+    print("the guest's program killed mid-match and started again: the pair played the next match")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "x11-browser", "x11-screens",
-                                     "x11-rooms", "watch"])
+    ap.add_argument("mode", choices=["address", "late", "rooms2", "rooms2_table", "rooms2_rejoin", "x11-browser",
+                                     "x11-screens", "x11-rooms", "x11-table", "watch"])
     ap.add_argument("--program", required=True)
     ap.add_argument("--set", required=True)
     ap.add_argument("--work", required=True)
@@ -402,6 +517,8 @@ def main():
         return x11_screens(args)
     if args.mode == "x11-rooms":
         return x11_rooms(args)
+    if args.mode == "x11-table":
+        return x11_table(args)
     if args.mode == "watch":
         import lobby_programs
         return lobby_programs.meet(args)
@@ -409,6 +526,8 @@ def main():
         return rooms2(args)
     if args.mode == "rooms2_table":
         return rooms2_table(args)
+    if args.mode == "rooms2_rejoin":
+        return rooms2_rejoin(args)
     return address(args) if args.mode == "address" else late(args)
 
 

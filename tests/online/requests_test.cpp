@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/http/http.h"
 #include "online/online.h"
 #include "tests/online/wait.h"

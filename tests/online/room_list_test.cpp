@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/clock.h"
 #include "online/online.h"
 #include "tests/online/wait.h"
@@ -145,6 +145,57 @@ TEST_F(RoomList, OneRequestAtATime) {
     ASSERT_TRUE(qvtest::wait_until([&] { return first->done.load(); }));
     o.browse_poll(menu, false);
     EXPECT_EQ(requests(), 1);
+}
+
+// The stand-in's own rows, as other clients make them: a listed room of
+// codes, a public room whose table plays, and a public room whose name a
+// client sent with a NUL escape, which leaves the rest of the list readable.
+TEST_F(RoomList, TheStandInsRowsOfEachKind) {
+    auto post = [&](const std::string& path, const std::string& body) {
+        json::value v;
+        const qvtest::LobbyAnswer a = lobby.call("POST", path, body);
+        EXPECT_EQ(a.status, 200) << path << " " << a.body;
+        EXPECT_TRUE(json::parse(a.body, v)) << a.body;
+        return v;
+    };
+    auto member = [](const json::value& m, const std::string& more = {}) {
+        return "{\"code\":" + json_quote(m.member("code").text()) + ",\"mid\":" + json_quote(m.member("mid").text()) +
+               ",\"mkey\":" + json_quote(m.member("mkey").text()) + more + "}";
+    };
+    post("/_test/table", "{\"on\":true}");
+    const json::value old = post("/v1/host", "{\"game\":\"vf4tuned\",\"version\":\"v\",\"content\":\"c\","
+                                             "\"name\":\"DAN\",\"cands\":[],\"relay\":\"\",\"listed\":true,"
+                                             "\"room\":\"OLD\"}");
+    const json::value ann = post("/v2/room/create", "{\"game\":\"vf4tuned\",\"name\":\"ANN\",\"room\":\"TABLE\","
+                                                    "\"listed\":true,\"cands\":[]}");
+    post("/v2/room/create", "{\"game\":\"vf4tuned\",\"name\":\"EVE\",\"room\":\"NUL\\u0000ROOM\","
+                            "\"listed\":true,\"cands\":[]}");
+    const json::value bob = post("/v2/room/enter", "{\"code\":" + json_quote(ann.member("code").text()) +
+                                                   ",\"name\":\"BOB\",\"cands\":[]}");
+    post("/v2/room/ready", member(bob));
+    const std::string n = std::to_string(int(post("/v2/room/poll", member(ann)).member("state").member("table").member("n").number));
+    for (const char* op : {"connecting", "started"})
+        for (const json::value* m : {&ann, &bob})
+            post(std::string("/v2/room/") + op, member(*m, ",\"n\":" + n));
+    poll_answer();
+    EXPECT_EQ(o.browse_state, 1);
+    ASSERT_EQ(o.browse_rows.size(), 3u);
+    const Online::RoomRow* codes = nullptr;
+    const Online::RoomRow* table = nullptr;
+    const Online::RoomRow* nul = nullptr;
+    for (const Online::RoomRow& r : o.browse_rows)
+        (r.room2 ? (r.name == "TABLE" ? table : nul) : codes) = &r;
+    ASSERT_TRUE(codes && table && nul);
+    EXPECT_EQ(codes->code, old.member("code").text());
+    EXPECT_EQ(codes->watch, old.member("wid").text());
+    EXPECT_EQ(codes->p1, "DAN");
+    EXPECT_TRUE(table->playing);
+    EXPECT_EQ(table->p1, "ANN");
+    EXPECT_EQ(table->p2, "BOB");
+    EXPECT_EQ(table->watch, ann.member("wid").text());
+    EXPECT_EQ(nul->name, "NUL?ROOM");
+    EXPECT_FALSE(nul->playing);
+    EXPECT_EQ(nul->p1, "EVE");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/lobby/room_row.h"
 
 namespace {

@@ -353,17 +353,28 @@ class V1:
         return 200, {}
 
     def peek(self, args, source):
-        room = self.rooms.get(text_of(args, "code"))
+        code = text_of(args, "code")
+        room = self.rooms.get(code)
         if room is None:
-            return 404, {"error": "no_room"}
+            # A watch code (a room's, a quick match's, a table's): a match to
+            # watch once its publication has begun.
+            watched = self.lobby.watch.codes.get(code)
+            if watched is None:
+                return 404, {"error": "no_room"}
+            return 200, {"state": "playing" if watched.current is not None else "open", "watch": True}
         return 200, {"state": "playing" if room.guest is not None else "open", "watch": False}
+
+    def knows(self, code):
+        """Whether the code is a room's or a watch code of this side."""
+        return code in self.rooms or code in self.lobby.watch.codes
 
     def online_rooms(self):
         rows = []
         for room in self.rooms.values():
             if room.random or not room.listed:
                 continue
-            row = {"code": room.code, "name": room.room_name,
+            row = {"game": text_of(room.offer, "game"), "code": room.code, "watch": room.wid,
+                   "name": room.room_name,
                    "state": "playing" if room.guest is not None else "open",
                    "queue": len(room.line),
                    "p1": {"name": text_of(room.offer, "name"), "country": self.options.country}}

@@ -142,7 +142,10 @@ class Rooms2:
         code = str(args.get("code", ""))
         if self.off:
             return 404, {"error": "off"}, []
-        if code in self.v1_codes:
+        # A code of the older kind (a room's or a watch code): the client
+        # looks it up with /v1/peek.
+        v1 = getattr(self.lobby, "v1", None)
+        if code in self.v1_codes or (code not in self.rooms and v1 is not None and v1.knows(code)):
             return 412, {"error": "room_version"}, []
         room = self.rooms.get(code)
         if room is None:
@@ -152,6 +155,9 @@ class Rooms2:
                 self.lobby.clock_ms() - kept.seen_ms < PLACE_KEPT_MS:
             kept.seen_ms = self.lobby.clock_ms()
             take_addresses(kept, args)
+            # A seated member back with its place (its program started
+            # again): the match it left is void, the pair seated anew.
+            rooms2_table.rejoined(self, room, kept)
             sends = self.changed(room)
             return 200, self.answer_member(room, kept, True), sends
         most = room.rules.get("max", 0) if isinstance(room.rules.get("max", 0), int) else 0
@@ -270,9 +276,11 @@ class Rooms2:
         for room in self.rooms.values():
             if not room.listed:
                 continue
-            rows.append({"v": 2, "game": room.game, "state": "open", "name": room.name,
-                         "room2": {"code": room.code, "watch": room.watch}, "table": [],
-                         "line": len(room.line), "streak": 0, "watchers": 0})
+            table, state, streak = rooms2_table.listed(self, room)
+            rows.append({"v": 2, "game": room.game, "state": state, "name": room.name,
+                         "room2": {"code": room.code, "watch": room.watch}, "table": table,
+                         "line": len(room.line), "streak": streak,
+                         "watchers": sum(1 for m in room.members.values() if m.watcher)})
         return rows
 
 

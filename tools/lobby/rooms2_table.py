@@ -38,6 +38,7 @@ class Table:
         self.bars = {}           # frozenset of mids -> kept apart until (ms)
         self.version = 0         # raised by every change that time makes
         self.told = 0            # the version the members were last sent
+        self.replayed = ""       # the token a "disconnect" already replayed
 
 
 def on(rooms2):
@@ -110,11 +111,13 @@ def settle(rooms2, room):
         if fails >= 2:
             t.bars[pair] = now + getattr(rooms2, "table_bar_ms", BAR_MS)
         t.version += 1
+        # Whoever never said "connecting" is AWAY: its program is not there.
         for side in ("a", "b"):
             mid = t.seats[side]
             t.seats[side] = None
             if mid in room.members:
-                room.members[mid].ready = False
+                if side not in t.said:
+                    room.members[mid].ready = False
                 back_to_line(room, mid)
         t.phase = "EMPTY"
         t.token = ""
@@ -186,6 +189,42 @@ def decide(rooms2, room, winner):
     settle(rooms2, room)
 
 
+def new_seat(rooms2, room, t):
+    """The seated pair under a new token, the next match, connecting."""
+    t.token = rooms2.token(16)
+    t.wkey = rooms2.token(32)
+    watch_key(rooms2, room, t.wkey)
+    new_match(rooms2, t, "CONNECTING")
+
+
+def rejoined(rooms2, room, member):
+    """A seated member entered again with its kept place: its match is void
+    (why "rejoin") and the pair is seated again for the next match."""
+    if not on(rooms2):
+        return
+    t = table_of(room)
+    if not side_of(t, member.mid) or not (t.seats["a"] and t.seats["b"]):
+        return
+    if t.phase not in ("CONNECTING", "PLAYING"):
+        return
+    t.last = {"n": t.n, "result": "void", "why": "rejoin"}
+    new_seat(rooms2, room, t)
+
+
+def listed(rooms2, room):
+    """The room list's table (the seated names), state and holder's streak."""
+    if not on(rooms2):
+        return [], "open", 0
+    t = table_of(room)
+    table = []
+    for side in ("a", "b"):
+        m = room.members.get(t.seats[side]) if t.seats[side] else None
+        if m is not None:
+            table.append({"name": m.name, "country": m.country})
+    playing = t.phase == "PLAYING" and len(table) == 2
+    return table, "playing" if playing else "open", t.streak
+
+
 def op(rooms2, room, member, what, args):
     """A member's table operation; False when it is not one."""
     if not on(rooms2):
@@ -212,7 +251,13 @@ def op(rooms2, room, member, what, args):
             return True
         if winner in ("disconnect", "desync"):
             t.last = {"n": t.n, "result": "void", "why": winner}
-            new_match(rooms2, t, "PLAYING")
+            if t.replayed == t.token:
+                # Replayed once under this token and lost again: the pair is
+                # seated anew and must connect within the limit.
+                new_seat(rooms2, room, t)
+            else:
+                t.replayed = t.token
+                new_match(rooms2, t, "PLAYING")
         elif winner in ("a", "b", "draw"):
             t.results[side] = winner
             other = "b" if side == "a" else "a"

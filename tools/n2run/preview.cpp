@@ -19,8 +19,8 @@
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
 #include "tools/n2run/pictures.h"
-#include "ui/customise/preview.h"
-#include "ui/customise/preview_board.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/preview_board.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "tools/n2run/game_roms.h"
 #include "tools/n2run/n2run.h"
 #include "ui/cards/swatches.h"
-#include "ui/customise/preview_board.h"
-#include "ui/customise/swatch_port.h"
+#include "ui/preview/preview_board.h"
+#include "ui/preview/swatch_port.h"
 
 namespace {
 

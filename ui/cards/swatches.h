@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/safe_file.h"
 #include "game/looks.h"
 
 namespace naomi2 {
@@ -123,10 +124,15 @@ public:
     std::unique_ptr<PreviewPort> preview;
     std::thread worker;
 
-    // Seams: the preview board, the clock and the thread maker.
+    // Seams: the preview board, the clock, the thread maker and the file's
+    // save steps.
     PortMaker make_port;
     Clock clock = steady_clock();
     std::function<std::thread(std::function<void()>)> spawn;
+    SaveFileOps save_ops;
+    // A failed save of the file was logged; the next one that works lifts
+    // it (worker thread only).
+    bool save_failure_told = false;
     // The running job (worker thread only).
     int job_fighter = 0;
     int job_costume = 0;
@@ -187,13 +193,19 @@ struct FileRequest {
     uint64_t* last_seen = nullptr;
     PortMaker make_port;  // for the new Book
     FileLimits limits;
+    // Seam: called once the game's tables are emptied for the new Book,
+    // before the file is read.
+    std::function<void()> cleared;
 };
 void read_swatch_file(FileRequest& request);
 // The file's text of a Book's sets (provisional ones left out).
 std::string swatch_file_text(const std::map<int, Set>& sets, int choices);
 // Parses file text into sets; false when a version or choice count stopped it.
 void parse_swatch_text(const std::string& text, int choices, std::map<int, Set>& sets, const FileLimits& limits = {});
-// Writes the Book's sets to its file (worker thread).
-void write_swatch_file(Book& book);
+// Writes the Book's sets to its file (worker thread), making the set's
+// folder first when it is not there yet. True when the file holds them; a
+// failure is logged once, until a save works again, and the next result
+// tries again.
+bool write_swatch_file(Book& book);
 
 }  // namespace swatches

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/make_folder.h"
+#include "base/regular_file.h"
 #include "base/safe_file.h"
 #include "game/vf4.h"
 #include "ui/cards/swatches.h"
@@ -260,14 +262,22 @@ void read_swatch_file(FileRequest& q) {
             for (uint32_t slot = 0; slot < 4; ++slot) naomi2::set_swatch_colour(f, c, slot, -1);
             for (uint32_t list = 0; list < uint32_t(naomi2::kMaskSlots); ++list) naomi2::make_tex_masks(f, c, list, {});
         }
-    if (std::FILE* f = std::fopen(book->file_path.c_str(), "rb")) {
-        std::string text;
-        char buf[65536];
-        size_t n = 0;
-        while (text.size() < q.limits.file_bytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, std::min<uint64_t>(n, q.limits.file_bytes - text.size()));
-        std::fclose(f);
+    if (q.cleared) q.cleared();
+    // Only a regular file: a FIFO would hang the start (and SIGTERM with
+    // it), a device never end.
+    std::string text, error;
+    switch (read_regular_file(book->file_path, text, error, q.limits.file_bytes)) {
+    case FileRead::too_long:
+        text.resize(size_t(q.limits.file_bytes));
+        [[fallthrough]];
+    case FileRead::ok:
         parse_swatch_text(text, book->choices, book->sets, q.limits);
+        break;
+    case FileRead::refused:
+        std::fprintf(stderr, "swatches: %s; not read\n", error.c_str());
+        break;
+    case FileRead::missing:
+        break;
     }
     for (const auto& [key, set] : book->sets) apply_swatch_set(key, set);
     q.owner->swap(book);
@@ -276,19 +286,30 @@ void read_swatch_file(FileRequest& q) {
     if (q.last_seen) *q.last_seen = 0;
 }
 
-void write_swatch_file(Book& book) {
+bool write_swatch_file(Book& book) {
     std::map<int, Set> copy;
     {
         std::lock_guard<std::mutex> lock(book.mutex);
         copy = book.sets;
     }
-    if (book.file_path.empty()) return;
-    const std::string temp = book.file_path + ".new";
-    std::FILE* f = std::fopen(temp.c_str(), "w");
-    if (!f) return;
+    if (book.file_path.empty()) return false;
     const std::string text = swatch_file_text(copy, book.choices);
-    std::fwrite(text.data(), 1, text.size(), f);
-    finish_saved_file(f, temp, book.file_path);
+    // The set's folder may not be there yet on a first run (the backup
+    // memory makes it only at quit): without it every set made would be lost.
+    std::string why;
+    bool saved = make_folder_for(book.file_path, why);
+    if (saved) {
+        ReplacingFile out(book.save_ops);
+        std::string error;
+        saved = out.open(book.file_path, error) && out.write(text.data(), text.size(), error) && out.commit(error);
+        if (!saved) why = out.why();
+    }
+    // Once, not after every result: the next ones try again in silence.
+    if (!saved && !book.save_failure_told)
+        std::fprintf(stderr, "swatches: couldn't save %s: %s (tried again after each new set)\n",
+                     book.file_path.c_str(), why.c_str());
+    book.save_failure_told = !saved;
+    return saved;
 }
 
 }  // namespace swatches

@@ -11,8 +11,8 @@
 
 #include "game/looks.h"
 #include "ui/cards/swatches.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 
 namespace ui {
 class game_menu;

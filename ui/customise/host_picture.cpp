@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ui/customise/preview_impl.h"
 #include "ui/menu.h"
+#include "ui/preview/preview_impl.h"
 
 namespace customise {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "ui/customise/host.h"
-#include "ui/customise/preview.h"
+#include "ui/preview/preview.h"
 
 namespace customise {
 

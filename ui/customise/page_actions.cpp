@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "net/vf4/look_code.h"
-#include "online/menus/text_pages.h"
 #include "ui/customise/page.h"
 #include "ui/customise/page_texts.h"
+#include "ui/entry/text_pages.h"
 #include "ui/tr.h"
 
 namespace customise {

@@ -2,11 +2,11 @@
 // chips or change moves), the information block and the footer.
 #include <algorithm>
 
-#include "online/menus/menu_texts.h"
 #include "ui/customise/page.h"
 #include "ui/customise/page_texts.h"
 #include "ui/customise/view.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/entry_texts.h"
 #include "ui/tr.h"
 
 namespace customise {

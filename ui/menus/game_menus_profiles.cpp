@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/settings/settings.h"
-#include "ui/customise/looks_store.h"
 #include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus.h"
 #include "ui/menus/game_menus_rows.h"
+#include "ui/profile/looks_store.h"
 #include "ui/tr.h"
 
 namespace frontend {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ui/customise/page_texts.h"
 #include "ui/tr.h"
 
 namespace ui {
@@ -88,7 +87,7 @@ menu_page root_page(const pause_inputs& in) {
         p.rows.push_back(std::move(game));
     }
     if (in.customise_page && !match) {
-        menu_item row = labelled(tr::text{customise::text_id::G_CUSTOMISE}, tr::text{customise::text_id::G_CUSTOMISE_HELP});
+        menu_item row = labelled(tr::text{tr::G_CUSTOMISE}, tr::text{tr::G_CUSTOMISE_HELP});
         row.value = in.customise_value;
         row.action = in.customise_page;
         p.rows.push_back(std::move(row));

@@ -6,13 +6,13 @@
 
 #include "app/settings/settings.h"
 #include "board/romset/romset.h"
-#include "online/menus/text_pages.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
 #include "ui/doc/doc.h"
+#include "ui/entry/text_pages.h"
 #include "ui/menus/game_menus.h"
 #include "ui/menus/game_menus_rows.h"
 #include "ui/menus/pause_menu.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace frontend {

@@ -10,12 +10,8 @@ namespace ui {
 
 namespace {
 
-// Ids of the statistics cells' texts (tools/texts.list).
-enum : std::uint16_t {
-    CELL_PING = 1328, CELL_DELAY = 1329, CELL_RB = 1330, CELL_RELAY = 1331, CELL_DIRECT = 1332,
-    CELL_INTERRUPTED = 1333, CELL_THEM_BEHIND = 1334, CELL_ME_BEHIND = 1335, CELL_JITTER = 1336,
-    CELL_RB_AVG = 1337, CELL_AHEAD = 1338, CELL_FRAME = 1339,
-};
+// The statistics cells' texts, by their ids (CELL_PING and the rest).
+using namespace tr::ids;
 
 std::string div(const char* cls, const std::string& text) {
     return std::string("<div class=\"") + cls + "\">" + html_escape(text) + "</div>";

@@ -98,6 +98,42 @@ TEST(GameNotLoaded, Reasons) {
     }
 }
 
+// A file that is there but cannot be opened is named with the reason, not
+// as missing; an opener's "nothing there" is still "wasn't found".
+TEST(GameNotLoaded, AFileThereButUnusableSaysWhy) {
+    struct Case {
+        RomStatus status;
+        const char* detail;
+        const char* reason;
+        std::string text;
+    };
+    const Case cases[] = {
+        {RomStatus::not_found, "vf4cart.zip", "/r/vf4cart.zip is not a regular file",
+         "vf4cart.zip can't be used: it isn't a regular file."},
+        {RomStatus::not_found, "vf4cart.zip", "cannot open /r/vf4cart.zip: Permission denied",
+         "vf4cart.zip can't be used: cannot open /r/vf4cart.zip: Permission denied."},
+        {RomStatus::not_found, "vf4cart.zip", "cannot open /r/vf4cart.zip: No such file or directory",
+         "vf4cart.zip wasn't found."},
+        {RomStatus::not_found, "vf4cart.zip", "cannot open /r/x/vf4cart.zip: Not a directory",
+         "vf4cart.zip wasn't found."},
+        {RomStatus::no_bios, "naomi2.zip", "/r/naomi2.zip is not a regular file",
+         "naomi2.zip can't be used: it isn't a regular file."},
+        {RomStatus::no_bios, "naomi2.zip", "cannot open /r/naomi2.zip: No such file or directory",
+         "naomi2.zip (the NAOMI 2 BIOS) isn't beside it."},
+        {RomStatus::no_disc, "gds-0024c.chd", "/r/gds-0024c.chd is not a regular file",
+         "gds-0024c.chd can't be used: it isn't a regular file."},
+        {RomStatus::not_a_set, "x.zip", "/r/x.zip is not a regular file",
+         "x.zip isn't one of this game's sets: vf4evoct, vf4evo, vf4tuned, vf4cart or vf4 (MAME's names)."},
+    };
+    for (const Case& c : cases) {
+        RomCheck check;
+        check.status = c.status;
+        check.detail = c.detail;
+        check.reason = c.reason;
+        EXPECT_EQ(explain_game_not_loaded(check), c.text) << c.reason;
+    }
+}
+
 TEST(GameNotLoaded, LoadFailuresInWords) {
     struct Case {
         const char* zip;

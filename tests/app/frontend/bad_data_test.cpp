@@ -72,6 +72,7 @@ struct Limits {
     rlim_t file_size = RLIM_INFINITY;  // a full disk, as the writes see it
     int signal = 0;                    // sent once the game runs
     bool recompiled = false;           // the recompiler, which keeps its lists
+    bool own_zip = false;              // the set's zip is <dir>/roms/vf4cart.zip, as the case made it
 };
 
 // Runs the program on the folder. A child that does not end within two
@@ -80,7 +81,7 @@ Outcome run_program(const Folder& f, const Limits& lim) {
     std::vector<std::string> args = {QV_QUORVANE, "--no-sound"};
     if (!lim.recompiled) args.push_back("--interp");
     if (!lim.signal) args.insert(args.end(), {"--fields", "60"});
-    args.push_back(QV_DEMO_SET);
+    args.push_back(lim.own_zip ? (f.dir / "roms" / "vf4cart.zip").string() : std::string(QV_DEMO_SET));
     // Standard error through a pipe, which no file size limit touches.
     int err[2];
     if (::pipe(err) != 0) {
@@ -187,6 +188,24 @@ void listing_is(const fs::path& dir, const std::string& want) {
 void saved(const fs::path& p, uintmax_t size) {
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(p))) << p;
     EXPECT_EQ(fs::file_size(p), size) << p;
+}
+
+// A legacy look in settings.ini: with no looks.ini, it is due at the first save.
+void add_legacy_look(const Folder& f) {
+    std::ofstream(f.data / "settings.ini", std::ios::app) << "look_2 = 1 2 3 4 1 2 3 4 1 1\n";
+}
+// A looks file the program wrote, with the legacy look in it.
+void holds_looks(const fs::path& p) {
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(p))) << p;
+    const std::string text = read_all(p);
+    EXPECT_NE(text.find("profile = PLAYER 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("slot = 2 0 1 2 3 4 1 2 3 4 1 1 \n"), std::string::npos) << text;
+}
+// A mapping of some 3000 bytes for a pad that is not there.
+std::string long_mapping() {
+    std::string m = "03000000de0000000000000000000000,Long Pad,";
+    while (m.size() < 3000) m += "a:b0,";
+    return m;
 }
 
 const Case kCases[] = {
@@ -376,6 +395,130 @@ const Case kCases[] = {
          EXPECT_EQ(read_all(f.set / "sram.bin"), kSram);
          listing_is(f.set, "eeprom.bin sram.bin ");
      }},
+    // The looks file: written through a temporary of a fresh name, so
+    // nothing at the old fixed one (looks.ini.new) matters; links are
+    // written through; its mode is kept; a refusal ends with status 1.
+    {.name = "looks_new_a_fifo",
+     .make = [](const Folder& f) {
+         add_legacy_look(f);
+         ASSERT_EQ(::mkfifo((f.data / "looks.ini.new").c_str(), 0644), 0);
+     },
+     .status = 0,
+     .lines = {"quitting: eeprom.bin and sram.bin saved"},
+     .check = [](const Folder& f) {
+         EXPECT_TRUE(fs::is_fifo(f.data / "looks.ini.new"));
+         holds_looks(f.data / "looks.ini");
+         EXPECT_NE(read_all(f.data / "settings.ini").find("# Quorvane's settings"), std::string::npos);
+     }},
+    {.name = "looks_new_a_link",
+     .make = [](const Folder& f) {
+         add_legacy_look(f);
+         fs::create_directories(f.dir / "elsewhere");
+         write_all(f.dir / "elsewhere" / "victim", "someone else's");
+         fs::create_symlink(f.dir / "elsewhere" / "victim", f.data / "looks.ini.new");
+     },
+     .status = 0,
+     .check = [](const Folder& f) {
+         EXPECT_EQ(read_all(f.dir / "elsewhere" / "victim"), "someone else's");
+         EXPECT_TRUE(is_link(f.data / "looks.ini.new"));
+         EXPECT_FALSE(is_link(f.data / "looks.ini"));
+         holds_looks(f.data / "looks.ini");
+     }},
+    {.name = "looks_a_link_to_nothing_yet",
+     .make = [](const Folder& f) {
+         add_legacy_look(f);
+         fs::create_directories(f.dir / "elsewhere");
+         fs::create_symlink("../elsewhere/looks.ini", f.data / "looks.ini");
+     },
+     .status = 0,
+     .check = [](const Folder& f) {
+         EXPECT_TRUE(is_link(f.data / "looks.ini"));
+         holds_looks(f.dir / "elsewhere" / "looks.ini");
+     }},
+    {.name = "looks_private",
+     .make = [](const Folder& f) {
+         // Both players on one profile: the start moves player 2 on.
+         write_all(f.data / "looks.ini", "player1 = 0\nplayer2 = 0\n");
+         fs::permissions(f.data / "looks.ini", fs::perms::owner_read | fs::perms::owner_write);
+     },
+     .status = 0,
+     .check = [](const Folder& f) {
+         EXPECT_EQ(mode_of(f.data / "looks.ini") & 0777, 0600u);
+         EXPECT_NE(read_all(f.data / "looks.ini").find("player2 = 1\n"), std::string::npos);
+     }},
+    {.name = "looks_read_only",
+     .make = [](const Folder& f) {
+         write_all(f.data / "looks.ini", "player1 = 0\nplayer2 = 0\n");
+         fs::permissions(f.data / "looks.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     .status = 1,
+     .lines = {"couldn't save .*/looks.ini: it is read-only", "ending with status 1"},
+     .check = [](const Folder& f) { EXPECT_EQ(read_all(f.data / "looks.ini"), "player1 = 0\nplayer2 = 0\n"); }},
+    // Files read at the start: anything but a regular file is not read,
+    // and said.
+    {.name = "looks_a_fifo",
+     .make = [](const Folder& f) { ASSERT_EQ(::mkfifo((f.data / "looks.ini").c_str(), 0644), 0); },
+     .status = 0,
+     .lines = {"looks: .*/looks.ini is not a regular file; not read"},
+     .check = [](const Folder& f) { EXPECT_TRUE(fs::is_fifo(f.data / "looks.ini")); }},
+    {.name = "unlocks_a_folder",
+     .make = [](const Folder& f) { fs::create_directory(f.data / "unlocks.ini"); },
+     .status = 0,
+     .lines = {"unlocks: .*/unlocks.ini is not a regular file; not read"}},
+    {.name = "gamecontrollerdb_a_fifo",
+     .make = [](const Folder& f) { ASSERT_EQ(::mkfifo((f.data / "gamecontrollerdb.txt").c_str(), 0644), 0); },
+     .status = 0,
+     .lines = {"pads: .*/gamecontrollerdb.txt wasn't read \\(.*/gamecontrollerdb.txt is not a regular file\\)"}},
+    {.name = "gamecontrollerdb_a_device",
+     .make = [](const Folder& f) { fs::create_symlink("/dev/zero", f.data / "gamecontrollerdb.txt"); },
+     .status = 0,
+     .lines = {"pads: .*/gamecontrollerdb.txt wasn't read \\(.*/gamecontrollerdb.txt is not a regular file\\)"},
+     .measure = true},
+    // The set's zip is there but no file to read: the reason, not
+    // "wasn't found".
+    {.name = "zip_a_fifo",
+     .make = [](const Folder& f) {
+         fs::create_directories(f.dir / "roms");
+         fs::copy_file(fs::path(QV_DEMO_SET).parent_path() / "naomi2.zip", f.dir / "roms" / "naomi2.zip");
+         ASSERT_EQ(::mkfifo((f.dir / "roms" / "vf4cart.zip").c_str(), 0644), 0);
+     },
+     .limits = {.own_zip = true},
+     .status = 1,
+     .lines = {"roms: vf4cart.zip can't be used: it isn't a regular file\\."}},
+    {.name = "zip_a_device",
+     .make = [](const Folder& f) {
+         fs::create_directories(f.dir / "roms");
+         fs::copy_file(fs::path(QV_DEMO_SET).parent_path() / "naomi2.zip", f.dir / "roms" / "naomi2.zip");
+         fs::create_symlink("/dev/zero", f.dir / "roms" / "vf4cart.zip");
+     },
+     .limits = {.own_zip = true},
+     .status = 1,
+     .lines = {"roms: vf4cart.zip can't be used: it isn't a regular file\\."}},
+    // A pad mapping longer than the pads take: said in the log (not on the
+    // standard error the log replaces), and kept in settings.ini as it was.
+    {.name = "pad_mapping_longer_than_a_line",
+     .make = [](const Folder& f) {
+         std::ofstream(f.data / "settings.ini", std::ios::app) << "pad_mapping = " << long_mapping() << "\n";
+     },
+     .status = 0,
+     .lines = {"pads: 1 mapping line\\(s\\) in settings.ini longer than 1023 bytes skipped"},
+     .check = [](const Folder& f) {
+         EXPECT_NE(read_all(f.data / "settings.ini").find("\npad_mapping = " + long_mapping() + "\n"),
+                   std::string::npos);
+     }},
+    // A window no screen can show: lowered to the screen before it opens,
+    // not drawn at 16384 x 16384 (gigabytes and seconds a field).
+    {.name = "window_of_16384_squared",
+     .make = [](const Folder& f) {
+         std::ofstream(f.data / "settings.ini", std::ios::app) << "window_w = 16384\nwindow_h = 16384\n";
+     },
+     .status = 0,
+     .lines = {"window: the saved size 16384 x 16384 is larger than the largest screen \\(1024 x 768\\), "
+               "1024 x 768 instead"},
+     .check = [](const Folder& f) {
+         EXPECT_NE(read_all(f.data / "settings.ini").find("window_w = 1024\nwindow_h = 768\n"), std::string::npos);
+     },
+     .measure = true},
     {.name = "sigterm",
      .limits = {.signal = SIGTERM},
      .status = 0,

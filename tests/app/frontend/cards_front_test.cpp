@@ -5,12 +5,12 @@
 #include <SDL.h>
 
 #include "app/frontend/frontend_cards.h"
+#include "app/settings/settings.h"
 #include "tests/support/sprite_game.h"
 #include "ui/cards/card_sprites.h"
 #include "ui/menu.h"
-#include "app/settings/settings.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace {

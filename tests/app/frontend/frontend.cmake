@@ -102,6 +102,17 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tools_run_test.sh ${CMAKE_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/frontend-tools-run)
   set_tests_properties(frontend_tools_run PROPERTIES LABELS frontend)
+  # A saved window size in a real X window (Xvfb, xdotool): lowered to the
+  # screen, or refused by SDL and replaced by the default size.
+  find_program(QV_XVFB Xvfb)
+  find_program(QV_XDOTOOL xdotool)
+  find_program(QV_PYTHON3_FRONT python3)
+  if(QV_XVFB AND QV_XDOTOOL AND QV_PYTHON3_FRONT)
+    add_test(NAME frontend_x11_window
+      COMMAND ${QV_PYTHON3_FRONT} ${CMAKE_CURRENT_LIST_DIR}/x11_window.py $<TARGET_FILE:quorvane>
+              ${QV_DEMO_DIR}/vf4cart.zip ${CMAKE_CURRENT_BINARY_DIR}/frontend-x11-window)
+    set_tests_properties(frontend_x11_window PROPERTIES LABELS frontend TIMEOUT 600)
+  endif()
   # The program itself on hand-made data folders, one child per case.
   qv_test(frontend_bad_data_tests LABEL frontend
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bad_data_test.cpp)

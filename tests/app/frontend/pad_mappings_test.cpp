@@ -119,7 +119,8 @@ TEST(PadMappings, LinesLongerThanTheLimitAreSkippedNotCut) {
         Settings s;
         if (c.in_settings) {
             ASSERT_TRUE(read_settings_file(dir.file(c.name), s));
-            EXPECT_TRUE(s.pad_mapping.empty());
+            // Kept whole, to be written back as it was; the pads skip it.
+            EXPECT_EQ(s.pad_mapping, std::vector<std::string>{guid + ",Too Long," + tail});
         }
         frontend::Input in;
         in.start(s, dir.str());

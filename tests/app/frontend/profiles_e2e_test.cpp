@@ -71,6 +71,39 @@ TEST(ProfilesRun, AQueuedAwardReachesUnlocksIniAtQuit) {
     EXPECT_NE(ini.find("\nfighter = 0 2 1 1 0 " + std::string(62, '0') + "20\n"), std::string::npos) << ini;
 }
 
+// unlocks.ini refused at quit (read-only): said with the reason, left as
+// it was, and the run ends with status 1 as a failed backup save does.
+TEST(ProfilesRun, UnlocksIniThatCannotBeSavedEndsWithStatus1) {
+    qv::DemoRun run("profiles-inproc", "award-read-only");
+    write_settings(run, "");
+    const fs::path ini = run.dir / "data" / "unlocks.ini";
+    std::ofstream(ini) << "# mine\n";
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    frontend::TestHooks hooks;
+    bool queued = false;
+    hooks.each_hook_state = [&](naomi2::Vf4HookState& state, uint64_t fields) {
+        if (queued || fields < 3)
+            return;
+        naomi2::Vf4AwardRecord a;
+        a.side = 0;
+        a.fighter = 2;
+        a.won = 1;
+        a.counted = 1;
+        std::lock_guard<std::mutex> lock(state.results_mutex);
+        state.awards.push_back(a);
+        queued = true;
+    };
+    bool unlocks_left = false;
+    hooks.at_quit = [&](bool, bool unlocks_changed) { unlocks_left = unlocks_changed; };
+    std::string log;
+    EXPECT_EQ(run_logged(run, hooks, log), 1) << log;
+    ASSERT_TRUE(queued);
+    EXPECT_TRUE(unlocks_left);
+    EXPECT_NE(log.find("couldn't save " + ini.string() + ": it is read-only\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ending with status 1"), std::string::npos) << log;
+    EXPECT_EQ(read_text(ini), "# mine\n");
+}
+
 int rename_fails(const char*, const char*) {
     errno = EIO;
     return -1;

@@ -134,6 +134,9 @@ TEST(WindowSizes, ShapesScalesAndBounds) {
     EXPECT_DOUBLE_EQ(shape_aspect(0, 2.0), 2.0);
     EXPECT_DOUBLE_EQ(shape_aspect(3, 2.0), 16.0 / 9.0);
     EXPECT_DOUBLE_EQ(shape_aspect(4, 2.0), 64.0 / 27.0);  // the renderer's 1138 x 480
+    // A "fit" host names its peer the nearest of the four shapes.
+    for (const auto& [aspect, mode] : {std::pair{1.0, 0}, {4.0 / 3, 0}, {1.5, 1}, {16.0 / 9, 2}, {2.0, 2}, {2.2, 3}, {3.6, 3}})
+        EXPECT_EQ(nearest_shape_mode(aspect), mode) << aspect;
     // An online match's shape (0 4:3 .. 3 21:9) in place of the setting's.
     struct Shown {
         int setting, match, shown;

@@ -204,14 +204,20 @@ TEST_F(Start, HelpAndUsageErrorsLeaveTheLogAlone) {
     EXPECT_FALSE(fs::exists(root / "data" / "log.1.txt"));
 }
 
-TEST_F(Start, ASavedWindowSizeTheSystemRefusesFallsBack) {
+// Wider than any screen (and than SDL takes): lowered to the screen before
+// the window opens. SDL's refusal of a size the screen could show is tried
+// under Xvfb with a wider screen (x11_window.py).
+TEST_F(Start, ASavedWindowSizeNoScreenShowsIsLowered) {
     write_text(root / "data" / "settings.ini", "update_check = 0\nwindow_w = 16385\nwindow_h = 600\n");
     EXPECT_EQ(run({"--interp", "--no-sound", "--window", "--fields", "3", (demo / "vf4cart.zip").string()}), 0)
         << log();
     const std::string l = log();
-    EXPECT_TRUE(has(l, "window: the saved size 16385 x 600 could not be opened")) << l;
-    EXPECT_TRUE(has(l, "the default size instead")) << l;
-    EXPECT_FALSE(has(read_text(root / "data" / "settings.ini"), "window_w = 16385"));
+    EXPECT_TRUE(has(l, "window: the saved size 16385 x 600 is larger than the largest screen (1024 x 768), "
+                       "1024 x 600 instead"))
+        << l;
+    const std::string ini = read_text(root / "data" / "settings.ini");
+    EXPECT_FALSE(has(ini, "window_w = 16385"));
+    EXPECT_TRUE(has(ini, "window_w = 1024\nwindow_h = 600\n")) << ini;
 }
 
 }  // namespace

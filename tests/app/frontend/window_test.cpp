@@ -40,6 +40,14 @@ protected:
         s.window_h = h;
         std::string error;
         ASSERT_TRUE(window->open(s, error)) << error;
+        // The dummy driver's one display is 1024 x 768, and a saved size is
+        // lowered to it: larger windows are sized after, as a drag would.
+        int ow = 0, oh = 0;
+        SDL_GetWindowSize(window->sdl(), &ow, &oh);
+        if (ow != w || oh != h) {
+            SDL_SetWindowSize(window->sdl(), w, h);
+            SDL_PumpEvents();
+        }
         // A probe where the menus draw: what the present shows below them.
         window->overlay = [this](SDL_Renderer* r, int w, int h, const SDL_FRect& picture, bool drawn) {
             seen_picture = picture;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "app/settings/settings.h"
 #include "app/settings/version_tags.h"
 #include "tests/support/test_dir.h"

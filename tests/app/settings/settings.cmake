@@ -1,7 +1,6 @@
-# Settings file, JSON reader, controls keys, version tags.
+# Settings file, controls keys, version tags.
 qv_test(settings_tests LABEL settings
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/../json_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/version_tags_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_rules_test.cpp

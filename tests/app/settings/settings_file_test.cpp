@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/settings/settings.h"
 #include "app/version.h"
@@ -260,6 +261,33 @@ TEST_F(SettingsFile, HandEditedFile) {
     Settings again = read_text(written);
     EXPECT_EQ(again, s);
     EXPECT_EQ(write_text(again), written);
+}
+
+// A pad mapping longer than a line is the player's own: read whole and
+// written back as it was (the pads skip it), saying nothing on a standard
+// error the log has not taken over yet. One past what is kept is dropped
+// with a note for the log; a long line of another key still loses its tail.
+TEST_F(SettingsFile, LongPadMappingsAreKeptWhole) {
+    std::string mapping = "03000000de0000000000000000000000,Long Pad,";
+    while (mapping.size() < 3000) mapping += "a:b0,";
+    const std::string huge(65473, 'm');
+    const std::string text = "pad_mapping = " + mapping + "\n" + "pad_mapping = " + huge + "\n" +
+                             "roms = " + std::string(2000, 'r') + "scale = 2\n" + "pad_mapping = short\n";
+    TestDir::write(dir.file("settings.ini"), text);
+    Settings s;
+    std::vector<std::string> notes;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(read_settings(dir.str(), s, nullptr, &notes));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(s.pad_mapping, (std::vector<std::string>{mapping, "short"}));
+    EXPECT_EQ(notes, std::vector<std::string>{"a pad_mapping line longer than 65472 bytes dropped"});
+    EXPECT_EQ(s.roms, std::string(1023 - 7, 'r'));
+    EXPECT_EQ(s.scale, 0);
+    const std::string written = write_text(s);
+    EXPECT_NE(written.find("\npad_mapping = " + mapping + "\npad_mapping = short\n"), std::string::npos);
+    // The longest kept reads back whole after its save.
+    s.pad_mapping = {std::string(65472, 'k')};
+    EXPECT_EQ(read_text(write_text(s)).pad_mapping, s.pad_mapping);
 }
 
 TEST_F(SettingsFile, WrittenValuesNeverCarryANewline) {

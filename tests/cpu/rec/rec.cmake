@@ -11,6 +11,7 @@ qv_test(rec_tests LABEL rec
     ${CMAKE_CURRENT_LIST_DIR}/straight_runs_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rec_lists_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entry_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/transfer_test.cpp
   LIBS qv_rec qv_board qv_test_support)
 foreach(p rec_demo rec_swap rec_smc rec_tmu)
   qv_guest_program(TARGET rec_tests ARCH sh4 NAME ${p}

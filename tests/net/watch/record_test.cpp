@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "net/watch/start_json.h"
 #include "tests/support/net_watch_records.h"
 
 namespace {
@@ -51,6 +50,24 @@ TEST(WatchRecords, StartWrittenAndReadBack) {
   // A text past 4096 bytes is cut to them as written.
   s.info.build = std::string(5000, 'b');
   EXPECT_EQ(start_text(s.info).size(), 4096u);
+}
+
+// Control bytes, quotes, backslashes, DEL and bytes above 0x7F as the start
+// text writes them, and what a watcher keeps of them.
+TEST(WatchRecords, StartTextBytesAsWrittenAndKept) {
+  StartInfo s;
+  s.id = 5;
+  s.info.game = "vf4";
+  s.info.p1 = std::string("A\tB\x01\x1f\x7f\x80\xff\"\\", 10);
+  s.info.p2 = std::string(1, '\0') + "Z";
+  EXPECT_EQ(start_text(s.info), std::string("{\"game\":\"vf4\",\"terms\":\"\",\"content\":\"\",\"build\":\"\","
+                                            "\"p1\":\"A\\u0009B\\u0001\\u001f\x7f\x80\xff\\\"\\\\\","
+                                            "\"p2\":\"\\u0000Z\",\"c1\":\"\",\"c2\":\"\"}"));
+  s.info.p2 = "Z";
+  StartInfo r;
+  ASSERT_TRUE(read_start(write_start(s), r));
+  EXPECT_EQ(r.info.p1, "AB\"\\");
+  EXPECT_EQ(r.info.p2, "Z");
 }
 
 TEST(WatchRecords, StartRecordsRefused) {

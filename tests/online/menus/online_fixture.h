@@ -10,7 +10,7 @@
 #include "online/menus/online_page.h"
 #include "online/menus/online_pages.h"
 #include "online/menus/online_starts.h"
-#include "tests/online/menus/entry_events.h"
+#include "tests/ui/entry/entry_events.h"
 
 namespace online_test {
 

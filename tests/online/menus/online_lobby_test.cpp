@@ -7,7 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/json.h"
+#include "app/json/json.h"
+#include "net/clock.h"
 #include "online/online_texts.h"
 #include "tests/online/menus/online_fixture.h"
 #include "tests/online/wait.h"
@@ -153,6 +154,40 @@ TEST_F(OnlineLobby, ATypedCodeEntersARooms2Room) {
     } else {
         EXPECT_EQ(menu.top_title(), "Enter code");
         EXPECT_TRUE(has(screen(), tr::str(tr::text{online_text::ONLINE_NOT_READY})));
+    }
+}
+
+// The watch code of a match that another program hosts and publishes,
+// typed on Enter code: the public rooms answer that it is of the older kind,
+// the lookup says it is a match to watch, and watching starts.
+TEST_F(OnlineLobby, ATypedWatchCodeWatchesTheMatch) {
+    if constexpr (has_rooms2<Online>) {
+        std::string log;
+        online.log_sink = [&log](const std::string& line) { log += line + "\n"; };
+        json::value room;
+        const qvtest::LobbyAnswer hosted =
+            lobby.call("POST", "/v1/host", "{\"game\":\"vf4tuned\",\"version\":\"v\",\"content\":\"c\",\"name\":\"DAN\","
+                                           "\"cands\":[],\"relay\":\"\"}");
+        ASSERT_TRUE(json::parse(hosted.body, room)) << hosted.body;
+        const std::string wid = room.member("wid").text();
+        std::string start = "VFW1";
+        start += std::string("\x01\x01\x77\0\0\0", 6) + std::string(4 + 16, '\0');  // types 1, 1; id 0x77
+        ASSERT_EQ(lobby.call("POST", "/v1/watch/start?w=" + wid + "&k=" + room.member("wkey").text(), start).status,
+                  200);
+        browse();
+        press(3);
+        ASSERT_EQ(menu.top_title(), "Enter code");
+        send(entry_test::text(wid));
+        EXPECT_TRUE(qvtest::wait_until([&] {
+            online.tick(vfnet::steady_ms());
+            return online.mode == 4;
+        })) << log;
+        EXPECT_TRUE(has(log, "the code " + wid.substr(0, 3) + "-" + wid.substr(3) + ": asking the lobby what it is"))
+            << log;
+        EXPECT_TRUE(has(log, "watching " + wid.substr(0, 3) + "-" + wid.substr(3))) << log;
+        // The stop logs too: before the log it writes to goes.
+        online.stop();
+        online.log_sink = nullptr;
     }
 }
 

@@ -1,11 +1,3 @@
-# The typing kit and its pages: the event table, the markup and the pages
-# driven through the menu host under SDL's dummy video driver.
-qv_test(online_menu_tests LABEL online_menu
-  SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/text_entry_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/text_pages_test.cpp
-  LIBS qv_online_menu)
-
 # The Online page, its browser and the pages behind it, with the starts the
 # pages call recorded.
 qv_test(online_page_tests LABEL online_menu
@@ -97,6 +89,14 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
   set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2)
+  # Three programs at one table: Start answers a call with the menu closed,
+  # the guest is killed mid-match and comes back, a third watches.
+  add_test(NAME online_menu_x11_table
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-table
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-table)
+  set_tests_properties(online_menu_x11_table PROPERTIES LABELS "online_menu_x11;online_e2e;nosan"
+    TIMEOUT 300 PROCESSORS 3 COST 60)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room

@@ -5,7 +5,7 @@
 #include "online/menus/online_page.h"
 #include "online/menus/online_starts.h"
 #include "tests/online/lobby_rig.h"
-#include "tests/online/menus/entry_events.h"
+#include "tests/ui/entry/entry_events.h"
 
 namespace qv::online_test {
 namespace {

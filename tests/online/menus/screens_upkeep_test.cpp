@@ -7,7 +7,7 @@
 
 #include "online/menus/online_page.h"
 #include "online/online_frame.h"
-#include "tests/online/menus/entry_events.h"
+#include "tests/ui/entry/entry_events.h"
 
 namespace {
 

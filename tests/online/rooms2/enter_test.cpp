@@ -87,6 +87,53 @@ TEST_F(Enter, CreatesARoomAndKeepsThePlace) {
     t.o.room2_leave();
 }
 
+// Entering and gathering the room's link again use the lobby's one gather:
+// the build's STUN server (none by default: nothing is looked up for it)
+// and at most eight of the relays the lobby names.
+TEST_F(Enter, BothGathersAskTheConfiguredStunAndEightRelaysAtMost) {
+    std::string servers;
+    for (int i = 0; i < 12; ++i)
+        servers += std::string(i ? "," : "") + "{\"host\":\"nowhere" + std::to_string(i) +
+                   "\",\"port\":3478,\"username\":\"u\",\"credential\":\"c\"}";
+    for (const std::string stun : {"", "stun.nowhere"}) {
+        SCOPED_TRACE(stun);
+        lobby->call("POST", "/_test/reset");
+        auto asked = std::make_shared<std::vector<std::string>>();
+        Room2Online t(lobby->base(), path);
+        t.o.stun_name = stun;
+        t.o.resolver = [asked](const std::string& host, std::uint16_t port, bool, std::string&, std::uint16_t&) {
+            asked->push_back(host + ":" + std::to_string(port));
+            return false;
+        };
+        std::vector<std::string> want;
+        if (!stun.empty())
+            want.push_back(stun + ":3478");
+        for (int i = 0; i < 8; ++i)
+            want.push_back("nowhere" + std::to_string(i) + ":3478");
+        // Entering.
+        script("/v1/turn", 200, "{\"servers\":[" + servers + "]}");
+        enter(t, true);
+        ASSERT_TRUE(t.o.room2);
+        EXPECT_EQ(*asked, want);
+        // Gathering again, idle in the line.
+        asked->clear();
+        script("/v1/turn", 200, "{\"servers\":[" + servers + "]}");
+        Online::Room2& r = *t.o.room2;
+        r.line_pos = 2;
+        r.line = {Online::Room2::Member{}, Online::Room2::Member{}};
+        r.ready = r.lobby_ready = false;
+        r.link_gathered_at = t.clock - t.o.room2_regather_ms - 1;
+        t.o.now_ms = t.clock;
+        t.o.room2_regather();
+        ASSERT_TRUE(t.o.room2_gather_job) << t.all();
+        const auto job = t.o.room2_gather_job;
+        ASSERT_TRUE(qvtest::wait_until([&] { return job->done.load(); }));
+        EXPECT_EQ(*asked, want);
+        EXPECT_TRUE(job->relay_address.empty());
+        t.o.room2_leave();
+    }
+}
+
 TEST_F(Enter, EntersByCodeAndComesBackToItsPlace) {
     Room2Online a(lobby->base());
     enter(a, true);

@@ -204,4 +204,25 @@ TEST(Rooms2Regather, ASeatedPlayerKeepsTheOldLinkTillTheNextSeat) {
     EXPECT_TRUE(t.logged("Rooms 2: the room's link gathered again: in use from this seat"));
 }
 
+// The seat that swaps in a link with a relay ends the relay-less series, as
+// the swap between seats does; a fresh link without one keeps the count.
+TEST(Rooms2Regather, ASeatThatSwapsInARelayStartsTheSeriesAgain) {
+    for (const bool relayed : {true, false}) {
+        SCOPED_TRACE(relayed);
+        TableOnline t;
+        t.t().regather_tries = 3;
+        t.o.regather_link = std::make_unique<vfnet::RoomLink>();
+        if (relayed) {
+            t.o.regather_link->state->relay_state = 2;
+            t.o.regather_link->state->relayed_address = "127.0.0.1:49152";
+        }
+        t.o.regather_told = true;
+        qvtest::StateText s;
+        t.apply(s);
+        ASSERT_TRUE(t.r().seated) << t.all();
+        EXPECT_EQ(t.o.room_link->relay_text().empty(), !relayed);
+        EXPECT_EQ(t.t().regather_tries, relayed ? 0 : 3);
+    }
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "online/online.h"
 #include "online/online_text.h"
 #include "tests/online/wait.h"
@@ -30,7 +30,7 @@ struct Room2Online {
         o.profile_name = "ANN";
         o.settings.lobby = lobby;
         o.lobby_base = lobby;
-        o.room2_stun_host.clear();
+        o.stun_name.clear();
         o.now_ms = clock;
     }
 

@@ -45,6 +45,27 @@ TEST(Rooms2Seat, AnOfferedSeatBecomesASessionOnTheRoomsLink) {
     EXPECT_FALSE(t.r().seated);
 }
 
+// The room's rules go to its seat's boot block and no further: after the
+// seat, what this program hosts carries the player's own.
+TEST(Rooms2Seat, TheRoomsRulesEndWithTheSeat) {
+    TableOnline t;
+    t.r().has_rules = true;
+    t.r().rule_dural = false;
+    t.r().rule_stage = false;
+    t.r().rule_ranking = 0;
+    StateText s;
+    t.apply(s);
+    ASSERT_TRUE(t.r().seated) << t.all();
+    EXPECT_TRUE(t.o.adapter.dural_off);
+    EXPECT_EQ(t.o.adapter.stage_rule, 0);
+    EXPECT_EQ(t.o.adapter.ranking_rule, 0);
+    t.o.stop(true, 0);
+    t.o.room2_leave();
+    EXPECT_FALSE(t.o.adapter.dural_off);
+    EXPECT_EQ(t.o.adapter.stage_rule, -1);
+    EXPECT_EQ(t.o.adapter.ranking_rule, 2);
+}
+
 // A hostile lobby's seat tokens: 1 to 64 hexadecimal digits whose first 16
 // name a session other than 0, else the seat is given back, logged once.
 TEST(Rooms2Seat, SeatTokensThatNameNoSessionAreGivenBack) {

@@ -3,7 +3,7 @@
 // listing, the controls and the blanked request log.
 #include <gtest/gtest.h>
 
-#include "app/json.h"
+#include "app/json/json.h"
 #include "net/http/http.h"
 #include "online/lobby/lobby_requests.h"
 #include "tests/online/wait.h"

@@ -234,6 +234,93 @@ class Table(unittest.TestCase):
         self.assertEqual(seen.get("match"), "0000000000001234")
         self.assertEqual(self.lobby.call("/v1/watch/start?w=%s&m=0000000000001234" % code, method="GET")[1], start)
 
+    def play(self, a, b):
+        """Both say "connecting" and "started": the table plays; its match number."""
+        n = self.state(a)["table"]["n"]
+        for m in (a, b):
+            self.assertEqual(self.op(m, "connecting", n=n)[0], 200)
+        for m in (a, b):
+            self.assertEqual(self.op(m, "started", n=n)[0], 200)
+        self.assertEqual(self.state(a)["table"]["phase"], "PLAYING")
+        return n
+
+    def test_a_replay_lost_again_seats_the_pair_anew_and_the_limit_sets_the_absent_one_away(self):
+        self.lobby.call("/_test/table", {"on": True, "connect_ms": 20000})
+        a = self.create("ANN")
+        b = self.enter(a["code"], "BOB")
+        first = self.seat(b)["token"]
+        n = self.play(a, b)
+        # The first "disconnect" replays the match under the same token.
+        self.assertEqual(self.op(a, "result", winner="disconnect", n=n)[0], 200)
+        s = self.state(a)
+        self.assertEqual((s["table"]["phase"], s["table"]["n"]), ("PLAYING", n + 1))
+        self.assertEqual(s["you"]["seat"]["token"], first)
+        # The same token lost again: a new seat, connecting, the next number.
+        self.assertEqual(self.op(a, "result", winner="disconnect", n=n + 1)[0], 200)
+        s = self.state(a)
+        self.assertEqual((s["table"]["phase"], s["table"]["n"]), ("CONNECTING", n + 2))
+        self.assertEqual(s["table"]["last"], {"n": n + 1, "result": "void", "why": "disconnect"})
+        self.assertNotEqual(s["you"]["seat"]["token"], first)
+        # Only ANN connects: past the limit BOB, who never said so, is AWAY.
+        self.assertEqual(self.op(a, "connecting", n=n + 2)[0], 200)
+        self.lobby.advance(20001)
+        self.assertEqual(self.state(a)["table"]["last"]["why"], "connect")
+        self.assertTrue(self.state(a)["you"]["ready"])
+        self.assertFalse(self.state(b)["you"]["ready"])
+
+    def test_a_seated_member_back_with_its_place_voids_the_match_and_is_seated_anew(self):
+        a = self.create("ANN")
+        b = self.enter(a["code"], "BOB")
+        first = self.seat(b)["token"]
+        n = self.play(a, b)
+        status, again = self.lobby.call("/v2/room/enter", {"code": a["code"], "name": "BOB", "mid": b["mid"],
+                                                           "mkey": b["mkey"], "cands": ["127.0.0.1:3"]})
+        self.assertEqual((status, again["mid"], again["back"]), (200, b["mid"], True))
+        s = again["state"]
+        self.assertEqual((s["table"]["phase"], s["table"]["n"]), ("CONNECTING", n + 1))
+        self.assertEqual(s["table"]["last"], {"n": n, "result": "void", "why": "rejoin"})
+        self.assertEqual(s["you"]["pos"], 0)
+        self.assertNotEqual(s["you"]["seat"]["token"], first)
+        self.assertEqual(self.state(a)["you"]["seat"]["token"], s["you"]["seat"]["token"])
+        self.assertEqual(self.state(a)["you"]["seat"]["peer"]["cands"], ["127.0.0.1:3"])
+
+    def test_the_room_list_and_the_code_lookups(self):
+        a = self.create("ANN")
+        self.lobby.call("/v2/room/settings", {"code": a["code"], "owner_key": a["owner_key"], "listed": True})
+        b = self.enter(a["code"], "BOB")
+        c = self.enter(a["code"], "CAROL")
+        self.assertEqual(self.op(c, "leave_line")[0], 200)
+        row = lambda: next(r for r in self.lobby.call("/v1/online", method="GET")[1]["rooms"] if r.get("v") == 2)
+        self.assertEqual((row()["state"], row()["table"]), ("open", [{"name": "ANN", "country": ""}]))
+        self.seat(b)
+        self.play(a, b)
+        r = row()
+        self.assertEqual(r["state"], "playing")
+        self.assertEqual([p["name"] for p in r["table"]], ["ANN", "BOB"])
+        self.assertEqual((r["watchers"], r["streak"]), (1, 0))
+        # A room of the older kind: listed with its game and watch code.
+        offer = {"game": "vf4tuned", "version": "vf4-online-27", "content": "00000000000000aa", "name": "DAN",
+                 "cands": [], "relay": "", "listed": True, "room": "OLD"}
+        status, old = self.lobby.call("/v1/host", offer)
+        self.assertEqual(status, 200)
+        rows = [r for r in self.lobby.call("/v1/online", method="GET")[1]["rooms"] if r.get("code") == old["code"]]
+        self.assertEqual([(r["game"], r["watch"]) for r in rows], [("vf4tuned", old["wid"])])
+        # Its codes, typed where public rooms are entered, are the older kind's.
+        for code in (old["code"], old["wid"]):
+            status, answer = self.lobby.call("/v2/room/enter", {"code": code, "name": "EVE", "cands": []})
+            self.assertEqual((status, answer), (412, {"error": "room_version"}), code)
+        # The lookup knows a watch code, and its match once published.
+        self.assertEqual(self.lobby.call("/v1/peek", {"code": old["wid"]}),
+                         (200, {"state": "open", "watch": True}))
+        start = struct.pack("<IBBII", 0x31574656, 1, 1, 0x77, 0) + bytes(16)
+        status, _ = self.lobby.call("/v1/watch/start?w=%s&k=%s" % (old["wid"], old["wkey"]), raw=start)
+        self.assertEqual(status, 200)
+        self.assertEqual(self.lobby.call("/v1/peek", {"code": old["wid"]}),
+                         (200, {"state": "playing", "watch": True}))
+        self.assertEqual(self.lobby.call("/v1/peek", {"code": old["code"]}),
+                         (200, {"state": "open", "watch": False}))
+        self.assertEqual(self.lobby.call("/v1/peek", {"code": "ZZZZZZ"})[0], 404)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -94,6 +94,19 @@ TEST_F(OnlinePublish, OverHttpsWhenTheFeedIsRefusedAndTheFinalPush) {
     EXPECT_NE(log.find("/v1/watch/push?w=" + code + "&k="), std::string::npos);
 }
 
+// A host who stops (as at quit) sends the final push as a counted request:
+// the quit's wait for requests in flight covers it, and it arrives after
+// the object has let go of everything.
+TEST_F(OnlinePublish, TheFinalPushOfAStopIsCountedAndArrives) {
+    ASSERT_TRUE(pair.run_frames(30, 20000));
+    ASSERT_TRUE(run_until([&] { return lobby_frames() >= 300; }));
+    ASSERT_EQ(requests_in_flight.load(), 0);
+    pair.host.online.stop();
+    EXPECT_GE(requests_in_flight.load(), 1);
+    EXPECT_TRUE(qvtest::wait_until([&] { return state().find("\"final\": true") != std::string::npos; })) << state();
+    EXPECT_TRUE(qvtest::wait_until([&] { return requests_in_flight.load() == 0; }));
+}
+
 TEST_F(OnlinePublish, AQuotaAnswerStopsThePublicationAndTheMatchGoesOn) {
     call("POST", "/_test/watch_script", R"({"body":{"off":true}})");
     ASSERT_TRUE(pair.run_frames(30, 20000));

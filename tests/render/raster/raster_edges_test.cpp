@@ -1,7 +1,7 @@
 // A triangle's spans found two rows at a time must be span's, row by row,
 // over every kind of corner: ordinary, on pixel centres (the tie rule),
 // far off the picture, infinite and NaN, with and without horizontal
-// edges.
+// edges (those too two rows at a time).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +61,14 @@ TEST(RasterEdges, RowSpansAreSpanRowByRow) {
         {"infinite corner", {kInf, 30.0f, 31.0f}, {5.0f, 2.0f, 14.0f}},
         {"NaN corner", {kNaN, 30.0f, 31.0f}, {5.0f, 2.0f, 14.0f}},
         {"past the rows", {3.0f, 50.0f, 9.0f}, {-5.0f, 8.0f, 30.0f}},
+        // A square's halves with their level edges on row centres: the
+        // bottom edge owns its centres, the top one does not.
+        {"square, upper half", {2.0f, 30.0f, 30.0f}, {5.5f, 5.5f, 12.5f}},
+        {"square, lower half", {2.0f, 30.0f, 2.0f}, {5.5f, 12.5f, 12.5f}},
+        {"level edges, the other way round", {30.0f, 2.0f, 2.0f}, {12.5f, 12.5f, 5.5f}},
+        {"level edge far along x", {-1e12f, 1e12f, 20.0f}, {4.5f, 4.5f, 15.0f}},
+        {"level edge with an infinite corner", {-kInf, 30.0f, 10.0f}, {4.5f, 4.5f, 15.0f}},
+        {"level edge with a NaN corner", {kNaN, 30.0f, 10.0f}, {4.5f, 4.5f, 15.0f}},
     };
     for (const Corners& k : table) expect_same_spans(k);
     // Random triangles about the band, most with corners on whole or half

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "render/gpu/gpu_prep.h"
 #include "render/raster/raster_context.h"
 #include "render/raster/raster_pixel.h"
 #include "tests/render/raster/raster_scene.h"
@@ -346,6 +347,53 @@ TEST(RasterThreads, HalvedBandsDrawTheOneThreadPicture) {
             many.params.threads = threads;
             EXPECT_EQ(many.draw(size.w, size.h, 0xFF101010), want)
                 << size.w << " x " << size.h << " on " << threads << " threads";
+        }
+    }
+}
+
+// With fill_border the bands start their own pixels as the border colour,
+// and with fill_sides and opaque_output they end them as the GPU rasters'
+// read-back does; over a picture the caller filled, and over old pixels
+// (a reused buffer), at every thread count, with and without sides (the
+// side columns cut off at the picture's edge too).
+TEST(RasterBorder, BandsFillTheBorderSidesAndAlphaAsTheReadBack) {
+    constexpr uint32_t kBorder = 0x00336699;  // alpha 0: the opaque step shows
+    struct Case {
+        uint32_t w, h;
+        int32_t x_offset, scale;
+        bool sides;
+    };
+    const Case cases[] = {{854, 240, 107, 1, true}, {854, 240, 107, 1, false}, {1708, 100, 107, 2, true},
+                          {333, 250, 20, 1, true}, {100, 70, 60, 1, true}, {64, 40, -5, 1, true}};
+    // The busy scene with a grey sheet over the whole picture's width
+    // under its translucent list: the sides have pixels of their own.
+    auto scene = [](RasterScene& s, uint32_t w, uint32_t h) {
+        qvtest::busy_scene(s);
+        const int32_t p = s.polygon(kOpaque, isp::depth(7));
+        const float x = float(w), y = float(h);
+        s.triangle(p, vertex(0, 0, 0.5f, 0xFF808080u), vertex(x, 0, 0.5f, 0xFF808080u), vertex(0, y, 0.5f, 0xFF808080u));
+        s.triangle(p, vertex(x, 0, 0.5f, 0xFF808080u), vertex(x, y, 0.5f, 0xFF808080u), vertex(0, y, 0.5f, 0xFF808080u));
+    };
+    for (const Case& k : cases) {
+        RasterScene plain;
+        scene(plain, k.w, k.h);
+        plain.params.x_offset = k.x_offset;
+        plain.params.scale = k.scale;
+        plain.params.border_colour = kBorder;
+        const std::vector<uint32_t> drawn = plain.draw(k.w, k.h, kBorder);
+        naomi2::rend::RasterParams read_back = plain.params;
+        read_back.fill_sides = k.sides;
+        read_back.opaque_output = 1;
+        std::vector<uint32_t> want(drawn.size());
+        naomi2::rend::finish_read_back(want.data(), drawn.data(), int32_t(k.w), int32_t(k.h), read_back);
+        for (int threads : {1, 2, 4, 7}) {
+            RasterScene s;
+            scene(s, k.w, k.h);
+            s.params = read_back;
+            s.params.threads = threads;
+            s.params.fill_border = 1;
+            EXPECT_EQ(s.draw(k.w, k.h, 0x12345678), want)
+                << k.w << " x " << k.h << (k.sides ? " with sides" : "") << " on " << threads << " threads";
         }
     }
 }

@@ -41,6 +41,7 @@ struct WideCase {
     uint32_t tsp;
     bool textured = true, gouraud = true, mipmapped = true, offset = false;
     uint32_t size = 3;  // 8 << size texels square
+    uint32_t fog_density = 0x0000C002;  // 6: the table's middle entries
 };
 
 // Repeat, clamp both ways, flip both ways, clamp across and flip down.
@@ -52,6 +53,7 @@ void wide_scene(qvtest::RasterScene& s, const WideCase& k) {
     s.vram.assign(0x1000000, 0);
     for (uint32_t i = 0; i < 0x300000; ++i) s.vram[i] = static_cast<uint8_t>(rng());
     s.shading_registers();
+    s.reg(0xB8, k.fog_density);
     for (int i = 0; i < 40; ++i) {
         // Square (mipmapped or not) and 4:1 texels, 1555, 565 and 4444.
         const uint32_t size = k.mipmapped || i % 2 ? k.size << 3 | k.size : k.size << 3 | (k.size - 2);
@@ -107,6 +109,12 @@ TEST(RasterWideLanes, EightLanesDrawWhatFourAndOneByOneDraw) {
         {"vertex fog", kOpaque, 0, tsp::kUseAlpha | tsp::kReplace | tsp::fog(1) | tsp::shading(1), true, true, true,
          true},
         {"table fog colour", kOpaque, 0, tsp::kUseAlpha | tsp::kReplace | tsp::fog(3) | tsp::shading(3)},
+        // Densities whose products pass the table's top (255.9999) and
+        // stay below its bottom (1) at every depth.
+        {"table fog, dense", kOpaque, 0, tsp::kUseAlpha | tsp::kReplace | tsp::fog(0) | tsp::shading(1), true, true,
+         true, false, 3, 0x0000FF08},
+        {"table fog colour, thin", kTranslucent, 0, tsp::kUseAlpha | tsp::fog(3) | tsp::blend(4, 5), true, true, true,
+         false, 3, 0x000080F8},
         {"clamped", kOpaque, 0, kTex | tsp::shading(3) | 1u << 21, true, true, true, true},
         {"no depth write", kOpaque, isp::kNoDepthWrite, kTex | tsp::shading(1)},
         {"punch-through", kPunchThrough, 0, kTex | tsp::shading(3)},

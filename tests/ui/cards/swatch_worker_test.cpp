@@ -331,12 +331,8 @@ TEST(SwatchWorker, AGameChangeDuringAJobKeepsItsResultsOut) {
         std::lock_guard<std::mutex> l(p->m);
         return !p->renders.empty() && p->renders.back().look.colours[0] == 15;
     }));
-    // The file opens once the old worker has either stored its job or ended.
-    std::thread opener([&] {
-        until([&] { return ended.load() || naomi2::swatch_colours[2][1][0].load() != -1; });
-        std::FILE* f = std::fopen(file.c_str(), "w");
-        if (f) std::fclose(f);
-    });
+    // The file is read once the old worker has either stored its job or
+    // ended; a FIFO there is not read (nor waited on).
     std::string made_for = "/roms/old.zip";
     uint64_t seen = 3;
     swatches::FileRequest q;
@@ -346,8 +342,11 @@ TEST(SwatchWorker, AGameChangeDuringAJobKeepsItsResultsOut) {
     q.game_path = "/roms/new.zip";
     q.game_folder = dir.string();
     q.last_seen = &seen;
+    q.cleared = [&] { until([&] { return ended.load() || naomi2::swatch_colours[2][1][0].load() != -1; }); };
+    testing::internal::CaptureStderr();
     swatches::read_swatch_file(q);
-    opener.join();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(file + " is not a regular file"), std::string::npos) << log;
     EXPECT_EQ(naomi2::swatch_colours[2][1][0].load(), -1);
     EXPECT_EQ(old->game_path, "/roms/new.zip");
     std::filesystem::remove_all(dir);

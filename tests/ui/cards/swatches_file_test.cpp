@@ -279,4 +279,34 @@ TEST(SwatchFile, TheWorkerWritesTheBookWhole) {
     EXPECT_FALSE(std::filesystem::exists(book.file_path + ".new"));
 }
 
+// A file that cannot be saved is said once, not after every set the worker
+// makes; each later result tries again, and a save that works again lifts
+// the silence, so the next failure is said too.
+TEST(SwatchFile, AFailedSaveIsSaidOnceAndTriedAgain) {
+    Folder folder;
+    swatches::Book book;
+    book.file_path = (folder.dir / "swatches.txt").string();
+    book.sets[5] = sample();
+    std::ofstream(book.file_path) << "swatches 4\n";
+    std::filesystem::permissions(book.file_path, std::filesystem::perms::owner_read);
+    auto save = [&book] {
+        testing::internal::CaptureStderr();
+        const bool saved = swatches::write_swatch_file(book);
+        return std::make_pair(saved, testing::internal::GetCapturedStderr());
+    };
+    const std::string said = "swatches: couldn't save " + book.file_path +
+                             ": it is read-only (tried again after each new set)\n";
+    EXPECT_EQ(save(), std::make_pair(false, said));
+    EXPECT_EQ(save(), std::make_pair(false, std::string()));
+    EXPECT_EQ(save(), std::make_pair(false, std::string()));
+    std::filesystem::permissions(book.file_path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(save(), std::make_pair(true, std::string()));
+    std::ifstream in(book.file_path, std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), swatches::swatch_file_text(book.sets, book.choices));
+    std::filesystem::permissions(book.file_path, std::filesystem::perms::owner_read);
+    EXPECT_EQ(save(), std::make_pair(false, said));
+}
+
 }  // namespace

@@ -4,18 +4,3 @@ qv_test(customise_host_tests LABEL customise
     ${CMAKE_CURRENT_LIST_DIR}/host_fill_test.cpp
   LIBS qv_customise qv_board)
 
-# The swatch worker's port over a real preview thread and a scripted board.
-qv_test(swatch_port_tests LABEL swatches
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/swatch_port_test.cpp
-  LIBS qv_customise)
-
-# n2run swatches on the preview's stand-in set: one set job on a real
-# hidden board, the file written (minutes: each hair and eye render drives
-# the stand-in through its loading).
-if(TARGET qv_preview_fixture)
-  add_test(NAME swatches_n2run_standin
-    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/swatches_e2e.sh $<TARGET_FILE:n2run> ${QV_PREVIEW_ROMS}
-            ${CMAKE_BINARY_DIR}/tests/swatches/n2run)
-  set_tests_properties(swatches_n2run_standin PROPERTIES LABELS "swatches;nosan" RESOURCE_LOCK preview_board
-    PASS_REGULAR_EXPRESSION "swatches_e2e: ok" TIMEOUT 900)
-endif()

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/customise/host_fill.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/customise/host_picture.h"
-#include "ui/customise/preview_impl.h"
+#include "ui/preview/preview_impl.h"
 
 namespace {
 

@@ -5,8 +5,9 @@ qv_test(customise_page_tests LABEL customise
     ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
   LIBS qv_customise)
 
-# The page in the running front end on the preview's stand-in set.
-if(TARGET qv_preview_fixture AND NOT QV_SANITIZE)
+# The page in the running front end on the preview's stand-in set (made by
+# tests/ui/preview/preview.cmake outside the fuzz tree).
+if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   qv_test(customise_page_e2e_tests LABEL customise RESOURCE_LOCK preview_board
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/page_e2e_test.cpp
     LIBS qv_app qv_test_support)
@@ -18,7 +19,7 @@ endif()
 
 # The program under a virtual X display: the page opened by keys, a random
 # look and looks.ini written at Quit.
-if(TARGET qv_preview_fixture AND NOT QV_SANITIZE)
+if(NOT QV_FUZZ AND NOT QV_SANITIZE)
   find_program(QV_XVFB_RUN xvfb-run)
   if(QV_XVFB_RUN)
     add_test(NAME customise_page_program_e2e

@@ -10,8 +10,8 @@
 
 #include "app/settings/settings.h"
 #include "game/offline_hook.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "game/offline_hook.h"
 #include "game/vf4.h"
 #include "tests/support/menu_rows.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
 #include "ui/menus/card_panels.h"
 #include "ui/menus/game_menus.h"
 #include "ui/menus/pause_menu.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace {

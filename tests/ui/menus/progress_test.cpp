@@ -8,9 +8,9 @@
 #include "app/settings/settings.h"
 #include "board/romset/romset.h"
 #include "tests/support/menu_rows.h"
-#include "ui/customise/looks_store.h"
-#include "ui/customise/unlocks.h"
 #include "ui/menus/game_menus.h"
+#include "ui/profile/looks_store.h"
+#include "ui/profile/unlocks.h"
 #include "ui/tr.h"
 
 namespace {

@@ -1,0 +1,230 @@
+"""The program in a real X window, sized from what settings.ini remembers.
+
+usage: x11_window.py QUORVANE DEMO_SET WORK
+
+Two runs, each on an Xvfb of its own (a free display, its framebuffer kept
+as an XWD file in -fbdir) with its own data folder (update_check = 0):
+
+- lowered: a screen of 1280 x 800 and a saved window of 16384 x 16384. The
+  window opens no larger than the screen, the log says so, the picture is
+  drawn in it (the framebuffer is saved as lowered.png in WORK to look at),
+  the run stays well below the gigabytes that size would take, and
+  settings.ini remembers the size the window had.
+- refused: a screen wider than SDL's largest window, 20000 x 1000, and a
+  saved window of 16385 x 600, which the screen could show but SDL refuses:
+  the program falls back to its default size and forgets the saved one.
+
+Every process it starts is stopped by its pid, also when a step fails.
+"""
+import os
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+WAIT_S = 60
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, test, bound=WAIT_S):
+    until = time.time() + bound
+    while time.time() < until:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise Failure("waited %d s for %s" % (bound, what))
+
+
+def free_display():
+    for n in range(300, 400):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return n
+    raise Failure("no free X display")
+
+
+def frame(fb_dir):
+    """(pixel bytes, width, height, offsets of red, green, blue), or None."""
+    try:
+        with open(os.path.join(fb_dir, "Xvfb_screen0"), "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if len(data) < 100:
+        return None
+    head = struct.unpack(">25I", data[:100])
+    header_size, version, width, height, byte_order = head[0], head[1], head[4], head[5], head[7]
+    bits, line, masks, ncolors = head[11], head[12], head[14:17], head[19]
+    if version != 7 or bits != 32 or line != width * 4:
+        return None
+    start = header_size + ncolors * 12
+    if len(data) < start + line * height:
+        return None
+    offsets = []
+    for m in masks:
+        k = {0xFF: 0, 0xFF00: 1, 0xFF0000: 2, 0xFF000000: 3}.get(m)
+        if k is None:
+            return None
+        offsets.append(k if byte_order == 0 else 3 - k)
+    return data[start:start + line * height], width, height, offsets
+
+
+def save_png(got, path):
+    px, width, height, (r, g, b) = got
+    rows = []
+    for y in range(height):
+        line = px[y * width * 4:(y + 1) * width * 4]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[r::4], line[g::4], line[b::4]
+        rows.append(b"\0" + bytes(rgb))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+
+
+def lit_in(got, box):
+    """Pixels brighter than near-black inside box (x, y, w, h)."""
+    px, width, height, (r, g, b) = got
+    x0, y0, w, h = box
+    lit = 0
+    for y in range(max(y0, 0), min(y0 + h, height)):
+        row = px[(y * width + max(x0, 0)) * 4:(y * width + min(x0 + w, width)) * 4]
+        for o in (r, g, b):
+            lit += sum(1 for v in row[o::4] if v > 40)
+    return lit
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def stop(proc):
+    if proc and proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def geometry(env, window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", window], env=env, capture_output=True, text=True,
+                         timeout=WAIT_S).stdout
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("Geometry:"):
+            w, h = line.split()[1].split("x")
+            return int(w), int(h)
+    raise Failure("no geometry for window %s: %r" % (window, out))
+
+
+def one_run(quorvane, demo, work, name, screen, saved, fields):
+    """Runs the program once; returns (status, log, settings.ini, window
+    size seen, framebuffer, peak resident kB)."""
+    root = os.path.join(work, name)
+    shutil.rmtree(root, ignore_errors=True)
+    data, fb_dir = os.path.join(root, "data"), os.path.join(root, "fb")
+    os.makedirs(data)
+    os.makedirs(fb_dir)
+    with open(os.path.join(data, "settings.ini"), "w") as f:
+        f.write("update_check = 0\nwindow_w = %d\nwindow_h = %d\n" % saved)
+    display = free_display()
+    xvfb = program = None
+    try:
+        xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", screen, "-fbdir", fb_dir, "-nolisten",
+                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("Xvfb", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display))
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": root, "DISPLAY": ":%d" % display,
+               "VF4_DATA": data, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy", "VF4_CLOCK": "fixed",
+               "OMBREL_NO_DIALOGS": "1", "OMBREL_NO_RELAUNCH": "1", "OMBREL_HIDDEN": "1"}
+        program = subprocess.Popen([quorvane, "--interp", "--no-sound", "--window", "--fields", str(fields), demo],
+                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        log_path = os.path.join(data, "log.txt")
+        wait_for("the game", lambda: "game: vf4cart from" in read(log_path) or program.poll() is not None)
+        window = wait_for("the window", lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Quorvane$"], env=env, capture_output=True, text=True,
+            timeout=WAIT_S).stdout.split())[0]
+        # Some fields drawn into it.
+        wait_for("pictures", lambda: "window size" in read(log_path) or "display " in read(log_path))
+        time.sleep(1.5)
+        size = geometry(env, window)
+        got = wait_for("the framebuffer", lambda: frame(fb_dir))
+        try:
+            status = program.wait(timeout=WAIT_S * 2)
+        except subprocess.TimeoutExpired:
+            status = "still running after %d s" % (WAIT_S * 2)  # far slower than its fields
+            stop(program)
+        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        program = None
+        return status, read(log_path), read(os.path.join(data, "settings.ini")), size, got, peak
+    finally:
+        stop(program)
+        stop(xvfb)
+
+
+def setting(text, key):
+    for line in text.splitlines():
+        if line.startswith(key + " = "):
+            return int(line.split(" = ")[1])
+    return None
+
+
+def main():
+    quorvane, demo, work = sys.argv[1:4]
+    failures = []
+
+    def check(ok, what):
+        if not ok:
+            failures.append(what)
+
+    status, log, ini, size, got, peak = one_run(quorvane, demo, work, "lowered", "1280x800x24", (16384, 16384), 900)
+    lowered_peak = peak
+    save_png(got, os.path.join(work, "lowered.png"))
+    check(status == 0, "lowered: status %s" % status)
+    check("window: the saved size 16384 x 16384 is larger than the largest screen (1280 x 800), 1280 x 800 instead"
+          in log, "lowered: no line saying so")
+    check(size[0] <= 1280 and size[1] <= 800, "lowered: a window of %d x %d on a screen of 1280 x 800" % size)
+    check(lit_in(got, (0, 0, 1280, 800)) > 1000, "lowered: nothing drawn on the screen")
+    check(peak < 1024 * 1024, "lowered: a peak of %d kB" % peak)
+    w, h = setting(ini, "window_w"), setting(ini, "window_h")
+    check(w is not None and h is not None and 0 < w <= 1280 and 0 < h <= 800,
+          "lowered: settings.ini remembers %r x %r" % (w, h))
+
+    status, log, ini, size, got, peak = one_run(quorvane, demo, work, "refused", "20000x1000x24", (16385, 600), 600)
+    check(status == 0, "refused: status %s" % status)
+    check("window: the saved size 16385 x 600 could not be opened" in log and "the default size instead" in log,
+          "refused: no fallback line")
+    check(size == (1280, 720), "refused: a window of %d x %d" % size)
+    check("window_w = 16385" not in ini, "refused: the size is still remembered")
+
+    if failures:
+        for f in failures:
+            print("FAILED:", f)
+        print(log)
+        return 1
+    print("x11 window: both runs as they should be (the lowered run's peak %d kB); its screen is in %s" %
+          (lowered_peak, os.path.join(work, "lowered.png")))
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except Failure as e:
+        print("FAILED:", e)
+        sys.exit(1)
