@@ -412,8 +412,8 @@ def rooms2_rejoin(args):
     zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
     port_file = os.path.join(work, "lobby.port")
     lobby_err = open(os.path.join(work, "lobby.txt"), "w")
-    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
-                              "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
+    lobby = tied.popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                        "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
     procs, sides, failures = [], [], []
     until = time.time() + 240
 
@@ -426,8 +426,8 @@ def rooms2_rejoin(args):
         env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port,
                                         OMBREL_ROOM2_READY="now", VF3_TEST_LOCAL_IP="127.0.0.1"))
         err = open(os.path.join(side, err_name), "w")
-        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=err))
+        procs.append(tied.popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                stderr=err))
 
     def need(test, what):
         if not wait_for(test, until):

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +69,8 @@ protected:
             "PATH=" + (root / "bin").string(), "HOME=" + (root / "home").string(),
             "VF4_DATA=" + (root / "data").string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
             "VF4_CLOCK=fixed", "OMBREL_NO_RELAUNCH=1"};
+        if (const char* mark = std::getenv("QV_TEST_RUN"))  // tools/test's mark of what the tests started
+            env.push_back(std::string("QV_TEST_RUN=") + mark);
         const std::string dir = (cwd.empty() ? root : cwd).string();
         const int out = ::open((root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err = ::open((root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
