@@ -4,10 +4,15 @@
     leftovers.py --stage NAME --token T --root DIR [--grace S]
 
 A process counts as the tests' when its environment holds QV_TEST_RUN=T
-(tools/test sets it for everything it starts; children inherit it) or when
-its command line names a path under DIR/build*/tests/ (a helper that was
-given an environment of its own). This process, its ancestors and zombies
-are passed over. Each one found is named, sent SIGTERM, and SIGKILL when it
+(tools/test sets it for everything it starts; children inherit it), or
+when its command line names a path under DIR/build*/tests/ (a helper that
+was given an environment of its own) and it was left: it, or the run of
+such processes it descends from, lost the parent that started it and was
+taken in by process 1 or a subreaper, both ancestors of this check (or it
+is the child of one of them, as tools/test's own commands are). A compiler
+that a build of another tree is running in the same checkout names such
+paths too, but its build still runs it. This process, its ancestors and
+zombies are passed over. Each one found is named, sent SIGTERM, and SIGKILL when it
 is still there after the grace time; the exit status is then 1, else 0.
 """
 import argparse
@@ -54,23 +59,45 @@ def found(token, root):
     marker = b"QV_TEST_RUN=" + os.fsencode(token) if token else None
     under = re.compile(rb"(^|\0|=)" + re.escape(os.fsencode(root)) + rb"/build[^/\0]*/tests/") if root else None
     relative = re.compile(rb"(^|\0|=)(\./)?build[^/\0]*/tests/")
+
+    def names_the_tree(pid):
+        cmdline = read("/proc/%d/cmdline" % pid)
+        if under is None:
+            return False
+        if under.search(cmdline):
+            return True
+        if relative.search(cmdline):
+            try:
+                return os.path.realpath("/proc/%d/cwd" % pid) == os.path.realpath(root)
+            except OSError:
+                pass
+        return False
+
     skip = ancestors()
+
+    def left(pid):
+        seen = set()
+        while pid > 1 and pid not in seen:
+            seen.add(pid)
+            up = parent(pid)
+            if up <= 1 or up in skip:
+                return True
+            if not names_the_tree(up):
+                return False
+            pid = up
+        return False
+
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
         pid = int(name)
         if pid in skip or state(pid) in (b"Z", b"X", b""):
             continue
-        cmdline = read("/proc/%d/cmdline" % pid)
         hit = marker is not None and marker in read("/proc/%d/environ" % pid).split(b"\0")
-        if not hit and under is not None:
-            hit = bool(under.search(cmdline))
-            if not hit and relative.search(cmdline):
-                try:
-                    hit = os.path.realpath("/proc/%d/cwd" % pid) == os.path.realpath(root)
-                except OSError:
-                    pass
+        if not hit:
+            hit = names_the_tree(pid) and left(pid)
         if hit:
+            cmdline = read("/proc/%d/cmdline" % pid)
             yield pid, cmdline.replace(b"\0", b" ").decode(errors="replace").strip()
 
 
