@@ -1,8 +1,11 @@
 // Sound chip speed: 64 voices of mixed formats with filters and LFOs, a
 // 128-step DSP program with ring-buffer access and the ARM running a busy
-// driver. Prints ns_per_sample=X (real time allows 22,675 ns per sample).
+// driver. Prints ns_per_sample=X (real time allows 22,675 ns per sample) and
+// sound_hash=H, FNV-1a over every output sample of the run (not timed), so
+// that a change made for speed is shown to leave the sound as it was.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +18,19 @@
 #include "tests/support/programs.h"
 
 QV_PROGRAM(aica_driver);
+
+namespace {
+
+uint64_t fnv1a(const std::vector<int16_t>& samples, uint64_t h) {
+    for (const int16_t s : samples) {
+        const auto u = static_cast<uint16_t>(s);
+        h = (h ^ (u & 0xFF)) * 0x100000001B3ull;
+        h = (h ^ (u >> 8)) * 0x100000001B3ull;
+    }
+    return h;
+}
+
+}  // namespace
 
 
 int main(int argc, char** argv) {
@@ -49,6 +65,7 @@ int main(int argc, char** argv) {
     if (!without("noarm")) a.set_arm_reset(0, 0);
 
     for (int i = 0; i < 2000; ++i) a.sample_event();
+    uint64_t hash = fnv1a(out, 0xCBF29CE484222325ull);
     if (without("stop")) return 0;  // set-up only, for instruction counting
     // The best of five rounds: the figure is the chip's cost, not the host's noise.
     const bool quick = without("quick");  // one short round, for instruction counting
@@ -60,8 +77,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < samples; ++i) a.sample_event();
         const auto t1 = std::chrono::steady_clock::now();
         ns = std::min(ns, std::chrono::duration<double, std::nano>(t1 - t0).count() / samples);
+        hash = fnv1a(out, hash);
     }
     std::printf("ns_per_sample=%.1f\n", ns);
+    std::printf("sound_hash=%016llx\n", static_cast<unsigned long long>(hash));
     std::printf("active_voices %d\n", __builtin_popcountll(a.active_mask));
     std::printf("dsp_entries %u\n", a.dsp.count);
     return 0;

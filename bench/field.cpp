@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
     // Both runs cover the same fields: compiled code must leave the state
     // the interpreter leaves.
     std::printf("same_state=%s\n", interp.state == rec.state ? "yes" : "no");
-    std::printf("goal_ms_per_field_interp=12 %s\n", interp.ms_per_field <= 12.0 ? "met" : "not_met");
-    std::printf("goal_ms_per_field_rec=5 %s\n", rec.ms_per_field <= 5.0 ? "met" : "not_met");
+    std::printf("goal_ms_per_field_interp=9 %s\n", interp.ms_per_field <= 9.0 ? "met" : "not_met");
+    std::printf("goal_ms_per_field_rec=2.5 %s\n", rec.ms_per_field <= 2.5 ? "met" : "not_met");
     std::fflush(stdout);
     if (shares) {
         print_shares("interp", false);

@@ -4,8 +4,10 @@
 // nothing changed (draw_unchanged_ms), and a selection move: the page laid
 // out again (select_layout_ms), the frame drawn (draw_select_ms) and the
 // whole move, layout and frame, to rows of their own help (select_move_ms)
-// and of the page's (select_move_same_help_ms). With --png the picture is
-// written out to be looked at.
+// and of the page's (select_move_same_help_ms). picture_hash is FNV-1a over
+// the pictures drawn at the end of each part (not timed), so that a faster
+// menu is shown to draw the same pixels. With --png the picture is written
+// out to be looked at.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +30,13 @@ void write_png(const char* path, const ui::rgba_image& img) {
     if (!::write_png(path, reinterpret_cast<const std::uint32_t*>(img.px.data()), std::uint32_t(img.w),
                      std::uint32_t(img.h), error))
         std::fprintf(stderr, "menu: couldn't write %s: %s\n", path, error.c_str());
+}
+
+// FNV-1a, 64 bits, over the picture's bytes.
+std::uint64_t fnv1a(const ui::rgba_image& img, std::uint64_t h) {
+    for (std::uint8_t b : img.px)
+        h = (h ^ b) * 0x100000001B3ull;
+    return h;
 }
 
 }  // namespace
@@ -76,6 +85,7 @@ int main(int argc, char** argv) {
         menu.compose(img);  // a frame with nothing changed
         same = std::min(same, ms_since(t));
     }
+    std::uint64_t hash = fnv1a(img, 0xCBF29CE484222325ull);
     double select_layout = 1e9, select_draw = 1e9;
     for (int run = 0; run < 5; ++run) {
         auto t = std::chrono::steady_clock::now();
@@ -86,6 +96,7 @@ int main(int argc, char** argv) {
         menu.compose(img);
         select_draw = std::min(select_draw, ms_since(t));
     }
+    hash = fnv1a(img, hash);
     // What a player's key press costs the main thread: the move, its layout
     // and the frame.
     auto move_ms = [&](int first) {
@@ -106,9 +117,11 @@ int main(int argc, char** argv) {
     menu.replace(shared, 2);
     menu.compose(img);
     const double move_same = move_ms(3);
+    hash = fnv1a(img, hash);
     std::printf("page_build_ms=%.3f\ndraw_ms=%.3f\ndraw_unchanged_ms=%.3f\n", build, draw, same);
     std::printf("select_layout_ms=%.3f\ndraw_select_ms=%.3f\n", select_layout, select_draw);
     std::printf("select_move_ms=%.3f\nselect_move_same_help_ms=%.3f\n", move, move_same);
+    std::printf("picture_hash=%016llx\n", static_cast<unsigned long long>(hash));
     if (png) {
         ui::menu_page root;
         for (const char* l : {"Resume", "Display", "日本語 한국어 简体中文", "Quit"}) {

@@ -1070,7 +1070,7 @@ struct SliceOffers {
                 c.pc = a + 2;
                 c.execute_timed(fetch(c, a));
             }
-        } while (c.budget >= 1);
+        } while (c.budget >= 1 && (c.transfer & TRANSFER_TICKED) == 0);
         return;
     }
     c.transfer |= TRANSFER_DIRECT;
@@ -1083,7 +1083,7 @@ struct SliceOffers {
             const bool ran = c.rec->run(c);
             offers.read();
             if (ran) {
-                if (c.budget < 1) return;
+                if (c.budget < 1 || (c.transfer & TRANSFER_TICKED) != 0) return;
                 // Where compiled code left off may be a computed target it
                 // has no code for.
                 c.transfer = TRANSFER_COMPUTED;
@@ -1115,10 +1115,15 @@ inline void run_slice(Cpu& c) {
     else interpret_rest(c);
 }
 
-// End of a slice: one tick, the interrupt check, and whether to return.
+// End of a slice: one tick (unless compiled code made it), the interrupt
+// check, and whether to return.
 inline bool slice_end(Cpu& c) {
-    c.budget += SLICE_CYCLES;
-    c.bus->tick();
+    if ((c.transfer & TRANSFER_TICKED) != 0) [[unlikely]] {
+        c.transfer &= ~TRANSFER_TICKED;
+    } else {
+        c.budget += SLICE_CYCLES;
+        c.bus->tick();
+    }
     if (c.effective != 0) c.take_interrupt();
     return c.running == 0;
 }

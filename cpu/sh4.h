@@ -75,6 +75,10 @@ inline constexpr uint32_t TRANSFER_DIRECT = 1, TRANSFER_COMPUTED = 2;
 // them back before anything else sees the budget.
 inline constexpr uint32_t TRANSFER_STOPPED = 8;
 inline constexpr int32_t TRANSFER_STOP_CYCLES = 1 << 30;
+// Set by compiled code that ran out of budget inside run(), made the
+// slice's tick itself and left: the run loop then only takes an interrupt
+// and tests `running`, as after its own tick.
+inline constexpr uint32_t TRANSFER_TICKED = 16;
 
 // One 2 MB block of the 29-bit address space for instruction fetches
 // outside system RAM: plain memory at base, indexed by address & mask (even,
@@ -311,7 +315,9 @@ public:
     uint32_t maps_epoch = 0;
 
     virtual void watch_all_pages() = 0;                              // slot 0
-    // True when compiled code executed (and charged budget itself).
+    // True when compiled code executed (and charged budget itself); inside
+    // Cpu::run it may also have made slice ends' ticks, the last one
+    // marked TRANSFER_TICKED in `transfer`.
     virtual bool run(Cpu& cpu) = 0;                                  // slot 1
     // A data write hit a watched page (offset = address & 0x1FFFFFF).
     virtual void note_write(uint32_t offset, uint32_t length) = 0;   // slot 2

@@ -15,6 +15,7 @@ Aica::Aica() {
     arm.bus = this;
     tables_ = &aica::tables();
     set_vector_output(true);
+    voice_records_loaded();
 }
 
 Aica::~Aica() = default;
@@ -48,6 +49,7 @@ void Aica::reset() {
         for (uint32_t o = 0; o < 0x80; o += 2) key_on_off(n, o, 2);
         Voice& v = voices[n];
         v.active = 0;
+        inactive_voices_ |= 1ull << n;
         v.eg_state = EG_RELEASE;
         v.level = LEVEL_SILENT;
         v.position = 0;

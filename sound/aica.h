@@ -332,16 +332,23 @@ private:
     }
     // Every sounding voice, adding to {left, right, music left, music right} and MIXS.
     void run_voices(int32_t sums[4]);
-    // The output stage's inputs of a voice: its interpolated sample and
-    // the level factors of its left, right and effect send.
-    struct VoiceInput {
-        int32_t sample, left, right, send;
-    };
-    void keep_input(int n, const VoiceInput& in);
+    // The output stage's inputs of a voice: its interpolated sample, and
+    // the level factors of its left, right and effect send for the
+    // envelope's attenuation h (taken before the step moved the envelope).
+    void keep_input(const Voice& v, int n, int32_t sample, int32_t h);
     // One sample of a voice but its output, whose inputs it leaves in the
-    // lanes for mix_voices.
+    // lanes for mix_voices, as a voice of this format (0-4) and filter
+    // setting. v is voices[n] and the step reaches the record only through
+    // v (restrict: the lanes and registers are not the record).
+    void voice_step(Voice& __restrict v, int n, uint32_t format, bool filter);
+    // The samples at a position for a voice of this format (decode_at's).
+    void decode_as(Voice& v, uint32_t format, uint32_t position, bool last);
+    // Every voice of `mask`, all of one format and filter setting.
     template <int Format, bool Filter>
-    void voice_step_as(Voice& v, int n);
+    void run_voice_class(uint64_t mask);
+    // Files voice n under its format and filter setting; run after every
+    // change of either (they are derived from the registers, or loaded).
+    void classify_voice(int n);
     // The output stage of every voice stepped this sample: filter and
     // levels, adding to sums and MIXS.
     void mix_voices(int32_t sums[4]);
@@ -357,7 +364,8 @@ private:
     // end, kept only with `take` (read either way).
     template <int Format>
     void read_samples_if(Voice& v, uint32_t position, bool take);
-    void stop_voice(int n);
+    // Voice n, v, stops (v is how the step names it).
+    void stop_voice(Voice& v, int n);
     void key_on_off_all();
     void write_timer(int t);
     void write_pending(uint32_t r, uint32_t value, int size);
@@ -427,6 +435,13 @@ private:
 
     // Host caches, checked against their keys before use.
     AttackDivider attack_dividers_[VOICE_COUNT];
+    // The voices by class, min(format x 2 + filter_on, 9), and those with
+    // filter_on: kept by classify_voice, so the sample does not sort them.
+    uint64_t voice_classes_[10]{};
+    uint64_t filter_voices_ = 0;
+    // Bit n set exactly when voices[n].active is 0: a voice in the active
+    // mask but not active (only a loaded state can hold one) is skipped.
+    uint64_t inactive_voices_ = ~0ull;
 
     // The voices' output stage, one array per value so that several voices
     // run at once. The filter state here is the live one (the records'
@@ -438,6 +453,9 @@ private:
         alignas(32) int32_t residual[VOICE_COUNT]{};
         alignas(32) int32_t input[VOICE_COUNT]{};     // interpolated sample, then filtered
         alignas(32) int32_t level[3][VOICE_COUNT]{};  // left, right, send factors
+        // The attenuation h the level factors are for; NO_LEVELS when the
+        // static attenuations changed since.
+        int32_t level_key[VOICE_COUNT]{};
         alignas(32) int32_t send[VOICE_COUNT]{};      // the effect send out
         // Filter coefficients for filter_key[n]; residual_mask is 0 with
         // exponent 0 (the carried fraction is dropped), else all ones.
@@ -448,6 +466,7 @@ private:
         uint64_t filter_key[VOICE_COUNT]{};
         uint64_t stepped = 0, filtered = 0, music = 0;  // voice bits of this sample
     };
+    static constexpr int32_t NO_LEVELS = INT32_MIN;
     VoiceLanes lanes_;
     bool vector_output_ = false;
 

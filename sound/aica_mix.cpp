@@ -37,10 +37,14 @@ Aica::Voice Aica::voice_record(int n) const {
 }
 
 void Aica::voice_records_loaded() {
+    inactive_voices_ = 0;
     for (int n = 0; n < VOICE_COUNT; ++n) {
+        if (!voices[n].active) inactive_voices_ |= 1ull << n;
         lanes_.y1[n] = voices[n].y1;
         lanes_.y2[n] = voices[n].y2;
         lanes_.residual[n] = voices[n].residual;
+        lanes_.level_key[n] = NO_LEVELS;
+        classify_voice(n);
     }
 }
 

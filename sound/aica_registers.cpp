@@ -257,6 +257,7 @@ void Aica::key_on_off(int n, uint32_t o, int size) {
         v.format = (r0 & 0x400) ? FMT_NOISE : static_cast<uint8_t>((r0 >> 7) & 3);
         v.loop = (r0 >> 9) & 1;
         v.loop_link = (reg16(base + 0x14) >> 14) & 1;
+        classify_voice(n);
     };
     auto derive_start = [&] {
         uint32_t r0 = reg16(base);

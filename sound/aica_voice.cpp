@@ -31,6 +31,7 @@ void Aica::key_on(int n) {
     Voice& v = voices[n];
     v.active = 1;
     active_mask |= 1ull << n;
+    inactive_voices_ &= ~(1ull << n);
     v.eg_state = EG_ATTACK;
     v.level = 0x2800000;
     v.feg_state = 0;
@@ -80,9 +81,11 @@ void Aica::set_filter(int n) {
         if ((voice_reg(*this, n, o) & 0x1FF8) != 0x1FF8) open = false;
     if ((r28 & 0x20) || open) {
         v.filter_on = 0;
+        classify_voice(n);
         return;
     }
     v.filter_on = 1;
+    classify_voice(n);
     v.q_coef = aica::q_table[q];
     const aica::Tables& t = aica::tables();
     const uint32_t r14 = voice_reg(*this, n, 0x14);
@@ -129,6 +132,7 @@ void Aica::set_levels(int n) {
         v.att_right = d + p;
     }
     v.att_send = aica::att16[(r20 >> 4) & 0xF] + tl;
+    lanes_.level_key[n] = NO_LEVELS;
 }
 
 }  // namespace naomi2

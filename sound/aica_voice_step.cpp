@@ -91,44 +91,53 @@ inline void lfo_step(Aica::Voice& v, const aica::Tables& t) {
 
 }  // namespace
 
-[[gnu::always_inline]] inline void Aica::keep_input(int n, const VoiceInput& in) {
-    lanes_.input[n] = in.sample;
-    lanes_.level[0][n] = in.left;
-    lanes_.level[1][n] = in.right;
-    lanes_.level[2][n] = in.send;
+[[gnu::always_inline]] inline void Aica::keep_input(const Voice& v, int n, int32_t sample, int32_t h) {
+    lanes_.input[n] = sample;
+    // The level factors change only with the envelope's attenuation (the
+    // static ones clear the key when they change), which moves far slower
+    // than the samples.
+    if (h == lanes_.level_key[n]) [[likely]]
+        return;
+    const aica::Tables& t = *tables_;
+    uint32_t index[3];
+    level_indices(v, h, index);
+    lanes_.level[0][n] = t.level[index[0]];
+    lanes_.level[1][n] = t.level[index[1]];
+    lanes_.level[2][n] = t.level[index[2]];
+    lanes_.level_key[n] = h;
 }
 
-void Aica::stop_voice(int n) {
-    Voice& v = voices[n];
+void Aica::stop_voice(Voice& v, int n) {
     v.active = 0;
     active_mask &= ~(1ull << n);
+    inactive_voices_ |= 1ull << n;
     v.eg_state = EG_RELEASE;
     set_reg16(static_cast<uint32_t>(n) * 0x80, reg16(static_cast<uint32_t>(n) * 0x80) & ~0x4000u);
     v.level = LEVEL_SILENT;
     v.position = 0;
 }
 
-template <int Format, bool Filter>
-void Aica::voice_step_as(Voice& v, int n) {
+// One function for every format and filter setting, chosen by branches
+// that each class loop takes the same way for all its voices: one copy of
+// the step's code in the instruction cache instead of ten.
+[[gnu::noinline]] void Aica::voice_step(Voice& __restrict v, int n, uint32_t format, bool filter) {
     const aica::Tables& t = *tables_;
-    constexpr bool adpcm = Format == FMT_ADPCM || Format == FMT_ADPCM_STREAM;
+    const bool adpcm = format == FMT_ADPCM || format == FMT_ADPCM_STREAM;
     const uint32_t base = static_cast<uint32_t>(n) * 0x80;
 
     // The output stage's inputs, taken before the step moves the state.
     const int32_t f = static_cast<int32_t>(v.fraction);
     const int32_t s = ((((0x400 - f) * v.sample) >> 10) + ((f * v.next_sample) >> 10)) * 16;
-    if constexpr (Filter) {
+    if (filter) {
         if (lanes_.filter_key[n] != filter_key(v.cutoff, v.q_coef)) filter_coefficients(n, v.cutoff, v.q_coef);
     }
     // The envelope's part of the attenuation needs no bound of its own:
     // the three attenuations are never negative, so min(255, h + att)
     // clamps both at once.
     const int32_t h = (regs[base + 0x28] & 0x40) ? 0 : (v.level >> 18) + v.am;
-    uint32_t index[3];
-    level_indices(v, h, index);
-    // Stored last: the stores could alias the voice's fields and force
-    // every later field to be reloaded.
-    const VoiceInput out{s, t.level[index[0]], t.level[index[1]], t.level[index[2]]};
+    // Kept at once (the lanes are not the voice's record), so that neither
+    // value stays live through the step.
+    keep_input(v, n, s, h);
 
     switch (v.eg_state) {
     case EG_ATTACK:
@@ -162,14 +171,13 @@ void Aica::voice_step_as(Voice& v, int n) {
     default:
         v.level += v.release_rate;
         if (v.level >= LEVEL_SILENT) {
-            stop_voice(n);
-            keep_input(n, out);
+            stop_voice(v, n);
             return;
         }
         break;
     }
 
-    if constexpr (Filter) {
+    if (filter) {
         // A cutoff at its target (the filter envelope's sustain) leaves only
         // the state check.
         uint16_t flv;
@@ -177,12 +185,12 @@ void Aica::voice_step_as(Voice& v, int n) {
         const uint32_t target = (static_cast<uint32_t>(flv) & 0x1FFF) << 16;
         uint32_t cutoff = v.cutoff;
         if (cutoff != target) {
-            // Selects, not branches: voices move their cutoffs both ways.
-            const uint32_t rate = static_cast<uint32_t>(v.feg_rates[v.feg_state & 3]);
-            const bool up = cutoff < target;
-            const uint32_t distance = up ? target - cutoff : cutoff - target;
-            const uint32_t moved = up ? cutoff + rate : cutoff - rate;
-            cutoff = distance <= rate ? target : moved;
+            // A clamped step, no branch: voices move their cutoffs both
+            // ways, in no order a guess follows. Within the rate of the
+            // target the step lands on it; no sum leaves 32 bits.
+            const int64_t rate = v.feg_rates[v.feg_state & 3] & 0xFFFFFFFFll;
+            const int64_t diff = static_cast<int64_t>(target) - static_cast<int64_t>(cutoff);
+            cutoff = static_cast<uint32_t>(cutoff + std::clamp(diff, -rate, rate));
             v.cutoff = cutoff;
         }
         if (cutoff == target && v.feg_state < 2) v.feg_state += 1;
@@ -191,22 +199,27 @@ void Aica::voice_step_as(Voice& v, int n) {
     const uint32_t adv = (static_cast<uint32_t>(v.pm_mult * static_cast<int32_t>(v.step)) >> 10) + v.fraction;
     v.fraction = adv & 0x3FF;
     const uint32_t count = adv >> 10;
-    if constexpr (!adpcm) {
+    if (!adpcm) {
         if (v.position + count < v.loop_end) {
             // Every step stays before the loop end: only the last position
             // is read. No step at all is taken here too, the samples read
             // and dropped, as slow voices step in no pattern a guess follows.
-            if (v.loop_link && count && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start)
-                v.eg_state = EG_DECAY1;
+            if (v.loop_link) [[unlikely]] {
+                if (count && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start) v.eg_state = EG_DECAY1;
+            }
             v.position += count;
-            read_samples_if<Format>(v, v.position, count != 0);
+            if (format == FMT_PCM16)
+                read_samples_if<FMT_PCM16>(v, v.position, count != 0);
+            else if (format == FMT_PCM8)
+                read_samples_if<FMT_PCM8>(v, v.position, count != 0);
+            else
+                read_samples_if<FMT_NOISE>(v, v.position, count != 0);
             lfo_step(v, t);
-            keep_input(n, out);
             return;
         }
     }
     if (count) {
-        const uint32_t end = Format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
+        const uint32_t end = format == FMT_ADPCM_STREAM ? v.loop_end4 : v.loop_end;
         const uint32_t p = v.position + 1;
         const uint64_t last = static_cast<uint64_t>(v.position) + count;
         if (adpcm && wave && last + 1 < end && !(v.loop_start > v.position && v.loop_start <= last + 1)) {
@@ -230,7 +243,7 @@ void Aica::voice_step_as(Voice& v, int n) {
             // Every step stays before the loop end: only the last position is decoded.
             if (v.loop_link && v.eg_state == EG_ATTACK && v.position + count >= v.loop_start) v.eg_state = EG_DECAY1;
             v.position += count;
-            decode_at<Format>(v, v.position, true);
+            decode_as(v, format, v.position, true);
         } else {
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t p = v.position + 1;
@@ -245,48 +258,61 @@ void Aica::voice_step_as(Voice& v, int n) {
                         // sample's LFO step: the phase carries into a key-on
                         // without LFORE.
                         v.looped = 1;
-                        stop_voice(n);
+                        stop_voice(v, n);
                         break;
                     }
                 } else {
                     v.looped = 1;
                     if (!v.loop) {
-                        stop_voice(n);
+                        stop_voice(v, n);
                         break;
                     }
                     v.position = v.loop_start;
                 }
-                if (adpcm || i + 1 == count) decode_at<Format>(v, v.position, i + 1 == count);
+                if (adpcm || i + 1 == count) decode_as(v, format, v.position, i + 1 == count);
             }
         }
     }
 
     lfo_step(v, t);
-    keep_input(n, out);
+}
+
+void Aica::classify_voice(int n) {
+    const Voice& v = voices[n];
+    const uint64_t bit = 1ull << n;
+    for (uint64_t& c : voice_classes_) c &= ~bit;
+    const uint32_t filter = v.filter_on ? 1 : 0;
+    // A format above 4 (never derived, only loaded) runs as filtered noise.
+    voice_classes_[std::min<uint32_t>(v.format * 2u + filter, 9)] |= bit;
+    filter_voices_ = (filter_voices_ & ~bit) | (static_cast<uint64_t>(filter) << n);
+}
+
+template <int Format, bool Filter>
+[[gnu::always_inline]] inline void Aica::run_voice_class(uint64_t mask) {
+    for (; mask; mask &= mask - 1) {
+        const int n = __builtin_ctzll(mask);
+        voice_step(voices[n], n, Format, Filter);
+    }
 }
 
 void Aica::run_voices(int32_t sums[4]) {
-    uint64_t stepped = 0, filtered = 0, music = 0;
-    for (uint64_t mask = active_mask; mask; mask &= mask - 1) {
-        const int n = __builtin_ctzll(mask);
-        Voice& v = voices[n];
-        if (!v.active) continue;
-        const uint32_t filter = v.filter_on ? 1 : 0;
-        stepped |= 1ull << n;
-        filtered |= static_cast<uint64_t>(filter) << n;
-        switch (v.format * 2 + filter) {
-        case 2 * FMT_PCM16: voice_step_as<FMT_PCM16, false>(v, n); break;
-        case 2 * FMT_PCM16 + 1: voice_step_as<FMT_PCM16, true>(v, n); break;
-        case 2 * FMT_PCM8: voice_step_as<FMT_PCM8, false>(v, n); break;
-        case 2 * FMT_PCM8 + 1: voice_step_as<FMT_PCM8, true>(v, n); break;
-        case 2 * FMT_ADPCM: voice_step_as<FMT_ADPCM, false>(v, n); break;
-        case 2 * FMT_ADPCM + 1: voice_step_as<FMT_ADPCM, true>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM: voice_step_as<FMT_ADPCM_STREAM, false>(v, n); break;
-        case 2 * FMT_ADPCM_STREAM + 1: voice_step_as<FMT_ADPCM_STREAM, true>(v, n); break;
-        case 2 * FMT_NOISE: voice_step_as<FMT_NOISE, false>(v, n); break;
-        default: voice_step_as<FMT_NOISE, true>(v, n); break;
-        }
-    }
+    // Each class of format and filter runs its own loop: no jump through a
+    // table per voice, and the step's branches on the class go the same way
+    // all through a loop. Voices never touch each other's state, so the
+    // order they run in changes nothing.
+    const uint64_t stepped = active_mask & ~inactive_voices_;
+    const uint64_t* const c = voice_classes_;
+    run_voice_class<FMT_PCM16, false>(stepped & c[0]);
+    run_voice_class<FMT_PCM16, true>(stepped & c[1]);
+    run_voice_class<FMT_PCM8, false>(stepped & c[2]);
+    run_voice_class<FMT_PCM8, true>(stepped & c[3]);
+    run_voice_class<FMT_ADPCM, false>(stepped & c[4]);
+    run_voice_class<FMT_ADPCM, true>(stepped & c[5]);
+    run_voice_class<FMT_ADPCM_STREAM, false>(stepped & c[6]);
+    run_voice_class<FMT_ADPCM_STREAM, true>(stepped & c[7]);
+    run_voice_class<FMT_NOISE, false>(stepped & c[8]);
+    run_voice_class<FMT_NOISE, true>(stepped & c[9]);
+    uint64_t music = 0;
     if (music_threshold != 0) {
         for (uint64_t mask = stepped; mask; mask &= mask - 1) {
             const int n = __builtin_ctzll(mask);
@@ -294,7 +320,7 @@ void Aica::run_voices(int32_t sums[4]) {
         }
     }
     lanes_.stepped = stepped;
-    lanes_.filtered = filtered;
+    lanes_.filtered = stepped & filter_voices_;
     lanes_.music = music;
     if (stepped) mix_voices(sums);
 }
@@ -391,6 +417,16 @@ template <int Format>
     v.sample = (first & ~keep) | (v.sample & keep);
     v.next_sample = (second & ~keep) | (v.next_sample & keep);
     v.noise = (noise & ~keep) | (v.noise & keep);
+}
+
+void Aica::decode_as(Voice& v, uint32_t format, uint32_t p, bool last) {
+    switch (format) {
+    case FMT_PCM16: decode_at<FMT_PCM16>(v, p, last); break;
+    case FMT_PCM8: decode_at<FMT_PCM8>(v, p, last); break;
+    case FMT_ADPCM: decode_at<FMT_ADPCM>(v, p, last); break;
+    case FMT_ADPCM_STREAM: decode_at<FMT_ADPCM_STREAM>(v, p, last); break;
+    default: decode_at<FMT_NOISE>(v, p, last); break;
+    }
 }
 
 void Aica::fetch_samples(Voice& v, uint32_t p, bool last) {

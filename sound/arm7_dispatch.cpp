@@ -113,11 +113,13 @@ struct Handlers {
     using Entry = Handler;
     template <Handler H> static constexpr Entry of = H;
     template <Handler H> static constexpr Entry of_dp = H;
+    template <Handler H, Effects E> static constexpr Entry of_effects = H;
 };
 struct Steps {
     using Entry = Step;
     template <Handler H> static constexpr Entry of = &step<H>;
     template <Handler H> static constexpr Entry of_dp = &step_dp<H>;
+    template <Handler H, Effects E> static constexpr Entry of_effects = &step<H, E>;
 };
 
 // The specialised families, one handler per variant number.
@@ -158,7 +160,7 @@ constexpr typename P::Entry family_entry(Family f, uint32_t index, bool direct_b
         // Bit 7 belongs to an immediate shift amount; bit 4 picks the register shift.
         return F::dp_reg[((row & 0x1Fu) << 3) | (((low >> 1) & 3u) << 1) | (low & 1u)];
     case Family::dp_imm: return F::dp_imm[row & 0x1Fu];
-    case Family::multiply: return P::template of<&op_multiply>;
+    case Family::multiply: return P::template of_effects<&op_multiply, Effects::none>;
     case Family::mrs_cpsr: return P::template of<&op_mrs_cpsr>;
     case Family::mrs_spsr: return P::template of<&op_mrs_spsr>;
     case Family::msr_cpsr_reg: return P::template of<&op_msr_cpsr_reg>;
@@ -171,8 +173,8 @@ constexpr typename P::Entry family_entry(Family f, uint32_t index, bool direct_b
     case Family::transfer_imm: return F::transfer_imm[row & 0x1Fu];
     case Family::transfer_reg: return F::transfer_reg[((row & 0x1Fu) << 2) | ((low >> 1) & 3u)];
     case Family::block: return direct_blocks ? F::block[row & 0x1Fu] : P::template of<&op_block>;
-    case Family::branch: return P::template of<&op_branch<false>>;
-    case Family::branch_link: return P::template of<&op_branch<true>>;
+    case Family::branch: return P::template of_effects<&op_branch<false>, Effects::flow>;
+    case Family::branch_link: return P::template of_effects<&op_branch<true>, Effects::flow>;
     case Family::swi: return P::template of<&op_swi>;
     }
     return P::template of<&op_undefined>;

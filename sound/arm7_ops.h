@@ -23,7 +23,13 @@ extern const std::array<Handler, 4096> run_table;
 // followed by the next fetch and dispatch.
 using Step = void (*)(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask);
 extern const std::array<Step, 4096> step_table;
-template <Handler H>
+// What a handler may change besides registers, flags, memory and its
+// cycles: `any` (the flow, the mode, the FIQ request, running: a bus access
+// reaches the chip's registers), `flow` (only where the next fetch is) or
+// `none`. After a `none` or `flow` handler the boundary's FIQ request is
+// still the one found clear before it, and the processor still runs.
+enum class Effects { any, flow, none };
+template <Handler H, Effects E = Effects::any>
 void step(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask);
 template <Handler H>
 void step_dp(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask);

@@ -24,8 +24,8 @@ void op_swi(Cpu& c, uint32_t) {
     c.enter_swi();
 }
 
-ARM7_STEP_OF(&op_branch<false>)
-ARM7_STEP_OF(&op_branch<true>)
+ARM7_STEP_EFFECTS_OF(&op_branch<false>, Effects::flow)
+ARM7_STEP_EFFECTS_OF(&op_branch<true>, Effects::flow)
 ARM7_STEP_OF(&op_swi)
 
 }  // namespace arm7

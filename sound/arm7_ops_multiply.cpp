@@ -48,6 +48,6 @@ void op_multiply(Cpu& c, uint32_t insn) {
     c.budget += multiply_steps(x) + (A ? 2 : 1);
 }
 
-ARM7_STEP_OF(&op_multiply)
+ARM7_STEP_EFFECTS_OF(&op_multiply, Effects::none)
 
 }  // namespace arm7

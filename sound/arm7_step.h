@@ -35,19 +35,47 @@ namespace arm7 {
     c.pc = at;
 }
 
+
+// The next instruction after a handler that changed no status: as run_on,
+// without testing the FIQ request again.
+[[gnu::always_inline]] inline void run_on_quiet(Cpu& c, int32_t budget, uint32_t at, const uint8_t* fetch_base,
+                                                uint32_t fetch_mask) {
+    if (budget < 0) {
+        const uint32_t next = at + 4;
+        c.r[15] = at + 8;
+        const uint32_t insn = naomi2::load_le32(fetch_base + (at & fetch_mask));
+        c.pc = next;
+        budget += INSN_CYCLES;
+        if ((insn >> 28) == 0xE || condition_passes(c.flags, insn))
+            return step_table[dispatch_index(insn)](c, insn, budget, fetch_base, fetch_mask);
+        return run_on(c, budget, next, fetch_base, fetch_mask);
+    }
+    c.budget = budget;
+    c.pc = at;
+}
+
 // One instruction: the handler adds its extra cycles to a zeroed c.budget
 // and sets c.pc only when it changes the flow.
-template <Handler H>
+template <Handler H, Effects E>
 [[gnu::flatten]] void step(Cpu& c, uint32_t insn, int32_t budget, const uint8_t* fetch_base, uint32_t fetch_mask) {
-    c.budget = 0;
-    H(c, insn);
-    budget += c.budget;
-    const uint32_t at = c.pc;
-    if (!c.running) [[unlikely]] {
-        c.budget = budget;
-        return;
+    if constexpr (E == Effects::any) {
+        c.budget = 0;
+        H(c, insn);
+        budget += c.budget;
+        const uint32_t at = c.pc;
+        if (!c.running) [[unlikely]] {
+            c.budget = budget;
+            return;
+        }
+        return run_on(c, budget, at, fetch_base, fetch_mask);
+    } else {
+        // Read before the handler: its register stores could alias pc.
+        const uint32_t next = c.pc;
+        c.budget = 0;
+        H(c, insn);
+        budget += c.budget;
+        return run_on_quiet(c, budget, E == Effects::flow ? c.pc : next, fetch_base, fetch_mask);
     }
-    return run_on(c, budget, at, fetch_base, fetch_mask);
 }
 
 // The run_table handler of `insn`, called out of line, then the run goes
@@ -63,10 +91,12 @@ template <Handler H>
                               uint32_t fetch_mask) {
     if (((insn >> 12) & 15u) == 15u) [[unlikely]]
         return step_out_of_line(c, insn, budget, fetch_base, fetch_mask);
-    return step<H>(c, insn, budget, fetch_base, fetch_mask);
+    // Rd is not R15: the operation changes no flow and no status.
+    return step<H, Effects::none>(c, insn, budget, fetch_base, fetch_mask);
 }
 
 #define ARM7_STEP_OF(h) template void step<h>(Cpu&, uint32_t, int32_t, const uint8_t*, uint32_t);
+#define ARM7_STEP_EFFECTS_OF(h, e) template void step<h, e>(Cpu&, uint32_t, int32_t, const uint8_t*, uint32_t);
 #define ARM7_STEP_DP_OF(h) template void step_dp<h>(Cpu&, uint32_t, int32_t, const uint8_t*, uint32_t);
 
 }  // namespace arm7

@@ -203,6 +203,7 @@ bool Aica::dsp_generate_native() {
         }
     }
 
+    asmjit::Label decode_stub, encode_stub;  // made at their first use
     for (uint32_t i = 0; i < dsp_op_count_; ++i) {
         const DspOp& op = dsp_ops_[i];
         const Live& u = uses[i];
@@ -275,58 +276,21 @@ bool Aica::dsp_generate_native() {
             }
             const uint32_t word_mask = table ? 0xFFFF : ring_mask;
             if (op.adreb_mask || !table) a.and_(x86::eax, word_mask);
-            // Where the ring cannot pass the end of wave memory the base
-            // goes into the address itself and nothing wraps.
-            const bool wraps = ring_base + 2 * word_mask > 0x7FFFFF;
-            x86::Mem word = x86::word_ptr(x86::r13, x86::rax, 1, static_cast<int32_t>(ring_base));
-            if (wraps) {
-                a.lea(x86::eax, x86::ptr(x86::rax, x86::rax, 0, static_cast<int32_t>(ring_base)));
-                a.and_(x86::eax, 0x7FFFFF);
-                word = x86::word_ptr(x86::r13, x86::rax);
-            }
+            // The routines take the byte address in eax: where the ring
+            // cannot pass the end of wave memory nothing wraps.
+            a.lea(x86::eax, x86::ptr(x86::rax, x86::rax, 0, static_cast<int32_t>(ring_base)));
+            if (ring_base + 2 * word_mask > 0x7FFFFF) a.and_(x86::eax, 0x7FFFFF);
+            // The float conversions are shared routines at the end of the
+            // code: each access calls one instead of carrying its own copy,
+            // which keeps the code that runs every sample small.
             if (read) {
-                a.movzx(x86::edx, word);
-                a.mov(x86::ebx, x86::edx);
-                a.shr(x86::ebx, 11);
-                a.and_(x86::edx, 0x7FF);
-                a.shl(x86::edx, 19);
-                a.mov(x86::rcx, field(offsetof(Frame, decode), 8));
-                a.or_(x86::edx, x86::dword_ptr(x86::rcx, x86::rbx, 3));
-                a.sar(x86::edx, 8);
-                a.mov(x86::ecx, x86::dword_ptr(x86::rcx, x86::rbx, 3, 4));
-                a.sar(x86::edx, x86::cl);
+                if (!decode_stub.isValid()) decode_stub = a.newLabel();
+                a.call(decode_stub);
                 a.mov(field(READS + 4u * op.mrd_slot, 4), x86::edx);
             }
             if (write) {
-                // k = min(12, leading zeros of (u ^ u << 1) in 24 bits):
-                // those 24 bits at the top, bit 19 set to cap the count at
-                // 12; with bit 20 set instead it is min(k, 11), the shift.
-                a.lea(x86::ebx, x86::ptr(x86::rbp, x86::rbp));
-                a.xor_(x86::ebx, x86::ebp);
-                a.shl(x86::ebx, 8);
-                a.mov(x86::ecx, x86::ebx);
-                a.or_(x86::ebx, 0x80000);
-                a.or_(x86::ecx, 0x100000);
-                a.lzcnt(x86::ebx, x86::ebx);
-                a.lzcnt(x86::ecx, x86::ecx);
-                a.mov(x86::edx, x86::ebp);
-                a.shl(x86::edx, x86::cl);
-                a.shr(x86::edx, 11);
-                a.and_(x86::edx, 0x7FF);
-                a.shl(x86::ebx, 11);
-                a.or_(x86::edx, x86::ebx);
-                a.mov(x86::ebx, x86::ebp);  // bit 23, the sign, to bit 15
-                a.shr(x86::ebx, 8);
-                a.and_(x86::ebx, 0x8000);
-                a.or_(x86::edx, x86::ebx);
-                a.mov(word, x86::dx);
-                if (stamped) {
-                    if (!wraps) a.lea(x86::eax, x86::ptr(x86::rax, x86::rax, 0, static_cast<int32_t>(ring_base)));
-                    a.shr(x86::eax, 12);
-                    a.mov(x86::rcx, field(offsetof(Frame, stamps), 8));
-                    a.mov(x86::ebx, field(offsetof(Frame, stamp), 4));
-                    a.mov(x86::dword_ptr(x86::rcx, x86::rax, 2), x86::ebx);
-                }
+                if (!encode_stub.isValid()) encode_stub = a.newLabel();
+                a.call(encode_stub);
             }
         }
         if (u.frc) {
@@ -362,6 +326,57 @@ bool Aica::dsp_generate_native() {
     a.add(x86::rsp, 8);
     for (int r = 5; r >= 0; --r) a.pop(saved[r]);
     a.ret();
+
+    const x86::Mem word = x86::word_ptr(x86::r13, x86::rax);
+    if (decode_stub.isValid()) {
+        // edx = the float at byte address eax, decoded; ebx and ecx spent.
+        a.bind(decode_stub);
+        a.movzx(x86::edx, word);
+        a.mov(x86::ebx, x86::edx);
+        a.shr(x86::ebx, 11);
+        a.and_(x86::edx, 0x7FF);
+        a.shl(x86::edx, 19);
+        a.mov(x86::rcx, field(offsetof(Frame, decode), 8));
+        a.or_(x86::edx, x86::dword_ptr(x86::rcx, x86::rbx, 3));
+        a.sar(x86::edx, 8);
+        a.mov(x86::ecx, x86::dword_ptr(x86::rcx, x86::rbx, 3, 4));
+        a.sar(x86::edx, x86::cl);
+        a.ret();
+    }
+    if (encode_stub.isValid()) {
+        // SHIFTED (ebp) encoded and stored at byte address eax, its page
+        // stamped; ebx, ecx, edx and eax spent.
+        a.bind(encode_stub);
+        // k = min(12, leading zeros of (u ^ u << 1) in 24 bits): those 24
+        // bits at the top, bit 19 set to cap the count at 12; with bit 20
+        // set instead it is min(k, 11), the shift.
+        a.lea(x86::ebx, x86::ptr(x86::rbp, x86::rbp));
+        a.xor_(x86::ebx, x86::ebp);
+        a.shl(x86::ebx, 8);
+        a.mov(x86::ecx, x86::ebx);
+        a.or_(x86::ebx, 0x80000);
+        a.or_(x86::ecx, 0x100000);
+        a.lzcnt(x86::ebx, x86::ebx);
+        a.lzcnt(x86::ecx, x86::ecx);
+        a.mov(x86::edx, x86::ebp);
+        a.shl(x86::edx, x86::cl);
+        a.shr(x86::edx, 11);
+        a.and_(x86::edx, 0x7FF);
+        a.shl(x86::ebx, 11);
+        a.or_(x86::edx, x86::ebx);
+        a.mov(x86::ebx, x86::ebp);  // bit 23, the sign, to bit 15
+        a.shr(x86::ebx, 8);
+        a.and_(x86::ebx, 0x8000);
+        a.or_(x86::edx, x86::ebx);
+        a.mov(word, x86::dx);
+        if (stamped) {
+            a.shr(x86::eax, 12);
+            a.mov(x86::rcx, field(offsetof(Frame, stamps), 8));
+            a.mov(x86::ebx, field(offsetof(Frame, stamp), 4));
+            a.mov(x86::dword_ptr(x86::rcx, x86::rax, 2), x86::ebx);
+        }
+        a.ret();
+    }
 
     if (fail.failed) return false;
     dsp_jit::Program fn = nullptr;

@@ -258,6 +258,8 @@ x86::Inst::Id inst_of(Op o) {
     case Op::SHL: return x86::Inst::kIdShl;
     case Op::LSHR: return x86::Inst::kIdShr;
     case Op::ASHR: return x86::Inst::kIdSar;
+    case Op::ROTL: return x86::Inst::kIdRol;
+    case Op::ROTR: return x86::Inst::kIdRor;
     default: return x86::Inst::kIdNone;
     }
 }
@@ -270,7 +272,7 @@ void Compiler::op(Op o, Width wd, Operand dst, Operand a_op, Operand b_op) {
     const x86::Gp t = w(kTemp, wd);
     // dst = dst op b in one instruction (read-modify-write on memory) when
     // b is a register or an immediate of 32 bits; flags as the long form.
-    const bool shift = o == Op::SHL || o == Op::LSHR || o == Op::ASHR;
+    const bool shift = o == Op::SHL || o == Op::LSHR || o == Op::ASHR || o == Op::ROTL || o == Op::ROTR;
     if (o != Op::MUL && same_place(dst, a_op) &&
         ((!shift && b_op.kind == Operand::Kind::REG) ||
          (b_op.kind == Operand::Kind::IMM && fits32(b_op.value)))) {
@@ -295,21 +297,16 @@ void Compiler::op(Op o, Width wd, Operand dst, Operand a_op, Operand b_op) {
         a->emit(inst_of(o), w(d, wd), r2);
         return;
     }
-    if (o == Op::SHL || o == Op::LSHR || o == Op::ASHR) {
+    if (shift) {
         const bool by_imm = b_op.kind == Operand::Kind::IMM;
         if (!by_imm) impl_->load(Mov::U32, x86::r9, b_op);
         impl_->load(full, kTemp, a_op);
         if (by_imm) {
-            const asmjit::Imm n(b_op.value & (wd == Width::W32 ? 31 : 63));
-            if (o == Op::SHL) a->shl(t, n);
-            else if (o == Op::LSHR) a->shr(t, n);
-            else a->sar(t, n);
+            a->emit(inst_of(o), t, asmjit::Imm(b_op.value & (wd == Width::W32 ? 31 : 63)));
         } else {
             a->mov(kTemp2, x86::rcx);
             a->mov(x86::ecx, x86::r9d);
-            if (o == Op::SHL) a->shl(t, x86::cl);
-            else if (o == Op::LSHR) a->shr(t, x86::cl);
-            else a->sar(t, x86::cl);
+            a->emit(inst_of(o), t, x86::cl);
             a->mov(x86::rcx, kTemp2);
         }
     } else {

@@ -55,7 +55,9 @@ inline FLoc floc(Operand m) { return {false, FReg::FR0, m}; }
 // receives the value zero- or sign-extended to 64 bits (U32 zero-extends,
 // S32 sign-extends, P moves 64 bits).
 enum class Mov : uint8_t { U8, S8, U16, S16, U32, S32, P };
-enum class Op : uint8_t { ADD, SUB, MUL, AND, OR, XOR, SHL, LSHR, ASHR };
+// ROTL and ROTR rotate; their flags are the carry (the bit rotated round)
+// and nothing else.
+enum class Op : uint8_t { ADD, SUB, MUL, AND, OR, XOR, SHL, LSHR, ASHR, ROTL, ROTR };
 enum class Width : uint8_t { W32, W64, W16, W8 };  // W16, W8: compares and tests only
 enum class Cond : uint8_t { EQ, NE, LT_U, GE_U, GT_U, LE_U, LT_S, GE_S, GT_S, LE_S, OVERFLOW, CARRY };
 enum class FOp : uint8_t { ADD, SUB, MUL, DIV };

@@ -1,8 +1,9 @@
 // Native bodies of the register-only integer instructions: moves, logic,
-// arithmetic with carry, compares into T, shifts, multiplies into MACL and
-// the MACH/MACL/PR transfers. Operands are read from and results written
-// to the processor record, or to the host registers that cache the most
-// used general registers (see Emitter::cached).
+// arithmetic with carry, compares into T, shifts and rotates, multiplies
+// into MACL or MACH:MACL and the MACH/MACL/PR transfers. Operands are read
+// from and results written to the processor record, or to the host
+// registers that cache the most used general registers (see
+// Emitter::cached).
 #include "cpu/rec/emit_groups.h"
 
 namespace sh4rec::native {
@@ -40,6 +41,33 @@ void with_carry(Compiler& c, Op o, uint32_t n, Operand left, uint32_t m) {
     c.mov(Mov::U32, gpr(n), reg(Reg::R0));
     c.op(Op::LSHR, Width::W64, reg(Reg::R0), reg(Reg::R0), imm(32));
     c.op(Op::AND, Width::W32, t_bit(), reg(Reg::R0), imm(1));
+}
+
+// ROTCL and ROTCR: through T, the bit rotated out goes to T.
+void rotate_with_t(Compiler& c, uint32_t n, bool left) {
+    c.mov(Mov::U32, reg(Reg::R0), gpr(n));
+    c.mov(Mov::U32, reg(Reg::R2), t_bit());
+    if (left) {
+        c.op(Op::LSHR, Width::W32, reg(Reg::R1), reg(Reg::R0), imm(31));
+        c.op(Op::SHL, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(1));
+    } else {
+        c.op(Op::AND, Width::W32, reg(Reg::R1), reg(Reg::R0), imm(1));
+        c.op(Op::LSHR, Width::W32, reg(Reg::R0), reg(Reg::R0), imm(1));
+        c.op(Op::SHL, Width::W32, reg(Reg::R2), reg(Reg::R2), imm(31));
+    }
+    c.op(Op::OR, Width::W32, gpr(n), reg(Reg::R0), reg(Reg::R2));
+    c.mov(Mov::U32, t_bit(), reg(Reg::R1));
+}
+
+// DMULU.L and DMULS.L: the 64-bit product of the zero- or sign-extended
+// registers into MACH:MACL.
+void multiply_wide(Compiler& c, uint32_t n, uint32_t m, bool is_signed) {
+    c.mov(is_signed ? Mov::S32 : Mov::U32, reg(Reg::R0), gpr(n));
+    c.mov(is_signed ? Mov::S32 : Mov::U32, reg(Reg::R1), gpr(m));
+    c.op(Op::MUL, Width::W64, reg(Reg::R0), reg(Reg::R0), reg(Reg::R1));
+    c.mov(Mov::U32, SH4REC_FIELD(macl), reg(Reg::R0));
+    c.op(Op::LSHR, Width::W64, reg(Reg::R0), reg(Reg::R0), imm(32));
+    c.mov(Mov::U32, SH4REC_FIELD(mach), reg(Reg::R0));
 }
 
 // SHAD and SHLD: left by Rm & 31 for Rm >= 0; right by (-Rm) & 31
@@ -110,9 +138,11 @@ bool emit_group3(Compiler& c, uint16_t op, uint32_t n, uint32_t m) {
     case 0x3: compare(c, Cond::GE_S, gpr(n), gpr(m)); return true;
     case 0x6: compare(c, Cond::GT_U, gpr(n), gpr(m)); return true;
     case 0x7: compare(c, Cond::GT_S, gpr(n), gpr(m)); return true;
+    case 0x5: multiply_wide(c, n, m, false); return true;          // DMULU.L
     case 0x8: binary(c, Op::SUB, n, gpr(m)); return true;
     case 0xA: with_carry(c, Op::SUB, n, gpr(n), m); return true;   // SUBC
     case 0xC: binary(c, Op::ADD, n, gpr(m)); return true;
+    case 0xD: multiply_wide(c, n, m, true); return true;           // DMULS.L
     case 0xE: with_carry(c, Op::ADD, n, gpr(n), m); return true;   // ADDC
     default: return false;
     }
@@ -130,6 +160,13 @@ bool emit_group4(Compiler& c, uint16_t op, uint32_t n, uint32_t m) {
         c.op(Op::AND, Width::W32, t_bit(), gpr(n), imm(1));
         binary(c, (op & 0x20) ? Op::ASHR : Op::LSHR, n, imm(1));
         return true;
+    case 0x4004:  // ROTL: the carry is the bit rotated round
+    case 0x4005:  // ROTR
+        c.op((op & 1) ? Op::ROTR : Op::ROTL, Width::W32, gpr(n), gpr(n), imm(1));
+        c.set_cond(Cond::CARRY, t_bit());
+        return true;
+    case 0x4024: rotate_with_t(c, n, true); return true;   // ROTCL
+    case 0x4025: rotate_with_t(c, n, false); return true;  // ROTCR
     case 0x4008: binary(c, Op::SHL, n, imm(2)); return true;
     case 0x4018: binary(c, Op::SHL, n, imm(8)); return true;
     case 0x4028: binary(c, Op::SHL, n, imm(16)); return true;

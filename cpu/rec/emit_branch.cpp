@@ -112,7 +112,7 @@ Cond negated(Cond c) {
 
 }  // namespace
 
-bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired, const TSource* fused) {
+bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired, const TSource* fused, int slot_paired) {
     const sw::BuildSwitches& s = switches;
     const uint32_t pc = pc_of(off);
     const sh4::rec_info::Branch kind = branch_kind(op);
@@ -151,7 +151,7 @@ bool Emitter::emit_branch(uint32_t off, uint16_t op, int known_paired, const TSo
         emit_timed_transfer(op, off + 2, false, -1, known_paired);
         c.bind(taken);
         const bool writes = compile_slot(off, slot);
-        emit_timed_transfer(op, disp8_target(off, op), writes, slot);
+        emit_timed_transfer(op, disp8_target(off, op), writes, slot, slot_paired);
         close_guard(guard);
         return true;
     }

@@ -9,9 +9,12 @@
 // Every variant charges the budget before its transfer, and the group is
 // in the processor state wherever exits, calls and other entries look at
 // it, so they see the interpreter's state. A stretch of register-only
-// instructions is charged and tested once at its start; when the budget
-// does not cover it, a copy that tests each instruction stops where the
-// interpreter would.
+// instructions and memory accesses is charged and tested once at its
+// start; when the budget does not cover it, a copy that tests each
+// instruction stops where the interpreter would. An access of the
+// stretch that would call out (outside system RAM, misaligned, a store
+// to a page with code or a watch mark) leaves for that copy before it has
+// done anything, with the charge of the steps from it on given back.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -108,9 +111,15 @@ bool Emitter::defers(uint32_t off, uint16_t op) const {
     return register_only(op) && count_step(op) == 1 && !calls_out(op, false, false) && !is_spin_head(off);
 }
 
+// A load or store (and MOVA) whose only call out is the access itself:
+// in a stretch's unchecked path it leaves for the checked copy instead.
+static bool block_memory(uint16_t op) {
+    return (sh4::decode_rec[op] & sh4::rec_info::NATIVE_MEM) != 0 && (op & 0xF0FF) != 0x0083;
+}
+
 bool Emitter::block_member(uint32_t off, uint16_t& op) {
     return enters_run(off, op) && branch_kind(op) == sh4::rec_info::BR_NONE && !chained_fp(op, switches) &&
-           defers(off, op);
+           !is_spin_head(off) && (defers(off, op) || block_memory(op));
 }
 
 void Emitter::bind_entry(Label entry, int64_t owed) {
@@ -129,7 +138,7 @@ void Emitter::bind_entry(Label entry, int64_t owed) {
 int64_t Emitter::plan_block(uint32_t off, bool paired, std::vector<BlockStep>& steps) {
     steps.clear();
     int64_t total = 0;
-    int charged = 0;
+    int tests = 0;
     for (;;) {
         uint16_t op;
         if (!block_member(off, op)) break;
@@ -141,9 +150,12 @@ int64_t Emitter::plan_block(uint32_t off, bool paired, std::vector<BlockStep>& s
         step.op = op;
         step.paired = paired;
         step.cost = cost;
+        step.memory = !register_only(op);
         steps.push_back(step);
         total += cost;
-        charged += cost != 0 ? 1 : 0;
+        // Each would test the budget on its own: a memory access even when
+        // it pairs (its call may move the slice's end).
+        tests += cost != 0 || step.memory ? 1 : 0;
         const int64_t after = paired ? sh4::ISSUE_CO : me.group;
         const uint32_t next = off + 2;
         uint16_t next_op;
@@ -151,26 +163,60 @@ int64_t Emitter::plan_block(uint32_t off, bool paired, std::vector<BlockStep>& s
         paired = !alone(after, issue_of(lead_op(next, next_op)).group);
         off = next;
     }
-    if (charged < 2) {
-        steps.clear();
-        return 0;
-    }
+    if (tests < 2) steps.clear();
     return total;
 }
 
+// The copy that charges and tests each step as the per-instruction code
+// would; its memory accesses call out, so it stores the group before them
+// and pays the counts it owes (it owes its own: `owed`).
 void Emitter::emit_checked_block(CheckedBlock& b) {
+    int64_t owed = b.steps.front().entry_owed;
     c.bind(b.slow);
-    c.op(Op::ADD, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge));
+    if (b.charge != 0) c.op(Op::ADD, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge));
     for (size_t i = 0; i < b.steps.size(); ++i) {
         BlockStep& s = b.steps[i];
-        if (i != 0) bind_entry(s.entry, s.entry_owed);
-        emit_instruction(s.off, s.op);
+        if (s.memory && s.group_before >= 0) set_group(s.group_before);
+        if (i != 0) bind_entry(s.entry, owed);
+        s.resume = c.new_label();
+        c.bind(s.resume);
+        s.resume_owed = owed;
+        if (s.memory && owed != 0) {
+            c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(owed));
+            owed = 0;
+        }
+        const bool writes = emit_instruction(s.off, s.op);
+        if (s.memory) add_counts(count_step(s.op));
+        else owed += count_step(s.op);
+        if (s.cost == 0 && !s.memory && !writes) continue;
+        const Label out = exit_with_pc(pc_of(s.off + 2), s.after, owed);
         if (s.cost != 0) {
             c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(s.cost));
-            c.jump_if(Cond::LE_S, exit_with_pc(pc_of(s.off + 2), s.after, s.owed));
+            c.jump_if(Cond::LE_S, out);
+        } else if (s.memory) {
+            c.jump_if(Cond::LE_S, Width::W64, reg(BUDGET), imm(0), out);
         }
+        if (writes) c.jump_if(Cond::NE, Width::W64, abs(&rec.current.changed_count), imm(0), out);
     }
+    // The unchecked path owes its own counts where the two meet.
+    const int64_t unchecked_owed = b.steps.back().owed;
+    if (owed != unchecked_owed) c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(owed - unchecked_owed));
     c.jump(b.join);
+    // Where a memory access of the unchecked path left: the charge of the
+    // steps from it on given back, its counts and group as the copy has
+    // them there.
+    int64_t before = 0;
+    size_t at = 0;
+    for (const CheckedBlock::Bail& x : b.bails) {
+        for (; at < x.step; ++at) before += b.steps[at].cost;
+        const BlockStep& s = b.steps[x.step];
+        c.bind(x.label);
+        if (b.charge != before) c.op(Op::ADD, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge - before));
+        if (s.entry_owed != s.resume_owed)
+            c.op(Op::ADD, Width::W64, reg(COUNTS), reg(COUNTS), imm(s.entry_owed - s.resume_owed));
+        if (s.group_before >= 0) set_group(s.group_before);
+        c.jump(s.resume);
+    }
 }
 
 // An instruction the build emits through emit_chained, whose spin check (if
@@ -377,7 +423,25 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         const bool fp = chained_fp(op, switches);
         const int64_t needs = fp ? guard_needs(op) : 0;
         guard_inline = guard_inline || (needs & ~known) != 0;
-        if (unstored >= 0 && (calls_out(op, fp, guard_inline) || is_spin_head(off))) {
+        uint16_t member_op;
+        if (!fp && block == SIZE_MAX && block_member(off, member_op)) {
+            const int64_t charge = plan_block(off, paired, plan);
+            if (!plan.empty()) {
+                block = checked_blocks.size();
+                step = 0;
+                checked_blocks.push_back({c.new_label(), c.new_label(), charge, plan, {}});
+            }
+        }
+        // A memory access in a stretch leaves for the checked copy where it
+        // would call out (it calls nothing itself), and its count add can
+        // wait. Past the first step, which other code enters too, the
+        // group goes into the processor state only there.
+        const bool block_access = block != SIZE_MAX && !register_only(op);
+        if (block != SIZE_MAX && step != 0) {
+            std::vector<BlockStep>& steps = checked_blocks[block].steps;
+            steps[step].group_before = steps[step - 1].after;
+        }
+        if (unstored >= 0 && !(block_access && step != 0) && (calls_out(op, fp, guard_inline) || is_spin_head(off))) {
             set_group(unstored);
             unstored = -1;
         }
@@ -386,7 +450,7 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
         v.emitted = true;
         bool writes = false;
         const bool integer_only = !fp && register_only(op);
-        const bool defer = !fp && defers(off, op);
+        const bool defer = !fp && (defers(off, op) || block_access);
         // Entries that code jumps to often settle nothing on the way in.
         if (!defer || is_jumped_to(off)) pay();
         if (fp) {
@@ -411,14 +475,6 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             emit_fp(off, op, 0);
             writes = writes_memory(op);
         } else {
-            if (block == SIZE_MAX && defer) {
-                const int64_t charge = plan_block(off, paired, plan);
-                if (charge != 0) {
-                    block = checked_blocks.size();
-                    step = 0;
-                    checked_blocks.push_back({c.new_label(), c.new_label(), charge, plan});
-                }
-            }
             if (block != SIZE_MAX) {
                 BlockStep& s = checked_blocks[block].steps[step];
                 if (s.off != off || s.paired != paired) {
@@ -436,10 +492,26 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             emit_spin_check(off);
             if (block != SIZE_MAX && step == 0) {
                 const CheckedBlock& b = checked_blocks[block];
-                c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge));
-                c.jump_if(Cond::LE_S, b.slow);
+                if (b.charge != 0) {
+                    c.op(Op::SUB, Width::W64, reg(BUDGET), reg(BUDGET), imm(b.charge));
+                    c.jump_if(Cond::LE_S, b.slow);
+                }
+                // The first three accesses after reset cost more: only the
+                // checked copy pays that surcharge.
+                bool accesses = false;
+                for (const BlockStep& st : b.steps) accesses = accesses || (count_step(st.op) >> MEMORY_SHIFT) != 0;
+                if (accesses) c.jump_if(Cond::LT_U, Width::W64, reg(COUNTS), imm(int64_t{3} << MEMORY_SHIFT), b.slow);
             }
-            writes = emit_instruction(off, op);
+            if (block_access) {
+                bail_to = c.new_label();
+                checked_blocks[block].bails.push_back({bail_to, step});
+                emit_instruction(off, op);
+                bail_to = Label{};
+                // A store to a page with code or a watch mark left.
+                writes = false;
+            } else {
+                writes = emit_instruction(off, op);
+            }
         }
         const int32_t after = paired ? sh4::ISSUE_CO : static_cast<int32_t>(me.group);
         if (defer) owed += count_step(op);
@@ -496,7 +568,14 @@ void Emitter::emit_trace(uint32_t off, bool paired, bool guard_inline) {
             if (entry_calls_out(*this, next, next_op, false)) set_group(after);
             variant_slot(next, next_paired).copied = true;
             pay();
-            emit_branch(next, next_op, next_paired ? 1 : 0, &t_from);
+            // The copy knows the group its slot issues after, too.
+            uint16_t slot_op = 0;
+            const bool has_slot = next_kind == sh4::rec_info::BR_COND_DELAYED && is_compiled(next + 2);
+            if (has_slot) std::memcpy(&slot_op, ram + next + 2, 2);
+            const int slot_paired = !has_slot ? -1
+                                    : alone(after, issue_of(slot_op).group)      ? 0
+                                                                                  : 1;
+            emit_branch(next, next_op, next_paired ? 1 : 0, &t_from, slot_paired);
             return;
         }
         unstored = after;

@@ -50,13 +50,15 @@ void emit_ram_test(Compiler& c, Label other) {
 
 // R0 = the RAM offset of the address in R1; jumps to `slow` (a few bytes
 // on: near jumps) unless the address is in system RAM and aligned to `size`.
-void emit_aligned_ram_offset(Compiler& c, int size, Label slow) {
+void emit_aligned_ram_offset(Compiler& c, int size, Label slow, bool near = true) {
     // emit_ram_test with the low address bits in the same mask.
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(0x1C000000 | (size - 1)));
     c.cmp(Width::W32, reg(Reg::R0), imm(0x0C000000));
-    c.jump_if_near(Cond::NE, slow);
+    if (near) c.jump_if_near(Cond::NE, slow);
+    else c.jump_if(Cond::NE, slow);
     c.cmp(Width::W32, reg(Reg::R1), imm(static_cast<int32_t>(0xE0000000)));
-    c.jump_if_near(Cond::GE_U, slow);
+    if (near) c.jump_if_near(Cond::GE_U, slow);
+    else c.jump_if(Cond::GE_U, slow);
     c.op(Op::AND, Width::W32, reg(Reg::R0), reg(Reg::R1), imm(kRamMask));
 }
 
@@ -162,6 +164,11 @@ void Emitter::emit_write_any(int size) {
 // a page without code or watch); everything else calls a subroutine of the
 // build that holds the whole access.
 void Emitter::emit_read(int size, bool sign_extend) {
+    if (bail_to.valid()) {
+        emit_aligned_ram_offset(c, size, bail_to, false);
+        c.mov(load_kind(size, sign_extend), reg(Reg::R0), mem(RAM, Reg::R0, 0));
+        return;
+    }
     Label slow = c.new_label();
     Label done = c.new_label();
     emit_aligned_ram_offset(c, size, slow);
@@ -173,6 +180,17 @@ void Emitter::emit_read(int size, bool sign_extend) {
 }
 
 void Emitter::emit_write(int size) {
+    if (bail_to.valid()) {
+        // The flag is tested first: a store that needs its notice leaves
+        // before it has written.
+        emit_aligned_ram_offset(c, size, bail_to, false);
+        c.mov(Mov::P, reg(Reg::R3), imm(static_cast<int64_t>(reinterpret_cast<uintptr_t>(page_flags))));
+        c.op(Op::LSHR, Width::W32, reg(Reg::R1), reg(Reg::R0), imm(12));
+        c.test(Width::W8, mem(Reg::R3, Reg::R1, 0), imm(0xFF));
+        c.jump_if(Cond::NE, bail_to);
+        c.mov(store_kind(size), mem(RAM, Reg::R0, 0), reg(Reg::R2));
+        return;
+    }
     Label slow = c.new_label();
     Label done = c.new_label();
     emit_aligned_ram_offset(c, size, slow);

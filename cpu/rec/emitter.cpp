@@ -355,8 +355,16 @@ void Emitter::emit_head() {
     if (!load_label.valid()) load_label = c.new_label();
     emit_timing_subroutines();
 
+    // A slice's end inside the run loop: its tick made here, and on at pc
+    // when the run loop would only come back to it.
     c.bind(exit_label);
     save_timing();
+    Label leave = c.new_label();
+    c.call(reinterpret_cast<const void*>(&slice_end), {imm(reinterpret_cast<intptr_t>(&rec)), reg(CPU)});
+    c.jump_if(Cond::EQ, Width::W64, reg(Reg::R0), imm(0), leave);
+    load_timing();
+    c.ijump(reg(Reg::R0));
+    c.bind(leave);
     c.ret();
 
     // An entry whose pairing has no variant: the interpreter runs that one

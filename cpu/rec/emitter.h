@@ -155,7 +155,11 @@ public:
     // The guard that FD and the FPSCR bits of `fpscr_mask` are clear.
     cg::Label emit_fpu_guard_mask(int64_t fpscr_mask, cg::Label to);
     // Address in R1, value in R0 after a read; value in R2 for a write.
-    // R0-R3 are clobbered.
+    // R0-R3 are clobbered. While `bail_to` is set, every access but an
+    // aligned one to system RAM (for a store, to a page whose flag is
+    // clear) jumps there before it has done anything, instead of calling
+    // out.
+    cg::Label bail_to;
     void emit_read(int size, bool sign_extend);
     void emit_write(int size);
     void emit_read_any(int size, bool sign_extend);
@@ -210,8 +214,11 @@ public:
     // A branch with its slot (see emit_branch.cpp); false when the build
     // does not compile it inline. A conditional branch right after the
     // instruction that set T may take `fused` from it: it then compares
-    // again instead of reading T.
-    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1, const TSource* fused = nullptr);
+    // again instead of reading T. `slot_paired` (0 or 1) when the pairing
+    // of a BT/S or BF/S slot is known at build time (a copy laid out in
+    // the trace before it, which knows the group it leaves).
+    bool emit_branch(uint32_t off, uint16_t op, int known_paired = -1, const TSource* fused = nullptr,
+                     int slot_paired = -1);
     bool slot_compilable(uint32_t off, uint16_t& slot) const;
     // Compiles a delay slot; true when it writes memory.
     bool compile_slot(uint32_t off, uint16_t slot);
@@ -283,12 +290,27 @@ public:
         int64_t owed = 0;       // count adds owed after it (its exit adds them)
         int64_t entry_owed = 0;  // and before it (an entry takes them off)
         cg::Label entry;        // its variant's entry (the steps after the first)
+        bool memory = false;    // a load, store or MOVA
+        // The group to store before it where it may call out, -1 when the
+        // processor state holds it already.
+        int32_t group_before = -1;
+        // In the checked copy: where it begins (past the group store), and
+        // the counts that copy owes there.
+        cg::Label resume;
+        int64_t resume_owed = 0;
     };
     struct CheckedBlock {
         cg::Label slow;  // from the test at the first step: the charge given back
         cg::Label join;  // in the trace after the last step
         int64_t charge;
         std::vector<BlockStep> steps;
+        // Memory accesses of the unchecked path that leave for the checked
+        // copy (outside RAM, misaligned, a store to a flagged page).
+        struct Bail {
+            cg::Label label;
+            size_t step;
+        };
+        std::vector<Bail> bails;
     };
     std::vector<CheckedBlock> checked_blocks;
     size_t checked_emitted = 0;

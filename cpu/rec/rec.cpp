@@ -202,23 +202,46 @@ void Rec::take_back(size_t index, sh4::Cpu& cpu) {
     last_hash = 0;
 }
 
+[[gnu::always_inline]] inline uint64_t Rec::entry_address(const sh4::Cpu& cpu) const {
+    const uint32_t pc = cpu.pc;
+    if (!is_program_address(pc) || (pc & 1) != 0) return 0;
+    const uint32_t off = pc & 0x1FFFFFF;
+    if (off < current.start || off >= current.end) return 0;
+    const size_t i = (off - current.start) / 2;
+    const uint32_t alone = (current.alone_mask[i] >> (static_cast<uint32_t>(cpu.last_group) & 31)) & 1;
+    return current.entry_table[2 * i + alone];
+}
+
 bool Rec::enter(sh4::Cpu& cpu) {
     // Compiled code takes a budget above zero on entry (an instruction
     // that pairs does not test it again); a slice begun below it runs its
     // one instruction in the interpreter.
     if (cpu.budget < 1) return false;
-    const uint32_t pc = cpu.pc;
-    if (!is_program_address(pc) || (pc & 1) != 0) return false;
-    const uint32_t off = pc & 0x1FFFFFF;
-    if (off < current.start || off >= current.end) return false;
-    const size_t i = (off - current.start) / 2;
-    const uint32_t alone = (current.alone_mask[i] >> (static_cast<uint32_t>(cpu.last_group) & 31)) & 1;
-    const uint64_t host = current.entry_table[2 * i + alone];
+    const uint64_t host = entry_address(cpu);
     if (host == 0) return false;
     const uint64_t before = cpu.executed, handed = fallbacks;
     current.entry(&cpu, host);
     compiled_run += (cpu.executed - before) - (fallbacks - handed);
     return true;
+}
+
+uint64_t Rec::slice_end(sh4::Cpu& cpu) {
+    // `running` is set only inside run(), until a tick clears it.
+    if (cpu.budget >= 1 || cpu.running == 0) return 0;
+    // The run loop's slice end, up to its tick.
+    cpu.budget += sh4::SLICE_CYCLES;
+    cpu.bus->tick();
+    cpu.transfer |= sh4::TRANSFER_TICKED;
+    // Then it takes an interrupt or returns, or its next slice tries an
+    // idle-loop skip, or offers pc (the telling of the last transfer
+    // cleared: pc is inside the build) to run(), which may drop the builds
+    // at the entry point, or enters the build as enter() does.
+    if (cpu.effective != 0 || cpu.running == 0 || cpu.loop_head != 0 || cpu.rec != this) return 0;
+    if (entry_point != 0 && cpu.pc == entry_point && entry_seen == 0) return 0;
+    if (current.active == 0 || current.changed_count != 0 || cpu.budget < 1) return 0;
+    const uint64_t host = entry_address(cpu);
+    if (host != 0) cpu.transfer = 0;
+    return host;
 }
 
 bool Rec::run(sh4::Cpu& cpu) {

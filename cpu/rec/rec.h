@@ -113,6 +113,12 @@ public:
     void set_entry_point(uint32_t address);
     bool run(sh4::Cpu& cpu) override;
     void note_write(uint32_t offset, uint32_t length) override;
+    // Where compiled code running inside sh4::Cpu::run used up its budget:
+    // the slice's tick, then the host address at which the run loop's next
+    // slice would enter this build again at pc; 0 to leave (with
+    // TRANSFER_TICKED set when the tick was made). Anywhere else (budget
+    // left, or not inside run) 0 at once.
+    uint64_t slice_end(sh4::Cpu& cpu);
 
     // Seed list for the current phase (entry list once the entry point is
     // reached, boot list while executed is below the boot limit).
@@ -180,6 +186,8 @@ private:
     std::unique_ptr<cg::Runtime> runtime_;
 
     bool present(const KeptBuild& k) const;
+    // The host address enter() would call for pc, or 0.
+    uint64_t entry_address(const sh4::Cpu& cpu) const;
     void take_back(size_t index, sh4::Cpu& cpu);
     void stash();
     void free_code(KeptBuild& b);
@@ -220,6 +228,7 @@ void bus_write8(sh4::Cpu* cpu, uint32_t address, uint32_t value);
 void bus_write16(sh4::Cpu* cpu, uint32_t address, uint32_t value);
 void bus_write32(sh4::Cpu* cpu, uint32_t address, uint32_t value);
 void notify_write(Rec* rec, uint32_t offset, uint32_t size);
+uint64_t slice_end(Rec* rec, sh4::Cpu* cpu);
 void flush_store_queue(sh4::Cpu* cpu, uint32_t address);
 uint32_t spin_skip(Rec* rec, SpinRecord* record);
 void fmac(sh4::Cpu* cpu, uint32_t n, uint32_t m);

@@ -74,6 +74,8 @@ void bus_write32(sh4::Cpu* cpu, uint32_t address, uint32_t value) {
 
 void notify_write(Rec* rec, uint32_t offset, uint32_t size) { rec->note_write(offset, size); }
 
+uint64_t slice_end(Rec* rec, sh4::Cpu* cpu) { return rec->slice_end(*cpu); }
+
 void flush_store_queue(sh4::Cpu* cpu, uint32_t address) {
     cpu->bus->store_queue(address, cpu->sq[(address >> 5) & 1]);
 }

@@ -99,6 +99,8 @@ def run(args):
         def answer_call(side):
             x11.wait_for("%s called to the table" % side.name, lambda: "Rooms 2: getting ready" in side.log(), 60)
             time.sleep(0.5)
+            # What the player called sees before answering, kept to be looked at.
+            x11_rooms.save_png(fb_dir, os.path.join(work, "called_%s_%d.png" % (side.name, side.run)))
             x11.xdotool(xenv, "windowfocus", "--sync", side.window)
             x11.xdotool(xenv, "keydown", "--window", side.window, "1")
             time.sleep(0.2)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -75,30 +76,81 @@ TEST(AicaWorkload, OutputRecordAndWaveMemoryKeepTheirDigests) {
     }
 }
 
-// The filters' live state is held apart from the voice records while the
-// chip runs: a record saved mid-run and loaded into another chip must go on
-// exactly as the chip that was not interrupted.
+// The filters' live state and the voices' level factors are held apart
+// from the voice records while the chip runs, and the voices are filed by
+// format, filter and activity for the sample: a record saved mid-run and
+// loaded into another chip must go on exactly as the chip that was not
+// interrupted, whatever that chip played before.
 TEST(AicaWorkload, LoadedRecordGoesOnLikeTheRunningChip) {
     aica_test::Chip a;
     set_up(a, true, true);
     a.samples(1500);
     const std::vector<uint8_t> saved = record_of(*a);
+    const std::vector<uint8_t> wave = a.wave;
 
-    aica_test::Chip b;
-    set_up(b, true, true);
-    b.samples(10);  // other live filter state, which the load must replace
-    naomi2::snap::Reader r(saved.data(), saved.size());
-    ASSERT_TRUE(naomi2::snap::load_aica(r, *b));
-    b.wave = a.wave;  // wave memory is the board's record, not the chip's
-    ASSERT_EQ(record_of(*b), saved);
+    enum class Before { other_filter_state, other_levels, just_reset };
+    for (const Before before : {Before::other_filter_state, Before::other_levels, Before::just_reset}) {
+        aica_test::Chip b;
+        switch (before) {
+        case Before::other_filter_state:
+            set_up(b, true, true);
+            b.samples(10);  // other live filter state, which the load must replace
+            break;
+        case Before::other_levels:
+            // The same envelopes at the same time, so the same attenuations,
+            // with other static levels: the factors must not be kept.
+            set_up(b, true, true);
+            for (int n = 0; n < naomi2::Aica::VOICE_COUNT; ++n) b.vw(n, 0x24, 0x0F00 | ((n + 7) & 0x1F));
+            b.samples(1500);
+            break;
+        case Before::just_reset:
+            b->set_vector_output(true);
+            b->sample_output = &b.out;
+            break;
+        }
+        naomi2::snap::Reader r(saved.data(), saved.size());
+        ASSERT_TRUE(naomi2::snap::load_aica(r, *b));
+        b.wave = wave;  // wave memory is the board's record, not the chip's
+        ASSERT_EQ(record_of(*b), saved);
 
-    a.out.clear();
-    b.out.clear();
-    a.samples(1500);
-    b.samples(1500);
-    EXPECT_EQ(a.out, b.out);
-    EXPECT_EQ(record_of(*a), record_of(*b));
-    for (int n = 0; n < naomi2::Aica::VOICE_COUNT; ++n) EXPECT_EQ(a->voice_record(n).y1, b->voice_record(n).y1);
+        // The first chip goes on from the record too, each time.
+        aica_test::Chip& reference = a;
+        naomi2::snap::Reader again(saved.data(), saved.size());
+        ASSERT_TRUE(naomi2::snap::load_aica(again, *reference));
+        reference.wave = wave;
+        reference.out.clear();
+        b.out.clear();
+        reference.samples(1500);
+        b.samples(1500);
+        const int k = static_cast<int>(before);
+        EXPECT_EQ(reference.out, b.out) << "case " << k;
+        EXPECT_EQ(record_of(*reference), record_of(*b)) << "case " << k;
+        for (int n = 0; n < naomi2::Aica::VOICE_COUNT; ++n)
+            EXPECT_EQ(reference->voice_record(n).y1, b->voice_record(n).y1) << "case " << k;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A loaded state may hold a voice in the active mask whose record says it
+// is not active: it adds nothing and does not move, while the others play.
+TEST(AicaWorkload, MaskedVoiceNotActiveStaysStill) {
+    aica_test::Chip c;
+    set_up(c, true, true);
+    c.samples(200);
+    constexpr int kStill = 5;
+    ASSERT_TRUE((c->active_mask >> kStill) & 1);
+    c->voices[kStill].active = 0;
+    c->voice_records_loaded();  // what a load does after replacing the records
+    const naomi2::Aica::Voice before = c->voice_record(kStill);
+    const uint32_t other = c->voices[kStill + 1].position;
+    c.samples(200);
+    const naomi2::Aica::Voice after = c->voice_record(kStill);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_TRUE((c->active_mask >> kStill) & 1);
+    EXPECT_NE(c->voices[kStill + 1].position, other);
 }
 
 }  // namespace

@@ -239,4 +239,39 @@ TEST(Arm7RunRewrite, FromOutsideBetweenSlices) {
     }
 }
 
+// An instruction that lets a raised FIQ line through (MSR clearing F, a
+// return whose SPSR has F clear) is followed at once by the FIQ entry: the
+// next instruction does not run first.
+TEST(Arm7RunFiq, TakenRightAfterTheInstructionThatEnablesIt) {
+    struct Case {
+        const char* name;
+        uint32_t insn;
+    };
+    const Case cases[] = {
+        {"msr cpsr_c, #0x13", 0xE321F013},
+        {"msr cpsr_c, r1", 0xE121F001},
+        {"movs pc, lr", 0xE1B0F00E},
+    };
+    for (bool direct : {true, false}) {
+        for (const Case& k : cases) {
+            FlatBus bus;
+            if (!direct) bus.fetch_base = nullptr;
+            bus.load(0x1C, {0xE3A04005, B_SELF});         // mov r4, #5; b .
+            bus.load(0x100, {k.insn, MOV_R3_1, B_SELF});
+            Cpu c;
+            start(c, bus, 0x100);  // SVC with F set
+            c.r[1] = 0x13;         // SVC, I and F clear
+            c.r[14] = 0x104;       // the return lands on the next instruction
+            c.spsr = 0x13;
+            c.set_fiq_line(true);
+            ASSERT_EQ(c.fiq_take, 0u);
+            c.run_slice();
+            EXPECT_EQ(c.mode, MODE_FIQ) << k.name << " direct " << direct;
+            EXPECT_EQ(c.r[3], 0u) << k.name << " direct " << direct;
+            EXPECT_EQ(c.r[4], 5u) << k.name << " direct " << direct;
+            EXPECT_EQ(c.r[14], 0x108u) << k.name << " direct " << direct;
+        }
+    }
+}
+
 }  // namespace

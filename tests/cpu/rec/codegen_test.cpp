@@ -1,5 +1,5 @@
 // The code generator layer: moves with their extensions, two-operand
-// operations (shifts by a register included), compares, calls whose
+// operations (shifts by a register included), rotates with their carry, compares, calls whose
 // arguments name the argument registers, jumps through a register, and
 // single precision, and the FPU kernels (FIPR, FTRV, FTRC, FMAC) against
 // the interpreter's.
@@ -86,6 +86,30 @@ TEST(RecCodegen, OperationsAndShiftsByAnyRegister) {
     EXPECT_EQ(s[4], 0x500000000ull);
     EXPECT_EQ(s[5], ~5ull);
     EXPECT_EQ(s[6], 5u);
+}
+
+// Rotates in each operand form (in memory, in a register, into another
+// register, by a register count); the carry is the bit rotated round.
+TEST(RecCodegen, RotatesSetTheCarry) {
+    uint64_t s[8] = {0x80000001u, 0x80000001u};
+    run(s, 0x40000003u, [](Compiler& c) {
+        c.op(Op::ROTL, Width::W32, slot(0), slot(0), imm(1));
+        c.set_cond(Cond::CARRY, slot(2));
+        c.op(Op::ROTR, Width::W32, slot(1), slot(1), imm(1));
+        c.set_cond(Cond::CARRY, slot(3));
+        c.op(Op::ROTR, Width::W32, reg(Reg::R1), reg(Reg::R0), imm(1));
+        c.set_cond(Cond::CARRY, slot(4));
+        c.mov(Mov::U32, slot(5), reg(Reg::R1));
+        c.mov(Mov::P, reg(Reg::R2), imm(4));
+        c.op(Op::ROTL, Width::W32, slot(6), reg(Reg::R0), reg(Reg::R2));
+    });
+    EXPECT_EQ(s[0], 0x00000003u);
+    EXPECT_EQ(s[2], 1u);
+    EXPECT_EQ(s[1], 0xC0000000u);
+    EXPECT_EQ(s[3], 1u);
+    EXPECT_EQ(s[5], 0xA0000001u);
+    EXPECT_EQ(s[4], 1u);
+    EXPECT_EQ(s[6], 0x00000034u);
 }
 
 TEST(RecCodegen, ComparesSetConditions) {

@@ -221,6 +221,48 @@ TEST(RecWrites, WatchMarksStampTheFirstWriteAfterASnapshot) {
     EXPECT_EQ(r.rec->page_flags[5] & Rec::PAGE_WATCH, 0);
 }
 
+// Compiled code that uses up a slice inside the run loop makes the tick
+// itself and goes on; after a tick that rewrote compiled code (a DMA does,
+// with its notice) it leaves, as the run loop would not enter it again, and
+// the new code runs interpreted.
+TEST(RecWrites, ATickThatRewritesCompiledCodeEndsItThere) {
+    constexpr uint16_t MOV_0_R1 = 0xE100, ADD_1_R1 = 0x7101, ADD_2_R1 = 0x7102;
+    constexpr uint16_t BRA_BACK = 0xAFFD;  // at 0x624, to 0x622
+    struct Result {
+        uint32_t r1;
+        uint64_t executed;
+        int32_t budget;
+    };
+    auto run = [&](bool compiled) {
+        Rig r;
+        r.put(0x620, {MOV_0_R1, ADD_1_R1, BRA_BACK, NOP});
+        r.cpu.pc = 0x0C000620;
+        if (compiled) {
+            EXPECT_TRUE(r.rec->build(r.cpu));
+        } else {
+            r.cpu.rec = nullptr;
+        }
+        r.bus.on_tick = [&] {
+            if (r.bus.ticks == 3) {
+                std::memcpy(&r.bus.ram[0x622], &ADD_2_R1, 2);
+                if (compiled) r.rec->note_write(0x622, 2);
+            }
+            if (r.bus.ticks == 6) r.cpu.running = 0;
+        };
+        r.cpu.run();
+        EXPECT_EQ(r.bus.ticks, 6u);
+        if (compiled) {
+            EXPECT_EQ(r.rec->current.changed_count, 1u);
+        }
+        return Result{r.cpu.r[1], r.cpu.executed, r.cpu.budget};
+    };
+    const Result interp = run(false), rec = run(true);
+    EXPECT_EQ(rec.r1, interp.r1);
+    EXPECT_EQ(rec.executed, interp.executed);
+    EXPECT_EQ(rec.budget, interp.budget);
+    EXPECT_GT(interp.r1, 3u * 150u);
+}
+
 // The interpreter skips the flag bytes while page_flags is null, so it may
 // be null only while no page is flagged; stores it makes after a watch or a
 // build must still reach note_write.

@@ -109,6 +109,35 @@ loop:
 	lds	r14, pr
 	sts	pr, r13
 	add	r13, r12
+	! Rotates through T and wide multiplies on full-width values of both
+	! signs (the pass number times a constant).
+	mov.l	c_c, r13
+	mul.l	r8, r13
+	sts	macl, r13
+	mov	r13, r14
+	shll	r14
+	rotcl	r14
+	rotcr	r13
+	rotl	r14
+	movt	r0
+	add	r0, r12
+	rotr	r13
+	rotcl	r13
+	rotcr	r14
+	movt	r0
+	add	r0, r12
+	dmuls.l	r13, r14
+	sts	mach, r0
+	add	r0, r12
+	sts	macl, r0
+	xor	r0, r12
+	dmulu.l	r14, r13
+	sts	mach, r0
+	add	r0, r12
+	sts	macl, r0
+	xor	r0, r12
+	add	r13, r12
+	add	r14, r12
 	mov	r12, r0
 	cmp/eq	#-7, r0
 	addc	r12, r12
@@ -146,3 +175,4 @@ loop:
 	.align	2
 c_a:	.long	0x12345678
 c_b:	.long	0x9ABCDEF0
+c_c:	.long	0x9E3779B9
