@@ -95,8 +95,10 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-table
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-table)
+  # It runs alone still: beside a full run its watcher missed its 90 s in
+  # three runs out of four, though it has a display and ports of its own.
   set_tests_properties(online_menu_x11_table PROPERTIES LABELS "online_menu_x11;online_e2e;nosan"
-    TIMEOUT 300 PROCESSORS 3 COST 60)
+    TIMEOUT 300 PROCESSORS 3 RUN_SERIAL TRUE)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room
