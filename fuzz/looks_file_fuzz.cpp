@@ -1,5 +1,10 @@
-// A looks.ini of any bytes: reading keeps every value in range, and what is
-// written from the store reads back as the same store.
+// A looks.ini of any bytes (after a first byte that is even): reading keeps
+// every value in range, and what is written from the store reads back as
+// the same store. With the first byte odd the bytes after it are a
+// settings.ini and there is no looks.ini:
+// the profiles are loaded as at start-up, the settings' legacy looks taken
+// into the store, which keeps its ranges, is due to be written when a
+// legacy look was set, and once saved loads back the same.
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/frontend/frontend_profiles.h"
+#include "app/settings/settings.h"
 #include "ui/profile/looks_file.h"
 
 namespace {
@@ -44,11 +51,61 @@ void in_range(const looks::Store& s) {
     }
 }
 
+// A folder of this process's own, in memory where there is such a file
+// system (the program's writers sync their files).
+const std::string& folder() {
+    static const std::string path = [] {
+        char shm[] = "/dev/shm/qv-looks-fuzz-XXXXXX", tmp[] = "/tmp/qv-looks-fuzz-XXXXXX";
+        const char* made = mkdtemp(shm);
+        if (!made)
+            made = mkdtemp(tmp);
+        if (!made)
+            std::abort();
+        return std::string(made);
+    }();
+    return path;
+}
+
+void legacy(const uint8_t* data, size_t size) {
+    const std::string ini = folder() + "/settings.ini";
+    if (std::FILE* f = std::fopen(ini.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    } else {
+        std::abort();
+    }
+    std::remove((folder() + "/looks.ini").c_str());
+    Settings s;
+    if (!read_settings_file(ini, s))
+        std::abort();
+    frontend::Profiles p;
+    bool changed = false;
+    frontend::load_profiles(p, folder(), s, changed);
+    in_range(p.looks);
+    if (has_legacy_looks(s) && !p.looks_changed)
+        std::abort();
+    if (!frontend::save_profiles(p, folder()))
+        std::abort();
+    // Saved, the store loads back from looks.ini whatever settings.ini says.
+    frontend::Profiles again;
+    frontend::load_profiles(again, folder(), s, changed);
+    if (!same(p.looks, again.looks) || again.looks_changed)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024)
         return 0;
+    if (size == 0)
+        return 0;
+    if (data[0] & 1) {
+        legacy(data + 1, size - 1);
+        return 0;
+    }
+    ++data;
+    --size;
     const std::string path = "/tmp/looks_file_fuzz_" + std::to_string(::getpid()) + ".ini";
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);

@@ -1,4 +1,6 @@
-// Fuzzes opening a CHD, its metadata and hunk reads, and the GD-ROM disc on top.
+// Fuzzes opening a CHD, its metadata and hunk reads, and the GD-ROM disc on
+// top: its sectors and, from either layout's volume descriptor, the root
+// directory and the game file in it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 uint32_t at = 0, len = 0;
                 find_iso_file("GAME.BIN", sector, at, len);
             }
+        // Through each layout's volume descriptor to its root directory and
+        // the game file's first sector there.
+        for (int32_t pvd : {16, 45016}) {
+            if (!disc.read_disc_sector(pvd, sector)) continue;
+            const int32_t root = int32_t(uint32_t(sector[158]) | uint32_t(sector[159]) << 8 |
+                                         uint32_t(sector[160]) << 16 | uint32_t(sector[161]) << 24);
+            uint32_t at = 0, len = 0;
+            if (disc.read_disc_sector(root, sector)) find_iso_file("GAME.BIN", sector, at, len);
+            if (at != 0) disc.read_disc_sector(int32_t(at), sector);
+            disc.first_unmapped(at, (uint64_t(len) + 2047) / 2048);
+        }
         disc.close();
     }
     return 0;

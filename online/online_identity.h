@@ -32,8 +32,8 @@ struct OnlineIdentitySources {
     // front end (their libraries sit beside this one): player 1's card panel
     // of a profile (ui::make_card_panel), and a look with what a fighter of
     // a profile hasn't earned taken out (unlocks::check_look_unlocks).
-    std::function<naomi2::Vf4CardRecord(std::int32_t profile, bool no_card)> card_panel;
-    std::function<naomi2::Vf4Look(const naomi2::Vf4Look& look, std::int32_t profile, std::int32_t fighter)> earned_only;
+    std::function<naomi2::Vf4CardRecord(std::int32_t profile, bool no_card)> card_panel{};
+    std::function<naomi2::Vf4Look(const naomi2::Vf4Look& look, std::int32_t profile, std::int32_t fighter)> earned_only{};
     // The profile used: online matches' awards and card counters go to it
     // (the game hooks read it on their thread).
     std::atomic<std::int32_t>& profile_out;

@@ -131,7 +131,15 @@ std::string redact_addresses(std::string_view t) {
     return out;
 }
 
-std::string hide_address(std::string_view a) {
+std::string hide_address(std::string_view text) {
+    // An address a lobby or a peer gave may hold any bytes: none of its
+    // control bytes reaches a log line, where a line break would forge one.
+    std::string clean;
+    clean.reserve(text.size());
+    for (unsigned char c : text)
+        if (c >= 0x20 && c != 0x7f)
+            clean.push_back(char(c));
+    const std::string_view a = clean;
     if (a.empty())
         return "none";
     if (a.front() == '[') {

@@ -20,6 +20,8 @@ bool read_file(const std::string& path, std::string& out) {
 // narrower window shows the picture letterboxed, and the menus shrink with
 // it rather than leave the window.
 constexpr double layout_height_dp = 720.0, layout_width_dp = 960.0;
+// The width from which a page's screen takes its wide layout.
+constexpr int wide_layout_dp = 1250;
 
 double layout_scale_for(int w, int h) {
     if (w <= 0 || h <= 0)
@@ -181,6 +183,7 @@ void game_menu::select(int row) {
             std::string st = it.status ? it.status() : "";
             menu_->set_inner("status", html_escape(st));
             menu_->set_class("status", "good", !st.empty() && it.status_good && it.status_good());
+            fit_rows();
             return;
         }
         build();
@@ -268,12 +271,13 @@ void game_menu::build_rows() {
     for (std::size_t i = 0; i < p.rows.size(); ++i) {
         const menu_item& it = p.rows[i];
         int n = static_cast<int>(i);
+        rows += "<div " + menu_row_html(n, top.selected, it.info ? "info" : "") + ">";
+        // A row that draws itself gives its inner markup: the box is the row's own.
         if (it.render) {
-            rows += it.render(n, n == top.selected);
+            rows += it.render(n, n == top.selected) + "</div>";
             continue;
         }
-        rows += "<div " + menu_row_html(n, top.selected, it.info ? "info" : "") + "><span class=\"label\">" +
-                html_escape(it.label) + "</span>";
+        rows += "<span class=\"label\">" + html_escape(it.label) + "</span>";
         if (it.value)
             rows += "<span class=\"value\">" + html_escape(it.value()) + "</span>";
         rows += "</div>";
@@ -287,6 +291,75 @@ void game_menu::build_rows() {
     menu_->set_inner("status", html_escape(st));
     menu_->set_class("status", "good", !st.empty() && sel->status_good && sel->status_good());
     menu_->set_inner("prompt", capture_ ? html_escape(capture_->prompt) : "");
+    fit_rows();
+}
+
+// A page too tall for the window shows as many whole rows as fit, around
+// the selected one: the rows' box is cut to them and the rows slid up. It
+// is measured on the page as laid out now, cut or not (the rows keep their
+// places relative to each other), and changed only when the rows shown
+// change, so that a move among them lays nothing out again.
+void game_menu::fit_rows() {
+    if (stack_.empty() || stack_.back().page.render)
+        return;
+    entry& top = stack_.back();
+    const auto panel = menu_->element_box("panel");
+    const auto rows_box = menu_->element_box("rowsbox");
+    if (!panel || !rows_box)
+        return;
+    const int bottom = out_h_ - static_cast<int>(std::lround(16 * scale_));
+    if (!rows_cut_ && panel->y + panel->h <= bottom) {
+        top.first_shown = 0;
+        return;
+    }
+    // The room for the rows, the marks on the box's edges kept out of it.
+    const int room = rows_box->h + bottom - (panel->y + panel->h) - 2 * static_cast<int>(std::lround(2 * scale_));
+    // Each row is a box of its own, a child of the rows' element.
+    const std::vector<box> rows = menu_->child_boxes("rows");
+    const int n = static_cast<int>(rows.size());
+    if (n != static_cast<int>(top.page.rows.size()))
+        return;
+    if (n == 0 || rows[n - 1].y + rows[n - 1].h - rows[0].y <= room) {
+        top.first_shown = 0;
+        if (rows_cut_) {
+            menu_->set_property("rowsbox", "height", "");
+            menu_->set_property("rows", "margin-top", "");
+            menu_->set_class("rowsbox", "above", false);
+            menu_->set_class("rowsbox", "below", false);
+            rows_cut_ = false;
+            cut_ = {};
+        }
+        return;
+    }
+    // The last row shown from a first one: as many as fit, at least one.
+    auto last_from = [&](int first) {
+        int last = first;
+        while (last + 1 < n && rows[last + 1].y + rows[last + 1].h - rows[first].y <= room)
+            ++last;
+        return last;
+    };
+    const int sel = std::clamp(top.selected, 0, n - 1);
+    int first = std::clamp(top.first_shown, 0, n - 1);
+    if (sel < first)
+        first = sel;
+    while (first < sel && last_from(first) < sel)
+        ++first;
+    // No room left unused at the end.
+    while (first > 0 && last_from(first - 1) == n - 1)
+        --first;
+    top.first_shown = first;
+    const int last = last_from(first);
+    const cut_rows cut{rows[last].y + rows[last].h - rows[first].y, rows[0].y - rows[first].y, first > 0,
+                       last < n - 1};
+    if (rows_cut_ && cut == cut_)
+        return;
+    menu_->set_property("rowsbox", "height", std::to_string(cut.height) + "px");
+    menu_->set_property("rows", "margin-top", std::to_string(cut.shift) + "px");
+    // Marks on the box's edges where rows are out of sight.
+    menu_->set_class("rowsbox", "above", cut.above);
+    menu_->set_class("rowsbox", "below", cut.below);
+    rows_cut_ = true;
+    cut_ = cut;
 }
 
 void game_menu::set_output_size(int w, int h) {
@@ -309,8 +382,16 @@ void game_menu::set_output_size(int w, int h) {
         menu_->set_property("shade", "height", std::to_string(std::max(ch, 720)) + "dp");
         menu_->set_property("panel", "margin-top", below > 0 ? std::to_string(below) + "dp" : "");
     }
+    if (screen_) {
+        // A page's shade covers the whole window; pages laid out for 4:3
+        // take more room where the window is wider ("wide").
+        screen_->set_property("screen", "height", std::to_string(std::max(ch, 720)) + "dp");
+        screen_->set_class("screen", "wide", cw >= wide_layout_dp);
+    }
     if (resized && !stack_.empty() && stack_.back().page.redraw_on_resize)
         build();
+    else
+        fit_rows();
 }
 
 bool game_menu::compose(rgba_image& out) {
@@ -330,6 +411,7 @@ bool game_menu::compose(rgba_image& out) {
     }
     cards_.step(ticks(), is_open(), *overlay_);
     end_spent_banner();
+    keep_pieces_clear();
     document* page = stack_.empty() ? nullptr : (stack_.back().page.render ? screen_ : menu_).get();
     bool toast_on = !toast_text_.empty() || !cards_.empty() || online_pieces_on();
     if (page)

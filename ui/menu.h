@@ -25,7 +25,9 @@ struct menu_item {
     std::function<void()> clear;      // Delete / north
     std::function<std::string()> status;
     std::function<bool()> status_good;
-    std::function<std::string(int row, bool selected)> render;  // the row's own markup
+    // The row's inner markup, for a row that draws itself; the menu puts it
+    // in the row's own box.
+    std::function<std::string(int row, bool selected)> render;
     std::string key;  // keeps the selection across replace()
     bool info = false;  // drawn, never selected
     bool selectable() const { return !info; }
@@ -148,6 +150,7 @@ private:
     struct entry {
         menu_page page;
         int selected = -1;
+        int first_shown = 0;  // the first row shown while the rows scroll
     };
     struct capture {
         std::string prompt;
@@ -167,6 +170,15 @@ private:
     std::uint64_t refresh_tick_ = 0;
     bool loaded_ = false;
     bool pad_mode_ = false;
+    // The rows' box as fit_rows() cut it: its height and the rows' shift in
+    // pixels, and whether rows are out of sight above and below.
+    struct cut_rows {
+        int height = 0, shift = 0;
+        bool above = false, below = false;
+        bool operator==(const cut_rows&) const = default;
+    };
+    bool rows_cut_ = false;
+    cut_rows cut_;
     bool text_input_on_ = false;
     bool text_input_just_on_ = false;
     int axis_dir_[2] = {0, 0};
@@ -194,10 +206,13 @@ private:
     void set_piece(piece& p, std::string markup);
     bool online_pieces_on() const;
     void end_spent_banner();
+    void keep_pieces_clear();
+    bool pieces_under_ = false;
 
     int first_selection(const menu_page& p) const;
     void build();
     void build_rows();
+    void fit_rows();
     void act();
     void change(int d);
     void clear_row();

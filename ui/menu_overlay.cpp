@@ -27,6 +27,18 @@ bool game_menu::online_pieces_on() const {
     return net_line_.on || net_stats_.on || prompt_.on || waiting_.on || banner_.on;
 }
 
+// The open menu lies over the overlay's pieces: the banner, the waiting
+// card and the prompt wait under it, and the connection line moves up
+// beside the statistics, into the band the menus leave free at the top.
+void game_menu::keep_pieces_clear() {
+    const bool under = is_open();
+    if (under == pieces_under_)
+        return;
+    pieces_under_ = under;
+    for (piece* p : {&banner_, &waiting_, &prompt_, &net_line_})
+        overlay_->set_class(p->id, "under", under);
+}
+
 void game_menu::end_spent_banner() {
     if (banner_.on && ticks() >= vs_banner_end_)
         set_piece(banner_, {});

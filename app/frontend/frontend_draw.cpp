@@ -91,6 +91,8 @@ void DrawingThread::make_renderer() {
     renderer_->prefer_sdl_gpu = 1;
     renderer_->graphics_card_only = settings_.graphics_card_only.load();
     gpu_fell_back_ = false;
+    made_gpu_ = renderer_->gpu_allowed;
+    made_card_only_ = renderer_->graphics_card_only;
     last_valid_ = false;
 }
 

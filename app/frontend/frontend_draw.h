@@ -115,8 +115,13 @@ public:
     // false while lower_busy is off.
     int busy_level() const { return settings_.lower_busy.load() ? governor_level_.load() : 0; }
     bool inbetweens_off() const { return !governed_quality(busy_level(), 1, 1).inbetweens; }
-    // The GPU raster was asked for but could not be made.
-    bool gpu_fell_back() const { return gpu_fell_back_.load(); }
+    // The GPU raster was asked for but could not be made, for the 3D choice
+    // in force: a new choice reads as not fallen back until its raster has
+    // been made (at the next picture) and has failed.
+    bool gpu_fell_back() const {
+        return gpu_fell_back_.load() && made_gpu_.load() == settings_.gpu.load() &&
+               made_card_only_.load() == settings_.graphics_card_only.load();
+    }
     // How often a change of the 3D choice made the raster again.
     int rasters_remade() const { return rasters_made_.load(); }
     // Pictures given the last drawing's pixels, their frame, video memory
@@ -153,6 +158,8 @@ private:
     std::atomic<uint64_t> drawn_{0};
     std::atomic<int> governor_level_{0};
     std::atomic<bool> gpu_fell_back_{false};
+    // The 3D choice the raster was made for.
+    std::atomic<uint8_t> made_gpu_{0}, made_card_only_{0};
     std::atomic<int> rasters_made_{0};
     std::atomic<bool> ended_{false};
     // The last drawing: its frame and inputs, whether it left the renderer

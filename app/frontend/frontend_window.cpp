@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/frontend/bare_x11.h"
 #include "app/frontend/frontend_fps.h"
 #include "app/frontend/frontend_rules.h"
 #include "base/make_folder.h"
@@ -134,8 +135,19 @@ void Window::apply_window_mode(Settings& s) {
     }
     const Uint32 mode = !s.fullscreen ? 0 : s.fullscreen_exclusive ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, mode);
-    if (s.fullscreen) return;
+    // Without a window manager nobody acts on SDL's request: SDL draws for
+    // the whole screen while the X window keeps its size. It is placed by
+    // hand then, over the display and back.
+    const bool by_hand = bare_x11(window_);
+    if (s.fullscreen) {
+        SDL_Rect screen{};
+        if (by_hand && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) == 0 &&
+            place_x11_window(window_, screen))
+            std::fprintf(stderr, "window: full screen by hand, %d x %d (no window manager)\n", screen.w, screen.h);
+        return;
+    }
     if (was_full && windowed_.w > 0 && windowed_.h > 0) {
+        if (by_hand) place_x11_window(window_, SDL_Rect{windowed_.x, windowed_.y, windowed_.w, windowed_.h});
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
         if (windowed_.maximised) SDL_MaximizeWindow(window_);

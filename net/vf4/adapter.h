@@ -149,7 +149,8 @@ struct Trailer {
     std::array<uint8_t, 4> result_watch{};
     size_t board_bytes = 0;  // the snapshot part before the trailer
 };
-// False when `n` is too short for the trailer it announces. The card parts
+// False when `n` is too short for the trailer it announces or its patched
+// words are not in rising order of offset (as written). The card parts
 // are read over `base`, two records (the fields the trailer does not carry stay).
 bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const naomi2::Vf4CardRecord* base,
                    Trailer& out);

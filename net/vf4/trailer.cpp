@@ -135,9 +135,14 @@ bool parse_trailer(const uint8_t* data, size_t n, bool with_cards, const naomi2:
         r.bytes(t.result_watch.data(), 4);
         t.result_watch[1] = t.result_watch[1] != 0;
     }
+    // Written from a map, so in rising order: a count that reaches back
+    // into the board's part reads words that are not, and is refused at the
+    // first of them rather than after millions.
     for (uint64_t i = 0; i < count; ++i) {
         const uint32_t offset = r.u32();
-        t.patched[offset] = r.u32();
+        const uint32_t value = r.u32();
+        if (!t.patched.empty() && offset <= t.patched.rbegin()->first) return false;
+        t.patched.emplace_hint(t.patched.end(), offset, value);
     }
     out = std::move(t);
     return true;

@@ -1,5 +1,8 @@
 // Entering a room: the start, the gather job, the create and enter bodies
 // and the lobby's answer with its fall-backs to the older room kinds.
+#include <cmath>
+#include <cstdio>
+
 #include "online/online.h"
 #include "online/online_text.h"
 #include "online/online_texts.h"
@@ -121,8 +124,12 @@ std::string Online::room2_enter_body() {
                 r.asked_back = true;
                 if (is_token(kept.owner, 32))
                     r.owner_key = kept.owner;
-                room2_log("Rooms 2: a membership of this room from before (made " +
-                          std::to_string(static_cast<long long>(age / 60000.0)) + " min ago): asking for it back");
+                // A line from far ahead (a clock set wrong when it was written)
+                // passes too; its minutes do not fit an integer.
+                char minutes[64];
+                std::snprintf(minutes, sizeof minutes, "%.0f", std::trunc(age / 60000.0) + 0.0);
+                room2_log("Rooms 2: a membership of this room from before (made " + std::string(minutes) +
+                          " min ago): asking for it back");
             }
         }
     }

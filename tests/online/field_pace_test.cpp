@@ -16,7 +16,6 @@ TEST(FieldPace, AHoldForTimeSyncDelaysTheSideAhead) {
     ASSERT_TRUE(p.start());
     ASSERT_TRUE(p.run(60000, 1000));
     const auto& h = *p.pair.host.online.session;
-    const auto& g = *p.pair.guest.online.session;
     // The host ran ahead while the guest's fields waited: it held fields
     // until the two were within the hold's threshold of each other.
     EXPECT_GT(h.sync_waits, 0u);

@@ -103,7 +103,12 @@ TEST(OnlineTextRules, HiddenAddressesAndLists) {
                                            {"[2001:db8:1:2::5]:7", "[2001:db8:...]:7"},
                                            {"[::1]:7", "[::1...]:7"},
                                            {"1.2.3.4", "1.2.3.4"},
-                                           {"relay", "relay"}})
+                                           {"relay", "relay"},
+                                           // No control byte reaches the log.
+                                           {"192.16.81.20\r\nUp0", "192.16.81.20Up0"},
+                                           {"203.0.113.45:7700\n", "203.0.113.x:7700"},
+                                           {"[::1]\t:7", "[::1...]:7"},
+                                           {"\n\x7f", "none"}})
         EXPECT_EQ(hide_address(c.in), c.out) << c.in;
     EXPECT_EQ(join_comma({}), "none");
     EXPECT_EQ(join_comma({"1.2.3.4:5", "[2001:db8:1:2::5]:7"}), "1.2.3.x:5, [2001:db8:...]:7");

@@ -56,10 +56,12 @@ SDL_Event key(SDL_Keycode k) {
     return e;
 }
 
-ui::menu_page long_page() {
+// Rows of values and helps of different lengths: the words drawn change
+// in number.
+ui::menu_page rows_page(int rows) {
     ui::menu_page p;
     p.title = "Rows";
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < rows; ++i) {
         ui::menu_item it;
         it.label = "Row " + std::to_string(i);
         it.key = it.label;
@@ -70,6 +72,9 @@ ui::menu_page long_page() {
     }
     return p;
 }
+
+// As many rows as a 1280 x 720 window shows whole.
+ui::menu_page long_page() { return rows_page(14); }
 
 TEST(MenuRedraw, EveryChangeDrawnWhereItChangedEqualsTheWholeFrame) {
     twins t;
@@ -86,7 +91,7 @@ TEST(MenuRedraw, EveryChangeDrawnWhereItChangedEqualsTheWholeFrame) {
         {"one row down", [](ui::game_menu& m) { m.handle_event(key(SDLK_DOWN)); }, true},
         {"two rows down", [](ui::game_menu& m) { m.handle_event(key(SDLK_DOWN)); m.handle_event(key(SDLK_DOWN)); },
          true},
-        {"a row far off", [](ui::game_menu& m) { m.select(17); }, true},
+        {"a row far off", [](ui::game_menu& m) { m.select(12); }, true},
         {"back up", [](ui::game_menu& m) { m.handle_event(key(SDLK_UP)); }, true},
         {"a value changed",
          [&value](ui::game_menu& m) {
@@ -157,7 +162,7 @@ TEST(MenuRedraw, ASelectionMoveDrawsWhatTheBuiltPageDraws) {
     std::stringstream sheet;
     sheet << f.rdbuf();
     ui::menu_page p = long_page();
-    for (int i = 10; i < 20; ++i)
+    for (int i = 8; i < 14; ++i)
         p.rows[static_cast<size_t>(i)].help.clear();  // the page's help
     p.help = "The page's help";
     p.rows[4].status = [] { return std::string("Not found"); };
@@ -169,8 +174,8 @@ TEST(MenuRedraw, ASelectionMoveDrawsWhatTheBuiltPageDraws) {
         int row;
         bool laid_out;
     };
-    const Case cases[] = {{1, true}, {4, true}, {5, true}, {9, true}, {10, true}, {11, false}, {15, false},
-                          {19, false}, {0, true}, {18, true}};
+    const Case cases[] = {{1, true}, {4, true}, {5, true}, {7, true}, {8, true}, {9, false}, {11, false},
+                          {13, false}, {0, true}, {12, true}};
     for (const Case& c : cases) {
         const std::uint64_t layouts = menu.menu_doc()->layouts();
         menu.select(c.row);
@@ -187,6 +192,27 @@ TEST(MenuRedraw, ASelectionMoveDrawsWhatTheBuiltPageDraws) {
             differ += whole.px[i] != img.px[i];
         EXPECT_EQ(differ, 0u) << c.row;
     }
+}
+
+// A page taller than the window shows a window of its rows: moving among
+// them draws little and lays nothing out again; moving past them slides the
+// rows; every frame is the frame drawn whole.
+TEST(MenuRedraw, AScrolledPageEqualsTheWholeFrame) {
+    twins t;
+    ASSERT_TRUE(t.init());
+    t.both([](ui::game_menu& m) { m.open(rows_page(30)); });
+    t.step("open");
+    const std::uint64_t before = t.kept.menu_doc()->layouts();
+    t.both([](ui::game_menu& m) { m.select(1); });
+    EXPECT_LT(t.step("a row down") * 4, 1280LL * 720);
+    t.both([](ui::game_menu& m) { m.select(2); });
+    t.step("another row down");
+    // One layout for each new help line; a slide would take one more.
+    EXPECT_EQ(t.kept.menu_doc()->layouts(), before + 2);
+    for (int row : {29, 15, 0, 20})
+        t.both([row](ui::game_menu& m) { m.select(row); }), t.step("slid");
+    t.both([](ui::game_menu& m) { m.handle_event(key(SDLK_DOWN)); });
+    t.step("down");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -379,6 +380,49 @@ TEST_F(host, RowsShowLabelsValuesHelpAndTheHeading) {
     EXPECT_NE(m.find(">PAUSED<"), std::string::npos);
     EXPECT_TRUE(menu.menu_doc()->has_class("panel", "wide"));
     EXPECT_TRUE(menu.menu_doc()->has_class("r3", "info"));
+}
+
+// A page taller than the window keeps its panel in the window: it shows
+// whole rows around the selected one, marks the edges where rows are out
+// of sight, and shows every row again once the window is tall enough.
+TEST_F(host, ATallPageShowsTheRowsAroundTheSelection) {
+    ui::menu_page p;
+    p.title = "Tall";
+    for (int i = 0; i < 30; ++i)
+        p.rows.push_back(row("row " + std::to_string(i), i % 7 == 3));
+    menu.open(p);
+    ui::document& d = *menu.menu_doc();
+    for (const auto& [w, h] : {std::pair{1280, 720}, {640, 480}, {1920, 1080}}) {
+        menu.set_output_size(w, h);
+        const int mark = static_cast<int>(std::lround(2 * menu.layout_scale()));
+        for (int sel : {0, 29, 14, 1, 28}) {
+            menu.select(sel);
+            const auto panel = d.element_box("panel"), shown = d.element_box("rowsbox");
+            ASSERT_TRUE(panel && shown);
+            EXPECT_LE(panel->y + panel->h, h) << w << "x" << h << " row " << sel;
+            const auto r = d.element_box("r" + std::to_string(menu.selection()));
+            ASSERT_TRUE(r);
+            EXPECT_TRUE(r->y >= shown->y && r->y + r->h <= shown->y + shown->h) << w << "x" << h << " row " << sel;
+            // Every row lies wholly in or wholly out of the box shown (inside
+            // the marks on its edges).
+            const int top = shown->y + (d.has_class("rowsbox", "above") ? mark : 0);
+            const int end = shown->y + shown->h - (d.has_class("rowsbox", "below") ? mark : 0);
+            for (int i = 0; i < 30; ++i) {
+                const auto b = d.element_box("r" + std::to_string(i));
+                ASSERT_TRUE(b);
+                const bool in = b->y >= top && b->y + b->h <= end;
+                const bool out = b->y + b->h <= top || b->y >= end;
+                EXPECT_TRUE(in || out) << w << "x" << h << " row " << i << " cut";
+            }
+            EXPECT_EQ(d.has_class("rowsbox", "above"), d.element_box("r0")->y < top);
+            EXPECT_EQ(d.has_class("rowsbox", "below"), d.element_box("r29")->y >= end);
+        }
+    }
+    // Tall enough for all (a window twice as tall keeps the same scale).
+    menu.set_output_size(640, 2400);
+    EXPECT_FALSE(d.has_class("rowsbox", "above"));
+    EXPECT_FALSE(d.has_class("rowsbox", "below"));
+    EXPECT_GE(d.element_box("r0")->y, d.element_box("rowsbox")->y);
 }
 
 }  // namespace

@@ -317,6 +317,17 @@ void document::layout() {
     }
 }
 
+namespace {
+
+box border_box(const litehtml::element::ptr& el) {
+    litehtml::position p = el->get_placement();
+    const litehtml::margins pad = el->get_paddings(), bor = el->get_borders();
+    return box{p.x - pad.left - bor.left, p.y - pad.top - bor.top, p.width + pad.width() + bor.width(),
+               p.height + pad.height() + bor.height()};
+}
+
+}  // namespace
+
 std::optional<box> document::element_box(std::string_view id) {
     layout();
     if (!p_->doc || id.empty())
@@ -326,10 +337,23 @@ std::optional<box> document::element_box(std::string_view id) {
         return std::nullopt;
     // Borders and padding belong to the box: a click on a row's padding is
     // on the row, and a panel's frame must fit the window too.
-    litehtml::position p = el->get_placement();
-    const litehtml::margins pad = el->get_paddings(), bor = el->get_borders();
-    return box{p.x - pad.left - bor.left, p.y - pad.top - bor.top, p.width + pad.width() + bor.width(),
-               p.height + pad.height() + bor.height()};
+    return border_box(el);
+}
+
+std::vector<box> document::child_boxes(std::string_view id) {
+    std::vector<box> out;
+    layout();
+    if (!p_->doc || id.empty())
+        return out;
+    litehtml::element::ptr el = p_->doc->root()->select_one("#" + std::string(id));
+    if (!el)
+        return out;
+    for (std::size_t i = 0; i < el->get_children_count(); ++i) {
+        litehtml::element::ptr c = el->get_child(static_cast<int>(i));
+        if (!c->is_white_space() && !dynamic_cast<litehtml::el_text*>(c.get()))
+            out.push_back(border_box(c));
+    }
+    return out;
 }
 
 namespace {
@@ -373,11 +397,13 @@ void document::record(std::vector<paint_op>& ops, int w, int h) {
     layout();
     if (!p_->doc)
         return;
-    // The painter clips to the image drawn into.
+    // The painter clips to the image drawn into; litehtml is given a far
+    // larger clip, so that text off the image is still recorded as such.
     p_->paint.image_w = w;
     p_->paint.image_h = h;
     p_->paint.record = &ops;
-    litehtml::position clip(0, 0, w, h);
+    constexpr int far = 1 << 24;
+    litehtml::position clip(-far, -far, 2 * far, 2 * far);
     p_->doc->draw(0, 0, 0, &clip);
     p_->paint.record = nullptr;
     for (const auto& [id, a] : opacity_) {

@@ -70,6 +70,8 @@ public:
 
     // The border box: content, padding and borders.
     std::optional<box> element_box(std::string_view id);
+    // The border boxes of the element's child elements, in order.
+    std::vector<box> child_boxes(std::string_view id);
     // The boxes of the words drawn inside the element, in document order.
     std::vector<box> text_boxes(std::string_view id);
     // The n of the "r<n>" element under a point, or -1.

@@ -25,6 +25,10 @@ struct paint_op {
     int size = 0, x = 0, baseline = 0;
     box area;           // fill, image: the box, already clipped; text: the clip; fade: the box
     box bounds;         // every pixel the operation may change
+    // text: the glyphs' box within the clips of the elements around it
+    // (the image's edge aside), and whether those clips cut into it.
+    box ink;
+    bool cut = false;
     std::string utf8;
     // image: the picture's cell scaled to `place` by nearest sample; the
     // picture is kept by the document's images for as long as they live.

@@ -45,13 +45,20 @@ void painter::draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, liteh
     op.baseline = pos.y + ascent;
     op.area = clip();
     op.utf8 = text;
-    op.bounds = intersect(op.area, fonts_.ink_box(op.utf8, f.size, f.bold, op.x, op.baseline));
-    if (op.bounds.w > 0 && op.bounds.h > 0)
+    const box glyphs = fonts_.ink_box(op.utf8, f.size, f.bold, op.x, op.baseline);
+    op.ink = intersect(glyphs, element_clip());
+    op.cut = op.ink.w > 0 && op.ink.h > 0 && !(op.ink == glyphs);
+    op.bounds = intersect(op.area, glyphs);
+    // Kept while it shows within its elements even when off the image, so
+    // that what lies outside can be told.
+    if (op.ink.w > 0 && op.ink.h > 0)
         record->push_back(std::move(op));
 }
 
-box painter::clip() const {
-    box b{0, 0, image_w, image_h};
+box painter::clip() const { return intersect(element_clip(), box{0, 0, image_w, image_h}); }
+
+box painter::element_clip() const {
+    box b{-kFar, -kFar, 2 * kFar, 2 * kFar};
     for (const box& c : clips_) {
         int x0 = std::max(b.x, c.x), y0 = std::max(b.y, c.y);
         int x1 = std::min(b.x + b.w, c.x + c.w), y1 = std::min(b.y + b.h, c.y + c.h);

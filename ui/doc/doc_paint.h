@@ -61,7 +61,10 @@ private:
     fonts& fonts_;
     std::vector<font_rec> fonts_made_;
     std::vector<box> clips_;
+    static constexpr int kFar = 1 << 24;
+    // The clips of the elements drawn into, with the image's edge and without.
     box clip() const;
+    box element_clip() const;
     void fill(const box& b, const litehtml::web_color& c);
 };
 

@@ -86,7 +86,10 @@ std::string net_stats_markup(const NetStats& s) {
     m += quality[s.quality < 0 ? 0 : s.quality > 2 ? 2 : s.quality];
     m += "\">" + cell(s.name, "name");
     if (s.watching) {
-        m += cell(tr::str({tr::TITLE_WATCHING}));
+        // The watcher's row is named by the same word: said once.
+        const std::string watching = tr::str({tr::TITLE_WATCHING});
+        if (s.name != watching)
+            m += cell(watching);
         if (!s.score.empty())
             m += cell(s.score, "score");
     } else {

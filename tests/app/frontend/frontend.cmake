@@ -127,3 +127,28 @@ endif()
 qv_test(cards_front_tests LABEL cards
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cards_front_test.cpp
   LIBS qv_app)
+
+# Every page a player can reach in a real X window: the test starts an Xvfb
+# server of its own (its display chosen by Xvfb, its framebuffer in the
+# test's folder) for each window shape, so the shapes run side by side with
+# each other and with other tests. The game picture is a frame of the demo
+# set, drawn by n2run at build time.
+if(TARGET qv_demo_set AND TARGET n2run AND NOT QV_SANITIZE AND NOT QV_FUZZ)
+  set(QV_X11_FRAMES ${CMAKE_BINARY_DIR}/tests/menus-x11-frames)
+  add_custom_command(OUTPUT ${QV_X11_FRAMES}/done
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${QV_X11_FRAMES}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_X11_FRAMES}
+    COMMAND n2run --roms ${QV_DEMO_DIR} --game vf4cart --fields 240 --pictures ${QV_X11_FRAMES}
+    COMMAND ${CMAKE_COMMAND} -E touch ${QV_X11_FRAMES}/done
+    DEPENDS n2run ${QV_DEMO_DIR}/vf4cart.zip ${QV_DEMO_DIR}/naomi2.zip
+    COMMENT "drawing frames of the demo set for the menus' X11 test"
+    VERBATIM)
+  add_custom_target(qv_x11_frames DEPENDS ${QV_X11_FRAMES}/done)
+  qv_test(menus_x11_tests LABEL menus_x11
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/menus_x11_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_place.cpp
+    LIBS qv_app qv_test_support X11)
+  if(TARGET menus_x11_tests)
+    target_compile_definitions(menus_x11_tests PRIVATE QV_SET_FRAMES="${QV_X11_FRAMES}")
+    add_dependencies(menus_x11_tests qv_x11_frames qv_demo_set flag_sheet_png)
+  endif()
+endif()

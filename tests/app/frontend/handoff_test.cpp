@@ -116,6 +116,46 @@ TEST(Handoff, ARendererChoiceMakesTheRasterAgain) {
     unsetenv("VK_DRIVER_FILES");
 }
 
+// The Quality page's renderer row reads the report for the choice in force:
+// a choice made after a fall-back reads as not fallen back until its raster
+// has been made and has failed too, before any picture is drawn (the menu
+// stands the game).
+TEST(Handoff, AFallBackIsReportedForTheChoiceItHappenedTo) {
+    setenv("VK_ICD_FILENAMES", "/nonexistent/icd.json", 1);
+    setenv("VK_DRIVER_FILES", "/nonexistent/icd.json", 1);
+    FrameQueue frames;
+    PictureBox pictures;
+    DrawSettings settings;
+    settings.aspect = 0;
+    settings.scale = 1;
+    settings.gpu = 1;
+    settings.graphics_card_only = 1;  // Auto
+    DrawingThread drawing(frames, pictures, settings);
+    drawing.start();
+    uint64_t last = 0;
+    auto draw_one = [&] {
+        frames.push(record(frames, 0xFF2040C0u));
+        std::unique_ptr<Picture> p;
+        while (!(p = pictures.take(last, 1000))) {
+        }
+        last = p->key;
+    };
+    draw_one();
+    EXPECT_TRUE(drawing.gpu_fell_back());
+    settings.graphics_card_only = 0;  // GPU chosen: nothing tried yet
+    EXPECT_FALSE(drawing.gpu_fell_back());
+    draw_one();
+    EXPECT_TRUE(drawing.gpu_fell_back());
+    settings.gpu = 0;  // CPU
+    EXPECT_FALSE(drawing.gpu_fell_back());
+    draw_one();
+    EXPECT_FALSE(drawing.gpu_fell_back());
+    frames.stop();
+    EXPECT_TRUE(drawing.stop(4000));
+    unsetenv("VK_ICD_FILENAMES");
+    unsetenv("VK_DRIVER_FILES");
+}
+
 TEST(Handoff, PicturesPassOnlyInKeyOrder) {
     PictureBox box;
     auto pic = [](uint64_t k) {

@@ -440,6 +440,43 @@ TEST(Trailer, ShortVectorsAreRefused) {
     EXPECT_TRUE(parse_trailer(with_count(1, 8).data(), 16, false, nullptr, t));
 }
 
+// The words are written in rising order of offset; a count reaching back
+// into the board's part (a damaged or made-up state) reads words that are
+// not, and is refused there, the trailer's values untouched.
+TEST(Trailer, PatchedWordsOutOfOrderAreRefused) {
+    auto words = [](std::vector<uint32_t> offsets) {
+        std::vector<uint8_t> v(16, 0);  // the board's part
+        auto u32 = [&v](uint32_t x) {
+            for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+        };
+        for (uint32_t o : offsets) {
+            u32(o);
+            u32(0xA5A5A5A5);
+        }
+        u32(static_cast<uint32_t>(offsets.size()));
+        u32(99);
+        return v;
+    };
+    struct Case {
+        std::vector<uint32_t> offsets;
+        bool taken;
+    } cases[] = {
+        {{0x10, 0x20, 0x30}, true},
+        {{0x10, 0x10}, false},        // the same word twice
+        {{0x20, 0x10}, false},        // falling
+        {{0x10, 0x30, 0x20}, false},  // falling at the end
+        {{0, 0, 0, 0}, false},        // zeros, as a board's memory mostly is
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> v = words(c.offsets);
+        Trailer t;
+        t.frame = 7;
+        EXPECT_EQ(parse_trailer(v.data(), v.size(), false, nullptr, t), c.taken) << c.offsets.size();
+        if (!c.taken) EXPECT_EQ(t.frame, 7u);
+        else EXPECT_EQ(t.patched.size(), c.offsets.size());
+    }
+}
+
 TEST(Adapter, SaveLoadWithTheBoard) {
     Rig r;
     auto& a = r.adapter;

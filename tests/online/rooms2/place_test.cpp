@@ -77,6 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
                     KeptCase{"Short", "ABCDEF 0a1b " + key32 + "\n", false, ""}),
     [](const testing::TestParamInfo<KeptCase>& i) { return std::string(i.param.name); });
 
+// A line written far ahead of the clock (a negative age passes) says its
+// age in whole minutes, however many there are.
+TEST(KeptPlaceFile, ALineFromFarAheadSaysItsAge) {
+    const std::string dir = temp_dir();
+    const std::string path = dir + "/room2.txt";
+    write_text(path, "ABCDEF 0a1b " + key32 + " - 1e30\n");
+    Room2Online t("http://127.0.0.1:9", path);
+    t.member("").code = "ABCDEF";
+    t.o.room2->mkey.clear();
+    t.o.room2->enter_state = 0;
+    t.o.room2_enter_body();
+    EXPECT_TRUE(t.o.room2->asked_back);
+    // (now - 1e30) / 60000, truncated.
+    EXPECT_TRUE(t.logged("(made -166666666666666")) << t.all();
+    std::remove(path.c_str());
+    ::rmdir(dir.c_str());
+}
+
 TEST(KeptPlaceFile, WrittenWholeForTheUserAloneAndOnlyOnChange) {
     const std::string dir = temp_dir();
     const std::string path = dir + "/room2.txt";

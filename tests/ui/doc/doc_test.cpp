@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/doc/doc.h"
+#include "ui/doc/doc_ops.h"
 
 namespace {
 
@@ -149,6 +150,35 @@ TEST(Document, DrawsColoursTextAndOpacity) {
     d.draw(img);
     EXPECT_NEAR(at(r1.x + r1.w - 2, r1.y + 2)[3], 128, 1);
     EXPECT_EQ(at(r0.x + r0.w - 2, r0.y + 2)[3], 64);
+}
+
+// A text's operation keeps its glyphs' box within the clips of the elements
+// around it, whether those cut into it, and is kept when off the image.
+TEST(Document, TextOperationsTellTheirInkAndCuts) {
+    ui::document d(faces());
+    d.set_size(200, 100, 1.0);
+    ASSERT_TRUE(d.load("<rml><body><div id=\"a\">Whole</div><div id=\"b\">Clipped</div>"
+                       "<div id=\"c\">Off</div></body></rml>",
+                       "body{font-size:16dp;color:#ffffffff}#a{position:absolute;left:10dp;top:10dp}"
+                       "#b{position:absolute;left:10dp;top:40dp;width:30dp;overflow:hidden;white-space:nowrap}"
+                       "#c{position:absolute;left:250dp;top:10dp}"));
+    ui::paint_list ops;
+    d.record(ops, 200, 100);
+    auto find = [&ops](const char* word) -> const ui::paint_op* {
+        for (const ui::paint_op& op : ops)
+            if (op.kind == ui::paint_op::text && op.utf8 == word)
+                return &op;
+        return nullptr;
+    };
+    const ui::paint_op *whole = find("Whole"), *cut = find("Clipped"), *off = find("Off");
+    ASSERT_TRUE(whole && cut && off);
+    EXPECT_FALSE(whole->cut);
+    EXPECT_EQ(whole->ink, whole->bounds);
+    EXPECT_TRUE(cut->cut);  // it runs past its box's 30 dp
+    EXPECT_LE(cut->ink.x + cut->ink.w, 40);
+    EXPECT_FALSE(off->cut);
+    EXPECT_GE(off->ink.x, 200);  // wholly off the image, yet recorded
+    EXPECT_EQ(off->bounds.w * off->bounds.h, 0);
 }
 
 TEST(Document, CjkTextDrawsThroughTheFallbackFace) {

@@ -221,3 +221,43 @@ TEST_F(ProgressPage, ConfirmMovesAndDeleteResetsTheProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table laid out: every row, the header and each fighter's included,
+// is a box of its own under the one before it, holding its own words, at
+// the window shapes a player meets.
+TEST_F(ProgressPage, EachTableRowIsABoxOfItsOwn) {
+    open();
+    const ui::menu_page p = frontend::progress_page(f);
+    ui::document& d = *menu.menu_doc();
+    for (const auto& [w, h] : {std::pair{1280, 720}, {640, 480}, {1138, 480}}) {
+        menu.set_output_size(w, h);
+        // The Back row selected: where the page is taller than the window
+        // its last rows are the ones shown.
+        menu.select(static_cast<int>(p.rows.size()) - 1);
+        ui::box above{};
+        bool any = false;
+        for (std::size_t i = 0; i < p.rows.size(); ++i) {
+            const std::string id = "r" + std::to_string(i);
+            const auto b = d.element_box(id);
+            ASSERT_TRUE(b) << w << "x" << h << ": row " << i << " has no box";
+            if (any) {
+                EXPECT_GE(b->y, above.y + above.h) << w << "x" << h << ": row " << i << " over the row before it";
+            }
+            for (const ui::box& word : d.text_boxes(id)) {
+                EXPECT_TRUE(word.x >= b->x && word.y >= b->y && word.x + word.w <= b->x + b->w &&
+                            word.y + word.h <= b->y + b->h)
+                    << w << "x" << h << ": a word of row " << i << " outside it";
+            }
+            if (p.rows[i].info) {
+                EXPECT_LE(b->h, static_cast<int>(40 * menu.layout_scale()))
+                    << w << "x" << h << ": row " << i << " is one line";
+            }
+            above = *b;
+            any = true;
+        }
+    }
+}
+
+}  // namespace
