@@ -2,6 +2,8 @@
 // strangers (256 a call, best of 5), a session packet taken on a settled
 // link, and the bytes a packet gains through a relay, both ways, measured
 // on the wire through coturn on 127.0.0.1 when turnserver is installed.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,7 +99,8 @@ ssize_t counting_sendto(int socket, const void* data, size_t length, int flags, 
 
 void through_coturn(const char* script) {
   std::string dir = QV_BENCH_DIR "/bench-turn";
-  std::string start = std::string("python3 ") + script + " start " + dir;
+  // The relay ends with this process, not with the shell that starts it.
+  std::string start = std::string("python3 ") + script + " start " + dir + " --owner " + std::to_string(::getpid());
   if (std::system(start.c_str()) != 0) {
     std::printf("net_room relay=none (coturn did not start)\n");
     return;

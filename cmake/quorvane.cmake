@@ -9,6 +9,15 @@ find_program(ARM_OBJCOPY arm-none-eabi-objcopy REQUIRED)
 
 set(QV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
 
+# Tests that run under xvfb-run (find_program(QV_XVFB_RUN xvfb-run)) get
+# tests/support/xvfb_run.py in its place: xvfb-run's options, a display Xvfb
+# picks itself, so that such tests run side by side, and an Xvfb that ends
+# with the test. A find_program of a variable already set keeps its value.
+find_program(QV_XVFB_PROGRAM Xvfb)
+if(QV_XVFB_PROGRAM)
+  set(QV_XVFB_RUN ${CMAKE_SOURCE_DIR}/tests/support/xvfb_run.py)
+endif()
+
 # Sources named in a fragment that do not exist (yet) are left out with a
 # warning, so one area's half-written list does not stop everyone's build.
 function(qv_existing out)
@@ -26,6 +35,7 @@ endfunction()
 # qv_test(NAME LABEL label SOURCES ... [LIBS ...] [RESOURCE_LOCK lock])
 # One GoogleTest executable; every test case in it is a CTest test with the label.
 # RESOURCE_LOCK keeps tests that hold a lot of memory from running together.
+# Its sources take GoogleTest's header precompiled (tests/CMakeLists.txt).
 function(qv_test name)
   cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   qv_existing(T_SOURCES ${T_SOURCES})
@@ -39,6 +49,7 @@ function(qv_test name)
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_property(GLOBAL APPEND PROPERTY QV_TEST_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY QV_GTEST_TARGETS ${name})
   set(props LABELS "${T_LABEL}")
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")

@@ -32,3 +32,11 @@ set_tests_properties(net_turn_stop net_turn_stop_short PROPERTIES
 set_tests_properties(net_turn PROPERTIES
   FIXTURES_REQUIRED net_turn LABELS "net;net_turn" TIMEOUT 120
   ENVIRONMENT "QV_TURN_DIR=${QV_TURN_MAIN};QV_TURN_SHORT_DIR=${QV_TURN_SHORT}")
+
+# The relay's keeper: the process that started the fixture killed mid-run
+# (a driver at its time-out, the test runner itself) takes the relay along.
+add_test(NAME net_turn_fixture_killed
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/killed_run.py --expect turnserver --
+          ${Python3_EXECUTABLE} -c "import subprocess, sys, time; subprocess.check_call([sys.executable, sys.argv[1], 'start', sys.argv[2]]); time.sleep(300)"
+          ${QV_TURN_SCRIPT} ${CMAKE_BINARY_DIR}/tests/turn-killed)
+set_tests_properties(net_turn_fixture_killed PROPERTIES LABELS "net;net_turn" TIMEOUT 120)

@@ -31,6 +31,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tied  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import programs  # noqa: E402  (the address driver: its sides, environment and limits)
@@ -72,7 +75,7 @@ class Services:
             raise RuntimeError("coturn wrote no port")
         port_file = os.path.join(self.lobby_dir, "port")
         err = open(os.path.join(self.lobby_dir, "stderr.txt"), "w")
-        self.lobby = subprocess.Popen(
+        self.lobby = tied.popen(
             [sys.executable, os.path.join(HERE, "..", "..", "tools", "lobby", "lobby.py"),
              "--listen", "127.0.0.1:0", "--port-file", port_file,
              "--pid-file", os.path.join(self.lobby_dir, "pid"), "--test-control", "--hold-ms", "200",
@@ -138,9 +141,9 @@ def meet(args):
         name, side, data, _, _ = entry
         entry[4] = dict(extra, VF_LOBBY="http://127.0.0.1:%d" % services.port, VF3_TEST_LOCAL_IP="127.0.0.1")
         with open(os.path.join(side, "stderr.txt"), "w") as err:
-            procs.append(subprocess.Popen([args.program, "--window", "--fields", str(fields), zip_path],
-                                          env=programs.side_env(side, data, entry[4]),
-                                          stdout=subprocess.DEVNULL, stderr=err))
+            procs.append(tied.popen([args.program, "--window", "--fields", str(fields), zip_path],
+                                    env=programs.side_env(side, data, entry[4]),
+                                    stdout=subprocess.DEVNULL, stderr=err))
 
     pair_mode = "random" if args.mode == "random" else "room"
     try:

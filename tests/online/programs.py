@@ -52,6 +52,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tied  # noqa: E402
+
 FIELDS = 2400
 LIMIT_S = 280
 
@@ -117,8 +120,8 @@ def address(args):
     try:
         for name, side, data, _, extra in sides:
             err = open(os.path.join(side, "stderr.txt"), "w")
-            procs.append(subprocess.Popen([args.program, "--window", "--fields", str(FIELDS), zip_path],
-                                          env=side_env(side, data, extra), stdout=subprocess.DEVNULL, stderr=err))
+            procs.append(tied.popen([args.program, "--window", "--fields", str(FIELDS), zip_path],
+                                    env=side_env(side, data, extra), stdout=subprocess.DEVNULL, stderr=err))
         until = time.time() + LIMIT_S
         for p in procs:
             left = max(1, until - time.time())
@@ -168,8 +171,8 @@ def late(args):
     env = side_env(side, data, {"OMBREL_TEST_LATE_REQUEST": "1"})
     zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
     with open(os.path.join(side, "stderr.txt"), "w") as err:
-        p = subprocess.Popen([args.program, "--window", "--fields", "120", zip_path], env=env,
-                             stdout=subprocess.DEVNULL, stderr=err)
+        p = tied.popen([args.program, "--window", "--fields", "120", zip_path], env=env,
+                       stdout=subprocess.DEVNULL, stderr=err)
         try:
             p.wait(timeout=120)
         except subprocess.TimeoutExpired:
@@ -234,8 +237,8 @@ def rooms2(args):
     zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
     port_file = os.path.join(work, "lobby.port")
     lobby_err = open(os.path.join(work, "lobby.txt"), "w")
-    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file],
-                             stdout=subprocess.DEVNULL, stderr=lobby_err)
+    lobby = tied.popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file],
+                       stdout=subprocess.DEVNULL, stderr=lobby_err)
     procs = []
     sides = []
     failures = []
@@ -251,8 +254,8 @@ def rooms2(args):
         env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port))
         err = open(os.path.join(side, "stderr.txt"), "w")
         # The room holds the game: the programs run until asked to quit.
-        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=err))
+        procs.append(tied.popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                stderr=err))
 
     try:
         lobby_port = wait_for(lambda: read(port_file).strip(), time.time() + 20)
@@ -319,8 +322,8 @@ def rooms2_table(args):
     zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
     port_file = os.path.join(work, "lobby.port")
     lobby_err = open(os.path.join(work, "lobby.txt"), "w")
-    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
-                              "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
+    lobby = tied.popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                        "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
     procs, sides, failures = [], [], []
     until = time.time() + ROOMS2_LIMIT_S
 
@@ -334,8 +337,8 @@ def rooms2_table(args):
         env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port,
                                         OMBREL_ROOM2_READY="now", VF3_TEST_LOCAL_IP="127.0.0.1"))
         err = open(os.path.join(side, "stderr.txt"), "w")
-        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=err))
+        procs.append(tied.popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                stderr=err))
 
     def need(i, pattern, what):
         if not wait_for(lambda: re.search(pattern, log_of(i)), until):
@@ -409,8 +412,8 @@ def rooms2_rejoin(args):
     zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
     port_file = os.path.join(work, "lobby.port")
     lobby_err = open(os.path.join(work, "lobby.txt"), "w")
-    lobby = subprocess.Popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
-                              "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
+    lobby = tied.popen([sys.executable, args.lobby, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                        "--table"], stdout=subprocess.DEVNULL, stderr=lobby_err)
     procs, sides, failures = [], [], []
     until = time.time() + 240
 
@@ -423,8 +426,8 @@ def rooms2_rejoin(args):
         env = side_env(side, data, dict(extra, VF_LOBBY="http://127.0.0.1:%s" % lobby_port,
                                         OMBREL_ROOM2_READY="now", VF3_TEST_LOCAL_IP="127.0.0.1"))
         err = open(os.path.join(side, err_name), "w")
-        procs.append(subprocess.Popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
-                                      stderr=err))
+        procs.append(tied.popen([args.program, "--window", zip_path], env=env, stdout=subprocess.DEVNULL,
+                                stderr=err))
 
     def need(test, what):
         if not wait_for(test, until):

@@ -11,13 +11,15 @@ data folder sets update_check = 0.
 import json
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import time
 import urllib.request
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tied  # noqa: E402
 
 WAIT_S = 60          # the bound of one wait for an effect
 LIST_BODY = {
@@ -41,11 +43,13 @@ def wait_for(what, test, bound=WAIT_S):
     raise Failure("waited %d s for %s" % (bound, what))
 
 
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise Failure("no free X display")
+def start_xvfb(fb_dir, screen):
+    """Xvfb on a display of its own choosing (tests run side by side),
+    keeping its framebuffer as an XWD file in fb_dir."""
+    try:
+        return tied.xvfb(["-screen", "0", screen, "-fbdir", fb_dir])
+    except (RuntimeError, OSError) as e:
+        raise Failure(str(e))
 
 
 def frame(fb_dir):
@@ -124,13 +128,7 @@ def xdotool(env, *args):
 
 
 def stop(proc):
-    if proc and proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+    tied.stop(proc)
 
 
 def lobby_call(port, method, path, body=None):
@@ -157,20 +155,14 @@ def run(args, root_keys, code):
         f.write("update_check = 0\nonline_name = TESTER\n")
     lobby_script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lobby", "lobby.py")
     port_file = os.path.join(work, "lobby.port")
-    display = free_display()
     env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
     xvfb = lobby = program = None
     failures = []
     log = ""
     try:
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x720x24", "-fbdir", fb_dir,
-                                 "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("Xvfb's socket", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display)
-                 or xvfb.poll() is not None)
-        if xvfb.poll() is not None:
-            raise Failure("Xvfb ended at once")
-        lobby = subprocess.Popen([sys.executable, lobby_script, "--listen", "127.0.0.1:0", "--port-file", port_file,
-                                  "--test-control"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb, display = start_xvfb(fb_dir, "1280x720x24")
+        lobby = tied.popen([sys.executable, lobby_script, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                            "--test-control"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         lobby_port = wait_for("the stand-in's port", lambda: os.path.exists(port_file) and
                               int(open(port_file).read().strip() or 0))
         lobby_call(lobby_port, "POST", "/_test/script",
@@ -188,8 +180,8 @@ def run(args, root_keys, code):
             "OMBREL_NO_DIALOGS": "1",
         })
         err = open(os.path.join(work, "stderr.txt"), "w")
-        program = subprocess.Popen([args.program, "--window", zip_path], env=penv,
-                                   stdout=subprocess.DEVNULL, stderr=err)
+        program = tied.popen([args.program, "--window", zip_path], env=penv,
+                             stdout=subprocess.DEVNULL, stderr=err)
         xenv = dict(env)
         xenv["DISPLAY"] = ":%d" % display
         window = xdotool(xenv, "search", "--sync", "--pid", str(program.pid)).split()[-1]

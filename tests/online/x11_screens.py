@@ -21,6 +21,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tied  # noqa: E402
+
 import x11_browser as x
 
 # check.bmp's green (64, 208, 80); the strip's lines and borders are darker.
@@ -78,7 +81,6 @@ def run(args):
         sides[name] = data
     lobby_script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lobby", "lobby.py")
     port_file = os.path.join(work, "lobby.port")
-    display = x.free_display()
     env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
     xvfb = lobby = a = b = None
     failures = []
@@ -90,14 +92,10 @@ def run(args):
         return log_of(name).count(part)
 
     try:
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x720x24", "-fbdir", fb_dir,
-                                 "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        x.wait_for("Xvfb's socket", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display)
-                   or xvfb.poll() is not None)
-        if xvfb.poll() is not None:
-            raise x.Failure("Xvfb ended at once")
-        lobby = subprocess.Popen([sys.executable, lobby_script, "--listen", "127.0.0.1:0", "--port-file", port_file,
-                                  "--test-control", "--hold-ms", "200"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb, display = x.start_xvfb(fb_dir, "1280x720x24")
+        lobby = tied.popen([sys.executable, lobby_script, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                            "--test-control", "--hold-ms", "200"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         lobby_port = x.wait_for("the stand-in's port", lambda: os.path.exists(port_file) and
                                 int(open(port_file).read().strip() or 0))
         zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
@@ -117,8 +115,8 @@ def run(args):
             })
             penv.update(extra)
             err = open(os.path.join(work, name, "stderr.txt"), "w")
-            return subprocess.Popen([args.program, "--window", zip_path], env=penv, stdout=subprocess.DEVNULL,
-                                    stderr=err)
+            return tied.popen([args.program, "--window", zip_path], env=penv, stdout=subprocess.DEVNULL,
+                              stderr=err)
 
         a = start("a", {})
         xenv = dict(env)

@@ -24,6 +24,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tied  # noqa: E402
+
 import x11_browser as x11
 import x11_rooms
 
@@ -52,24 +55,16 @@ def run(args):
     os.makedirs(fb_dir)
     lobby_script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lobby", "lobby.py")
     port_file = os.path.join(work, "lobby.port")
-    display = x11.free_display()
     env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
-    xenv = dict(env, DISPLAY=":%d" % display)
     a, b, c = Side(work, "alpha", 0), Side(work, "beta", WIDTH), Side(work, "gamma", 2 * WIDTH)
     xvfb = lobby = None
     failures = []
     try:
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "%dx%dx24" % (3 * WIDTH, HEIGHT),
-                                 "-fbdir", fb_dir, "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        x11.wait_for("Xvfb's socket", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display)
-                     or xvfb.poll() is not None)
-        if xvfb.poll() is not None:
-            raise x11.Failure("Xvfb ended at once")
+        xvfb, display = x11.start_xvfb(fb_dir, "%dx%dx24" % (3 * WIDTH, HEIGHT))
+        xenv = dict(env, DISPLAY=":%d" % display)
         lobby_err = open(os.path.join(work, "lobby.txt"), "w")
-        lobby = subprocess.Popen([sys.executable, lobby_script, "--listen", "127.0.0.1:0", "--port-file", port_file,
-                                  "--table", "--country", "JP"], env=env, stdout=subprocess.DEVNULL,
-                                 stderr=lobby_err)
+        lobby = tied.popen([sys.executable, lobby_script, "--listen", "127.0.0.1:0", "--port-file", port_file,
+                            "--table", "--country", "JP"], env=env, stdout=subprocess.DEVNULL, stderr=lobby_err)
         lobby_port = x11.wait_for("the stand-in's port", lambda: os.path.exists(port_file) and
                                   int(open(port_file).read().strip() or 0))
         zip_path = os.path.join(os.path.abspath(args.set), "vf4cart.zip")
@@ -90,8 +85,8 @@ def run(args):
             })
             penv.update(extra)
             err = open(os.path.join(side.dir, "stderr%d.txt" % side.run), "w")
-            side.proc = subprocess.Popen([args.program, "--window", zip_path], env=penv,
-                                         stdout=subprocess.DEVNULL, stderr=err)
+            side.proc = tied.popen([args.program, "--window", zip_path], env=penv,
+                                   stdout=subprocess.DEVNULL, stderr=err)
             # A window of a program just killed may still be listed a moment.
             for _ in range(20):
                 try:

@@ -1,14 +1,14 @@
 #pragma once
 // The lobby stand-in (tools/lobby/lobby.py) as a process of its own for one
-// test: started with posix_spawn on 127.0.0.1, stopped by its pid when the
-// object goes, also when the test fails. Proxy variables are cleared in this
-// process and the child's, so no request is routed off the machine.
+// test: started on 127.0.0.1 and tied to this process (tied_process.h),
+// stopped by its pid when the object goes, also when the test fails. Proxy
+// variables are cleared in this process and the child's, so no request is
+// routed off the machine.
 // Needs QV_PYTHON3 and QV_LOBBY_SCRIPT defined by the build.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/tied_process.h"
 
 namespace qvtest {
 
@@ -90,14 +90,9 @@ public:
                                          "--port-file", port_file,     "--pid-file", pid_file,
                                          "--with-parent"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& s : args)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, QV_PYTHON3, nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
+        pid_ = spawn_tied(args);
+        if (pid_ < 0)
             return;
-        }
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
             std::ifstream f(port_file);

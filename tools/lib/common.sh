@@ -2,7 +2,7 @@
 # when missing, and the configure step of the main build.
 
 QV_PACKAGES=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ lld pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-sh4-linux-gnu gcc-12-sh4-linux-gnu
   binutils-arm-none-eabi gcc-arm-none-eabi
@@ -46,4 +46,11 @@ qv_configure() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+# qv_leftovers STAGE: names and ends every process still running that the
+# tests started (marked by QV_TEST_RUN, or naming a path under build*/tests/);
+# fails when there was one.
+qv_leftovers() {
+  python3 tools/lib/leftovers.py --stage "$1" --token "${QV_TEST_RUN:-}" --root "$PWD"
 }

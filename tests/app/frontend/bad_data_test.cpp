@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tied_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,8 +88,10 @@ Outcome run_program(const Folder& f, const Limits& lim) {
         ADD_FAILURE() << "no pipe";
         return {};
     }
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        qvtest::tie_to_parent(parent);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("OMBREL_NO_DIALOGS", "1", 1);

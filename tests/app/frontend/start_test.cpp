@@ -3,18 +3,20 @@
 // a PATH holding only a stand-in zenity that answers the message box and the
 // file chooser (SDL's box runs zenity too) and notes what each was asked.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/tied_process.h"
 
 namespace {
 
@@ -67,22 +69,15 @@ protected:
             "PATH=" + (root / "bin").string(), "HOME=" + (root / "home").string(),
             "VF4_DATA=" + (root / "data").string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
             "VF4_CLOCK=fixed", "OMBREL_NO_RELAUNCH=1"};
-        std::vector<char*> argv, envp;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = (root / "stdout.txt").string(), err = (root / "stderr.txt").string();
+        if (const char* mark = std::getenv("QV_TEST_RUN"))  // tools/test's mark of what the tests started
+            env.push_back(std::string("QV_TEST_RUN=") + mark);
         const std::string dir = (cwd.empty() ? root : cwd).string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
+        const int out = ::open((root / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = ::open((root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const pid_t pid = qvtest::spawn_tied(args, {.out = out, .err = err, .dir = dir.c_str()}, &env);
+        ::close(out);
+        ::close(err);
+        if (pid < 0) return -1;
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);

@@ -2,8 +2,8 @@
 
 usage: x11_window.py QUORVANE DEMO_SET WORK
 
-Two runs, each on an Xvfb of its own (a free display, its framebuffer kept
-as an XWD file in -fbdir) with its own data folder (update_check = 0):
+Two runs, each on an Xvfb of its own (a display it picks itself, its
+framebuffer kept as an XWD file in -fbdir) with its own data folder (update_check = 0):
 
 - lowered: a screen of 1280 x 800 and a saved window of 16384 x 16384. The
   window opens no larger than the screen, the log says so, the picture is
@@ -14,17 +14,20 @@ as an XWD file in -fbdir) with its own data folder (update_check = 0):
   saved window of 16385 x 600, which the screen could show but SDL refuses:
   the program falls back to its default size and forgets the saved one.
 
-Every process it starts is stopped by its pid, also when a step fails.
+Every process it starts is stopped by its pid, also when a step fails, and
+ends with this driver when the test runner kills it (tests/support/tied.py).
 """
 import os
 import resource
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import tied  # noqa: E402
 
 WAIT_S = 60
 
@@ -41,13 +44,6 @@ def wait_for(what, test, bound=WAIT_S):
             return value
         time.sleep(0.05)
     raise Failure("waited %d s for %s" % (bound, what))
-
-
-def free_display():
-    for n in range(300, 400):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise Failure("no free X display")
 
 
 def frame(fb_dir):
@@ -113,13 +109,7 @@ def read(path):
 
 
 def stop(proc):
-    if proc and proc.poll() is None:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+    tied.stop(proc, grace=10)
 
 
 def geometry(env, window):
@@ -143,17 +133,19 @@ def one_run(quorvane, demo, work, name, screen, saved, fields):
     os.makedirs(fb_dir)
     with open(os.path.join(data, "settings.ini"), "w") as f:
         f.write("update_check = 0\nwindow_w = %d\nwindow_h = %d\n" % saved)
-    display = free_display()
     xvfb = program = None
     try:
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", screen, "-fbdir", fb_dir, "-nolisten",
-                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("Xvfb", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display))
+        try:
+            xvfb, display = tied.xvfb(["-screen", "0", screen, "-fbdir", fb_dir])
+        except (RuntimeError, OSError) as e:
+            raise Failure(str(e))
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": root, "DISPLAY": ":%d" % display,
                "VF4_DATA": data, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy", "VF4_CLOCK": "fixed",
                "OMBREL_NO_DIALOGS": "1", "OMBREL_NO_RELAUNCH": "1", "OMBREL_HIDDEN": "1"}
-        program = subprocess.Popen([quorvane, "--interp", "--no-sound", "--window", "--fields", str(fields), demo],
-                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if "QV_TEST_RUN" in os.environ:  # tools/test's mark of what the tests started
+            env["QV_TEST_RUN"] = os.environ["QV_TEST_RUN"]
+        program = tied.popen([quorvane, "--interp", "--no-sound", "--window", "--fields", str(fields), demo],
+                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         log_path = os.path.join(data, "log.txt")
         wait_for("the game", lambda: "game: vf4cart from" in read(log_path) or program.poll() is not None)
         window = wait_for("the window", lambda: subprocess.run(

@@ -3,15 +3,13 @@
 // cap and a stop during a slow answer.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/settings/settings.h"
 #include "app/update/update_check.h"
 #include "plat/libcurl.h"
-
-extern char** environ;
+#include "tests/support/tied_process.h"
 
 using namespace update_check;
 
@@ -25,15 +23,8 @@ protected:
         int in[2], out[2];
         ASSERT_EQ(::pipe(in), 0);
         ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        for (int fd : {in[0], in[1], out[0], out[1]})
-            posix_spawn_file_actions_addclose(&fa, fd);
-        const char* argv[] = {QV_PYTHON3, QV_RELEASE_SERVER, nullptr};
-        ASSERT_EQ(::posix_spawn(&pid_, QV_PYTHON3, &fa, nullptr, const_cast<char**>(argv), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
+        pid_ = qvtest::spawn_tied({QV_PYTHON3, QV_RELEASE_SERVER}, {.in = in[0], .out = out[1]});
+        ASSERT_GT(pid_, 0);
         ::close(in[0]);
         ::close(out[1]);
         stdin_ = in[1];

@@ -14,6 +14,7 @@
 
 #include "plat/libcurl.h"
 #include "tests/net/http/ws_peer.h"
+#include "tests/support/tied_process.h"
 
 extern char** environ;
 
@@ -40,14 +41,8 @@ protected:
 
         int out[2];
         ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        posix_spawn_file_actions_addclose(&fa, out[1]);
-        const char* serve[] = {QV_PYTHON3, QV_TLS_WS_SERVER, cert_.c_str(), key.c_str(), nullptr};
-        ASSERT_EQ(::posix_spawn(&pid_, QV_PYTHON3, &fa, nullptr, const_cast<char**>(serve), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
+        pid_ = qvtest::spawn_tied({QV_PYTHON3, QV_TLS_WS_SERVER, cert_, key}, {.out = out[1]});
+        ASSERT_GT(pid_, 0);
         ::close(out[1]);
         std::string line;
         char ch;

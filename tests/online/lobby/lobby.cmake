@@ -73,12 +73,20 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../programs.py AND NOT QV_FUZZ)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../lobby_programs.py ${mode}
               --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
               --work ${CMAKE_BINARY_DIR}/tests/online-e2e-${mode})
-    set_tests_properties(online_e2e_${mode} PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 RUN_SERIAL TRUE)
+    set_tests_properties(online_e2e_${mode} PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 60)
   endforeach()
   # A third program watches the room-code pair's match by its watch code.
   add_test(NAME online_e2e_watch
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../programs.py watch
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-e2e-watch)
-  set_tests_properties(online_e2e_watch PROPERTIES LABELS "online_watch;online_e2e;nosan" TIMEOUT 300 RUN_SERIAL TRUE)
+  set_tests_properties(online_e2e_watch PROPERTIES LABELS "online_watch;online_e2e;nosan" TIMEOUT 300 PROCESSORS 3 COST 60)
+  # That driver killed as the test runner kills a test at its time-out, with
+  # coturn, the stand-in and the programs running: none of them is left.
+  add_test(NAME online_e2e_watch_killed
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/killed_run.py --expect turnserver,lobby.py,quorvane --
+            ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py watch
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-e2e-watch-killed)
+  set_tests_properties(online_e2e_watch_killed PROPERTIES LABELS "online_watch;online_e2e;nosan" TIMEOUT 200)
 endif()

@@ -72,8 +72,15 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-browser
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11)
-  set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300)
+  set_tests_properties(online_menu_x11_browser PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300)
+  # That driver killed as the test runner kills a test at its time-out, with
+  # Xvfb, the stand-in and the program running: none of them is left.
+  add_test(NAME online_menu_x11_browser_killed
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/killed_run.py --expect Xvfb,lobby.py,quorvane --
+            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-browser
+            --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
+            --work ${CMAKE_BINARY_DIR}/tests/online-x11-killed)
+  set_tests_properties(online_menu_x11_browser_killed PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 200)
   # Two programs side by side on one display and the stand-in's table: one
   # creates a room from its pages, the other enters by the code, is called
   # and seated with READY NOW, plays, and leaves from the pause menu.
@@ -81,16 +88,17 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-rooms
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
-  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300 RUN_SERIAL TRUE)
+  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2)
   # Three programs at one table: Start answers a call with the menu closed,
   # the guest is killed mid-match and comes back, a third watches.
   add_test(NAME online_menu_x11_table
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-table
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-table)
-  set_tests_properties(online_menu_x11_table PROPERTIES LABELS "online_menu_x11;online_e2e;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300 RUN_SERIAL TRUE)
+  # It runs alone still: beside a full run its watcher missed its 90 s in
+  # three runs out of four, though it has a display and ports of its own.
+  set_tests_properties(online_menu_x11_table PROPERTIES LABELS "online_menu_x11;online_e2e;nosan"
+    TIMEOUT 300 PROCESSORS 3 RUN_SERIAL TRUE)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room
@@ -122,6 +130,5 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-screens
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-screens)
-  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" RESOURCE_LOCK x11
-    TIMEOUT 300)
+  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2)
 endif()

@@ -42,7 +42,7 @@ if(DEFINED QV_NET_DIR)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
-  set_tests_properties(online_e2e_rooms2 PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
+  set_tests_properties(online_e2e_rooms2 PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200 PROCESSORS 2)
 endif()
 
 # The table: seats and their sessions, their end, the results told.
@@ -109,13 +109,13 @@ if(DEFINED QV_NET_DIR)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2_table
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2-table
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
-  set_tests_properties(online_e2e_rooms2_table PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
+  set_tests_properties(online_e2e_rooms2_table PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200 PROCESSORS 3 COST 45)
   # The guest's program killed mid-match and started again: the next match.
   add_test(NAME online_e2e_rooms2_rejoin
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2_rejoin
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2-rejoin
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
-  set_tests_properties(online_e2e_rooms2_rejoin PROPERTIES LABELS "online_e2e;rooms2;nosan" TIMEOUT 300)
+  set_tests_properties(online_e2e_rooms2_rejoin PROPERTIES LABELS "online_e2e;rooms2;nosan" TIMEOUT 300 PROCESSORS 2 COST 60)
 endif()
 
 # The stand-in's table: missed calls, pairs kept apart, the table's watch code.

@@ -18,6 +18,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tied  # noqa: E402
+
 LOBBY = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "..", "..", "tools", "lobby", "lobby.py")
 CODE = re.compile(r"^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}$")
@@ -30,8 +33,8 @@ class StandIn:
             os.environ.pop(name, None)
         self.dir = tempfile.mkdtemp(prefix="qv_v1_")
         port_file = os.path.join(self.dir, "port")
-        self.process = subprocess.Popen([sys.executable, LOBBY, "--port-file", port_file, "--test-control",
-                                         "--hold-ms", "200", "--seed", "7", *extra])
+        self.process = tied.popen([sys.executable, LOBBY, "--port-file", port_file, "--test-control",
+                                   "--hold-ms", "200", "--seed", "7", *extra])
         deadline = time.time() + 10
         self.port = 0
         while time.time() < deadline and not self.port:
