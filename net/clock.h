@@ -6,6 +6,6 @@ namespace vfnet {
 
 using ClockFn = double (*)();
 double real_steady_ms();
-extern ClockFn steady_ms; // real_steady_ms unless a test replaced it
+extern ClockFn steady_ms;  // real_steady_ms unless a test replaced it
 
-} // namespace vfnet
+}  // namespace vfnet

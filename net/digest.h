@@ -11,9 +11,8 @@
 namespace vfnet {
 
 std::array<uint8_t, 20> sha1(const void* data, size_t length);
-std::array<uint8_t, 20> hmac_sha1(const void* key, size_t key_length, const void* data,
-                                  size_t length);
+std::array<uint8_t, 20> hmac_sha1(const void* key, size_t key_length, const void* data, size_t length);
 std::array<uint8_t, 16> md5(const void* data, size_t length);
 uint32_t crc32(const void* data, size_t length);
 
-} // namespace vfnet
+}  // namespace vfnet

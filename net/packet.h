@@ -13,19 +13,19 @@ namespace vfnet {
 
 using Bytes = std::vector<unsigned char>;
 
-inline constexpr uint32_t packet_magic = 0x504E4656; // "VFNP"
+inline constexpr uint32_t packet_magic = 0x504E4656;  // "VFNP"
 inline constexpr size_t header_size = 13;
 
 enum PacketType : int {
-  hello = 1,
-  host_answer = 2,
-  refusal = 3,
-  settings_chunk = 4,
-  settings_ack = 5,
-  ready = 6,
-  start = 7,
-  inputs = 8,
-  bye = 9,
+    hello = 1,
+    host_answer = 2,
+    refusal = 3,
+    settings_chunk = 4,
+    settings_ack = 5,
+    ready = 6,
+    start = 7,
+    inputs = 8,
+    bye = 9,
 };
 
 Bytes packet_header(int type, uint64_t session_id);
@@ -39,36 +39,36 @@ void put_long_text(Bytes& b, const std::string& text);
 // A cursor over one datagram. The first short read clears ok; from then on
 // every read yields zero or an empty text.
 struct Reader {
-  const unsigned char* p = nullptr;
-  const unsigned char* end = nullptr;
-  bool ok = true;
+    const unsigned char* p = nullptr;
+    const unsigned char* end = nullptr;
+    bool ok = true;
 
-  Reader(const unsigned char* data, size_t n) : p(data), end(data + n) {}
+    Reader(const unsigned char* data, size_t n) : p(data), end(data + n) {}
 
-  size_t left() const { return ok ? size_t(end - p) : 0; }
-  bool need(size_t n) {
-    if (ok && size_t(end - p) >= n)
-      return true;
-    ok = false;
-    return false;
-  }
-  uint8_t read_u8() { return need(1) ? *p++ : 0; }
-  uint16_t read_u16() {
-    if (!need(2))
-      return 0;
-    const uint16_t v = naomi2::load_le16(p);
-    p += 2;
-    return v;
-  }
-  uint32_t read_u32();
-  uint64_t read_u64();
-  std::string read_text8();
-  std::string read_long_text();
+    size_t left() const { return ok ? size_t(end - p) : 0; }
+    bool need(size_t n) {
+        if (ok && size_t(end - p) >= n)
+            return true;
+        ok = false;
+        return false;
+    }
+    uint8_t read_u8() { return need(1) ? *p++ : 0; }
+    uint16_t read_u16() {
+        if (!need(2))
+            return 0;
+        const uint16_t v = naomi2::load_le16(p);
+        p += 2;
+        return v;
+    }
+    uint32_t read_u32();
+    uint64_t read_u64();
+    std::string read_text8();
+    std::string read_long_text();
 };
 
-std::string clean_name(const std::string& text);     // 32..126, at most 10
-std::string clean_identity(const std::string& text); // 32..126, at most 900
-std::string version_label(const std::string& text);  // for refusal texts
+std::string clean_name(const std::string& text);      // 32..126, at most 10
+std::string clean_identity(const std::string& text);  // 32..126, at most 900
+std::string version_label(const std::string& text);   // for refusal texts
 
 uint64_t state_hash(const void* data, size_t length);
 
@@ -77,10 +77,10 @@ uint64_t state_hash(const void* data, size_t length);
 // `upto` (in bytes from data's start); once upto reaches length the result is
 // in `out` and true is returned. Any sequence of calls gives state_hash's value.
 struct StateHashRun {
-  uint64_t a = 0, b = 0, c = 0, d = 0;
-  size_t off = 0;
-  bool begun = false;
+    uint64_t a = 0, b = 0, c = 0, d = 0;
+    size_t off = 0;
+    bool begun = false;
 };
 bool state_hash_continue(StateHashRun& run, const void* data, size_t length, size_t upto, uint64_t& out);
 
-} // namespace vfnet
+}  // namespace vfnet

@@ -22,4 +22,4 @@ size_t kept_snapshot_bytes();
 // Frees every kept buffer (leaving online play, tests).
 void release_snapshot_buffers();
 
-} // namespace vfnet
+}  // namespace vfnet

@@ -17,28 +17,28 @@
 namespace vfnet::watch {
 
 struct LiveStream {
-  static constexpr uint32_t max_chunk = 8388608;           // one record
-  static constexpr size_t max_chunks = 4096;               // waiting
-  static constexpr uint64_t max_waiting_bytes = 16777216;  // waiting, as the socket's incoming queue
+    static constexpr uint32_t max_chunk = 8388608;           // one record
+    static constexpr size_t max_chunks = 4096;               // waiting
+    static constexpr uint64_t max_waiting_bytes = 16777216;  // waiting, as the socket's incoming queue
 
-  std::atomic<bool> stop{false};   // raised by the main thread
-  std::atomic<bool> ended{false};  // raised by the thread once the transfer is over
-  std::atomic<int> status{0};      // the answer's HTTP status, stored before ended
+    std::atomic<bool> stop{false};   // raised by the main thread
+    std::atomic<bool> ended{false};  // raised by the thread once the transfer is over
+    std::atomic<int> status{0};      // the answer's HTTP status, stored before ended
 
-  // The reader thread's handler for each piece of the answer. False ends the
-  // stream: stop raised, a chunk over 8 MiB, or the waiting chunks would pass
-  // 4096 or 16 MiB (a main thread that doesn't keep up is cut off).
-  bool append(const char* data, size_t n);
-  // Main thread: moves the waiting chunks out.
-  void take(std::vector<Bytes>& out);
-  uint64_t waiting_bytes() const;
+    // The reader thread's handler for each piece of the answer. False ends the
+    // stream: stop raised, a chunk over 8 MiB, or the waiting chunks would pass
+    // 4096 or 16 MiB (a main thread that doesn't keep up is cut off).
+    bool append(const char* data, size_t n);
+    // Main thread: moves the waiting chunks out.
+    void take(std::vector<Bytes>& out);
+    uint64_t waiting_bytes() const;
 
 private:
-  mutable std::mutex mutex_;
-  std::deque<Bytes> chunks_;
-  uint64_t waiting_ = 0;
-  Bytes pending_;      // reader thread only
-  size_t pending_at_ = 0;
+    mutable std::mutex mutex_;
+    std::deque<Bytes> chunks_;
+    uint64_t waiting_ = 0;
+    Bytes pending_;  // reader thread only
+    size_t pending_at_ = 0;
 };
 
 // The reader thread's whole work: one streaming GET of url into stream,
@@ -46,4 +46,4 @@ private:
 // go at any time.
 void run_live_stream(std::shared_ptr<LiveStream> stream, std::string url);
 
-} // namespace vfnet::watch
+}  // namespace vfnet::watch

@@ -12,10 +12,10 @@ namespace vfnet::watch {
 
 // What a part request carried when it left.
 struct PartSent {
-  uint32_t index = 0, count = 0, frame = 0;
-  uint64_t id = 0;
-  uint64_t length = 0;
-  double sent_ms = 0;
+    uint32_t index = 0, count = 0, frame = 0;
+    uint64_t id = 0;
+    uint64_t length = 0;
+    double sent_ms = 0;
 };
 
 // One part answer; true when the refusal line is to be logged.
@@ -33,4 +33,4 @@ std::string refusal_line(int status);
 std::string let_go_line(const Snapper& s, int32_t& logged_let_go, int32_t& logged_let_go_pace);
 std::string sent_line(const Snapper& s, int32_t& logged_sent);
 
-} // namespace vfnet::watch
+}  // namespace vfnet::watch

@@ -15,12 +15,12 @@ namespace vfnet::watch {
 struct Viewer;
 
 struct Snapshot {
-  uint64_t id = 0;
-  uint32_t frame = 0;
-  uint32_t version = 0;
-  uint64_t hash = 0;
-  Bytes state;
-  Bytes extra;
+    uint64_t id = 0;
+    uint32_t frame = 0;
+    uint32_t version = 0;
+    uint64_t hash = 0;
+    Bytes state;
+    Bytes extra;
 };
 
 // The whole record into out; false (out empty) when it doesn't fit the
@@ -36,4 +36,4 @@ bool read_snapshot(const unsigned char* data, size_t n, uint64_t min_state, uint
 // refusal the viewer's `why` says which check failed.
 bool take_snapshot(Viewer& v, const Snapshot& snapshot);
 
-} // namespace vfnet::watch
+}  // namespace vfnet::watch

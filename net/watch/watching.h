@@ -14,39 +14,39 @@
 namespace vfnet::watch {
 
 struct Watching {
-  uint64_t watch_match = 0;    // the match being watched; 0 = none yet
-  uint64_t lobby_match = 0;    // the players' current match as the lobby named it
-  bool live = true;
-  bool random_match = false;
-  int32_t watchers = 0;
-  int32_t out_of_step_count = 0;
-  bool lobby_has_no_more = false;
-  uint32_t known_frames_seen = 0;
-  double frames_grew_ms = 0;
-  double seen_next_ms = -1e18;
-  double watch_start_ms = 0;
-  double match_found_ms = 0;
-  double lobby_contact_ms = 0;
-  double over_since_ms = 0;
-  bool caught_up = false;
-  bool ws_off = false;         // the WebSocket was refused: the stream only (kept by begin)
-  double stream_retry_ms = 0;
-  double stats_ms = -1e18;     // the last status line
+    uint64_t watch_match = 0;  // the match being watched; 0 = none yet
+    uint64_t lobby_match = 0;  // the players' current match as the lobby named it
+    bool live = true;
+    bool random_match = false;
+    int32_t watchers = 0;
+    int32_t out_of_step_count = 0;
+    bool lobby_has_no_more = false;
+    uint32_t known_frames_seen = 0;
+    double frames_grew_ms = 0;
+    double seen_next_ms = -1e18;
+    double watch_start_ms = 0;
+    double match_found_ms = 0;
+    double lobby_contact_ms = 0;
+    double over_since_ms = 0;
+    bool caught_up = false;
+    bool ws_off = false;  // the WebSocket was refused: the stream only (kept by begin)
+    double stream_retry_ms = 0;
+    double stats_ms = -1e18;  // the last status line
 };
 
 // A watch ends, or goes back to the start of its match.
 enum class Verdict {
-  none,
-  lobby_gone,    // no lobby answer for more than 20 s
-  off,           // watching isn't available
-  full,
-  busy,
-  nothing,       // no such match before any was found
-  none_started,  // no match, or no start, within two minutes
-  restart,       // out of step the first time: the same match from its start
-  out_of_step,   // the second time
-  failed,        // the viewer's own reason
-  match_over,    // looked over for 45 s
+    none,
+    lobby_gone,  // no lobby answer for more than 20 s
+    off,         // watching isn't available
+    full,
+    busy,
+    nothing,       // no such match before any was found
+    none_started,  // no match, or no start, within two minutes
+    restart,       // out of step the first time: the same match from its start
+    out_of_step,   // the second time
+    failed,        // the viewer's own reason
+    match_over,    // looked over for 45 s
 };
 
 // A new watch at now (the feed's refusal is kept: only a stop clears it).
@@ -90,15 +90,15 @@ std::string status_line(Watching& w, const Viewer& v, double now);
 // Watching a table from a Rooms 2 room's line: the frames' progress as the
 // room rules judge it.
 struct RoomWatch {
-  uint32_t progress_frames = 0;
-  double progress_ms = 0;
-  uint32_t room_frames = 0;
-  double room_frames_ms = 0;
+    uint32_t progress_frames = 0;
+    double progress_ms = 0;
+    uint32_t room_frames = 0;
+    double room_frames_ms = 0;
 };
 struct RoomStep {
-  bool let_go = false;     // the viewer goes: the stream released, the viewer destroyed
-  bool give_up = false;    // no frame caught up in 30 s: the watch ends (ROOM2_WATCH_FAILED)
-  std::string line;        // the log line of either, without "online: "
+    bool let_go = false;   // the viewer goes: the stream released, the viewer destroyed
+    bool give_up = false;  // no frame caught up in 30 s: the watch ends (ROOM2_WATCH_FAILED)
+    std::string line;      // the log line of either, without "online: "
 };
 // One frame of the room's rules; room_state is the room's state text
 // ("PLAYING", "CONNECTING", ...). After a let-go, watch_match is 0 (the
@@ -112,4 +112,4 @@ RoomStep room_step(Watching& w, RoomWatch& r, const Viewer* viewer, const std::s
 enum class Status { none, looking, getting, starting, catching_up, buffering, between, on };
 Status status_of(const Watching& w, const Viewer* viewer, double now, int& pct);
 
-} // namespace vfnet::watch
+}  // namespace vfnet::watch
