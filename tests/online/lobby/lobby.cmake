@@ -85,7 +85,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../programs.py AND NOT QV_FUZZ)
   # coturn, the stand-in and the programs running: none of them is left.
   add_test(NAME online_e2e_watch_killed
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/killed_run.py --expect turnserver,lobby.py,quorvane --
-            ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py watch
+            ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../programs.py watch
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-e2e-watch-killed)
   set_tests_properties(online_e2e_watch_killed PROPERTIES LABELS "online_watch;online_e2e;nosan" TIMEOUT 200)

@@ -18,11 +18,11 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import tied  # noqa: E402
 
 LOBBY = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
-    os.path.dirname(__file__), "..", "..", "tools", "lobby", "lobby.py")
+    os.path.dirname(__file__), "..", "..", "..", "tools", "lobby", "lobby.py")
 CODE = re.compile(r"^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{6}$")
 OFFER = {"game": "vf4tuned", "version": "vf4-online-27", "content": "00000000000000aa"}
 

@@ -18,9 +18,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import x11_window as x  # noqa: E402
 
-TEXT = (0xC0, 0xC8, 0xD8)       # the page's waiting texts
+TEXT = (0xD0, 0xD8, 0xE8)       # the page's waiting texts
 WAIT_BOX = (120, 335, 460, 370)  # "Getting the fighter ready..." under the picture's spinner
-PANEL_BOX = (600, 490, 1240, 525)  # "Matching the colors..." under the Colors panel's chips
+PANEL_BOX = (720, 470, 1240, 498)  # "Matching the colors..." under the Colors panel's chips
 
 
 def main():
@@ -69,14 +69,20 @@ def main():
             time.sleep(0.3)
             key(k)
         x.wait_for("the customise page", lambda: x.read(log).count("(test) start_preview took") >= 2)
+        # The preview's picture comes a fraction of a second after the page
+        # opens: look for the waiting text at once, before any other key.
+        waiting = False
+        until = time.time() + 3
+        while time.time() < until and not waiting:
+            waiting = text_in(WAIT_BOX) > 30
+        shot("01_opened")
         # Straight to the Colors tab (Down four times from Head), then no key.
         for _ in range(4):
             time.sleep(0.3)
             key("Down")
         time.sleep(1)
-        waiting = text_in(WAIT_BOX) > 30
         matching = text_in(PANEL_BOX) > 30
-        shot("01_opened")
+        shot("01_colours_tab")
         if not waiting:
             failures.append("'Getting the fighter ready...' was not shown at first")
         if not matching:
