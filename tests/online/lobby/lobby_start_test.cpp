@@ -117,6 +117,14 @@ TEST_F(LobbyStart, APortThatCannotOpenLeavesNoLink) {
     // The sanitizers' type check opens a pipe the first time it meets a
     // type: meet the link's before the descriptors run out.
     { vfnet::RoomLink warm; }
+    // And the lobby part's calls to the online object: a start refused
+    // for its lobby address makes them before any socket is asked for.
+    {
+        OnlineSettings refused = lobby_settings(lobby, "ME");
+        refused.lobby = "ftp://refused.invalid";
+        tr::line refusal;
+        ASSERT_FALSE(p.online.find_random(refused, refusal));
+    }
     rlimit saved{};
     ::getrlimit(RLIMIT_NOFILE, &saved);
     // No descriptor left for the link's socket.
