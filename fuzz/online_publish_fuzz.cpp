@@ -15,6 +15,7 @@
 #include "fuzz/online_fuzz_kit.h"
 #include "net/watch/publish.h"
 #include "tests/support/net_fake_game.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         o.is_host = !(head & 1);
         o.watch_code = "ABCDEF";
         o.watch_key = std::string(32, 'b');
-        o.watch_feed_off = head & 2;
+        watch_of(o).watch_feed_off = head & 2;
         o.stats_shown_ms = now;
         vfnet::watch::Publication& p = o.watch_publish;
         p.on = true;

@@ -15,6 +15,7 @@
 #include "net/watch/record.h"
 #include "online/online_text.h"
 #include "tests/support/net_fake_game.h"
+#include "tests/support/online_parts.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string socket_frames(const std::string& block) {
 
 void invariants(const Online& o) {
     check(o.mode == 0 || o.mode == 4);
-    check(o.snap_state >= 0 && o.snap_state <= 4);
+    check(watch_of(o).snap_state >= 0 && watch_of(o).snap_state <= 4);
     check(o.watching.watchers >= 0 && o.watching.watchers <= 10000000);
     check(o.watch_code.size() <= 6);
     for (char c : o.watch_code)

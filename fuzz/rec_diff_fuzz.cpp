@@ -90,7 +90,12 @@ uint32_t word(const uint8_t* p) {
 }
 
 void prepare(naomi2::Board& b, const uint8_t* data, size_t code) {
-    for (uint32_t at : {0x100u, 0x400u, 0x600u}) std::memcpy(b.system_ram.data() + at, data + kHeader, code);
+    // Written as a loader writes RAM: noted, so that restoring the board's
+    // snapshot puts these pages back too.
+    for (uint32_t at : {0x100u, 0x400u, 0x600u}) {
+        std::memcpy(b.system_ram.data() + at, data + kHeader, code);
+        b.stamp_system_ram(at, static_cast<uint32_t>(code));
+    }
     for (int i = 0; i < 16; ++i) {
         const uint32_t v = word(data + 4 * i);
         b.cpu.r[i] = i < 8 ? kBase + 0x100000 + (v & 0xFFFFC) : v;
