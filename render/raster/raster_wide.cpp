@@ -13,6 +13,7 @@
 #define QV_RASTER_WIDE 1
 #endif
 
+#include "render/raster/raster_edges.h"
 #include "render/raster/raster_pixel.h"
 
 namespace naomi2::rend {
@@ -407,6 +408,51 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     }
 }
 
+// ceil_pixel of four doubles, as ceil_pixel2: the same clamp (a NaN to
+// -1e9), truncation and compare.
+QV_WIDE __m128i lanes32(__m256d mask) {
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_set_epi32(7, 7, 7, 7, 6, 4, 2, 0)));
+}
+QV_WIDE __m128i ceil_pixel4(__m256d v) {
+    const __m256d top = _mm256_set1_pd(1e9), bottom = _mm256_set1_pd(-1e9);
+    const __m256d over = _mm256_cmp_pd(v, top, _CMP_GT_OS), in = _mm256_cmp_pd(v, bottom, _CMP_GE_OS);
+    const __m256d c = _mm256_or_pd(_mm256_and_pd(over, top),
+                                   _mm256_andnot_pd(over, _mm256_or_pd(_mm256_and_pd(in, v), _mm256_andnot_pd(in, bottom))));
+    const __m128i i = _mm256_cvttpd_epi32(c);
+    return _mm_sub_epi32(i, lanes32(_mm256_cmp_pd(c, _mm256_cvtepi32_pd(i), _CMP_GT_OS)));
+}
+
+template <bool kLevel>
+QV_WIDE void row_spans4(const TriangleEdges& t, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
+                        int32_t* hi) {
+    for (int k = 0; k < n; k += 4) {
+        const __m256d cy = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(y0 + k), _mm_set_epi32(3, 2, 1, 0))),
+                                         _mm256_set1_pd(0.5));
+        __m128i l = _mm_set1_epi32(cx0), h = _mm_set1_epi32(cx1), none = _mm_setzero_si128();
+        for (int i = 0; i < 3; ++i) {
+            const __m256d rest = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.b[i]), cy), _mm256_set1_pd(t.d[i]));
+            if (kLevel && t.a[i] == 0) {
+                const __m256d zero = _mm256_setzero_pd();
+                __m256d drop = _mm256_cmp_pd(rest, zero, _CMP_LT_OS);
+                if (!t.owns[i]) drop = _mm256_or_pd(drop, _mm256_cmp_pd(rest, zero, _CMP_EQ_OQ));
+                none = _mm_or_si128(none, lanes32(drop));
+                continue;
+            }
+            const __m256d v = _mm256_sub_pd(_mm256_set1_pd(-0.5), _mm256_div_pd(rest, _mm256_set1_pd(t.a[i])));
+            none = _mm_or_si128(none, lanes32(_mm256_cmp_pd(v, v, _CMP_UNORD_Q)));
+            const __m128i bound = ceil_pixel4(v);
+            if (t.a[i] > 0)
+                l = _mm_max_epi32(l, bound);
+            else
+                h = _mm_min_epi32(h, _mm_sub_epi32(bound, _mm_set1_epi32(1)));
+        }
+        h = _mm_or_si128(_mm_and_si128(none, _mm_sub_epi32(l, _mm_set1_epi32(1))), _mm_andnot_si128(none, h));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lo + k), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(hi + k), h);
+    }
+}
+
 template <bool kTextured, bool kGouraud>
 void draw_waiting8(TexturedLanes& q) {
     int first = 0;
@@ -424,6 +470,14 @@ void finish_lanes8(const TexturedLanes& q, int first, int n) {
 }
 
 }  // namespace
+
+void wide_row_spans(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
+                    int32_t* hi) {
+    if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)
+        row_spans4<true>(e, y0, n, cx0, cx1, lo, hi);
+    else
+        row_spans4<false>(e, y0, n, cx0, cx1, lo, hi);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -446,6 +500,7 @@ WideLanes wide_lanes(bool textured, bool gouraud) {
 
 bool host_has_wide_lanes() { return false; }
 WideLanes wide_lanes(bool, bool) { return {}; }
+void wide_row_spans(const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*) {}
 
 #endif
 

@@ -1,7 +1,7 @@
-// A triangle's spans found two rows at a time must be span's, row by row,
-// over every kind of corner: ordinary, on pixel centres (the tie rule),
-// far off the picture, infinite and NaN, with and without horizontal
-// edges (those too two rows at a time).
+// A triangle's spans found two rows at a time (and four, on AVX2 hosts)
+// must be span's, row by row, over every kind of corner: ordinary, on
+// pixel centres (the tie rule), far off the picture, infinite and NaN,
+// with and without horizontal edges (those too several rows at a time).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +9,12 @@
 #include <random>
 #include <string>
 
+#include "render/raster/raster_context.h"
 #include "render/raster/raster_edges.h"
 
 namespace {
 
+using naomi2::rend::host_has_wide_lanes;
 using naomi2::rend::RowSpans;
 using naomi2::rend::TriangleEdges;
 using naomi2::rend::triangle_area;
@@ -32,15 +34,22 @@ void expect_same_spans(const Corners& k) {
     if (!(area != 0) || std::isnan(area)) return;
     TriangleEdges edges;
     edges.set_up(k.x, k.y, area);
-    RowSpans spans;
-    spans.set_up(edges, 0, 19, 2, 60);
-    for (int32_t row = 0; row <= 19; ++row) {
-        int32_t lo = 2, hi = 60, quick_lo = 2, quick_hi = 60;
-        const bool covered = edges.span(row, lo, hi);
-        ASSERT_EQ(spans.span(row, quick_lo, quick_hi), covered) << "row " << row;
-        if (covered) {
-            EXPECT_EQ(quick_lo, lo) << "row " << row;
-            EXPECT_EQ(quick_hi, hi) << "row " << row;
+    for (bool wide : {false, true}) {
+        if (wide && !host_has_wide_lanes()) continue;
+        SCOPED_TRACE(wide ? "four rows a step" : "two rows a step");
+        // From rows 0 and 1: a run of rows that starts on an odd row.
+        for (int32_t first : {0, 1}) {
+            RowSpans spans;
+            spans.set_up(edges, first, 19, 2, 60, wide);
+            for (int32_t row = first; row <= 19; ++row) {
+                int32_t lo = 2, hi = 60, quick_lo = 2, quick_hi = 60;
+                const bool covered = edges.span(row, lo, hi);
+                ASSERT_EQ(spans.span(row, quick_lo, quick_hi), covered) << "row " << row;
+                if (covered) {
+                    EXPECT_EQ(quick_lo, lo) << "row " << row;
+                    EXPECT_EQ(quick_hi, hi) << "row " << row;
+                }
+            }
         }
     }
 }
