@@ -1,6 +1,6 @@
 // The CPU raster's picture: set-up from the register block, one polygon
 // record per scene polygon with its texture, the depth sort of the
-// translucent list, binning into 16-row bands and the band threads.
+// translucent list, binning into 32-row bands and the band threads.
 #include "render/raster/cpu_raster.h"
 
 #include <algorithm>

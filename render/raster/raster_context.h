@@ -10,7 +10,7 @@
 
 namespace naomi2::rend {
 
-inline constexpr int kBandRows = 16;
+inline constexpr int kBandRows = 32;
 inline constexpr int kBinParts = 4;
 
 enum RasterList : int { kListOpaque = 0, kListPunchThrough = 1, kListTranslucent = 2 };

@@ -100,7 +100,7 @@ void wide_row_spans(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, 
 // A horizontal edge keeps or drops each lane's row as span does (a NaN
 // keeps it).
 struct RowSpans {
-    static constexpr int kRows = 16;  // a band's rows
+    static constexpr int kRows = 32;  // a band's rows
     const TriangleEdges* edges = nullptr;
     int32_t y0 = 0, n = 0;
     alignas(16) int32_t lo[kRows + 4], hi[kRows + 4];

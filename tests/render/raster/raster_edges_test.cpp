@@ -26,8 +26,10 @@ struct Corners {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr int32_t kLast = RowSpans::kRows + 3;
 
-// Checks rows 0-19 (past RowSpans' sixteen too) within columns 2-60.
+// Checks rows 0 to kRows + 3 (past RowSpans' own rows too) within columns
+// 2-60.
 void expect_same_spans(const Corners& k) {
     SCOPED_TRACE(k.name);
     const double area = triangle_area(k.x, k.y);
@@ -40,8 +42,8 @@ void expect_same_spans(const Corners& k) {
         // From rows 0 and 1: a run of rows that starts on an odd row.
         for (int32_t first : {0, 1}) {
             RowSpans spans;
-            spans.set_up(edges, first, 19, 2, 60, wide);
-            for (int32_t row = first; row <= 19; ++row) {
+            spans.set_up(edges, first, kLast, 2, 60, wide);
+            for (int32_t row = first; row <= kLast; ++row) {
                 int32_t lo = 2, hi = 60, quick_lo = 2, quick_hi = 60;
                 const bool covered = edges.span(row, lo, hi);
                 ASSERT_EQ(spans.span(row, quick_lo, quick_hi), covered) << "row " << row;
@@ -69,7 +71,7 @@ TEST(RasterEdges, RowSpansAreSpanRowByRow) {
         {"beyond the int range", {-3e9f, 3e9f, 20.0f}, {-1.0f, 9.0f, 2e9f}},
         {"infinite corner", {kInf, 30.0f, 31.0f}, {5.0f, 2.0f, 14.0f}},
         {"NaN corner", {kNaN, 30.0f, 31.0f}, {5.0f, 2.0f, 14.0f}},
-        {"past the rows", {3.0f, 50.0f, 9.0f}, {-5.0f, 8.0f, 30.0f}},
+        {"past the rows", {3.0f, 50.0f, 9.0f}, {-5.0f, 8.0f, 40.0f}},
         // A square's halves with their level edges on row centres: the
         // bottom edge owns its centres, the top one does not.
         {"square, upper half", {2.0f, 30.0f, 30.0f}, {5.5f, 5.5f, 12.5f}},
@@ -83,7 +85,7 @@ TEST(RasterEdges, RowSpansAreSpanRowByRow) {
     // Random triangles about the band, most with corners on whole or half
     // pixels, whose edges cross rows exactly on centres and a rounding off.
     std::mt19937 rng(21);
-    std::uniform_real_distribution<float> across(-10.0f, 72.0f), down(-6.0f, 26.0f);
+    std::uniform_real_distribution<float> across(-10.0f, 72.0f), down(-6.0f, 42.0f);
     for (int i = 0; i < 8000; ++i) {
         Corners k{"random", {}, {}};
         for (int n = 0; n < 3; ++n) {
