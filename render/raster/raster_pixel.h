@@ -60,19 +60,17 @@ inline float fog_factor(const RasterContext& c, float z) {
     return (1.0f - frac) * c.fog_table[index][0] + frac * c.fog_table[index][1];
 }
 
-// A decoded texture's levels as the pixel loop reads them, copied per
-// triangle so that they stay in registers and L1 beside the set-up.
+// A decoded texture's levels as the one- and four-pixel ways read them,
+// copied per triangle so that they stay in registers and L1 beside the
+// set-up (the eight-lane steps read the decoded texture's own tables).
+// Only the first `levels` entries are set, and read.
 struct TextureLevels {
-    // Only the first `levels` entries are set (and read).
     const uint32_t* texels[kMaxTextureLevels];
-    // All entries set: the eight-lane steps load these whole.
-    int32_t width[kMaxTextureLevels] = {}, height[kMaxTextureLevels] = {};
-    int32_t offset[kMaxTextureLevels] = {};  // first texels from level 0's, for gathers
+    int32_t width[kMaxTextureLevels], height[kMaxTextureLevels];
 
     void set_up(const DecodedTexture& t, uint32_t levels) {
         for (uint32_t i = 0; i < levels; ++i) {
             texels[i] = t.texels.data() + t.level_offset[i];
-            offset[i] = static_cast<int32_t>(t.level_offset[i]) - static_cast<int32_t>(t.level_offset[0]);
             width[i] = static_cast<int32_t>(t.level_width[i]);
             height[i] = static_cast<int32_t>(t.level_height[i]);
         }

@@ -49,8 +49,10 @@ inline constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15}
     const uint32_t outcome = lt | eq << 1 | gt << 2 | (1 - (lt | eq | gt)) << 3;
     return (mask & outcome) != 0;
 }
+// `levels_of` is filled only with `pixel_levels`: the eight-lane steps
+// read the decoded texture's own tables.
 [[gnu::always_inline]] inline void set_up(Setup& s, const RasterPolygon& p, const Vertex* const v[3], double area,
-                                          int list) {
+                                          int list, bool pixel_levels = true) {
     const double xd[3] = {v[0]->x, v[1]->x, v[2]->x}, yd[3] = {v[0]->y, v[1]->y, v[2]->y};
     const double zd[3] = {v[0]->z, v[1]->z, v[2]->z};
     const double inv = 1.0 / area;
@@ -78,7 +80,7 @@ inline constexpr uint8_t kDepthPasses[8] = {0, 1, 2, 3, 4, 1 | 4 | 8, 2 | 4, 15}
         s.levels = p.filtered ? s.texture->level_count : 1;
         s.tex_w = static_cast<float>(s.texture->width);
         s.tex_h = static_cast<float>(s.texture->height);
-        s.levels_of.set_up(*s.texture, s.levels);
+        if (pixel_levels) s.levels_of.set_up(*s.texture, s.levels);
     }
     s.depth_mask = kDepthPasses[list == kListOpaque ? p.depth_mode : 6];
 }

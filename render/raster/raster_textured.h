@@ -47,18 +47,26 @@ struct TexturedLanes {
 
     void add_span(int32_t y, int32_t lo, int32_t hi) {
         const __m128i rows = _mm_set1_epi32(y);
+        // The count in a local: the stores are int32s, as n is, and
+        // would make every step read it back.
+        int waiting = n;
         for (;;) {
             const __m128i x = _mm_add_epi32(_mm_set1_epi32(lo), _mm_set_epi32(3, 2, 1, 0));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + n), x);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + n + 4), _mm_add_epi32(x, _mm_set1_epi32(4)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + n), rows);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + n + 4), rows);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + waiting), x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + waiting + 4), _mm_add_epi32(x, _mm_set1_epi32(4)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + waiting), rows);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + waiting + 4), rows);
             const int32_t m = std::min(hi - lo + 1, 8);
-            n += m;
-            if (n > kWaiting - 8) draw(*this);
+            waiting += m;
+            if (waiting > kWaiting - 8) {
+                n = waiting;
+                draw(*this);
+                waiting = n;
+            }
             lo += m;
-            if (lo > hi) return;
+            if (lo > hi) break;
         }
+        n = waiting;
     }
     // Draws the pixels still waiting.
     void finish();

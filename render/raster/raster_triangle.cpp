@@ -238,8 +238,12 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
                double area, int list, const RowSpans& edges, int32_t row, int32_t lo, int32_t hi, int32_t cx0,
                int32_t cx1, int32_t ry1) {
     const RasterPolygon p = polygon;
+    // The four-pixel way makes row * width with 16-bit multiplies.
+    const bool lanes_fit = c.width < 32768 && c.height < 32768;
     Setup s;
-    set_up(s, p, v, area, list);
+    // Only the eight-lane steps leave the level table alone, and they take
+    // every row but those of a "draw outside" clip.
+    set_up(s, p, v, area, list, !c.wide_lanes || c.one_by_one || !lanes_fit || p.clip_mode == 3);
     auto next_row = [&] {
         for (++row; row <= ry1; ++row) {
             lo = cx0;
@@ -250,8 +254,6 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
     };
     if (!c.one_by_one) {
         TexturedLanes lanes(c, band, p, s, list);
-        // The four-pixel way makes row * width with 16-bit multiplies.
-        const bool lanes_fit = c.width < 32768 && c.height < 32768;
         do {
             if (lanes_fit && (p.clip_mode != 3 || row < p.clip_y0 || row >= p.clip_y1)) {
                 lanes.add_span(row, lo, hi);

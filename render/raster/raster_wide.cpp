@@ -183,12 +183,12 @@ QV_WIDE VI level_entry(const int32_t* table, VI level, uint32_t levels) {
 }
 
 // sample_texture4 in eight lanes: the level's sizes and first texel come
-// from the triangle's level table.
-QV_WIDE VI sample_texture8(const RasterPolygon& p, const TextureLevels& t, uint32_t levels, VI level, V u, V v) {
-    const VI w = level_entry(t.width, level, levels);
-    const VI h = level_entry(t.height, level, levels);
-    const VI first = level_entry(t.offset, level, levels);
-    const int* texels = reinterpret_cast<const int*>(t.texels[0]);
+// from the decoded texture's own level tables (every entry is set).
+QV_WIDE VI sample_texture8(const RasterPolygon& p, const DecodedTexture& t, uint32_t levels, VI level, V u, V v) {
+    const VI w = level_entry(reinterpret_cast<const int32_t*>(t.level_width), level, levels);
+    const VI h = level_entry(reinterpret_cast<const int32_t*>(t.level_height), level, levels);
+    const VI first = level_entry(reinterpret_cast<const int32_t*>(t.level_offset), level, levels);
+    const int* texels = reinterpret_cast<const int*>(t.texels.data());
     const V wf = _mm256_cvtepi32_ps(w), hf = _mm256_cvtepi32_ps(h);
     auto fetch = [&](VI x, VI y) {
         return _mm256_i32gather_epi32(texels, _mm256_add_epi32(first, _mm256_add_epi32(_mm256_mullo_epi32(y, w), x)), 4);
@@ -332,7 +332,7 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     if (kTextured) {
         const V uz = at_pixels(s.u), vz = at_pixels(s.v);
         const VI levels = s.levels >= 2 ? mip_levels8(s, p, z, w, uz, vz) : _mm256_setzero_si256();
-        texels = sample_texture8(p, s.levels_of, s.levels, levels, _mm256_mul_ps(uz, w), _mm256_mul_ps(vz, w));
+        texels = sample_texture8(p, *s.texture, s.levels, levels, _mm256_mul_ps(uz, w), _mm256_mul_ps(vz, w));
     }
 
     V colour[4], off[4];
