@@ -399,12 +399,14 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
         for (int k = 0; k < n; ++k) depth[at[k]] = zs[k];
     }
     // Bit 7 of each passing pixel's byte set or cleared: one OR or AND of
-    // the lane's byte of the pass table (zero for a lane that fails).
-    const uint64_t hit = kPassBytes[pass];
+    // the lane's byte of the pass table (zero for a lane that fails), read
+    // as a byte (shifting the word out costs a shift and a spill a lane).
+    uint8_t hit[8];
+    std::memcpy(hit, &kPassBytes[pass], 8);
     if (shadow) {
-        for (int k = 0; k < n; ++k) stencil[at[k]] |= static_cast<uint8_t>(hit >> (8 * k));
+        for (int k = 0; k < n; ++k) stencil[at[k]] |= hit[k];
     } else {
-        for (int k = 0; k < n; ++k) stencil[at[k]] &= static_cast<uint8_t>(~(hit >> (8 * k)));
+        for (int k = 0; k < n; ++k) stencil[at[k]] &= static_cast<uint8_t>(~hit[k]);
     }
 }
 
