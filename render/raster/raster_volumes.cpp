@@ -94,6 +94,25 @@ void raster_volumes(const RasterContext& c, const Band& band) {
             out |= static_cast<uint32_t>(static_cast<float>(px >> k & 255) * c.shadow_scale) << k;
         px = out;
     };
+    // darken for the pixels of four side by side whose bits are set in
+    // `lanes`, each lane doing its steps (the products are below 255, so
+    // the truncating conversion is the cast's); the others are written
+    // back as they were.
+    const __m128 scale = _mm_set1_ps(c.shadow_scale);
+    auto darken4 = [&](uint32_t* px, unsigned lanes) {
+        __m128i* at = reinterpret_cast<__m128i*>(px);
+        const __m128i p = _mm_loadu_si128(at), byte = _mm_set1_epi32(255);
+        __m128i out = _mm_and_si128(p, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        const __m128i channels[3] = {_mm_and_si128(p, byte), _mm_and_si128(_mm_srli_epi32(p, 8), byte),
+                                     _mm_and_si128(_mm_srli_epi32(p, 16), byte)};
+        for (int k = 0; k < 3; ++k) {
+            const __m128i v = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(channels[k]), scale));
+            out = _mm_or_si128(out, k == 0 ? v : k == 1 ? _mm_slli_epi32(v, 8) : _mm_slli_epi32(v, 16));
+        }
+        const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
+        const __m128i mask = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(lanes)), bits), bits);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(mask, out), _mm_andnot_si128(mask, p)));
+    };
     const __m128i shadowed = _mm_set1_epi8(static_cast<char>(0x81)), keep = _mm_set1_epi8(static_cast<char>(0x80));
     for (int32_t row = band.r0; row < band.r1; ++row) {
         uint8_t* stencil = band.stencil + band.at(c, row);
@@ -102,10 +121,11 @@ void raster_volumes(const RasterContext& c, const Band& band) {
         for (; col + 16 <= band.c1; col += 16) {
             __m128i* at = reinterpret_cast<__m128i*>(stencil + col);
             const __m128i st = _mm_loadu_si128(at);
-            for (unsigned hits = static_cast<unsigned>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(st, shadowed), shadowed)));
-                 hits != 0; hits &= hits - 1)
-                darken(frame[col + __builtin_ctz(hits)]);
+            const unsigned hits =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(st, shadowed), shadowed)));
+            if (hits != 0)
+                for (int quad = 0; quad < 4; ++quad)
+                    if (const unsigned lanes = hits >> (4 * quad) & 15) darken4(frame + col + 4 * quad, lanes);
             _mm_storeu_si128(at, _mm_and_si128(st, keep));
         }
         for (; col < band.c1; ++col) {

@@ -264,6 +264,54 @@ TEST(RasterVolumes, ParityInclusionAndShadow) {
     }
 }
 
+// Every shadowed pixel's channels are byte * scale truncated, whatever
+// its colour and wherever it falls among its neighbours (the shadow is
+// darkened four pixels at a time): a gouraud quad of many colours, a
+// volume over its middle with ragged edges, and a scale that is no
+// power of two.
+TEST(RasterVolumes, ShadowIsEachChannelTimesTheScale) {
+    std::vector<uint32_t> with, without;
+    for (bool volumes : {true, false}) {
+        RasterScene s;
+        s.params.volumes = volumes;
+        s.reg(0x74, 201);
+        const int32_t p = s.polygon(kOpaque, isp::depth(7));
+        s.last().shadow = 1;
+        s.triangle(p, vertex(0, 0, 0.2f, 0xFF10F0C8), vertex(48, 0, 0.2f, 0xFFFF0731), vertex(0, 40, 0.2f, 0xFF00FF7F));
+        s.triangle(p, vertex(48, 0, 0.2f, 0xFFFF0731), vertex(48, 40, 0.2f, 0xFF8080FF), vertex(0, 40, 0.2f, 0xFF00FF7F));
+        s.scene.volume_triangles = {naomi2::rend::VolumeTriangle{{3.3f, 44.1f, 9.7f}, {2.2f, 7.9f, 37.6f}, {0.5f, 0.5f, 0.5f}}};
+        naomi2::rend::Volume v;
+        v.isp = 1u << 29;
+        v.toggle = 1;
+        v.count = 1;
+        s.scene.opaque_volumes.push_back(v);
+        (volumes ? with : without) = s.draw(48, 40);
+    }
+    // Inside the volume triangle: every edge function of the pixel's
+    // centre on the inside (no centre lies on an edge).
+    const double vx[3] = {3.3f, 44.1f, 9.7f}, vy[3] = {2.2f, 7.9f, 37.6f};
+    auto inside = [&](double x, double y) {
+        int sign = 0;
+        for (int e = 0; e < 3; ++e) {
+            const int f = e == 2 ? 0 : e + 1;
+            const double side = (vx[f] - vx[e]) * (y - vy[e]) - (vy[f] - vy[e]) * (x - vx[e]);
+            sign += side > 0 ? 1 : -1;
+        }
+        return sign == 3 || sign == -3;
+    };
+    const float scale = 201.0f / 256.0f;
+    int darkened = 0;
+    for (size_t i = 0; i < with.size(); ++i) {
+        uint32_t dark = without[i] & 0xFF000000u;
+        for (int k = 0; k < 24; k += 8)
+            dark |= static_cast<uint32_t>(static_cast<float>(without[i] >> k & 255) * scale) << k;
+        const bool in = inside(static_cast<double>(i % 48) + 0.5, static_cast<double>(i / 48) + 0.5);
+        ASSERT_EQ(with[i], in ? dark : without[i]) << "pixel " << i;
+        darkened += in;
+    }
+    EXPECT_GT(darkened, 400);
+}
+
 TEST(RasterVolumes, SetInsteadOfToggle) {
     RasterScene s;
     s.reg(0x74, 0);
