@@ -193,6 +193,13 @@ TexturedLanes::TexturedLanes(const RasterContext& context, const Band& b, const 
     top_level = _mm_set1_epi32(static_cast<int32_t>(setup.levels) - 1);
 }
 
+void TexturedLanes::add_rows(const RowSpans& spans, int32_t first, int32_t last) {
+    for (int32_t k = first - spans.y0; k <= last - spans.y0; ++k) {
+        const int32_t lo = spans.lo[k], hi = spans.hi[k];
+        if (lo <= hi) add_span(spans.y0 + k, lo, hi);
+    }
+}
+
 void TexturedLanes::finish() {
     draw(*this);
     if (n == 0) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "render/raster/raster_context.h"
+#include "render/raster/raster_edges.h"
 #include "render/raster/raster_setup.h"
 
 namespace naomi2::rend {
@@ -68,6 +69,10 @@ struct TexturedLanes {
         }
         n = waiting;
     }
+    // add_span for each covered row of `spans` from `first` to `last`,
+    // all inside the rows it holds. Apart from the triangle's set-up, so
+    // that the loop keeps its few values in registers.
+    void add_rows(const RowSpans& spans, int32_t first, int32_t last);
     // Draws the pixels still waiting.
     void finish();
 };

@@ -254,13 +254,20 @@ void draw_rows(const RasterContext& c, const Band& band, const RasterPolygon& po
     };
     if (!c.one_by_one) {
         TexturedLanes lanes(c, band, p, s, list);
-        do {
-            if (lanes_fit && (p.clip_mode != 3 || row < p.clip_y0 || row >= p.clip_y1)) {
-                lanes.add_span(row, lo, hi);
-            } else {
-                draw_span<kTextured, kGouraud>(c, band, p, s, list, row, lo, hi);
-            }
-        } while (next_row());
+        // Rows that all take the lanes and all hold their spans: queued
+        // straight from the spans.
+        const bool clipped = p.clip_mode == 3 && row < p.clip_y1 && ry1 >= p.clip_y0;
+        if (lanes_fit && !clipped && ry1 - edges.y0 < edges.n) {
+            lanes.add_rows(edges, row, ry1);
+        } else {
+            do {
+                if (lanes_fit && (p.clip_mode != 3 || row < p.clip_y0 || row >= p.clip_y1)) {
+                    lanes.add_span(row, lo, hi);
+                } else {
+                    draw_span<kTextured, kGouraud>(c, band, p, s, list, row, lo, hi);
+                }
+            } while (next_row());
+        }
         lanes.finish();
     } else {
         do draw_span<kTextured, kGouraud>(c, band, p, s, list, row, lo, hi);
