@@ -166,6 +166,17 @@ private:
     }
 };
 
+// std::min({a, b, c}) and std::max({a, b, c}) to the bit, NaNs too (each
+// keeps the value so far unless the next compares below, or above, it),
+// without the branches those compile to: corners fall either way at
+// random, so every other one was mispredicted.
+inline float min3(float a, float b, float c) {
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(c), _mm_min_ss(_mm_set_ss(b), _mm_set_ss(a))));
+}
+inline float max3(float a, float b, float c) {
+    return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(c), _mm_max_ss(_mm_set_ss(b), _mm_set_ss(a))));
+}
+
 // Bounding rows or columns of covered centres, before cutting.
 inline int32_t first_centre(float lo) { return ceil_pixel(double(lo) - 0.5); }
 inline int32_t last_centre(float hi) { return floor_pixel(double(hi) - 0.5); }

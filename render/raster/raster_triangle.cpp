@@ -293,10 +293,10 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     if (!(area != 0) || std::isnan(area)) return;
     if (skipped_by_cull(p.cull, area, c.min_area)) return;
 
-    int32_t cx0 = std::max(band.c0, first_centre(std::min({x[0], x[1], x[2]})));
-    int32_t cx1 = std::min(band.c1 - 1, last_centre(std::max({x[0], x[1], x[2]})));
-    int32_t ry0 = std::max(r0, first_centre(std::min({y[0], y[1], y[2]})));
-    int32_t ry1 = std::min(r1 - 1, last_centre(std::max({y[0], y[1], y[2]})));
+    int32_t cx0 = std::max(band.c0, first_centre(min3(x[0], x[1], x[2])));
+    int32_t cx1 = std::min(band.c1 - 1, last_centre(max3(x[0], x[1], x[2])));
+    int32_t ry0 = std::max(r0, first_centre(min3(y[0], y[1], y[2])));
+    int32_t ry1 = std::min(r1 - 1, last_centre(max3(y[0], y[1], y[2])));
     if (p.clip_mode == 2) {
         cx0 = std::max(cx0, p.clip_x0);
         cx1 = std::min(cx1, p.clip_x1 - 1);

@@ -21,10 +21,10 @@ void raster_volume_triangle(const RasterContext& c, const Band& band, const Volu
         if (std::fabs(area) < c.min_area) return;
         if ((cull == 2 && area < 0) || (cull == 3 && area > 0)) return;
     }
-    const int32_t cx0 = std::max(band.c0, first_centre(std::min({t.x[0], t.x[1], t.x[2]})));
-    const int32_t cx1 = std::min(band.c1 - 1, last_centre(std::max({t.x[0], t.x[1], t.x[2]})));
-    const int32_t ry0 = std::max(r0, first_centre(std::min({t.y[0], t.y[1], t.y[2]})));
-    const int32_t ry1 = std::min(r1 - 1, last_centre(std::max({t.y[0], t.y[1], t.y[2]})));
+    const int32_t cx0 = std::max(band.c0, first_centre(min3(t.x[0], t.x[1], t.x[2])));
+    const int32_t cx1 = std::min(band.c1 - 1, last_centre(max3(t.x[0], t.x[1], t.x[2])));
+    const int32_t ry0 = std::max(r0, first_centre(min3(t.y[0], t.y[1], t.y[2])));
+    const int32_t ry1 = std::min(r1 - 1, last_centre(max3(t.y[0], t.y[1], t.y[2])));
     if (cx0 > cx1 || ry0 > ry1) return;
     TriangleEdges triangle_edges;
     triangle_edges.set_up(t.x, t.y, area);

@@ -4,7 +4,9 @@
 // with and without horizontal edges (those too several rows at a time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -100,6 +102,30 @@ TEST(RasterEdges, RowSpansAreSpanRowByRow) {
         expect_same_spans(k);
         if (HasFailure()) break;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bounds' three-way min and max are std::min and std::max of the
+// list to the bit: the same one of equal zeros and the same NaN cases,
+// in every order of the three.
+TEST(RasterEdges, MinAndMaxOfThreeAreTheListOnes) {
+    using naomi2::rend::max3;
+    using naomi2::rend::min3;
+    const float values[] = {1.5f, -2.25f, 0.0f, -0.0f, kInf, -kInf, kNaN, 3e9f, -1e-30f};
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    for (float a : values)
+        for (float b : values)
+            for (float c : values) {
+                EXPECT_EQ(bits(min3(a, b, c)), bits(std::min({a, b, c}))) << a << " " << b << " " << c;
+                EXPECT_EQ(bits(max3(a, b, c)), bits(std::max({a, b, c}))) << a << " " << b << " " << c;
+            }
 }
 
 }  // namespace
