@@ -38,10 +38,11 @@ struct TexturedLanes {
     void (*draw)(TexturedLanes&) = nullptr;  // every whole four (or eight) waiting
     void (*finish_lanes)(const TexturedLanes&, int, int) = nullptr;  // the last n
     // The pixels waiting, in row order: spans are stored eight columns at
-    // a time (past a span's end they are overwritten by the next).
+    // a time (past a span's end they are overwritten by the next). Eight
+    // entries past the last, for the eight-lane steps' moves.
     static constexpr int kWaiting = 64;
     int n = 0;
-    alignas(16) int32_t col[kWaiting], row[kWaiting];
+    alignas(16) int32_t col[kWaiting + 8], row[kWaiting + 8];
 
     TexturedLanes(const RasterContext& context, const Band& b, const RasterPolygon& polygon, const Setup& setup,
                   int l);

@@ -389,14 +389,18 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
         std::memcpy(stencil + at[0], &bytes, 8);
         return;
     }
+    // All eight lanes are written, the last first: lanes past n repeat
+    // lane 0's pixel with its value as it was (they never pass), so lane
+    // 0 writes it last, and the stores take no branch on n, which varies
+    // from triangle to triangle.
     alignas(32) uint32_t out[8];
     _mm256_store_si256(reinterpret_cast<VI*>(out), written);
-    for (int k = 0; k < n; ++k) frame[pixel[k]] = out[k];
+    for (int k = 7; k >= 0; --k) frame[pixel[k]] = out[k];
     if (list == kListTranslucent) return;
     if (depth_write) {
         alignas(32) float zs[8];
         _mm256_store_ps(zs, depths);
-        for (int k = 0; k < n; ++k) depth[at[k]] = zs[k];
+        for (int k = 7; k >= 0; --k) depth[at[k]] = zs[k];
     }
     // Bit 7 of each passing pixel's byte set or cleared: one OR or AND of
     // the lane's byte of the pass table (zero for a lane that fails), read
@@ -404,9 +408,9 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     uint8_t hit[8];
     std::memcpy(hit, &kPassBytes[pass], 8);
     if (shadow) {
-        for (int k = 0; k < n; ++k) stencil[at[k]] |= hit[k];
+        for (int k = 7; k >= 0; --k) stencil[at[k]] |= hit[k];
     } else {
-        for (int k = 0; k < n; ++k) stencil[at[k]] &= static_cast<uint8_t>(~hit[k]);
+        for (int k = 7; k >= 0; --k) stencil[at[k]] &= static_cast<uint8_t>(~hit[k]);
     }
 }
 
@@ -443,11 +447,13 @@ QV_WIDE void row_spans4(const TriangleEdges& t, int32_t y0, int32_t n, int32_t c
             }
             const __m256d v = _mm256_sub_pd(_mm256_set1_pd(-0.5), _mm256_div_pd(rest, _mm256_set1_pd(t.a[i])));
             none = _mm_or_si128(none, lanes32(_mm256_cmp_pd(v, v, _CMP_UNORD_Q)));
+            // Both bounds, the edge's side picking one: the sides fall at
+            // random from triangle to triangle, and a branch on them
+            // mispredicts.
             const __m128i bound = ceil_pixel4(v);
-            if (t.a[i] > 0)
-                l = _mm_max_epi32(l, bound);
-            else
-                h = _mm_min_epi32(h, _mm_sub_epi32(bound, _mm_set1_epi32(1)));
+            const __m128i left = _mm_set1_epi32(t.a[i] > 0 ? -1 : 0);
+            l = _mm_blendv_epi8(l, _mm_max_epi32(l, bound), left);
+            h = _mm_blendv_epi8(_mm_min_epi32(h, _mm_sub_epi32(bound, _mm_set1_epi32(1))), h, left);
         }
         h = _mm_or_si128(_mm_and_si128(none, _mm_sub_epi32(l, _mm_set1_epi32(1))), _mm_andnot_si128(none, h));
         _mm_store_si128(reinterpret_cast<__m128i*>(lo + k), l);
@@ -459,10 +465,10 @@ template <bool kTextured, bool kGouraud>
 void draw_waiting8(TexturedLanes& q) {
     int first = 0;
     for (; first + 8 <= q.n; first += 8) draw_lanes8<kTextured, kGouraud>(q, first, 8);
-    for (int k = first; k < q.n; ++k) {
-        q.col[k - first] = q.col[k];
-        q.row[k - first] = q.row[k];
-    }
+    // The fewer than eight left, moved eight at once (the arrays have
+    // room past the last): a loop of their count mispredicts its end.
+    _mm256_storeu_si256(reinterpret_cast<VI*>(q.col), _mm256_loadu_si256(reinterpret_cast<const VI*>(q.col + first)));
+    _mm256_storeu_si256(reinterpret_cast<VI*>(q.row), _mm256_loadu_si256(reinterpret_cast<const VI*>(q.row + first)));
     q.n -= first;
 }
 
