@@ -45,8 +45,9 @@ struct TriangleEdges {
             b[i] = s * (double(x[j]) - x[i]);
             d[i] = s * (double(x[i]) * y[j] - double(x[j]) * y[i]);
             // Toward larger x, or a horizontal edge with the inside toward
-            // smaller y.
-            owns[i] = a[i] > 0 || (a[i] == 0 && b[i] < 0);
+            // smaller y. Bitwise: a branch on the edge's side, which is
+            // random from triangle to triangle, mispredicts.
+            owns[i] = (a[i] > 0) | ((a[i] == 0) & (b[i] < 0));
         }
     }
 
@@ -116,6 +117,20 @@ struct RowSpans {
             rows<true>(e, cx0, cx1);
         else
             rows<false>(e, cx0, cx1);
+    }
+
+    // The first of its rows that covers a centre, as span's first true
+    // from y0 on, or -1 when none does; four rows a compare, so that the
+    // uncovered rows above a small triangle take no branch each.
+    int32_t first_covered() const {
+        for (int k = 0; k < n; k += 4) {
+            const __m128i empty = _mm_cmpgt_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lo + k)),
+                                                  _mm_load_si128(reinterpret_cast<const __m128i*>(hi + k)));
+            const int rows = n - k >= 4 ? 15 : (1 << (n - k)) - 1;
+            const int covered = ~_mm_movemask_ps(_mm_castsi128_ps(empty)) & rows;
+            if (covered != 0) return y0 + k + __builtin_ctz(static_cast<unsigned>(covered));
+        }
+        return -1;
     }
 
     // As TriangleEdges::span, for lo and hi coming in as set_up's cx0 and cx1.

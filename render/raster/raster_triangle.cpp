@@ -311,14 +311,20 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     edges.set_up(triangle_edges, ry0, ry1, cx0, cx1, c.wide_lanes);
     const bool textured = p.textured && p.texture;
     // Many small triangles cover no centre of a band at all: set up only
-    // from the first row that has a span.
-    for (int32_t row = ry0; row <= ry1; ++row) {
+    // from the first row that has a span (a band's rows are all in the
+    // spans).
+    int32_t first = ry0;
+    if (ry1 - ry0 < edges.n) {
+        first = edges.first_covered();
+        if (first < 0) return;
+    }
+    for (int32_t r = first; r <= ry1; ++r) {
         int32_t lo = cx0, hi = cx1;
-        if (!edges.span(row, lo, hi)) continue;
+        if (!edges.span(r, lo, hi)) continue;
         const RowsFunction rows = is_flat(p, textured, v) && !c.one_by_one ? draw_flat_rows
                                   : textured ? (p.gouraud ? draw_rows<true, true> : draw_rows<true, false>)
                                              : (p.gouraud ? draw_rows<false, true> : draw_rows<false, false>);
-        rows(c, band, p, v, area, list, edges, row, lo, hi, cx0, cx1, ry1);
+        rows(c, band, p, v, area, list, edges, r, lo, hi, cx0, cx1, ry1);
         return;
     }
 }

@@ -43,15 +43,26 @@ void expect_same_spans(const Corners& k) {
         SCOPED_TRACE(wide ? "four rows a step" : "two rows a step");
         // From rows 0 and 1: a run of rows that starts on an odd row.
         for (int32_t first : {0, 1}) {
-            RowSpans spans;
-            spans.set_up(edges, first, kLast, 2, 60, wide);
-            for (int32_t row = first; row <= kLast; ++row) {
-                int32_t lo = 2, hi = 60, quick_lo = 2, quick_hi = 60;
-                const bool covered = edges.span(row, lo, hi);
-                ASSERT_EQ(spans.span(row, quick_lo, quick_hi), covered) << "row " << row;
-                if (covered) {
-                    EXPECT_EQ(quick_lo, lo) << "row " << row;
-                    EXPECT_EQ(quick_hi, hi) << "row " << row;
+            // All the rows, and a run of five (the last four-row step
+            // part empty).
+            for (int32_t last : {kLast, first + 4}) {
+                RowSpans spans;
+                spans.set_up(edges, first, last, 2, 60, wide);
+                // The first covered row of those it holds, as span finds it.
+                int32_t first_covered = -1;
+                for (int32_t row = first; row < first + spans.n && first_covered < 0; ++row) {
+                    int32_t lo = 2, hi = 60;
+                    if (edges.span(row, lo, hi)) first_covered = row;
+                }
+                EXPECT_EQ(spans.first_covered(), first_covered);
+                for (int32_t row = first; row <= last; ++row) {
+                    int32_t lo = 2, hi = 60, quick_lo = 2, quick_hi = 60;
+                    const bool covered = edges.span(row, lo, hi);
+                    ASSERT_EQ(spans.span(row, quick_lo, quick_hi), covered) << "row " << row;
+                    if (covered) {
+                        EXPECT_EQ(quick_lo, lo) << "row " << row;
+                        EXPECT_EQ(quick_hi, hi) << "row " << row;
+                    }
                 }
             }
         }
