@@ -231,7 +231,9 @@ QV_WIDE VI pack_unorm8(const V c[4]) {
                            _mm256_or_si256(_mm256_slli_epi32(byte(c[2]), 16), _mm256_slli_epi32(byte(c[3]), 24)));
 }
 
-QV_WIDE void shade8(const RasterPolygon& p, VI texels, V colour[4], const V off[4]) {
+// `off(k)` gives the offset colour's channel k, made only when it is read.
+template <typename Offset>
+QV_WIDE void shade8(const RasterPolygon& p, VI texels, V colour[4], const Offset& off) {
     V tc[4];
     unpack_unorm8(texels, tc);
     if (p.ignore_texture_alpha) tc[3] = set1(1.0f);
@@ -252,7 +254,7 @@ QV_WIDE void shade8(const RasterPolygon& p, VI texels, V colour[4], const V off[
             break;
     }
     if (p.offset)
-        for (int k = 0; k < 3; ++k) colour[k] = _mm256_add_ps(colour[k], off[k]);
+        for (int k = 0; k < 3; ++k) colour[k] = _mm256_add_ps(colour[k], off(k));
 }
 
 // blend_factor_sse for all four channels of eight pixels, one choice for
@@ -335,12 +337,15 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
         texels = sample_texture8(p, *s.texture, s.levels, levels, _mm256_mul_ps(uz, w), _mm256_mul_ps(vz, w));
     }
 
-    V colour[4], off[4];
-    for (int k = 0; k < 4; ++k) {
-        colour[k] = kGouraud ? _mm256_mul_ps(at_pixels(s.base[k]), w) : set1(s.flat_base[k]);
-        off[k] = kGouraud && s.want_offset ? _mm256_mul_ps(at_pixels(s.offset[k]), w)
-                                           : set1(s.want_offset ? s.flat_offset[k] : 0.0f);
-    }
+    V colour[4];
+    for (int k = 0; k < 4; ++k) colour[k] = kGouraud ? _mm256_mul_ps(at_pixels(s.base[k]), w) : set1(s.flat_base[k]);
+    // The offset colour only where it is read (with the offset bit): an
+    // array of it kept whole was cleared with a string store, which costs
+    // more to start than the rest of a partial eight's colour.
+    auto off = [&](int k) {
+        return kGouraud && s.want_offset ? _mm256_mul_ps(at_pixels(s.offset[k]), w)
+                                         : set1(s.want_offset ? s.flat_offset[k] : 0.0f);
+    };
     auto fog8 = [&] { return fog_factor8(c, z); };
     if (!p.use_alpha) colour[3] = one;
     if (p.fog == 3) {
@@ -357,7 +362,7 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
             colour[k] = _mm256_add_ps(colour[k], _mm256_mul_ps(f, _mm256_sub_ps(set1(c.table_fog[k]), colour[k])));
     } else if (p.fog == 1 && p.offset) {
         for (int k = 0; k < 3; ++k)
-            colour[k] = _mm256_add_ps(colour[k], _mm256_mul_ps(off[3], _mm256_sub_ps(set1(c.vertex_fog[k]), colour[k])));
+            colour[k] = _mm256_add_ps(colour[k], _mm256_mul_ps(off(3), _mm256_sub_ps(set1(c.vertex_fog[k]), colour[k])));
     }
     if (list == kListPunchThrough) {
         const V a = clamp01_8(colour[3]);
