@@ -5,6 +5,8 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+
 #include "render/raster/raster_lanes.h"
 #include "render/raster/raster_pixel.h"
 
@@ -193,11 +195,37 @@ TexturedLanes::TexturedLanes(const RasterContext& context, const Band& b, const 
     top_level = _mm_set1_epi32(static_cast<int32_t>(setup.levels) - 1);
 }
 
+// Sixteen columns a row are stored at once (past the span's end they are
+// overwritten by the next): rows of a small triangle are short, and a
+// loop over eights mispredicts its end as their lengths vary.
 void TexturedLanes::add_rows(const RowSpans& spans, int32_t first, int32_t last) {
+    const __m128i step = _mm_set_epi32(3, 2, 1, 0), four = _mm_set1_epi32(4);
+    int waiting = n;
     for (int32_t k = first - spans.y0; k <= last - spans.y0; ++k) {
         const int32_t lo = spans.lo[k], hi = spans.hi[k];
-        if (lo <= hi) add_span(spans.y0 + k, lo, hi);
+        if (lo > hi) continue;
+        const int32_t y = spans.y0 + k;
+        const __m128i rows = _mm_set1_epi32(y);
+        __m128i x = _mm_add_epi32(_mm_set1_epi32(lo), step);
+        for (int i = 0; i < 16; i += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(col + waiting + i), x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + waiting + i), rows);
+            x = _mm_add_epi32(x, four);
+        }
+        const int32_t length = hi - lo + 1;
+        waiting += std::min(length, 16);
+        if (length > 16) {
+            n = waiting;
+            add_span(y, lo + 16, hi);
+            waiting = n;
+        }
+        if (waiting > kWaiting - 16) {
+            n = waiting;
+            draw(*this);
+            waiting = n;
+        }
     }
+    n = waiting;
 }
 
 void TexturedLanes::finish() {

@@ -37,12 +37,13 @@ struct TexturedLanes {
     int lanes = 4;  // pixels a step takes: four, or eight where the host has AVX2
     void (*draw)(TexturedLanes&) = nullptr;  // every whole four (or eight) waiting
     void (*finish_lanes)(const TexturedLanes&, int, int) = nullptr;  // the last n
-    // The pixels waiting, in row order: spans are stored eight columns at
-    // a time (past a span's end they are overwritten by the next). Eight
-    // entries past the last, for the eight-lane steps' moves.
+    // The pixels waiting, in row order: spans are stored eight or sixteen
+    // columns at a time (past a span's end they are overwritten by the
+    // next). Room past the last for add_rows' sixteen and the eight-lane
+    // steps' moves of eight.
     static constexpr int kWaiting = 64;
     int n = 0;
-    alignas(16) int32_t col[kWaiting + 8], row[kWaiting + 8];
+    alignas(16) int32_t col[kWaiting + 16], row[kWaiting + 16];
 
     TexturedLanes(const RasterContext& context, const Band& b, const RasterPolygon& polygon, const Setup& setup,
                   int l);
