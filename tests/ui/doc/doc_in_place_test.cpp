@@ -37,6 +37,22 @@ std::string page() {
     return s + "<div id=\"help\">Help</div><div id=\"after\">Below</div></div></body></rml>";
 }
 
+// The panel's inner markup as a page of rows writes it again: the selected
+// row, the values (none when shift is negative), the classes of row 1 and the
+// help's attributes.
+std::string panel_rows(int selected, int shift, int rows = 4, const char* row1 = "row",
+                       const char* help = "id=\"help\"", const char* cell = "") {
+    std::string s = "<div id=\"title\">Title</div>";
+    for (int i = 0; i < rows; ++i) {
+        s += "<div class=\"" + std::string(i == 1 ? row1 : "row") + (i == selected ? " selected" : "") + "\" id=\"r" +
+             std::to_string(i) + "\"><span class=\"cell\">Label " + std::to_string(i) + "</span><span class=\"cell\">";
+        if (shift >= 0)
+            s += (i == 0 ? cell : "") + std::string("v") + std::to_string(i * 7 + shift);
+        s += "</span></div>";
+    }
+    return s + "<div " + help + ">Help</div><div id=\"after\">Below</div>";
+}
+
 ui::rgba_image drawn(ui::document& d) {
     ui::rgba_image img;
     img.resize(400, 300);
@@ -101,6 +117,43 @@ TEST(DocumentInPlace, EditsDrawWhatABuildOfTheirMarkupDraws) {
              d.set_inner("after", "<span id=\"x.y\">odd</span> <span id=\"x\" class=\"y\">x</span>");
              d.layout();
              d.set_class("x.y", "selected", true);
+         },
+         true},
+        // A page of rows written again: in place where only classes and
+        // texts differ, else built again.
+        {"the panel's rows written again", [](ui::document& d) { d.set_inner("panel", panel_rows(0, 0)); }, true},
+        {"the rows with another selection", [](ui::document& d) { d.set_inner("panel", panel_rows(2, 0)); },
+         false},
+        {"the rows with other values", [](ui::document& d) { d.set_inner("panel", panel_rows(2, 5)); }, true},
+        {"the values emptied", [](ui::document& d) { d.set_inner("panel", panel_rows(1, -1)); }, true},
+        {"the values back", [](ui::document& d) { d.set_inner("panel", panel_rows(1, 3)); }, true},
+        {"a class that moves boxes",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(1, 3, 4, "row big")); }, true},
+        {"that class taken back", [](ui::document& d) { d.set_inner("panel", panel_rows(1, 3)); }, true},
+        {"a colour a class gives",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 4, "row info")); }, false},
+        {"a row more", [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 5)); }, true},
+        {"a style attribute added",
+         [](ui::document& d) {
+             d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\" style=\"padding-top:2dp\""));
+         },
+         true},
+        {"a style attribute changed",
+         [](ui::document& d) {
+             d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\" style=\"padding-top:9dp\""));
+         },
+         true},
+        {"markup in a cell where text was",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\"", "<b>b</b>")); },
+         true},
+        {"escapes in a cell",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\"", "&lt;&amp;")); },
+         true},
+        {"the id of a row changed",
+         [](ui::document& d) {
+             std::string m = panel_rows(3, 3, 5);
+             m.replace(m.find("id=\"r4\""), 7, "id=\"r9\"");
+             d.set_inner("panel", m);
          },
          true},
         {"a colour and a text at once",
