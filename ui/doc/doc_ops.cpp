@@ -108,15 +108,18 @@ void redraw(const paint_list& ops, fonts& f, rgba_image& out, const box& area) {
         fill[2] = op.b;
         fill[3] = op.a;
     }
-    std::uint32_t v;
-    std::memcpy(&v, fill, 4);
+    // The first row filled, the others copied from it.
+    const std::size_t row = static_cast<std::size_t>(clip.w) * 4;
+    const std::uint8_t* first_row = &out.px[(static_cast<std::size_t>(clip.y) * out.w + clip.x) * 4];
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
         std::uint8_t* d = &out.px[(static_cast<std::size_t>(y) * out.w + clip.x) * 4];
-        if (v == 0)
-            std::memset(d, 0, static_cast<std::size_t>(clip.w) * 4);
+        if (y > clip.y)
+            std::memcpy(d, first_row, row);
+        else if ((fill[0] | fill[1] | fill[2] | fill[3]) == 0)
+            std::memset(d, 0, row);
         else
-            for (int x = 0; x < clip.w; ++x)
-                std::memcpy(d + 4 * x, &v, 4);
+            for (std::size_t x = 0; x < row; x += 4)
+                std::memcpy(d + x, fill, 4);
     }
     replay_from(ops, first, f, out, clip);
 }
