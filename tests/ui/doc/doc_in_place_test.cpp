@@ -219,4 +219,57 @@ TEST(DocumentInPlace, StylesBeyondTheSubtreeBuildAgain) {
     }
 }
 
+// Markup written again with as many tags, in the ways this layer does not
+// write it itself (the parser's repairs, comments, void and self-closed
+// tags, entities, other quotes, tables, text beside tags): whether edited
+// in place or built again, it draws and lays out what a build of it does.
+TEST(DocumentInPlace, OddMarkupWrittenAgainDrawsWhatABuildDraws) {
+    ASSERT_TRUE(faces());
+    struct Case {
+        const char* what;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a tag left open", "<span class=\"cell\">x</span><b>y</b>", "<span class=\"big\">x<span><b>y</b>"},
+        {"closes that do not match", "<b class=\"cell\">x</b><i>y</i>", "<b class=\"big\">x</i><i>y</b>"},
+        {"a comment", "<b>x</b><!-- a -->", "<b>y</b><!-- b -->"},
+        {"a self-closed tag", "<span class=\"cell\"/>x", "<span class=\"big\"/>y"},
+        {"an entity in a class", "<b class=\"cell\">x</b>", "<b class=\"big&amp;\">x</b>"},
+        {"a void tag", "<br class=\"cell\">x", "<br class=\"big\">y"},
+        {"single quotes", "<b class='cell'>x</b>", "<b class='big'>y</b>"},
+        {"upper-case tags", "<SPAN class=\"cell\">x</SPAN>", "<SPAN class=\"selected\">yy</SPAN>"},
+        {"a table", "<table><tr><td class=\"cell\">x</td></tr></table>",
+         "<table><tr><td class=\"big\">y</td></tr></table>"},
+        {"text beside a tag", "x<b>y</b>", "z<b>y</b>"},
+        {"text around a tag", "<b>x<i>y</i></b>", "<b>z<i>y</i></b>"},
+        {"paragraphs closed by the parser", "<p class=\"cell\">x<p>y", "<p class=\"big\">x<p>z"},
+        {"an attribute without a value", "<span hidden class=\"cell\">x</span>", "<span hidden class=\"big\">x</span>"},
+        {"a space before the end of a tag", "<b class=\"cell\" >x</b >", "<b class=\"selected\" >y</b >"},
+        {"the spaces between tags", "<b>x</b> <b>y</b>", "<b>x</b>   <b>y</b>"},
+        {"a tag in another place", "<b>x</b><i>y</i>", "<b>x<i>y</i></b>"},
+        {"an id that names a row", "<b id=\"r7\">x</b>", "<b id=\"r8\">x</b>"},
+        {"only classes, a paint", "<b class=\"cell\">x</b><i class=\"cell\">y</i>",
+         "<b class=\"selected\">x</b><i class=\"selected\">y</i>"},
+        {"a text emptied and one filled", "<b>x</b><i></i>", "<b></b><i>y</i>"},
+    };
+    for (const Case& c : cases) {
+        const std::string doc = std::string("<rml><body><div id=\"panel\"><div id=\"box\">") + c.before +
+                                "</div><div id=\"help\">Help</div></div></body></rml>";
+        ui::document kept(faces());
+        kept.set_size(400, 300, 1.0);
+        ASSERT_TRUE(kept.load(doc, sheet)) << c.what;
+        drawn(kept);
+        ASSERT_TRUE(kept.set_inner("box", c.after)) << c.what;
+        const ui::rgba_image in_place = drawn(kept);
+        ui::document built(faces());
+        built.set_size(400, 300, 1.0);
+        ASSERT_TRUE(built.load(kept.markup(), sheet)) << c.what;
+        EXPECT_EQ(drawn(built).px, in_place.px) << c.what;
+        EXPECT_EQ(kept.text_boxes("box"), built.text_boxes("box")) << c.what;
+        EXPECT_EQ(kept.element_box("help"), built.element_box("help")) << c.what;
+        EXPECT_EQ(kept.row_at(50, 30), built.row_at(50, 30)) << c.what;
+    }
+}
+
 }  // namespace
