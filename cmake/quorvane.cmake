@@ -13,7 +13,7 @@ set(QV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
 # assembly gets their folder on its include path and depends on them.
 set(QV_SH4_INCLUDE_DIR ${CMAKE_SOURCE_DIR}/tests/support/bios)
 set(QV_SH4_INCLUDES)
-foreach(piece arm_driver g1_dma maple_list ta_frame)
+foreach(piece arm_driver g1_dma maple_list rec_program ta_frame)
   list(APPEND QV_SH4_INCLUDES ${QV_SH4_INCLUDE_DIR}/${piece}.s)
 endforeach()
 
