@@ -140,20 +140,10 @@ send:
 send:
     mov.l   sq0, r1
     mov.l   r0, @r1
+    .irp off, 4, 8, 12, 16, 20, 24, 28
     mov.l   @r3+, r0
-    mov.l   r0, @(4,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(8,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(12,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(16,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(20,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(24,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(28,r1)
+    mov.l   r0, @(\off,r1)
+    .endr
     pref    @r1
     mov.l   @(8,r10), r2
     add     #32, r2

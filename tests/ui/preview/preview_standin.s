@@ -326,62 +326,27 @@ fields:     .long 0xAC3F0000
 ! Textured vertices with packed colour, words 1-7: x, y, z, u, v, base, offset.
 ! The end of the list sends word 0 alone. Past the interrupt entry, as
 ! they do not fit before it.
+! One quad: its header words 1-7 with texture control `tex`, then its
+! corners (x0,y0) (x1,y0) (x0,y1) (x1,y1), z 0.5, the texture's whole.
+    .macro textured_quad tex, x0, x1, y0, y1
+    .long 0xE2000000, 0x2080001B, \tex, 0, 0, 0, 0
+    .float \x0, \y0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float \x1, \y0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float \x0, \y1, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float \x1, \y1, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .endm
 header:         .long 0, 0, 0, 0, 0, 0, 0
 quads:
     ! Colour slots 0 to 3, slot 0 over the centre.
-    .long 0xE2000000, 0x2080001B, 0x0C180000, 0, 0, 0, 0
-    .float 272.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 368.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 272.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 368.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C180400, 0, 0, 0, 0
-    .float 160.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 256.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 160.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 256.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C180800, 0, 0, 0, 0
-    .float 384.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 480.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 384.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 480.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C180C00, 0, 0, 0, 0
-    .float 496.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 592.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 496.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 592.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
+    textured_quad 0x0C180000, 272.0, 368.0, 64.0, 416.0
+    textured_quad 0x0C180400, 160.0, 256.0, 64.0, 416.0
+    textured_quad 0x0C180800, 384.0, 480.0, 64.0, 416.0
+    textured_quad 0x0C180C00, 496.0, 592.0, 64.0, 416.0
     ! The hair above the eyes.
-    .long 0xE2000000, 0x2080001B, 0x0C181000, 0, 0, 0, 0
-    .float 48.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 48.0, 232.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 232.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C181400, 0, 0, 0, 0
-    .float 48.0, 248.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 248.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 48.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
+    textured_quad 0x0C181000, 48.0, 144.0, 64.0, 232.0
+    textured_quad 0x0C181400, 48.0, 144.0, 248.0, 416.0
 
