@@ -183,13 +183,14 @@ def start(settings=None):
     """A real-window test's start: --program, --set and --work parsed, the
     work folder made anew and Xvfb on a free display; with settings, a data
     folder in the work folder whose settings.ini holds them. Returns (args,
-    work, data or None, Display), or None when Xvfb or xdotool is missing."""
+    work, data or None, the program's stderr file in work, Display); ends
+    the test (status 1) when Xvfb or xdotool is missing."""
     p = argparse.ArgumentParser()
     for name in ("--program", "--set", "--work"):
         p.add_argument(name, required=True)
     args = p.parse_args()
     if not tools_present():
-        return None
+        sys.exit(1)
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -199,7 +200,7 @@ def start(settings=None):
         os.makedirs(data)
         with open(os.path.join(data, "settings.ini"), "w") as f:
             f.write(settings)
-    return args, work, data, Display(work)
+    return args, work, data, os.path.join(work, "stderr.txt"), Display(work)
 
 
 def report(failures, log, ok):

@@ -19,11 +19,7 @@ BLUE = (0x20, 0x40, 0xC0)  # the demo strip with nothing held
 
 
 def main():
-    started = x.start("update_check = 0\np1_key_menu = F1\n")
-    if not started:
-        return 1
-    args, work, data, d = started
-    log = os.path.join(work, "stderr.txt")
+    args, work, data, log, d = x.start("update_check = 0\np1_key_menu = F1\n")
     proc = None
     failures = []
     try:

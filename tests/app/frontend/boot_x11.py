@@ -108,10 +108,7 @@ def run_style(d, args, work, style):
 
 
 def main():
-    started = x.start()
-    if not started:
-        return 1
-    args, work, _, d = started
+    args, work, _, _, d = x.start()
     failures = []
     try:
         for style in ("pc", "arcade"):

@@ -22,11 +22,7 @@ PANEL_BOX = (720, 470, 1240, 498)  # "Matching the colors..." under the Colors p
 
 
 def main():
-    started = x.start("update_check = 0\n")
-    if not started:
-        return 1
-    args, work, data, d = started
-    log = os.path.join(work, "stderr.txt")
+    args, work, data, log, d = x.start("update_check = 0\n")
     proc = None
     failures = []
 
