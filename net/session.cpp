@@ -290,6 +290,9 @@ void Session::start_guest_game() {
     game->take_peer_identity(peer_identity);
     if (!game->begin(settings))
         return abort_start();
+    // The host's start comes a whole boot of its own later: filled now, the
+    // ring takes only the pages written since when the match begins.
+    fill_ring();
     just_begun = true;
     send_nonce_packet(ready);
 }
@@ -408,9 +411,13 @@ void Session::begin_match() {
     say("the match begins (input delay " + std::to_string(config.input_delay) + ")");
     state = 1;
     local_inputs.assign(size_t(config.input_delay), 0);
+    fill_ring();
+    events.push_back({begun, peer_name});
+}
+
+void Session::fill_ring() {
     for (auto& slot : snapshots)
         game->save_state(slot);
-    events.push_back({begun, peer_name});
 }
 
 void Session::leave(uint8_t reason) {
