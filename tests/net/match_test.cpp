@@ -478,6 +478,39 @@ TEST(RunningMatch, HashScheduleOverNineSlots) {
   }
 }
 
+// A state of megabytes is hashed in even pieces over the steps left before
+// its slot is saved over, a part going on across steps, and the value is
+// still the four quarters' through state_hash.
+TEST(RunningMatch, ALargeStateIsHashedInPiecesOverTheSlotsSteps) {
+  GuestAlone g;
+  g.run_match();
+  auto& s = g.s;
+  s.frame = 121;
+  s.peer_inputs.assign(s.frame, 0);
+  s.next_hash_frame = 120;
+  std::vector<unsigned char> big(12u << 20);
+  uint32_t x = 1;
+  for (auto& b : big) {
+    x = x * 1103515245u + 12345u;
+    b = uint8_t(x >> 23);
+  }
+  s.snapshots[120 % 9] = big;
+  s.snapshot_frames[120 % 9] = 120;
+  int steps = 0;
+  for (; steps < 20 && !s.own_hashes.count(120); ++steps) {
+    s.report_desync(true);
+    if (!s.own_hashes.count(120))
+      s.frame += 1;  // the next step comes a frame later
+  }
+  EXPECT_EQ(steps, 8);  // frames 121 to 128: the slot is saved over at 129
+  ASSERT_EQ(s.own_hashes.count(120), 1u);
+  uint64_t acc = 0x9E3779B97F4A7C15ull;
+  size_t skip = 8, l = big.size() - skip;
+  for (size_t q = 0; q < 4; ++q)
+    acc = (acc ^ vfnet::state_hash(big.data() + skip + l * q / 4, l * (q + 1) / 4 - l * q / 4)) * 0x100000001B3ull;
+  EXPECT_EQ(s.own_hashes.at(120), acc);
+}
+
 // A frame is hashed only once no pending rollback can change its state.
 TEST(RunningMatch, APendingRollbackHoldsTheHashBack) {
   const struct {
