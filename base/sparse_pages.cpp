@@ -1,9 +1,11 @@
 // Zero runs of a copy handed back to the system (see sparse_pages.h).
 #include "base/sparse_pages.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace base {
@@ -66,6 +68,31 @@ void copy_sparse(uint8_t* dst, const uint8_t* src, size_t n) {
 }
 
 void clear_sparse(uint8_t* dst, size_t n) { zeros(dst, n); }
+
+size_t host_page_size() { return host_page(); }
+
+bool unbacked_pages(const void* first, size_t count, uint8_t* out) {
+    // Opened each time: a descriptor kept open would still name the parent
+    // after a fork.
+    const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const uint64_t index = reinterpret_cast<uintptr_t>(first) / host_page();
+    uint64_t entries[512];
+    size_t done = 0;
+    while (done < count) {
+        const size_t n = std::min<size_t>(512, count - done);
+        const ssize_t got = pread(fd, entries, n * 8, off_t((index + done) * 8));
+        if (got != ssize_t(n * 8)) {
+            close(fd);
+            return false;
+        }
+        // Bit 63: present; bit 62: swapped out. Neither: nothing behind it.
+        for (size_t i = 0; i < n; ++i) out[done + i] = (entries[i] >> 62) == 0 ? 1 : 0;
+        done += n;
+    }
+    close(fd);
+    return true;
+}
 
 void copy_sparse(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
     if (&to == &from) return;

@@ -162,7 +162,7 @@ void Session::advance_hashing() {
         const uint64_t upto = std::min<uint64_t>(part, hash_run.off + budget);
         const uint64_t was = hash_run.off;
         uint64_t value = 0;
-        const bool done = state_hash_continue(hash_run, snap.data() + hash_from, size_t(part), size_t(upto), value);
+        const bool done = state_hash_continue_sparse(hash_run, snap.data() + hash_from, size_t(part), size_t(upto), value);
         const uint64_t took = done ? part - was : hash_run.off - was;
         budget = budget > took ? budget - took : 0;
         if (!done)
