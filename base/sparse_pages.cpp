@@ -71,6 +71,45 @@ void clear_sparse(uint8_t* dst, size_t n) { zeros(dst, n); }
 
 size_t host_page_size() { return host_page(); }
 
+void copy_keeping_holes(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+    if (&to == &from) return;
+    // The source's room to grow too: growing later would copy every page.
+    if (to.capacity() < from.capacity()) to.reserve(from.capacity());
+    to.resize(from.size());
+    const size_t n = from.size();
+    const uint8_t* src = from.data();
+    uint8_t* dst = to.data();
+    const size_t page = host_page();
+    const uintptr_t a = reinterpret_cast<uintptr_t>(src);
+    const uintptr_t first = (a + page - 1) / page * page, last = (a + n) / page * page;
+    if (n == 0 || last <= first) {
+        if (n) std::memcpy(dst, src, n);
+        return;
+    }
+    std::memcpy(dst, src, first - a);
+    constexpr size_t kWindow = 2048;
+    uint8_t unbacked[kWindow];
+    for (uintptr_t at = first; at < last;) {
+        const size_t count = std::min<size_t>(kWindow, (last - at) / page);
+        if (!unbacked_pages(reinterpret_cast<const void*>(at), count, unbacked)) {
+            std::memcpy(dst + (at - a), src + (at - a), last - at);
+            break;
+        }
+        for (size_t i = 0; i < count;) {
+            size_t j = i + 1;
+            while (j < count && unbacked[j] == unbacked[i]) ++j;
+            const size_t off = at + i * page - a, len = (j - i) * page;
+            if (unbacked[i])
+                zeros(dst + off, len);
+            else
+                std::memcpy(dst + off, src + off, len);
+            i = j;
+        }
+        at += count * page;
+    }
+    std::memcpy(dst + (last - a), src + (last - a), a + n - last);
+}
+
 bool unbacked_pages(const void* first, size_t count, uint8_t* out) {
     // Opened each time: a descriptor kept open would still name the parent
     // after a fork.
