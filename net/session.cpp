@@ -1,6 +1,7 @@
 // The match session: construction, poll, the handshake and the end.
 #include "net/session.h"
 #include "net/snapshot_pool.h"
+#include "base/sparse_pages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -280,6 +281,7 @@ void Session::on_ready(Reader& r) {
             push_event(not_started, "The game couldn't start.");
             return;
         }
+        fill_ring();
     }
     begin_match();
     send_packet(packet_header(start, session_id));
@@ -411,13 +413,20 @@ void Session::begin_match() {
     say("the match begins (input delay " + std::to_string(config.input_delay) + ")");
     state = 1;
     local_inputs.assign(size_t(config.input_delay), 0);
-    fill_ring();
+    for (auto& slot : snapshots)
+        game->save_state(slot);
     events.push_back({begun, peer_name});
 }
 
 void Session::fill_ring() {
-    for (auto& slot : snapshots)
-        game->save_state(slot);
+    // One save, and the other slots copies of it: a save into a slot that
+    // holds another reset's state scans the whole board, a copy only what
+    // the save kept.
+    if (snapshots.empty())
+        return;
+    game->save_state(snapshots[0]);
+    for (size_t k = 1; k < snapshots.size(); ++k)
+        base::copy_keeping_holes(snapshots[k], snapshots[0]);
 }
 
 void Session::leave(uint8_t reason) {

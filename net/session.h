@@ -223,7 +223,8 @@ private:
     void send_nonce_packet(int type);
     void send_bye_thrice(uint8_t reason);
     void begin_match();
-    // The game's state into every slot of the ring; their frame tags stay -1.
+    // The booted game's state into every slot of the ring (their frame tags
+    // stay -1), so that begin_match's saves copy only what changed since.
     void fill_ring();
     void abort_start();
     Bytes inputs_packet(const std::map<uint32_t, uint64_t>::const_iterator& hash) const;

@@ -127,19 +127,20 @@ struct GuestAlone {
 };
 
 // The guest's ring is filled as soon as its game has booted, while it
-// waits for the host's start: the match's first pass then saves over the
-// same states, and no slot is taken for a frame before the match.
+// waits for the host's start (one save, the other slots copies of it): the
+// match's first pass then saves over the same states, and no slot is taken
+// for a frame before the match.
 TEST(SessionPackets, TheGuestFillsItsRingWhenItsGameBoots) {
   GuestAlone g;
   g.give(answer_packet(g.s.session_id, 0, 0, 5), 10);
   ASSERT_EQ(g.game.begins, 1);
   ASSERT_EQ(g.s.state, 0);
-  EXPECT_EQ(g.game.saves, 9);
+  EXPECT_EQ(g.game.saves, 1);
   for (const auto& slot : g.s.snapshots)
     EXPECT_EQ(slot, g.game.mem);
   g.give(vfnet::packet_header(vfnet::start, g.s.session_id), 20);
   ASSERT_EQ(g.s.state, 1);
-  EXPECT_EQ(g.game.saves, 18);
+  EXPECT_EQ(g.game.saves, 10);
   for (size_t k = 0; k < g.s.snapshots.size(); ++k) {
     EXPECT_EQ(g.s.snapshots[k], g.game.mem);
     EXPECT_EQ(g.s.snapshot_frames[k], -1);
