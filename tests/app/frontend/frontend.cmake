@@ -90,7 +90,7 @@ if(NOT QV_FUZZ)
     add_test(NAME frontend_boot_x11
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/boot_x11.py --program $<TARGET_FILE:quorvane>
               --set ${QV_BOOT_DIR} --work ${CMAKE_BINARY_DIR}/tests/boot-x11)
-    set_tests_properties(frontend_boot_x11 PROPERTIES LABELS "frontend;nosan" RESOURCE_LOCK x11 TIMEOUT 300
+    set_tests_properties(frontend_boot_x11 PROPERTIES LABELS "frontend;nosan" TIMEOUT 300
       PASS_REGULAR_EXPRESSION "boot_x11: ok")
   endif()
   qv_test(frontend_boot_tests LABEL frontend

@@ -40,6 +40,6 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE AND Python3_Interpreter_FOUND)
   add_test(NAME customise_page_x11
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/page_x11.py --program $<TARGET_FILE:quorvane>
             --set ${CMAKE_BINARY_DIR}/tests/preview/roms --work ${CMAKE_BINARY_DIR}/tests/customise/page-x11)
-  set_tests_properties(customise_page_x11 PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK "x11;preview_board"
+  set_tests_properties(customise_page_x11 PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK preview_board
     TIMEOUT 900 PASS_REGULAR_EXPRESSION "page_x11: ok")
 endif()
