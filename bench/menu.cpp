@@ -4,7 +4,10 @@
 // nothing changed (draw_unchanged_ms), and a selection move: the page laid
 // out again (select_layout_ms), the frame drawn (draw_select_ms) and the
 // whole move, layout and frame, to rows of their own help (select_move_ms)
-// and of the page's (select_move_same_help_ms). picture_hash is FNV-1a over
+// and of the page's (select_move_same_help_ms). A page written again with
+// only other classes and texts is edited in place; page_build_whole_ms is
+// one with a row more or fewer, built again from its markup whole.
+// picture_hash is FNV-1a over
 // the pictures drawn at the end of each part (not timed), so that a faster
 // menu is shown to draw the same pixels. With --png the picture is written
 // out to be looked at.
@@ -118,9 +121,19 @@ int main(int argc, char** argv) {
     menu.compose(img);
     const double move_same = move_ms(3);
     hash = fnv1a(img, hash);
+    ui::menu_page fewer = page;
+    fewer.rows.pop_back();
+    double whole = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        auto t = std::chrono::steady_clock::now();
+        menu.replace(run % 2 ? page : fewer, run + 1);
+        menu.menu_doc()->layout();
+        whole = std::min(whole, ms_since(t));
+    }
     std::printf("page_build_ms=%.3f\ndraw_ms=%.3f\ndraw_unchanged_ms=%.3f\n", build, draw, same);
     std::printf("select_layout_ms=%.3f\ndraw_select_ms=%.3f\n", select_layout, select_draw);
     std::printf("select_move_ms=%.3f\nselect_move_same_help_ms=%.3f\n", move, move_same);
+    std::printf("page_build_whole_ms=%.3f\n", whole);
     std::printf("picture_hash=%016llx\n", static_cast<unsigned long long>(hash));
     if (png) {
         ui::menu_page root;

@@ -7,7 +7,7 @@
 // then holds_host and holds_guest, the fields held for time sync.
 #include <cstdio>
 
-#include "tests/online/late_pair.h"
+#include "tests/online/pace/late_pair.h"
 
 int main() {
     qv::online_test::LatePair p;

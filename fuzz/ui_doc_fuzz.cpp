@@ -1,7 +1,8 @@
 // Fuzzes the document layer on menu markup: the markup rewrite, then a
 // document loaded from the markup and a style sheet (the input cut in two
-// at its first NUL), changed by id as the menus change theirs, laid out
-// and drawn into a small picture.
+// at its first NUL), changed by id as the menus change theirs (its inner
+// markup written twice, the second time edited in place where it can be),
+// laid out and drawn into a small picture.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         id = std::string(rest.substr(0, std::min(rest.find('"'), size_t(32))));
     }
     if (!id.empty() && doc.exists(id)) {
+        // The input's own markup, then again with other letters and digits
+        // (as many tags): edited in place where the document can be.
+        std::string inner(rml.substr(rml.size() / 2)), again = inner;
+        for (char& c : again)
+            c = c == 'a' ? 'b' : c == 'b' ? 'a' : c >= '0' && c < '9' ? char(c + 1) : c;
+        doc.set_inner(id, inner);
+        doc.layout();
+        doc.set_inner(id, again);
+        (void)doc.text_boxes(id);
         doc.set_class(id, "selected", true);
         doc.set_property(id, "width", "40px");
         doc.set_inner(id, "<b>x</b> &amp; y");

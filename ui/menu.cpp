@@ -434,16 +434,8 @@ bool game_menu::compose(rgba_image& out) {
     const box whole{0, 0, out.w, out.h};
     const bool same_image = out.composed != 0 && out.composed == last_composed_;
     drawn_areas_ = same_image ? changed_areas(last_ops_, ops, out.w, out.h) : std::vector<box>{whole};
-    for (const box& a : drawn_areas_) {
-        if (a == whole) {
-            out.clear();
-        } else {
-            for (int y = a.y; y < a.y + a.h; ++y)
-                std::fill_n(out.px.begin() + (static_cast<std::ptrdiff_t>(y) * out.w + a.x) * 4, a.w * 4,
-                            std::uint8_t{0});
-        }
-        replay(ops, *fonts_, out, a);
-    }
+    for (const box& a : drawn_areas_)
+        redraw(ops, *fonts_, out, a);
     static std::uint64_t pictures = 0;
     out.composed = last_composed_ = ++pictures;
     last_out_ = &out;

@@ -23,7 +23,7 @@
 #include "online/lobby/lobby_requests.h"
 #include "online/menus/match_rows.h"
 #include "online/menus/online_page.h"
-#include "online/online_identity.h"
+#include "online/identity/online_identity.h"
 #include "online/online_text.h"
 #include "ui/menus/game_menus_controls.h"
 

@@ -11,7 +11,7 @@
 #include "app/frontend/frontend_options.h"
 #include "game/online_hooks.h"
 #include "online/online.h"
-#include "online/field_pace.h"
+#include "online/pace/field_pace.h"
 #include "online/online_frame.h"
 
 struct Settings;

@@ -16,7 +16,7 @@ qv_test(online_core_tests LABEL online_core
     ${CMAKE_CURRENT_LIST_DIR}/lobby/lobby_base_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lobby/lobby_error_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/online_object_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/identity_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/identity/identity_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lobby/room_rows_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lobby/room_list_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lobby/requests_test.cpp

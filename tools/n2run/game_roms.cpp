@@ -24,19 +24,26 @@ std::string rom_check_words(const RomCheck& check) {
     return "the set cannot be used";
 }
 
-bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board,
-                      const std::vector<uint8_t>& main_eeprom, const std::vector<uint8_t>& serial_eeprom) {
+bool check_game_set(const char* who, const std::string& roms_dir, const std::string& game, RomCheck& check) {
+    const char* gap = *who ? " " : "";
     init_game_list();
     const GameSet* set = find_game_set(game);
     if (!set) {
-        std::fprintf(stderr, "n2run: %s is not a supported set\n", game.c_str());
+        std::fprintf(stderr, "n2run%s%s: %s is not a supported set\n", gap, who, game.c_str());
         return false;
     }
-    RomCheck check = scan_rom_files(*set, {roms_dir}, "");
+    check = scan_rom_files(*set, {roms_dir}, "");
     if (check.status != RomStatus::ok) {
-        std::fprintf(stderr, "n2run: %s\n", rom_check_words(check).c_str());
+        std::fprintf(stderr, "n2run%s%s: %s\n", gap, who, rom_check_words(check).c_str());
         return false;
     }
+    return true;
+}
+
+bool build_game_board(const std::string& roms_dir, const std::string& game, std::unique_ptr<naomi2::Board>& board,
+                      const std::vector<uint8_t>& main_eeprom, const std::vector<uint8_t>& serial_eeprom) {
+    RomCheck check;
+    if (!check_game_set("", roms_dir, game, check)) return false;
     BiosImages images;
     if (!naomi2::load_bios_and_eeproms(images, check.path)) {
         std::fprintf(stderr, "n2run: %s\n", images.error.c_str());

@@ -22,4 +22,9 @@ bool build_game_board(const std::string& roms_dir, const std::string& game, std:
 // What a failed identification found missing or unusable, in words.
 std::string rom_check_words(const RomCheck& check);
 
+// Identifies SET's zip in DIR into check. On failure prints why, after
+// "n2run" and the command's name (who; empty for the board runs), and
+// returns false.
+bool check_game_set(const char* who, const std::string& roms_dir, const std::string& game, RomCheck& check);
+
 }  // namespace n2run

@@ -85,17 +85,8 @@ int preview(int argc, char** argv) {
         std::fprintf(stderr, "usage: n2run %s\n", kUsage);
         return 2;
     }
-    init_game_list();
-    const GameSet* set = find_game_set(game);
-    if (!set) {
-        std::fprintf(stderr, "n2run preview: %s is not a supported set\n", game.c_str());
-        return 1;
-    }
-    const RomCheck check = scan_rom_files(*set, {roms}, "");
-    if (check.status != RomStatus::ok) {
-        std::fprintf(stderr, "n2run preview: %s\n", n2run::rom_check_words(check).c_str());
-        return 1;
-    }
+    RomCheck check;
+    if (!n2run::check_game_set("preview", roms, game, check)) return 1;
     std::string error;
     if (!n2run::make_folder(dir, error)) {
         std::fprintf(stderr, "n2run preview: %s\n", error.c_str());

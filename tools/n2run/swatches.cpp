@@ -75,17 +75,8 @@ int swatches_command(int argc, char** argv) {
         std::fprintf(stderr, "usage: n2run %s\n", kUsage);
         return 2;
     }
-    init_game_list();
-    const GameSet* set = find_game_set(game);
-    if (!set) {
-        std::fprintf(stderr, "n2run swatches: %s is not a supported set\n", game.c_str());
-        return 1;
-    }
-    const RomCheck check = scan_rom_files(*set, {roms}, "");
-    if (check.status != RomStatus::ok) {
-        std::fprintf(stderr, "n2run swatches: %s\n", n2run::rom_check_words(check).c_str());
-        return 1;
-    }
+    RomCheck check;
+    if (!n2run::check_game_set("swatches", roms, game, check)) return 1;
     // The version's facts come from a board of the game; the job runs on
     // the worker's own.
     swatches::GameFacts facts;

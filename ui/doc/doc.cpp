@@ -162,9 +162,21 @@ bool document::set_inner(std::string_view id, std::string_view markup) {
     if (close == std::string::npos)
         return false;
     if (rml_.compare(t->open_end + 1, close - t->open_end - 1, markup) != 0) {
-        rml_.replace(t->open_end + 1, close - t->open_end - 1, markup);
         litehtml::element::ptr el = live_element(id);
-        live_changed(el ? live_set_text(*el, rewrite_markup(markup, scale_)) : live_result::build);
+        live_result r = live_result::build;
+        if (el && markup.find('<') == std::string_view::npos)
+            r = live_set_text(*el, rewrite_markup(markup, scale_));
+        else if (el && std::count(markup.begin(), markup.end(), '<') ==
+                           std::count(rml_.begin() + static_cast<std::ptrdiff_t>(t->open_end) + 1,
+                                      rml_.begin() + static_cast<std::ptrdiff_t>(close), '<'))
+            // The same number of tags at least: maybe the same markup
+            // with other classes or texts.
+            r = live_set_inner(*p_->styles.all(), *el,
+                               rewrite_markup(std::string_view(rml_).substr(t->open_end + 1, close - t->open_end - 1),
+                                              scale_),
+                               rewrite_markup(markup, scale_));
+        rml_.replace(t->open_end + 1, close - t->open_end - 1, markup);
+        live_changed(r);
     }
     return true;
 }

@@ -1,10 +1,17 @@
 #include "ui/doc/doc_fonts.h"
 
+#include "ui/doc/doc_ops.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ui {
 
@@ -117,15 +124,17 @@ int fonts::text_width(std::string_view utf8, int size, bool bold) {
 
 void fonts::draw(rgba_image& out, const box& clip, std::string_view utf8, int size, bool bold, int x, int baseline,
                  std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    const box inside = intersect(clip, box{0, 0, out.w, out.h});
     for (std::size_t i = 0; i < utf8.size();) {
         const glyph& gl = get(next_code_point(utf8, i), size, bold);
-        for (int y = 0; y < gl.h; ++y) {
-            int py = baseline - gl.top + y;
-            for (int xx = 0; xx < gl.w; ++xx) {
-                int px = x + gl.left + xx;
-                if (clip.contains(px, py))
-                    blend(out, px, py, r, g, b, gl.cover[static_cast<std::size_t>(y) * gl.w + xx] * a / 255u);
-            }
+        const int gx = x + gl.left, gy = baseline - gl.top;
+        const box shown = intersect(box{gx, gy, gl.w, gl.h}, inside);
+        for (int py = shown.y; py < shown.y + shown.h; ++py) {
+            const std::uint8_t* c = &gl.cover[static_cast<std::size_t>(py - gy) * gl.w + (shown.x - gx)];
+            std::uint8_t* d = &out.px[(static_cast<std::size_t>(py) * out.w + shown.x) * 4];
+            for (int k = 0; k < shown.w; ++k)
+                if (c[k] != 0)
+                    blend_px(d + 4 * k, r, g, b, c[k] * a / 255u);
         }
         x += gl.advance;
     }
@@ -147,6 +156,45 @@ box fonts::ink_box(std::string_view utf8, int size, bool bold, int x, int baseli
         x += gl.advance;
     }
     return any ? box{x0, y0, x1 - x0, y1 - y0} : box{};
+}
+
+void blend_span(std::uint8_t* d, int n, std::uint8_t r, std::uint8_t g, std::uint8_t b, unsigned a) {
+    if (a == 0 || n <= 0)
+        return;
+    const std::uint8_t colour[4] = {r, g, b, static_cast<std::uint8_t>(a)};
+    std::uint32_t in = 0, out = 0;
+    std::memcpy(&out, colour, 4);
+    if (a == 255) {
+        for (int i = 0; i < n; ++i)
+            std::memcpy(d + 4 * i, &out, 4);
+        return;
+    }
+    bool known = false;
+    for (int i = 0; i < n;) {
+        std::uint32_t v;
+        std::memcpy(&v, d + 4 * i, 4);
+        if (!known || v != in) {
+            std::uint8_t t[4];
+            std::memcpy(t, &v, 4);
+            blend_px(t, r, g, b, a);
+            in = v;
+            std::memcpy(&out, t, 4);
+            known = true;
+        }
+        std::memcpy(d + 4 * i, &out, 4);
+        ++i;
+#ifdef __SSE2__
+        // The run goes on four pixels at a time.
+        const __m128i run_in = _mm_set1_epi32(static_cast<int>(in)), run_out = _mm_set1_epi32(static_cast<int>(out));
+        while (i + 4 <= n) {
+            __m128i* q = reinterpret_cast<__m128i*>(d + 4 * i);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(q), run_in)) != 0xFFFF)
+                break;
+            _mm_storeu_si128(q, run_out);
+            i += 4;
+        }
+#endif
+    }
 }
 
 }  // namespace ui

@@ -52,10 +52,10 @@ private:
 // Next code point of UTF-8 text at i (moved past it); U+FFFD for bad bytes.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 
-inline void blend(rgba_image& out, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b, unsigned a) {
-    if (a == 0 || x < 0 || y < 0 || x >= out.w || y >= out.h)
+// Straight-alpha "over" of one colour onto the pixel at d.
+inline void blend_px(std::uint8_t* d, std::uint8_t r, std::uint8_t g, std::uint8_t b, unsigned a) {
+    if (a == 0)
         return;
-    std::uint8_t* d = &out.px[(static_cast<std::size_t>(y) * out.w + x) * 4];
     if (a == 255 || d[3] == 0) {  // nothing under it shows through
         d[0] = r;
         d[1] = g;
@@ -79,5 +79,15 @@ inline void blend(rgba_image& out, int x, int y, std::uint8_t r, std::uint8_t g,
     d[3] = static_cast<std::uint8_t>(oa);
 }
 
+inline void blend(rgba_image& out, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b, unsigned a) {
+    if (a == 0 || x < 0 || y < 0 || x >= out.w || y >= out.h)
+        return;
+    blend_px(&out.px[(static_cast<std::size_t>(y) * out.w + x) * 4], r, g, b, a);
+}
+
+// blend_px over n pixels from d with one colour. The result depends only on
+// the pixel under it, and a span mostly lies over pixels of one value (a
+// cleared image, a shade, a panel): each is worked out once per run of them.
+void blend_span(std::uint8_t* d, int n, std::uint8_t r, std::uint8_t g, std::uint8_t b, unsigned a);
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/doc/doc_live.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -201,6 +203,107 @@ bool text_words(std::string_view html, std::vector<std::pair<std::string, bool>>
     return true;
 }
 
+// One piece of inner markup: an open tag, a close tag, or the text between.
+struct piece {
+    enum kind_t { open, close, words } kind = words;
+    std::string_view name;  // of a tag
+    std::vector<std::pair<std::string_view, std::string_view>> attrs;
+    std::string_view text;
+};
+
+bool tag_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':'; }
+bool space_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The pieces of markup written the plain way this layer writes it: tags
+// with double-quoted attributes, no comments, no self-closed or void tags
+// (they nest other than they read), no entity in an attribute. An open tag
+// followed by its close gets an empty text between them, so that a text
+// that becomes empty pairs off. False for anything else.
+bool markup_pieces(std::string_view m, std::vector<piece>& out) {
+    static constexpr std::string_view void_tags[] = {"area", "base", "br",    "col",   "embed", "hr",    "img",
+                                                     "input", "link", "meta", "param", "source", "track", "wbr"};
+    std::size_t i = 0;
+    while (i < m.size()) {
+        if (m[i] != '<') {
+            const std::size_t lt = std::min(m.find('<', i), m.size());
+            out.push_back({piece::words, {}, {}, m.substr(i, lt - i)});
+            i = lt;
+            continue;
+        }
+        const bool closing = i + 1 < m.size() && m[i + 1] == '/';
+        std::size_t n = i + (closing ? 2 : 1), e = n;
+        while (e < m.size() && tag_char(m[e]))
+            ++e;
+        if (e == n || !std::isalpha(static_cast<unsigned char>(m[n])))
+            return false;
+        piece p;
+        p.kind = closing ? piece::close : piece::open;
+        p.name = m.substr(n, e - n);
+        i = e;
+        for (;;) {
+            while (i < m.size() && space_char(m[i]))
+                ++i;
+            if (i >= m.size())
+                return false;
+            if (m[i] == '>') {
+                ++i;
+                break;
+            }
+            if (closing)
+                return false;
+            const std::size_t a = i;
+            while (i < m.size() && tag_char(m[i]))
+                ++i;
+            if (i == a || i + 1 >= m.size() || m[i] != '=' || m[i + 1] != '"')
+                return false;
+            const std::size_t v = i + 2, q = m.find('"', v);
+            if (q == std::string_view::npos)
+                return false;
+            const std::string_view value = m.substr(v, q - v);
+            if (value.find_first_of("&<>") != std::string_view::npos)
+                return false;
+            p.attrs.emplace_back(m.substr(a, i - a), value);
+            i = q + 1;
+        }
+        for (std::string_view t : void_tags)
+            if (p.name.size() == t.size() && std::equal(t.begin(), t.end(), p.name.begin(), [](char x, char y) {
+                    return x == std::tolower(static_cast<unsigned char>(y));
+                }))
+                return false;
+        if (p.kind == piece::close && !out.empty() && out.back().kind == piece::open)
+            out.push_back({piece::words, {}, {}, {}});
+        out.push_back(std::move(p));
+    }
+    return true;
+}
+
+bool same_name(std::string_view a, const char* b) {
+    if (!b || std::strlen(b) != a.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The tagged elements below el in document order (the anonymous boxes of
+// table layout are walked through, not listed).
+void tagged_below(litehtml::element& el, std::vector<litehtml::element*>& out) {
+    for (std::size_t i = 0, n = el.get_children_count(); i < n; ++i) {
+        litehtml::element* c = el.get_child(static_cast<int>(i)).get();
+        if (auto* t = dynamic_cast<litehtml::html_tag*>(c); t && !tag_fields::tag(*t).empty())
+            out.push_back(c);
+        tagged_below(*c, out);
+    }
+}
+
+std::string_view attr_of(const piece& p, std::string_view name) {
+    for (const auto& [k, v] : p.attrs)
+        if (k == name)
+            return v;
+    return {};
+}
+
 }  // namespace
 
 live_result live_set_classes(litehtml::context& styles, litehtml::element& el, std::string_view classes) {
@@ -225,6 +328,74 @@ live_result live_set_classes(litehtml::context& styles, litehtml::element& el, s
     el.init();
     sign_tree(el, after);
     return before == after ? live_result::paint : live_result::build;
+}
+
+live_result live_set_inner(litehtml::context& styles, litehtml::element& el, std::string_view before,
+                           std::string_view after) {
+    std::vector<piece> was, now;
+    if (!markup_pieces(before, was) || !markup_pieces(after, now) || was.size() != now.size())
+        return live_result::build;
+    std::vector<litehtml::element*> tags;
+    tagged_below(el, tags);
+    // Each open tag is an element, in order; the edits are found first and
+    // made only when all of them can be.
+    std::vector<std::pair<litehtml::element*, std::string_view>> classes, texts;
+    std::vector<litehtml::element*> open;  // the elements around each piece
+    std::size_t tag = 0;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const piece &a = was[k], &b = now[k];
+        if (a.kind != b.kind)
+            return live_result::build;
+        if (a.kind == piece::words) {
+            if (a.text == b.text)
+                continue;
+            // Only the whole text of an element changes.
+            if (open.empty() || k == 0 || was[k - 1].kind != piece::open || k + 1 >= was.size() ||
+                was[k + 1].kind != piece::close)
+                return live_result::build;
+            texts.emplace_back(open.back(), b.text);
+            continue;
+        }
+        if (a.name != b.name)
+            return live_result::build;
+        if (a.kind == piece::close) {
+            if (open.empty() || !same_name(a.name, open.back()->get_tagName()))
+                return live_result::build;
+            open.pop_back();
+            continue;
+        }
+        if (tag >= tags.size() || a.attrs.size() != b.attrs.size())
+            return live_result::build;
+        litehtml::element* e = tags[tag++];
+        // The element is the one the tag made: its name, its id and class.
+        const char* id = e->get_attr("id");
+        const char* cls = e->get_attr("class");
+        if (!same_name(a.name, e->get_tagName()) || attr_of(a, "id") != std::string_view(id ? id : "") ||
+            attr_of(a, "class") != std::string_view(cls ? cls : ""))
+            return live_result::build;
+        for (std::size_t n = 0; n < a.attrs.size(); ++n) {
+            if (a.attrs[n].first != b.attrs[n].first)
+                return live_result::build;
+            if (a.attrs[n].second == b.attrs[n].second)
+                continue;
+            if (a.attrs[n].first != "class")
+                return live_result::build;
+            classes.emplace_back(e, b.attrs[n].second);
+        }
+        open.push_back(e);
+    }
+    if (tag != tags.size() || !open.empty())
+        return live_result::build;
+    live_result r = live_result::paint;
+    for (const auto& [e, c] : classes)
+        if (live_set_classes(styles, *e, c) == live_result::build)
+            return live_result::build;
+    for (const auto& [e, t] : texts) {
+        if (live_set_text(*e, t) == live_result::build)
+            return live_result::build;
+        r = live_result::layout;
+    }
+    return r;
 }
 
 live_result live_set_text(litehtml::element& el, std::string_view html) {

@@ -24,4 +24,12 @@ live_result live_set_classes(litehtml::context& styles, litehtml::element& el, s
 // can't be done in place.
 live_result live_set_text(litehtml::element& el, std::string_view html);
 
+// The element's inner markup `before`, from which it was built, becomes
+// `after` (both already rewritten for litehtml). Done in place when the two
+// have the same tags and attributes and differ only in class values and in
+// the texts of elements that hold only text (a page of rows built again with
+// another selection or other values); else `build`.
+live_result live_set_inner(litehtml::context& styles, litehtml::element& el, std::string_view before,
+                           std::string_view after);
+
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/doc/doc_ops.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ui/doc/doc_fonts.h"
 #include "ui/doc/doc_images.h"
@@ -35,19 +36,18 @@ box intersect(const box& a, const box& b) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void replay(const paint_list& ops, fonts& f, rgba_image& out, const box& area) {
-    const box clip = intersect(area, box{0, 0, out.w, out.h});
-    if (empty(clip))
-        return;
-    for (const paint_op& op : ops) {
+namespace {
+
+void replay_from(const paint_list& ops, std::size_t first, fonts& f, rgba_image& out, const box& clip) {
+    for (std::size_t n = first; n < ops.size(); ++n) {
+        const paint_op& op = ops[n];
         if (empty(intersect(op.bounds, clip)))
             continue;
         switch (op.kind) {
         case paint_op::fill: {
             const box b = intersect(op.area, clip);
             for (int y = b.y; y < b.y + b.h; ++y)
-                for (int x = b.x; x < b.x + b.w; ++x)
-                    blend(out, x, y, op.r, op.g, op.b, op.a);
+                blend_span(&out.px[(static_cast<std::size_t>(y) * out.w + b.x) * 4], b.w, op.r, op.g, op.b, op.a);
             break;
         }
         case paint_op::text:
@@ -80,6 +80,48 @@ void replay(const paint_list& ops, fonts& f, rgba_image& out, const box& area) {
         }
         }
     }
+}
+
+}  // namespace
+
+void replay(const paint_list& ops, fonts& f, rgba_image& out, const box& area) {
+    const box clip = intersect(area, box{0, 0, out.w, out.h});
+    if (!empty(clip))
+        replay_from(ops, 0, f, out, clip);
+}
+
+void redraw(const paint_list& ops, fonts& f, rgba_image& out, const box& area) {
+    const box clip = intersect(area, box{0, 0, out.w, out.h});
+    if (empty(clip))
+        return;
+    std::size_t first = 0;
+    while (first < ops.size() && empty(intersect(ops[first].bounds, clip)))
+        ++first;
+    // A fill over all of the area first (a page's shade): over cleared
+    // pixels it leaves its own colour, which is written in place of the
+    // clear.
+    std::uint8_t fill[4] = {0, 0, 0, 0};
+    if (first < ops.size() && ops[first].kind == paint_op::fill && intersect(ops[first].area, clip) == clip) {
+        const paint_op& op = ops[first++];
+        fill[0] = op.r;
+        fill[1] = op.g;
+        fill[2] = op.b;
+        fill[3] = op.a;
+    }
+    // The first row filled, the others copied from it.
+    const std::size_t row = static_cast<std::size_t>(clip.w) * 4;
+    const std::uint8_t* first_row = &out.px[(static_cast<std::size_t>(clip.y) * out.w + clip.x) * 4];
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        std::uint8_t* d = &out.px[(static_cast<std::size_t>(y) * out.w + clip.x) * 4];
+        if (y > clip.y)
+            std::memcpy(d, first_row, row);
+        else if ((fill[0] | fill[1] | fill[2] | fill[3]) == 0)
+            std::memset(d, 0, row);
+        else
+            for (std::size_t x = 0; x < row; x += 4)
+                std::memcpy(d + x, fill, 4);
+    }
+    replay_from(ops, first, f, out, clip);
 }
 
 std::vector<box> changed_areas(const paint_list& before, const paint_list& now, int w, int h) {

@@ -41,6 +41,8 @@ using paint_list = std::vector<paint_op>;
 
 // The operations touching `area`, drawn into it over what is there.
 void replay(const paint_list& ops, fonts& f, rgba_image& out, const box& area);
+// The area cleared, then replay() into it.
+void redraw(const paint_list& ops, fonts& f, rgba_image& out, const box& area);
 // The areas where `now` may differ from `before`; one box of the whole
 // image when matching them does not pay.
 std::vector<box> changed_areas(const paint_list& before, const paint_list& now, int w, int h);

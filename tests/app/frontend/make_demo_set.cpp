@@ -24,17 +24,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_demo_set: cannot read %s\n", argv[2]);
         return 1;
     }
-    bios.resize(0x200000, 0xFF);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    std::vector<uint8_t> serial(132, 0);
-    const uint8_t answer[4] = {0x19, 0x00, 0xAA, 0x55};
-    for (int i = 0; i < 4; ++i) serial[size_t(i)] = answer[i];
-    const std::vector<zipw::ZipMember> bios_members = {
-        {.name = "epr-23608c.ic27", .data = bios},
-        {.name = "x76f100_eeprom.bin", .data = serial},
-        {.name = "main_eeprom.bin", .data = std::vector<uint8_t>(128, 0)},
-    };
+    const std::vector<zipw::ZipMember> bios_members = media_test::bios_members(std::move(bios));
     if (!zipw::write_file(dir + "naomi2.zip", zipw::make_zip(bios_members)) ||
         !zipw::write_file(dir + "vf4cart.zip", zipw::make_zip(media_test::set_members(media_test::bank_list())))) {
         std::fprintf(stderr, "make_demo_set: cannot write into %s\n", dir.c_str());

@@ -2,6 +2,7 @@
 // Synthetic cartridge sets: the right member names and sizes, made-up
 // contents. Every chip is zero except its first two and last 16-bit words
 // (markers naming the chip) and, for the program chip, the given program.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,21 @@ inline std::vector<zipw::ZipMember> set_members(const std::vector<ChipRow>& rows
         m.push_back({.name = r.member, .data = std::move(d)});
     }
     return m;
+}
+
+// naomi2.zip's members around a BIOS program: the BIOS padded to its 2 MB
+// chip with 0xFF, the serial EEPROM with the cartridge's answer, a blank
+// main EEPROM.
+inline std::vector<zipw::ZipMember> bios_members(std::vector<uint8_t> bios) {
+    bios.resize(0x200000, 0xFF);
+    std::vector<uint8_t> serial(132, 0);
+    const uint8_t answer[4] = {0x19, 0x00, 0xAA, 0x55};
+    std::copy(answer, answer + 4, serial.begin());
+    return {
+        {.name = "epr-23608c.ic27", .data = std::move(bios)},
+        {.name = "x76f100_eeprom.bin", .data = std::move(serial)},
+        {.name = "main_eeprom.bin", .data = std::vector<uint8_t>(128, 0)},
+    };
 }
 
 }  // namespace media_test

@@ -28,16 +28,7 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> bios(qv_prog_fixture_boot_bios.data,
                               qv_prog_fixture_boot_bios.data + qv_prog_fixture_boot_bios.size);
-    bios.resize(0x200000, 0xFF);
-    std::vector<uint8_t> serial(132, 0);
-    const uint8_t answer[4] = {0x19, 0x00, 0xAA, 0x55};
-    for (int i = 0; i < 4; ++i) serial[i] = answer[i];
-    std::vector<uint8_t> main_eeprom(128, 0);
-    std::vector<zipw::ZipMember> bios_members = {
-        {.name = "epr-23608c.ic27", .data = bios},
-        {.name = "x76f100_eeprom.bin", .data = serial},
-        {.name = "main_eeprom.bin", .data = main_eeprom},
-    };
+    const std::vector<zipw::ZipMember> bios_members = media_test::bios_members(std::move(bios));
 
     media_test::SetOptions o;
     o.program.assign(qv_prog_fixture_boot_game.data, qv_prog_fixture_boot_game.data + qv_prog_fixture_boot_game.size);

@@ -7,7 +7,7 @@ qv_test(online_match_tests LABEL online_match
     ${CMAKE_CURRENT_LIST_DIR}/step_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/match_run_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/match_end_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../field_pace_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../pace/field_pace_test.cpp
   LIBS qv_online)
 
 # The same on the synthetic game with real adapters, under the boards' lock.

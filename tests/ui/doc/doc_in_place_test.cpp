@@ -37,6 +37,22 @@ std::string page() {
     return s + "<div id=\"help\">Help</div><div id=\"after\">Below</div></div></body></rml>";
 }
 
+// The panel's inner markup as a page of rows writes it again: the selected
+// row, the values (none when shift is negative), the classes of row 1 and the
+// help's attributes.
+std::string panel_rows(int selected, int shift, int rows = 4, const char* row1 = "row",
+                       const char* help = "id=\"help\"", const char* cell = "") {
+    std::string s = "<div id=\"title\">Title</div>";
+    for (int i = 0; i < rows; ++i) {
+        s += "<div class=\"" + std::string(i == 1 ? row1 : "row") + (i == selected ? " selected" : "") + "\" id=\"r" +
+             std::to_string(i) + "\"><span class=\"cell\">Label " + std::to_string(i) + "</span><span class=\"cell\">";
+        if (shift >= 0)
+            s += (i == 0 ? cell : "") + std::string("v") + std::to_string(i * 7 + shift);
+        s += "</span></div>";
+    }
+    return s + "<div " + help + ">Help</div><div id=\"after\">Below</div>";
+}
+
 ui::rgba_image drawn(ui::document& d) {
     ui::rgba_image img;
     img.resize(400, 300);
@@ -103,6 +119,43 @@ TEST(DocumentInPlace, EditsDrawWhatABuildOfTheirMarkupDraws) {
              d.set_class("x.y", "selected", true);
          },
          true},
+        // A page of rows written again: in place where only classes and
+        // texts differ, else built again.
+        {"the panel's rows written again", [](ui::document& d) { d.set_inner("panel", panel_rows(0, 0)); }, true},
+        {"the rows with another selection", [](ui::document& d) { d.set_inner("panel", panel_rows(2, 0)); },
+         false},
+        {"the rows with other values", [](ui::document& d) { d.set_inner("panel", panel_rows(2, 5)); }, true},
+        {"the values emptied", [](ui::document& d) { d.set_inner("panel", panel_rows(1, -1)); }, true},
+        {"the values back", [](ui::document& d) { d.set_inner("panel", panel_rows(1, 3)); }, true},
+        {"a class that moves boxes",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(1, 3, 4, "row big")); }, true},
+        {"that class taken back", [](ui::document& d) { d.set_inner("panel", panel_rows(1, 3)); }, true},
+        {"a colour a class gives",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 4, "row info")); }, false},
+        {"a row more", [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 5)); }, true},
+        {"a style attribute added",
+         [](ui::document& d) {
+             d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\" style=\"padding-top:2dp\""));
+         },
+         true},
+        {"a style attribute changed",
+         [](ui::document& d) {
+             d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\" style=\"padding-top:9dp\""));
+         },
+         true},
+        {"markup in a cell where text was",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\"", "<b>b</b>")); },
+         true},
+        {"escapes in a cell",
+         [](ui::document& d) { d.set_inner("panel", panel_rows(3, 3, 5, "row", "id=\"help\"", "&lt;&amp;")); },
+         true},
+        {"the id of a row changed",
+         [](ui::document& d) {
+             std::string m = panel_rows(3, 3, 5);
+             m.replace(m.find("id=\"r4\""), 7, "id=\"r9\"");
+             d.set_inner("panel", m);
+         },
+         true},
         {"a colour and a text at once",
          [](ui::document& d) {
              d.set_class("r0", "selected", false);
@@ -163,6 +216,59 @@ TEST(DocumentInPlace, StylesBeyondTheSubtreeBuildAgain) {
         built.set_size(200, 100, 1.0);
         ASSERT_TRUE(built.load(d.markup(), c.sheet)) << c.what;
         EXPECT_EQ(drawn(built).px, after.px) << c.what;
+    }
+}
+
+// Markup written again with as many tags, in the ways this layer does not
+// write it itself (the parser's repairs, comments, void and self-closed
+// tags, entities, other quotes, tables, text beside tags): whether edited
+// in place or built again, it draws and lays out what a build of it does.
+TEST(DocumentInPlace, OddMarkupWrittenAgainDrawsWhatABuildDraws) {
+    ASSERT_TRUE(faces());
+    struct Case {
+        const char* what;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a tag left open", "<span class=\"cell\">x</span><b>y</b>", "<span class=\"big\">x<span><b>y</b>"},
+        {"closes that do not match", "<b class=\"cell\">x</b><i>y</i>", "<b class=\"big\">x</i><i>y</b>"},
+        {"a comment", "<b>x</b><!-- a -->", "<b>y</b><!-- b -->"},
+        {"a self-closed tag", "<span class=\"cell\"/>x", "<span class=\"big\"/>y"},
+        {"an entity in a class", "<b class=\"cell\">x</b>", "<b class=\"big&amp;\">x</b>"},
+        {"a void tag", "<br class=\"cell\">x", "<br class=\"big\">y"},
+        {"single quotes", "<b class='cell'>x</b>", "<b class='big'>y</b>"},
+        {"upper-case tags", "<SPAN class=\"cell\">x</SPAN>", "<SPAN class=\"selected\">yy</SPAN>"},
+        {"a table", "<table><tr><td class=\"cell\">x</td></tr></table>",
+         "<table><tr><td class=\"big\">y</td></tr></table>"},
+        {"text beside a tag", "x<b>y</b>", "z<b>y</b>"},
+        {"text around a tag", "<b>x<i>y</i></b>", "<b>z<i>y</i></b>"},
+        {"paragraphs closed by the parser", "<p class=\"cell\">x<p>y", "<p class=\"big\">x<p>z"},
+        {"an attribute without a value", "<span hidden class=\"cell\">x</span>", "<span hidden class=\"big\">x</span>"},
+        {"a space before the end of a tag", "<b class=\"cell\" >x</b >", "<b class=\"selected\" >y</b >"},
+        {"the spaces between tags", "<b>x</b> <b>y</b>", "<b>x</b>   <b>y</b>"},
+        {"a tag in another place", "<b>x</b><i>y</i>", "<b>x<i>y</i></b>"},
+        {"an id that names a row", "<b id=\"r7\">x</b>", "<b id=\"r8\">x</b>"},
+        {"only classes, a paint", "<b class=\"cell\">x</b><i class=\"cell\">y</i>",
+         "<b class=\"selected\">x</b><i class=\"selected\">y</i>"},
+        {"a text emptied and one filled", "<b>x</b><i></i>", "<b></b><i>y</i>"},
+    };
+    for (const Case& c : cases) {
+        const std::string doc = std::string("<rml><body><div id=\"panel\"><div id=\"box\">") + c.before +
+                                "</div><div id=\"help\">Help</div></div></body></rml>";
+        ui::document kept(faces());
+        kept.set_size(400, 300, 1.0);
+        ASSERT_TRUE(kept.load(doc, sheet)) << c.what;
+        drawn(kept);
+        ASSERT_TRUE(kept.set_inner("box", c.after)) << c.what;
+        const ui::rgba_image in_place = drawn(kept);
+        ui::document built(faces());
+        built.set_size(400, 300, 1.0);
+        ASSERT_TRUE(built.load(kept.markup(), sheet)) << c.what;
+        EXPECT_EQ(drawn(built).px, in_place.px) << c.what;
+        EXPECT_EQ(kept.text_boxes("box"), built.text_boxes("box")) << c.what;
+        EXPECT_EQ(kept.element_box("help"), built.element_box("help")) << c.what;
+        EXPECT_EQ(kept.row_at(50, 30), built.row_at(50, 30)) << c.what;
     }
 }
 

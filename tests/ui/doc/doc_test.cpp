@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/doc/doc.h"
+#include "ui/doc/doc_fonts.h"
 #include "ui/doc/doc_ops.h"
 
 namespace {
@@ -192,6 +193,78 @@ TEST(Document, CjkTextDrawsThroughTheFallbackFace) {
     auto b = d.element_box("t");
     ASSERT_TRUE(b);
     EXPECT_GT(lit(img, *b), 200);
+}
+
+// A span blended at once leaves what blending its pixels one by one leaves,
+// over runs of one value of every length (the runs are worked out once, and
+// four pixels at a time) broken by other values.
+TEST(Paint, SpansBlendAsPixelByPixel) {
+    const std::uint8_t unders[][4] = {{0, 0, 0, 0},     {9, 8, 7, 0},       {0, 0, 0, 128}, {200, 10, 10, 240},
+                                      {0, 0, 0, 128},   {255, 255, 255, 255}, {12, 34, 56, 1}};
+    std::vector<std::uint8_t> row;
+    for (int run = 1; run <= 11; ++run)
+        for (int k = 0; k < run; ++k)
+            row.insert(row.end(), unders[run % 7], unders[run % 7] + 4);
+    const int n = static_cast<int>(row.size() / 4);
+    const std::uint8_t colours[][4] = {{16, 32, 64, 0}, {16, 32, 64, 1}, {0, 0, 0, 128}, {12, 20, 32, 240},
+                                       {26, 74, 133, 255}};
+    for (const auto& c : colours)
+        for (int from : {0, 1, 3})
+            for (int len : {0, 1, 5, n - from}) {
+                std::vector<std::uint8_t> span = row, one = row;
+                ui::blend_span(span.data() + 4 * from, len, c[0], c[1], c[2], c[3]);
+                for (int i = from; i < from + len; ++i)
+                    ui::blend_px(one.data() + 4 * i, c[0], c[1], c[2], c[3]);
+                EXPECT_EQ(span, one) << "alpha " << int(c[3]) << " from " << from << " for " << len;
+            }
+}
+
+// Drawing an area again over whatever it held leaves what clearing it and
+// replaying the operations leaves, whether or not a fill covers the area
+// first, and nothing outside the area changes.
+TEST(Paint, RedrawEqualsClearThenReplay) {
+    ASSERT_TRUE(faces());
+    auto fill = [](ui::box b, std::uint8_t a) {
+        ui::paint_op op;
+        op.kind = ui::paint_op::fill;
+        op.r = 40;
+        op.g = 80;
+        op.b = 120;
+        op.a = a;
+        op.area = op.bounds = b;
+        return op;
+    };
+    ui::paint_op text;
+    text.kind = ui::paint_op::text;
+    text.r = text.g = text.b = text.a = 255;
+    text.size = 16;
+    text.x = 10;
+    text.baseline = 30;
+    text.utf8 = "Text";
+    text.area = text.bounds = {0, 0, 80, 60};
+    const ui::paint_list lists[] = {
+        {fill({0, 0, 80, 60}, 128), fill({5, 5, 50, 30}, 240), text},
+        {fill({0, 0, 80, 60}, 255), text},
+        {fill({10, 10, 30, 30}, 128), text},  // covers only part of the area
+        {text, fill({0, 0, 80, 60}, 128)},    // a fill over everything, but last
+        {},
+    };
+    const ui::box areas[] = {{0, 0, 80, 60}, {4, 4, 40, 30}, {60, 40, 40, 40}};
+    for (std::size_t l = 0; l < std::size(lists); ++l)
+        for (const ui::box& area : areas) {
+            ui::rgba_image a, b;
+            a.resize(80, 60);
+            for (std::size_t i = 0; i < a.px.size(); ++i)
+                a.px[i] = static_cast<std::uint8_t>(i * 37 + 11);
+            b = a;
+            ui::redraw(lists[l], *faces(), a, area);
+            const ui::box in = ui::intersect(area, {0, 0, 80, 60});
+            for (int y = in.y; y < in.y + in.h; ++y)
+                for (int x = in.x; x < in.x + in.w; ++x)
+                    std::fill_n(&b.px[(static_cast<std::size_t>(y) * 80 + x) * 4], 4, std::uint8_t{0});
+            ui::replay(lists[l], *faces(), b, area);
+            EXPECT_EQ(a.px, b.px) << "list " << l << " area " << area.x << "," << area.y;
+        }
 }
 
 }  // namespace

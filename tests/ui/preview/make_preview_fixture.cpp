@@ -66,15 +66,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::vector<uint8_t> bios(qv_prog_preview_standin.data, qv_prog_preview_standin.data + qv_prog_preview_standin.size);
-    bios.resize(0x200000, 0xFF);
-    std::vector<uint8_t> serial(132, 0);
-    const uint8_t answer[4] = {0x19, 0x00, 0xAA, 0x55};
-    std::memcpy(serial.data(), answer, 4);
-    const std::vector<zipw::ZipMember> bios_members = {
-        {.name = "epr-23608c.ic27", .data = bios},
-        {.name = "x76f100_eeprom.bin", .data = serial},
-        {.name = "main_eeprom.bin", .data = std::vector<uint8_t>(128, 0)},
-    };
+    const std::vector<zipw::ZipMember> bios_members = media_test::bios_members(std::move(bios));
     media_test::SetOptions cart;
     cart.program = program_chip();
     const struct {

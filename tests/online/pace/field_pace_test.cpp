@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "tests/online/late_pair.h"
+#include "tests/online/pace/late_pair.h"
 
 namespace {
 

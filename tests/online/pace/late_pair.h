@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "online/field_pace.h"
+#include "online/pace/field_pace.h"
 #include "tests/online/match_pair.h"
 
 namespace qv::online_test {

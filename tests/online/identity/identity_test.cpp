@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "online/online.h"
-#include "online/online_identity.h"
+#include "online/identity/online_identity.h"
 #include "ui/profile/looks_store.h"
 #include "ui/profile/unlocks.h"
 #include "ui/menus/card_panels.h"

@@ -1,4 +1,4 @@
-#include "online/online_identity.h"
+#include "online/identity/online_identity.h"
 
 #include <algorithm>
 

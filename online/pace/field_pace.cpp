@@ -1,4 +1,4 @@
-#include "online/field_pace.h"
+#include "online/pace/field_pace.h"
 
 #include "online/online.h"
 
