@@ -9,6 +9,14 @@ find_program(ARM_OBJCOPY arm-none-eabi-objcopy REQUIRED)
 
 set(QV_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
 
+# The pieces the hand-written SH-4 programs share (.include): every SH-4
+# assembly gets their folder on its include path and depends on them.
+set(QV_SH4_INCLUDE_DIR ${CMAKE_SOURCE_DIR}/tests/support/bios)
+set(QV_SH4_INCLUDES)
+foreach(piece arm_driver g1_dma maple_list rec_program ta_frame)
+  list(APPEND QV_SH4_INCLUDES ${QV_SH4_INCLUDE_DIR}/${piece}.s)
+endforeach()
+
 # Tests that run under xvfb-run (find_program(QV_XVFB_RUN xvfb-run)) get
 # tests/support/xvfb_run.py in its place: xvfb-run's options, a display Xvfb
 # picks itself, so that such tests run side by side, and an Xvfb that ends
@@ -109,14 +117,16 @@ function(qv_guest_program)
     set(as ${SH4_AS})
     set(ld ${SH4_LD})
     set(oc ${SH4_OBJCOPY})
-    set(asflags --little)
+    set(asflags --little -I ${QV_SH4_INCLUDE_DIR})
     set(ldflags -EL)
+    set(includes ${QV_SH4_INCLUDES})
   elseif(P_ARCH STREQUAL "arm")
     set(as ${ARM_AS})
     set(ld ${ARM_LD})
     set(oc ${ARM_OBJCOPY})
     set(asflags -mcpu=arm7di -EL)
     set(ldflags -EL)
+    set(includes)
   else()
     message(FATAL_ERROR "qv_guest_program: unknown ARCH ${P_ARCH}")
   endif()
@@ -137,7 +147,7 @@ function(qv_guest_program)
     COMMAND ${oc} -O binary ${elf} ${bin}
     COMMAND ${CMAKE_COMMAND} -DIN=${bin} -DOUT=${cpp} -DNAME=${P_NAME}
             -DLINK_ADDR=${P_LINK_ADDR} -P ${QV_EMBED_SCRIPT}
-    DEPENDS ${src} ${QV_EMBED_SCRIPT}
+    DEPENDS ${src} ${includes} ${QV_EMBED_SCRIPT}
     COMMENT "assembling ${P_ARCH} program ${P_NAME}"
     VERBATIM)
   target_sources(${P_TARGET} PRIVATE ${cpp})

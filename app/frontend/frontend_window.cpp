@@ -3,11 +3,13 @@
 #include "app/frontend/frontend_window.h"
 
 #include <SDL.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "app/frontend/bare_x11.h"
@@ -268,17 +270,81 @@ void Window::make_filter(int filter, int w, int h) {
     SDL_SetTextureScaleMode(filter_, SDL_ScaleModeNearest);
 }
 
+namespace {
+
+// Rows of RGBA pixels (R in the low byte) in the texture's format: as they
+// are, or with red and blue trading places (R in the third byte).
+void copy_rows(const uint32_t* from, uint32_t w, uint32_t h, void* to, int pitch, bool swap_red_blue) {
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t* in = from + size_t(y) * w;
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to) + size_t(y) * size_t(pitch));
+        if (!swap_red_blue) {
+            std::memcpy(out, in, size_t(w) * 4);
+            continue;
+        }
+        uint32_t x = 0;
+        const __m128i ga = _mm_set1_epi32(int32_t(0xFF00FF00u)), rb = _mm_set1_epi32(0x00FF00FF);
+        for (; x + 4 <= w; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i r_b = _mm_and_si128(v, rb);
+            const __m128i b_r = _mm_or_si128(_mm_slli_epi32(r_b, 16), _mm_srli_epi32(r_b, 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_and_si128(v, ga), b_r));
+        }
+        for (; x < w; ++x) {
+            const uint32_t v = in[x];
+            out[x] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t picture_texture_format(SDL_Renderer* renderer, SDL_Window* window) {
+    // SDL's software renderer stretches a texture straight onto the window
+    // only in the window's own format; in another it converts the whole
+    // picture into a buffer it makes for each present first. The other
+    // renderers take bytes R, G, B, A as they are.
+    SDL_RendererInfo info{};
+    if (!renderer || !window || SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE))
+        return SDL_PIXELFORMAT_ABGR8888;
+    const uint32_t f = SDL_GetWindowPixelFormat(window);
+    switch (f) {
+        case SDL_PIXELFORMAT_RGB888:
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_BGR888:
+        case SDL_PIXELFORMAT_ABGR8888:
+            return f;
+        default:
+            return SDL_PIXELFORMAT_ABGR8888;
+    }
+}
+
 void Window::upload(const Picture& p) {
     if (!texture_ || tex_w_ != int(p.width) || tex_h_ != int(p.height)) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, int(p.width),
+        tex_format_ = picture_texture_format(renderer_, window_);
+        texture_ = SDL_CreateTexture(renderer_, tex_format_, SDL_TEXTUREACCESS_STREAMING, int(p.width),
                                      int(p.height));
+        // The pictures are opaque: drawn without blending, the same pixels
+        // with less work.
+        if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         tex_w_ = int(p.width);
         tex_h_ = int(p.height);
     }
     tex_content_ = 0;
     if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), int(p.width) * 4);
+    const bool swap = tex_format_ == SDL_PIXELFORMAT_RGB888 || tex_format_ == SDL_PIXELFORMAT_ARGB8888;
+    void* to = nullptr;
+    int pitch = 0;
+    if (!swap) {
+        SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), int(p.width) * 4);
+    } else if (SDL_LockTexture(texture_, nullptr, &to, &pitch) == 0) {
+        // Converted on the way in: the same one pass as a copy.
+        copy_rows(p.pixels.data(), p.width, p.height, to, pitch, true);
+        SDL_UnlockTexture(texture_);
+    } else {
+        return;
+    }
     tex_content_ = p.content;
     tex_colours_ = p.colours;
 }
@@ -291,9 +357,36 @@ void Window::textures_lost() {
     tex_content_ = 0;
 }
 
+std::vector<Rect> bars_around(int w, int h, const Rect& r) {
+    std::vector<Rect> bars;
+    if (r.w <= 0 || r.h <= 0) {
+        if (w > 0 && h > 0) bars.push_back({0, 0, w, h});
+        return bars;
+    }
+    const int right = r.x + r.w, bottom = r.y + r.h;
+    if (r.y > 0) bars.push_back({0, 0, w, r.y});
+    if (bottom < h) bars.push_back({0, bottom, w, h - bottom});
+    if (r.x > 0) bars.push_back({0, r.y, r.x, r.h});
+    if (right < w) bars.push_back({right, r.y, w - right, r.h});
+    return bars;
+}
+
+void Window::clear_around(int w, int h, const Rect& r) {
+    // The opaque picture covers its place: only the bars are cleared, not
+    // the whole window under it (a pass over every pixel on a software
+    // renderer). Black whatever blending the overlay left set.
+    std::vector<SDL_Rect> bars;
+    for (const Rect& b : bars_around(w, h, r)) bars.push_back({b.x, b.y, b.w, b.h});
+    if (bars.empty()) return;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(renderer_, &mode);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRects(renderer_, bars.data(), int(bars.size()));
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+}
+
 Rect Window::draw_picture(const Settings& s, int w, int h) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     // The colours as the settings are now, also on the picture already
     // shown: the menu stands the game, so no new picture would carry them.
     const ColourSet want{s.crt_colours, s.brightness, s.gamma};
@@ -301,11 +394,15 @@ Rect Window::draw_picture(const Settings& s, int w, int h) {
         recolour(last_, want);
         upload(last_);
     }
-    if (!texture_) return {};
+    if (!texture_) {
+        SDL_RenderClear(renderer_);
+        return {};
+    }
     SDL_SetTextureScaleMode(texture_, s.upscale_sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     const int shape = shape_override >= 0 ? shape_override : s.shape;
     const Rect r = fit_rect(w, h, shape_aspect(shape, h > 0 ? double(w) / h : 0));
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    clear_around(w, h, r);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (s.screen_filter != filter_kind_ || filter_w_ != r.w || filter_h_ != r.h) make_filter(s.screen_filter, r.w, r.h);
     if (filter_) SDL_RenderCopy(renderer_, filter_, nullptr, &dst);

@@ -45,6 +45,13 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 Rect fit_rect(int window_w, int window_h, double aspect);
+// The window of w x h pixels outside r, as at most four rectangles (the
+// whole window when r is empty).
+std::vector<Rect> bars_around(int w, int h, const Rect& r);
+// The pixel format the picture's texture is made in for this renderer:
+// the window's own on SDL's software renderer (so that it is drawn
+// without a conversion), else bytes R, G, B, A.
+uint32_t picture_texture_format(SDL_Renderer* renderer, SDL_Window* window);
 
 // The screen filter's overlay for a picture drawn w x h pixels on the
 // screen (0 Off, 1 Scanlines, 2 CRT): black with alpha, one texel per
@@ -118,6 +125,8 @@ public:
 private:
     void upload(const Picture& p);
     void make_filter(int filter, int w, int h);
+    // Black over the window outside the picture's place r.
+    void clear_around(int w, int h, const Rect& r);
     // Clears and draws the picture and its filter; the picture's place.
     Rect draw_picture(const Settings& s, int w, int h);
 
@@ -126,6 +135,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* filter_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0, filter_kind_ = -1, filter_w_ = 0, filter_h_ = 0;
+    uint32_t tex_format_ = 0;  // SDL's pixel format of texture_
     // The drawing and colours the texture holds (content 0: none known).
     uint64_t tex_content_ = 0;
     ColourSet tex_colours_ = kNeutralColours;

@@ -2,6 +2,7 @@
 display it picks itself (tests run side by side) keeping its framebuffer as an XWD file, xdotool for keys, and the
 framebuffer's pixels read back, counted and saved as PNG files. Every
 process started here is stopped by its pid. Nothing leaves the machine."""
+import argparse
 import os
 import shutil
 import signal
@@ -169,3 +170,40 @@ def read(path):
             return f.read()
     except OSError:
         return ""
+
+
+def start(settings=None):
+    """A real-window test's start: --program, --set and --work parsed, the
+    work folder made anew and Xvfb on a free display; with settings, a data
+    folder in the work folder whose settings.ini holds them. Returns (args,
+    work, data or None, the program's stderr file in work, Display); ends
+    the test (status 1) when Xvfb or xdotool is missing."""
+    p = argparse.ArgumentParser()
+    for name in ("--program", "--set", "--work"):
+        p.add_argument(name, required=True)
+    args = p.parse_args()
+    if not tools_present():
+        sys.exit(1)
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    data = None
+    if settings is not None:
+        data = os.path.join(work, "data")
+        os.makedirs(data)
+        with open(os.path.join(data, "settings.ini"), "w") as f:
+            f.write(settings)
+    return args, work, data, os.path.join(work, "stderr.txt"), Display(work)
+
+
+def report(failures, log, ok):
+    """A real-window test's end: the program's log (its last 4000
+    characters) and each failure on stderr, returning 1; or the line ok,
+    returning 0."""
+    if failures:
+        sys.stderr.write("---- the program's log ----\n%s\n" % read(log)[-4000:])
+        for f in failures:
+            sys.stderr.write("FAILED: %s\n" % f)
+        return 1
+    print(ok)
+    return 0

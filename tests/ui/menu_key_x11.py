@@ -7,10 +7,8 @@ and F1 then closes the menu. Screenshots of each step go to the work
 folder.
   menu_key_x11.py --program QUORVANE --set DIR --work DIR
 """
-import argparse
 import hashlib
 import os
-import shutil
 import sys
 import time
 
@@ -21,21 +19,7 @@ BLUE = (0x20, 0x40, 0xC0)  # the demo strip with nothing held
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--program", required=True)
-    p.add_argument("--set", required=True)
-    p.add_argument("--work", required=True)
-    args = p.parse_args()
-    if not x.tools_present():
-        return 1
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
-    os.makedirs(data)
-    with open(os.path.join(data, "settings.ini"), "w") as f:
-        f.write("update_check = 0\np1_key_menu = F1\n")
-    log = os.path.join(work, "stderr.txt")
-    d = x.Display(work)
+    args, work, data, log, d = x.start("update_check = 0\np1_key_menu = F1\n")
     proc = None
     failures = []
     try:
@@ -114,13 +98,8 @@ def main():
     finally:
         x.stop(proc)
         d.close()
-    if failures:
-        sys.stderr.write("---- the program's log ----\n%s\n" % x.read(log)[-4000:])
-        for f in failures:
-            sys.stderr.write("FAILED: %s\n" % f)
-        return 1
-    print("menu_key_x11: ok (F1 closed the menu from the Display page and from the root; Esc went back a page)")
-    return 0
+    return x.report(failures, log, "menu_key_x11: ok (F1 closed the menu from the Display page and from the root; "
+                    "Esc went back a page)")
 
 
 if __name__ == "__main__":

@@ -8,9 +8,7 @@ boot screen's magenta shows first, then the game, and the square wave is
 in the sound file. Screenshots of each moment go to the work folder.
   boot_x11.py --program QUORVANE --set DIR --work DIR
 """
-import argparse
 import os
-import shutil
 import struct
 import sys
 import time
@@ -110,17 +108,7 @@ def run_style(d, args, work, style):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--program", required=True)
-    p.add_argument("--set", required=True)
-    p.add_argument("--work", required=True)
-    args = p.parse_args()
-    if not x.tools_present():
-        return 1
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    d = x.Display(work)
+    args, work, _, _, d = x.start()
     failures = []
     try:
         for style in ("pc", "arcade"):

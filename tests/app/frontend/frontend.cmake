@@ -38,11 +38,12 @@ if(NOT QV_FUZZ)
             ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
     COMMAND ${ARM_LD} -EL -Ttext=0 -e 0 -o ${QV_DEMO_WORK}/aica_square_driver.elf ${QV_DEMO_WORK}/aica_square_driver.o
     COMMAND ${ARM_OBJCOPY} -O binary ${QV_DEMO_WORK}/aica_square_driver.elf ${QV_DEMO_WORK}/aica_square_driver.bin
-    COMMAND ${SH4_AS} --little -I ${QV_DEMO_WORK} -o ${QV_DEMO_WORK}/demo_bios.o
+    COMMAND ${SH4_AS} --little -I ${QV_DEMO_WORK} -I ${QV_SH4_INCLUDE_DIR} -o ${QV_DEMO_WORK}/demo_bios.o
             ${CMAKE_CURRENT_LIST_DIR}/demo_bios.s
     COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${QV_DEMO_WORK}/demo_bios.elf ${QV_DEMO_WORK}/demo_bios.o
     COMMAND ${SH4_OBJCOPY} -O binary ${QV_DEMO_WORK}/demo_bios.elf ${QV_DEMO_WORK}/demo_bios.bin
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/demo_bios.s ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
+            ${QV_SH4_INCLUDES}
     COMMENT "assembling the front end's demo BIOS"
     VERBATIM)
   add_executable(make_demo_set ${CMAKE_CURRENT_LIST_DIR}/make_demo_set.cpp)
@@ -65,12 +66,13 @@ if(NOT QV_FUZZ)
             ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
     COMMAND ${ARM_LD} -EL -Ttext=0 -e 0 -o ${QV_BOOT_WORK}/aica_square_driver.elf ${QV_BOOT_WORK}/aica_square_driver.o
     COMMAND ${ARM_OBJCOPY} -O binary ${QV_BOOT_WORK}/aica_square_driver.elf ${QV_BOOT_WORK}/aica_square_driver.bin
-    COMMAND ${SH4_AS} --little -I ${QV_BOOT_WORK} -o ${QV_BOOT_WORK}/boot_screen_bios.o
+    COMMAND ${SH4_AS} --little -I ${QV_BOOT_WORK} -I ${QV_SH4_INCLUDE_DIR} -o ${QV_BOOT_WORK}/boot_screen_bios.o
             ${CMAKE_CURRENT_LIST_DIR}/boot_screen_bios.s
     COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${QV_BOOT_WORK}/boot_screen_bios.elf
             ${QV_BOOT_WORK}/boot_screen_bios.o
     COMMAND ${SH4_OBJCOPY} -O binary ${QV_BOOT_WORK}/boot_screen_bios.elf ${QV_BOOT_WORK}/boot_screen_bios.bin
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/boot_screen_bios.s ${CMAKE_SOURCE_DIR}/tests/sound/aica_square_driver.s
+            ${QV_SH4_INCLUDES}
     COMMENT "assembling the boot-screen BIOS"
     VERBATIM)
   add_executable(make_boot_set ${CMAKE_CURRENT_LIST_DIR}/make_boot_set.cpp)

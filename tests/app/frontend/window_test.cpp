@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -140,6 +141,67 @@ TEST_F(WindowTest, APictureOfTheHeldDrawingIsUploadedOnlyWhenItsColoursDiffer) {
         recolour(*p, {0, k.brightness, 100});  // as the drawing thread does
         window->present(std::move(p), s);
         EXPECT_EQ(at(320, 240), k.want) << k.content << " " << k.brightness;
+    }
+}
+
+// What the window shows of a picture whose every pixel differs in red,
+// green and blue: the same bytes where it is shown one to one, and black
+// bars around it, also over what an earlier, wider picture left there; a
+// picture stretched to another size keeps its colours.
+TEST_F(WindowTest, ThePictureShowsItsOwnColoursWithBlackBarsAroundIt) {
+    open(800, 480);
+    s.shape = 3;  // 16:9: fills the window's width, bars above and below
+    window->present(picture(0xFFFFFFFFu, 800, 450), s);
+    EXPECT_EQ(at(10, 240), 0xFFFFFFFFu);
+    EXPECT_EQ(at(400, 5), 0xFF000000u);
+    s.shape = 1;  // 4:3, 640 x 480 in the middle: 80 columns of bars each side
+    auto p = picture(0, 640, 480);
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            p->pixels[size_t(y) * 640 + x] = 0xFF000000u | (x & 0xFF) | ((y & 0xFF) << 8) | (((x + 3 * y) & 0xFF) << 16);
+    const std::vector<uint32_t> drawn = p->pixels;
+    window->present(std::move(p), s);
+    ASSERT_EQ(seen_w, 800);
+    int wrong = 0, bars_lit = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const bool inside = x >= 80 && x < 720;
+            if (inside) wrong += at(x, y) != drawn[size_t(y) * 640 + size_t(x - 80)];
+            else bars_lit += at(x, y) != 0xFF000000u;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(bars_lit, 0);
+    // Halved on the way to the screen: one colour stays that colour.
+    open(640, 480);
+    window->present(picture(0xFF2040C0u, 1280, 960), s);
+    EXPECT_EQ(at(0, 0), 0xFF2040C0u);
+    EXPECT_EQ(at(320, 240), 0xFF2040C0u);
+    EXPECT_EQ(at(639, 479), 0xFF2040C0u);
+}
+
+TEST(WindowBars, TheBarsAreTheWindowOutsideThePicture) {
+    struct Case {
+        int w, h;
+        Rect r;
+        size_t bars;
+    } cases[] = {
+        {800, 480, {80, 0, 640, 480}, 2},   // left and right
+        {800, 600, {0, 75, 800, 450}, 2},   // above and below
+        {800, 480, {0, 0, 800, 480}, 0},    // edge to edge
+        {800, 480, {10, 20, 700, 400}, 4},  // all round
+        {800, 480, {}, 1},                  // no picture: the whole window
+    };
+    for (const Case& c : cases) {
+        const std::vector<Rect> bars = bars_around(c.w, c.h, c.r);
+        EXPECT_EQ(bars.size(), c.bars) << c.w << " x " << c.h;
+        // Each pixel once: in the picture or in one bar.
+        std::vector<int> cover(size_t(c.w) * size_t(c.h), 0);
+        std::vector<Rect> all = bars;
+        all.push_back(c.r);
+        for (const Rect& b : all)
+            for (int y = b.y; y < b.y + b.h; ++y)
+                for (int x = b.x; x < b.x + b.w; ++x) ++cover[size_t(y) * size_t(c.w) + size_t(x)];
+        EXPECT_EQ(std::count(cover.begin(), cover.end(), 1), ptrdiff_t(cover.size())) << c.r.x << " " << c.r.y;
     }
 }
 

@@ -20,92 +20,33 @@ ends with this driver when the test runner kills it (tests/support/tied.py).
 import os
 import resource
 import shutil
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
+# The support folder first: its x11_window is the shared one (this file,
+# run as the main script, is not imported under that name).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import tied  # noqa: E402
-
-WAIT_S = 60
-
-
-class Failure(Exception):
-    pass
+import x11_window as x  # noqa: E402
+from x11_window import WAIT_S, Failure, frame, read  # noqa: E402
 
 
 def wait_for(what, test, bound=WAIT_S):
-    until = time.time() + bound
-    while time.time() < until:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise Failure("waited %d s for %s" % (bound, what))
-
-
-def frame(fb_dir):
-    """(pixel bytes, width, height, offsets of red, green, blue), or None."""
-    try:
-        with open(os.path.join(fb_dir, "Xvfb_screen0"), "rb") as f:
-            data = f.read()
-    except OSError:
-        return None
-    if len(data) < 100:
-        return None
-    head = struct.unpack(">25I", data[:100])
-    header_size, version, width, height, byte_order = head[0], head[1], head[4], head[5], head[7]
-    bits, line, masks, ncolors = head[11], head[12], head[14:17], head[19]
-    if version != 7 or bits != 32 or line != width * 4:
-        return None
-    start = header_size + ncolors * 12
-    if len(data) < start + line * height:
-        return None
-    offsets = []
-    for m in masks:
-        k = {0xFF: 0, 0xFF00: 1, 0xFF0000: 2, 0xFF000000: 3}.get(m)
-        if k is None:
-            return None
-        offsets.append(k if byte_order == 0 else 3 - k)
-    return data[start:start + line * height], width, height, offsets
-
-
-def save_png(got, path):
-    px, width, height, (r, g, b) = got
-    rows = []
-    for y in range(height):
-        line = px[y * width * 4:(y + 1) * width * 4]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = line[r::4], line[g::4], line[b::4]
-        rows.append(b"\0" + bytes(rgb))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+    return x.wait_for(what, test, bound, step=0.05)
 
 
 def lit_in(got, box):
-    """Pixels brighter than near-black inside box (x, y, w, h)."""
-    px, width, height, (r, g, b) = got
+    """Channel values brighter than near-black inside box (x, y, w, h) of
+    the frame got."""
     x0, y0, w, h = box
+    x0, x1 = max(x0, 0), min(x0 + w, got.width)
     lit = 0
-    for y in range(max(y0, 0), min(y0 + h, height)):
-        row = px[(y * width + max(x0, 0)) * 4:(y * width + min(x0 + w, width)) * 4]
-        for o in (r, g, b):
+    for y in range(max(y0, 0), min(y0 + h, got.height)):
+        row = got.data[y * got.line + x0 * 4:y * got.line + x1 * 4]
+        for o in got.offsets:
             lit += sum(1 for v in row[o::4] if v > 40)
     return lit
-
-
-def read(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
 
 
 def stop(proc):
@@ -186,7 +127,7 @@ def main():
 
     status, log, ini, size, got, peak = one_run(quorvane, demo, work, "lowered", "1280x800x24", (16384, 16384), 900)
     lowered_peak = peak
-    save_png(got, os.path.join(work, "lowered.png"))
+    got.save_png(os.path.join(work, "lowered.png"))
     check(status == 0, "lowered: status %s" % status)
     check("window: the saved size 16384 x 16384 is larger than the largest screen (1280 x 800), 1280 x 800 instead"
           in log, "lowered: no line saying so")

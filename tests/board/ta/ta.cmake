@@ -34,10 +34,11 @@ qv_guest_program(TARGET ta_board_tests ARCH sh4 NAME ta_render_bios
 set(QV_TA_BIOS ${CMAKE_BINARY_DIR}/tests/bios/ta_render.bin)
 add_custom_command(OUTPUT ${QV_TA_BIOS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests/bios
-  COMMAND ${SH4_AS} --little -o ${CMAKE_BINARY_DIR}/tests/bios/ta_render.o ${CMAKE_CURRENT_LIST_DIR}/ta_render_bios.s
+  COMMAND ${SH4_AS} --little -I ${QV_SH4_INCLUDE_DIR} -o ${CMAKE_BINARY_DIR}/tests/bios/ta_render.o
+          ${CMAKE_CURRENT_LIST_DIR}/ta_render_bios.s
   COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${CMAKE_BINARY_DIR}/tests/bios/ta_render.elf ${CMAKE_BINARY_DIR}/tests/bios/ta_render.o
   COMMAND ${SH4_OBJCOPY} -O binary ${CMAKE_BINARY_DIR}/tests/bios/ta_render.elf ${QV_TA_BIOS}
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ta_render_bios.s
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ta_render_bios.s ${QV_SH4_INCLUDES}
   COMMENT "assembling synthetic BIOS ta_render"
   VERBATIM)
 add_custom_target(qv_ta_bios_image ALL DEPENDS ${QV_TA_BIOS})

@@ -9,10 +9,10 @@ foreach(name field_counter maple_jvs)
   set(bin ${QV_BIOS_DIR}/${name}.bin)
   add_custom_command(OUTPUT ${bin}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIOS_DIR}
-    COMMAND ${SH4_AS} --little -o ${QV_BIOS_DIR}/${name}.o ${src}
+    COMMAND ${SH4_AS} --little -I ${QV_SH4_INCLUDE_DIR} -o ${QV_BIOS_DIR}/${name}.o ${src}
     COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${QV_BIOS_DIR}/${name}.elf ${QV_BIOS_DIR}/${name}.o
     COMMAND ${SH4_OBJCOPY} -O binary ${QV_BIOS_DIR}/${name}.elf ${bin}
-    DEPENDS ${src}
+    DEPENDS ${src} ${QV_SH4_INCLUDES}
     COMMENT "assembling synthetic BIOS ${name}"
     VERBATIM)
   list(APPEND QV_BIOS_IMAGES ${bin})

@@ -9,9 +9,7 @@ by the framebuffer (the texts' colour in their places on a 1280 x 720
 window); screenshots of each moment go to the work folder.
   page_x11.py --program QUORVANE --set DIR --work DIR
 """
-import argparse
 import os
-import shutil
 import sys
 import time
 
@@ -24,21 +22,7 @@ PANEL_BOX = (720, 470, 1240, 498)  # "Matching the colors..." under the Colors p
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--program", required=True)
-    p.add_argument("--set", required=True)
-    p.add_argument("--work", required=True)
-    args = p.parse_args()
-    if not x.tools_present():
-        return 1
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
-    os.makedirs(data)
-    with open(os.path.join(data, "settings.ini"), "w") as f:
-        f.write("update_check = 0\n")
-    log = os.path.join(work, "stderr.txt")
-    d = x.Display(work)
+    args, work, data, log, d = x.start("update_check = 0\n")
     proc = None
     failures = []
 
@@ -101,13 +85,7 @@ def main():
     finally:
         x.stop(proc)
         d.close()
-    if failures:
-        sys.stderr.write("---- the program's log ----\n%s\n" % x.read(log)[-4000:])
-        for f in failures:
-            sys.stderr.write("FAILED: %s\n" % f)
-        return 1
-    print("page_x11: ok (the picture and the colours came without a key)")
-    return 0
+    return x.report(failures, log, "page_x11: ok (the picture and the colours came without a key)")
 
 
 if __name__ == "__main__":

@@ -18,52 +18,17 @@
 !   - sends one TA frame with a quad textured by each, side by side (slot
 !     0's over the picture's centre), and starts a render.
 ! Interrupts: VBlank-in only, at VBR + 0x600, counted into the state block.
+    .include "g1_dma.s"
+    .include "maple_list.s"
+    .include "ta_frame.s"
     .text
     .global start
 start:
-    mov.l   media, r1           ! the cartridge from offset 0
-    mov     #0, r0
-    mov.w   r0, @(12, r1)
-    mov.w   r0, @(16, r1)
-    mov.l   g1, r2
-    mov.l   dest, r0
-    mov.l   r0, @(4, r2)        ! SB_GDSTAR
-    mov.l   length, r0
-    mov.l   r0, @(8, r2)        ! SB_GDLEN
-    mov     #1, r0
-    mov.l   r0, @(20, r2)       ! SB_GDEN
-    mov.l   r0, @(24, r2)       ! SB_GDST
-1:  mov.l   @(24, r2), r0
-    tst     #1, r0
-    bf      1b
+    g1_dma_from_zero            ! the cartridge from offset 0
     mov.l   maple_table, r2     ! the Maple command list into RAM
-    mov.l   list_addr, r1
-    mov     #20, r3
-2:  mov.l   @r2+, r0
-    mov.l   r0, @r1
-    dt      r3
-    bf/s    2b
-    add     #4, r1
-    mov.l   mdstar, r1
-    mov.l   list_phys, r0
-    mov.l   r0, @r1
-    mov.l   mden, r1
-    mov     #1, r0
-    mov.l   r0, @r1
-    mov.l   vbr_base, r0
-    ldc     r0, vbr
-    mov.l   qacr0, r1           ! both store queues lead to area 4
-    mov     #0x10, r0
-    mov.l   r0, @r1
-    mov.l   r0, @(4,r1)
-    mov.l   region, r1          ! tile (0,0), last, opaque list at the OL base
-    mov.l   bit31, r2
-    mov.l   r2, @r1
-    mov.l   ol_base, r0
-    mov.l   r0, @(4,r1)
-    mov.l   r2, @(8,r1)
-    mov.l   r2, @(12,r1)
-    mov.l   r2, @(16,r1)
+    maple_list_copy
+    maple_dma_enable
+    ta_region_setup
     mov.l   state, r10
     mov     #0, r0
     mov.l   r0, @r10            ! VBlank-ins seen
@@ -76,24 +41,14 @@ start:
     mov     #20, r0
     mov.l   r0, @r1
     mov     #0, r11             ! last field seen
-    mov.l   iml6nrm, r1
-    mov     #0x08, r0           ! VBlank-in
-    mov.l   r0, @r1
-    mov.l   sr_run, r0          ! privileged, bank 0, BL clear, IMASK 0
-    ldc     r0, sr
+    vblank_enable
     bra     main
     nop
 
     .align 2
-media:      .long 0xA05F7000
-g1:         .long 0xA05F7400
-dest:       .long 0x0C000000
-length:     .long 0x00400000
+    g1_dma_pool 0x0C000000, 0x00400000
 maple_table: .long table
-list_addr:  .long 0xAC001000
-list_phys:  .long 0x0C001000
-mdstar:     .long 0xA05F6C04
-mden:       .long 0xA05F6C14
+    maple_list_pool
 vbr_base:   .long 0xA0000000
 qacr0:      .long 0xFF000038
 region:     .long 0xA5100000
@@ -113,15 +68,7 @@ main:
     nop
 awake:
     mov     r0, r11
-    mov.l   mdst, r1            ! player 1's switches
-    mov     #1, r0
-    mov.l   r0, @r1
-    mov.l   istnrm_m, r1
-    mov.l   bit12, r3
-3:  mov.l   @r1, r0
-    tst     r3, r0
-    bt      3b
-    mov.l   r3, @r1             ! acknowledge the Maple end
+    maple_read istnrm_m         ! player 1's switches
     mov.l   switches, r1
     mov.b   @r1, r12            ! bit 1: P
     mov.l   @(12,r10), r0
@@ -292,9 +239,7 @@ mix:          .word 0x9E37
 low_bits:     .word 0x8410
 tex_longs:    .word 2048
     .align 2
-mdst:       .long 0xA05F6C18
-istnrm_m:   .long 0xA05F6900
-bit12:      .long 0x00001000
+    maple_read_pool istnrm_m
 switches:   .long 0xAC004020
 scene_at2:  .long 0xAC1F3184
 cursor_at:  .long 0xAC31475C
@@ -308,21 +253,7 @@ hair_eyes_at: .long 0xAC31B120
 tex_at:     .long 0xA4C00000
 
 draw:
-    mov.l   pvr_region_base, r1
-    mov.l   region_addr, r0
-    mov.l   r0, @r1
-    mov.l   pvr_ol_base, r1
-    mov.l   ol_base2, r0
-    mov.l   r0, @r1
-    mov.l   pvr_alloc_ctrl, r1
-    mov     #1, r0              ! 32-byte opaque blocks
-    mov.l   r0, @r1
-    mov.l   pvr_tile_clip, r1
-    mov     #0, r0
-    mov.l   r0, @r1
-    mov.l   pvr_list_init, r1
-    mov.l   bit31b, r0
-    mov.l   r0, @r1
+    ta_list_open ol_base2, bit31b
     mov.l   quads_at, r3        ! six quads: a header and four corners each
     mov     #6, r4
 8:  mov.l   polygon, r0
@@ -346,39 +277,9 @@ draw:
     mov     #0, r0
     bsr     send
     nop
-    mov.l   pvr_startrender, r1
-    mov     #1, r0
-    mov.l   r0, @r1
-    mov.l   @(4,r10), r0
-    add     #1, r0
-    mov.l   r0, @(4,r10)
-    bra     main
-    nop
+    ta_render_start main
 
-! One 32-byte TA parameter through store queue 0: word 0 in r0, words 1-7
-! from @r3, which is left just past them.
-send:
-    mov.l   sq0, r1
-    mov.l   r0, @r1
-    mov.l   @r3+, r0
-    mov.l   r0, @(4,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(8,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(12,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(16,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(20,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(24,r1)
-    mov.l   @r3+, r0
-    mov.l   r0, @(28,r1)
-    pref    @r1
-    mov.l   @(8,r10), r2
-    add     #32, r2
-    rts
-    mov.l   r2, @(8,r10)
+    ta_send_words
 
     .align 2
 pvr_region_base: .long 0xA05F802C
@@ -397,32 +298,7 @@ vertex:         .long 0xE0000000
 vertex_end:     .long 0xF0000000
 sq0:            .long 0xE0000000
 
-    .align 2
-table:
-    ! Port A, 3 words: JVS 0x10 to node 1 on channel 0.
-    .long 0x00000003
-    .long 0x0C002000
-    .long 0x03002086
-    .long 0x00000017
-    .long 0x01010000
-    .long 0x00000010
-    ! Port A, 3 words: JVS 0x20 (2 players, 2 bytes) to node 1 on channel 1.
-    .long 0x00000003
-    .long 0x0C002100
-    .long 0x03002086
-    .long 0x00000017
-    .long 0x03010100
-    .long 0x00020220
-    ! Port A, 1 word: read channel 0.
-    .long 0x00000001
-    .long 0x0C003000
-    .long 0x01002086
-    .long 0x00000015
-    ! Port A, 1 word, last: read channel 1.
-    .long 0x80000001
-    .long 0x0C004000
-    .long 0x01002086
-    .long 0x00000115
+    maple_jvs_table
 
     ! Interrupts enter at VBR + 0x600 with SR.RB set: r0-r7 are bank 1.
     .org 0x600
@@ -450,62 +326,27 @@ fields:     .long 0xAC3F0000
 ! Textured vertices with packed colour, words 1-7: x, y, z, u, v, base, offset.
 ! The end of the list sends word 0 alone. Past the interrupt entry, as
 ! they do not fit before it.
+! One quad: its header words 1-7 with texture control `tex`, then its
+! corners (x0,y0) (x1,y0) (x0,y1) (x1,y1), z 0.5, the texture's whole.
+    .macro textured_quad tex, x0, x1, y0, y1
+    .long 0xE2000000, 0x2080001B, \tex, 0, 0, 0, 0
+    .float \x0, \y0, 0.5, 0.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float \x1, \y0, 0.5, 1.0, 0.0
+    .long 0xFFFFFFFF, 0
+    .float \x0, \y1, 0.5, 0.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .float \x1, \y1, 0.5, 1.0, 1.0
+    .long 0xFFFFFFFF, 0
+    .endm
 header:         .long 0, 0, 0, 0, 0, 0, 0
 quads:
     ! Colour slots 0 to 3, slot 0 over the centre.
-    .long 0xE2000000, 0x2080001B, 0x0C180000, 0, 0, 0, 0
-    .float 272.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 368.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 272.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 368.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C180400, 0, 0, 0, 0
-    .float 160.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 256.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 160.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 256.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C180800, 0, 0, 0, 0
-    .float 384.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 480.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 384.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 480.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C180C00, 0, 0, 0, 0
-    .float 496.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 592.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 496.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 592.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
+    textured_quad 0x0C180000, 272.0, 368.0, 64.0, 416.0
+    textured_quad 0x0C180400, 160.0, 256.0, 64.0, 416.0
+    textured_quad 0x0C180800, 384.0, 480.0, 64.0, 416.0
+    textured_quad 0x0C180C00, 496.0, 592.0, 64.0, 416.0
     ! The hair above the eyes.
-    .long 0xE2000000, 0x2080001B, 0x0C181000, 0, 0, 0, 0
-    .float 48.0, 64.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 64.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 48.0, 232.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 232.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .long 0xE2000000, 0x2080001B, 0x0C181400, 0, 0, 0, 0
-    .float 48.0, 248.0, 0.5, 0.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 248.0, 0.5, 1.0, 0.0
-    .long 0xFFFFFFFF, 0
-    .float 48.0, 416.0, 0.5, 0.0, 1.0
-    .long 0xFFFFFFFF, 0
-    .float 144.0, 416.0, 0.5, 1.0, 1.0
-    .long 0xFFFFFFFF, 0
+    textured_quad 0x0C181000, 48.0, 144.0, 64.0, 232.0
+    textured_quad 0x0C181400, 48.0, 144.0, 248.0, 416.0
 

@@ -2,17 +2,8 @@
 ! pass: arithmetic with carry, compares, shifts by every count, multiplies,
 ! extensions, immediates and the MAC transfers. Entered at 0x0C000620; the
 ! registers at each field end are what the tests compare.
-	.text
-prog_base:
-	.long	0, 0, 0, 0
-
-	.org	prog_base + 0x600
-irq:
-	rte
-	nop
-
-	.org	prog_base + 0x620
-main:
+	.include "rec_program.s"
+	rec_program_head
 	mov.l	c_a, r1
 	mov.l	c_b, r2
 	mov	#-3, r3

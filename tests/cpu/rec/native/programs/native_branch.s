@@ -3,17 +3,8 @@
 ! digit VF4_REC_SKIP may list) and slots that read PR or the jump register
 ! they run beside. r12 collects a trace of the paths taken. Code reached
 ! only through registers sits at 0x880-0x88C, 0xA00, 0xA20 and 0xA40.
-	.text
-prog_base:
-	.long	0, 0, 0, 0
-
-	.org	prog_base + 0x600
-irq:
-	rte
-	nop
-
-	.org	prog_base + 0x620
-main:
+	.include "rec_program.s"
+	rec_program_head
 	mov.l	data_p, r8
 	mov	#0, r12
 	mov	#0, r13

@@ -5,17 +5,8 @@
 ! and a routine whose first instruction the program rewrites on every
 ! pass before calling it. r12 collects what the routines add. Code reached
 ! only through registers sits at 0xA00, 0xA20, 0xA40 and 0xA60.
-	.text
-prog_base:
-	.long	0, 0, 0, 0
-
-	.org	prog_base + 0x600
-irq:
-	rte
-	nop
-
-	.org	prog_base + 0x620
-main:
+	.include "rec_program.s"
+	rec_program_head
 	mov.l	table_p, r8
 	mov.l	stack_p, r15
 	mov	#0, r10

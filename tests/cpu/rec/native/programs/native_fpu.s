@@ -4,6 +4,7 @@
 ! opcodes (also in a delay slot) and FPU-disabled (also in a slot). The
 ! handler at VBR + 0x100 counts each code and resumes.
 !   0x0C001000  FMOV data     0x0C001100  exception counts, word (code >> 3) & 0xFC
+	.include "rec_program.s"
 	.text
 prog_base:
 	.long	0, 0, 0, 0
@@ -50,10 +51,7 @@ irq:
 
 	.org	prog_base + 0x620
 main:
-	mov.l	vbr_value, r0
-	ldc	r0, vbr
-	mov.l	sr_value, r0		! MD = 1, RB = 0, BL = 0, IMASK = 15
-	ldc	r0, sr
+	rec_privileged
 	mov.l	fpscr_near, r0
 	lds	r0, fpscr
 	mov.l	data_p, r8
@@ -213,8 +211,7 @@ illegal:
 	nop
 
 	.align	2
-vbr_value:	.long	0x0C000000
-sr_value:	.long	0x400000F0
+	rec_privileged_pool
 fd_set:		.long	0x00008000
 fpscr_near:	.long	0x00040000
 fpscr_double:	.long	0x00080000

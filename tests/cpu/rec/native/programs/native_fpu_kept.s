@@ -6,21 +6,9 @@
 ! their guards with PR set. All sixteen registers
 ! of the bank are used, so some are kept and some are not.
 !   0x0C001000  results
-	.text
-prog_base:
-	.long	0, 0, 0, 0
-
-	.org	prog_base + 0x600
-irq:
-	rte
-	nop
-
-	.org	prog_base + 0x620
-main:
-	mov.l	vbr_value, r0
-	ldc	r0, vbr
-	mov.l	sr_value, r0		! MD = 1, BL = 0, IMASK = 15
-	ldc	r0, sr
+	.include "rec_program.s"
+	rec_program_head
+	rec_privileged
 	mov.l	fpscr_near, r0
 	lds	r0, fpscr
 	mov.l	data_p, r8
@@ -143,8 +131,7 @@ loop:
 	nop
 
 	.align	2
-vbr_value:	.long	0x0C000000
-sr_value:	.long	0x400000F0
+	rec_privileged_pool
 fpscr_near:	.long	0x00040000
 fpscr_pairs:	.long	0x00140000
 fpscr_swapped:	.long	0x00240000

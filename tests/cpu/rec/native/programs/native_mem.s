@@ -6,17 +6,8 @@
 ! its first instruction every other pass.
 !   0x0C001000-0x0C001FFF  data page (no code)
 !   0x0C002000             patched: mov #k,r10 / rts / nop
-	.text
-prog_base:
-	.long	0, 0, 0, 0
-
-	.org	prog_base + 0x600
-irq:
-	rte
-	nop
-
-	.org	prog_base + 0x620
-main:
+	.include "rec_program.s"
+	rec_program_head
 	mov.l	data_p, r8
 	ldc	r8, gbr
 	mov.l	qacr0_p, r1

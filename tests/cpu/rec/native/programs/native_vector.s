@@ -5,21 +5,9 @@
 !   0x0C180000  FPSCR values, ended by -1
 !   0x0C200000  results
 !   0x0C0FFFFC  set to 1 when every pair of every mode is done
-	.text
-prog_base:
-	.long	0, 0, 0, 0
-
-	.org	prog_base + 0x600
-irq:
-	rte
-	nop
-
-	.org	prog_base + 0x620
-main:
-	mov.l	vbr_value, r0
-	ldc	r0, vbr
-	mov.l	sr_value, r0		! MD = 1, BL = 0, IMASK = 15
-	ldc	r0, sr
+	.include "rec_program.s"
+	rec_program_head
+	rec_privileged
 	mov.l	modes_p, r12
 	mov.l	out_p, r9
 mode_loop:
@@ -107,8 +95,7 @@ spin:
 	nop
 
 	.align	2
-vbr_value:	.long	0x0C000000
-sr_value:	.long	0x400000F0
+	rec_privileged_pool
 table_p:	.long	0x0C100000
 modes_p:	.long	0x0C180000
 out_p:		.long	0x0C200000
