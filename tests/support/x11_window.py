@@ -1,7 +1,8 @@
 """A program in a real X window for the real-window tests: Xvfb on a
-display it picks itself (tests run side by side) keeping its framebuffer as an XWD file, xdotool for keys, and the
-framebuffer's pixels read back, counted and saved as PNG files. Every
-process started here is stopped by its pid. Nothing leaves the machine."""
+display it picks itself (tests run side by side) keeping its framebuffer
+as an XWD file, xdotool for keys, and the framebuffer's pixels read back,
+counted and saved as PNG files. Every process started here is stopped by
+its pid. Nothing leaves the machine."""
 import argparse
 import os
 import shutil
