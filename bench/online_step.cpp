@@ -217,12 +217,12 @@ void run_board() {
                 step_ms.size(), s.rollbacks ? double(s.frames_rerun) / double(s.rollbacks) : 0.0);
 }
 
-// The main loop's passes (a side's tick and step) from the one in which
-// its game boots to one second of the match's fields later, on the
-// synthetic game: the longest, and the longest apart from the pass that
-// boots the game and the one that begins the match (the ring is filled
-// there). A first match allocates its ring; the second one takes the
-// buffers the first left.
+// The main loop's passes (a side's tick and step) after the one in which
+// its game boots, to one second of the match's fields later, on the
+// synthetic game: the longest, and apart from it the boot's own pass (it
+// fills the snapshot ring; on the host it also begins the match) and the
+// pass that begins the match when that is another. A first match
+// allocates its ring; the second one takes the buffers the first left.
 void run_start(bool recompiled, int match) {
     qv::net::VirtualClock clock(1000);
     BoardSide host(0x1000, recompiled), guest(0x7000, recompiled);
@@ -267,10 +267,11 @@ void run_start(bool recompiled, int match) {
             if (begins)
                 begun_at[k] = qv::net::virtual_now_ms;
             if (booted[k] && (begun_at[k] < 0 || qv::net::virtual_now_ms - begun_at[k] <= 1000)) {
-                longest = std::max(longest, took);
                 if (boots)
                     boot_pass = std::max(boot_pass, took);
-                if (begins)
+                else
+                    longest = std::max(longest, took);
+                if (begins && !boots)
                     begin_pass = std::max(begin_pass, took);
                 if (!boots && !begins)
                     longest_other = std::max(longest_other, took);
@@ -285,8 +286,8 @@ void run_start(bool recompiled, int match) {
         std::printf("start mode=%s match=%d (the match did not begin)\n", mode, match);
         return;
     }
-    std::printf("start mode=%s match=%d first_second_longest_pass_ms=%.2f (the boot's pass %.2f, the match's first "
-                "%.2f, any other %.2f)\n",
+    std::printf("start mode=%s match=%d first_second_longest_pass_ms=%.2f boot_pass_ms=%.2f (the guest's first pass "
+                "of the match %.2f, any other %.2f)\n",
                 mode, match, longest, boot_pass, begin_pass, longest_other);
 }
 

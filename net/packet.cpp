@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/sparse_pages.h"
+
 namespace vfnet {
 
 Bytes packet_header(int type, uint64_t session_id) {
@@ -177,6 +179,31 @@ lanes_run(StateHashRun& r, const unsigned char* p, size_t limit) {
     r.off = off;
 }
 
+// The same as lanes_run over zero bytes, without reading them.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+inline void
+lanes_zero(StateHashRun& r, size_t limit) {
+    auto step = [](uint64_t y) {
+        uint64_t t = y;
+#if defined(__GNUC__)
+        asm("" : "+r"(t));
+#endif
+        return (t ^ (y >> 29)) * kLane;
+    };
+    uint64_t a = r.a, b = r.b, c = r.c, d = r.d;
+    size_t off = r.off;
+    for (; off + 32 <= limit; off += 32) {
+        a = step(a);
+        b = step(b);
+        c = step(c);
+        d = step(d);
+    }
+    r.a = a, r.b = b, r.c = c, r.d = d;
+    r.off = off;
+}
+
 inline uint64_t lanes_end(const StateHashRun& r, const unsigned char* p, size_t length) {
     uint64_t a = r.a, b = r.b, c = r.c, d = r.d;
     size_t off = r.off;
@@ -203,6 +230,45 @@ uint64_t state_hash(const void* data, size_t length) {
     lanes_begin(r, p, length);
     lanes_run(r, p, length);
     return lanes_end(r, p, length);
+}
+
+bool state_hash_continue_sparse(StateHashRun& r, const void* data, size_t length, size_t upto, uint64_t& out) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    if (!r.begun)
+        lanes_begin(r, p, length);
+    const size_t limit = upto < length ? upto : length;
+    const uintptr_t base_at = reinterpret_cast<uintptr_t>(p), end = base_at + limit;
+    const size_t page = base::host_page_size();
+    constexpr size_t kWindow = 2048;
+    uint8_t unbacked[kWindow];
+    while (r.off + 32 <= limit) {
+        const uintptr_t first = (base_at + r.off) / page * page;
+        const size_t count = std::min<size_t>(kWindow, (end - first + page - 1) / page);
+        if (!base::unbacked_pages(reinterpret_cast<const void*>(first), count, unbacked)) {
+            lanes_run(r, p, limit);
+            break;
+        }
+        for (size_t i = 0; i < count && r.off + 32 <= limit;) {
+            size_t j = i + 1;
+            while (j < count && unbacked[j] == unbacked[i])
+                ++j;
+            const uintptr_t run_from = first + i * page, run_to = std::min<uintptr_t>(first + j * page, end);
+            const size_t stop = size_t(run_to - base_at);
+            if (unbacked[i]) {
+                // A block that begins on the page before is read as it is.
+                if (base_at + r.off < run_from)
+                    lanes_run(r, p, std::min(r.off + 32, limit));
+                lanes_zero(r, stop);
+            } else {
+                lanes_run(r, p, stop);
+            }
+            i = j;
+        }
+    }
+    if (upto < length)
+        return false;
+    out = lanes_end(r, p, length);
+    return true;
 }
 
 bool state_hash_continue(StateHashRun& r, const void* data, size_t length, size_t upto, uint64_t& out) {

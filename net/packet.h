@@ -82,5 +82,9 @@ struct StateHashRun {
     bool begun = false;
 };
 bool state_hash_continue(StateHashRun& run, const void* data, size_t length, size_t upto, uint64_t& out);
+// The same value, for data in heap memory: pages with nothing behind them
+// (a snapshot's zero runs handed back) are taken as zeros without reading
+// them, which would fault every one of them in.
+bool state_hash_continue_sparse(StateHashRun& run, const void* data, size_t length, size_t upto, uint64_t& out);
 
 }  // namespace vfnet

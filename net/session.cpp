@@ -1,6 +1,7 @@
 // The match session: construction, poll, the handshake and the end.
 #include "net/session.h"
 #include "net/snapshot_pool.h"
+#include "base/sparse_pages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -280,6 +281,7 @@ void Session::on_ready(Reader& r) {
             push_event(not_started, "The game couldn't start.");
             return;
         }
+        fill_ring();
     }
     begin_match();
     send_packet(packet_header(start, session_id));
@@ -290,6 +292,9 @@ void Session::start_guest_game() {
     game->take_peer_identity(peer_identity);
     if (!game->begin(settings))
         return abort_start();
+    // The host's start comes a whole boot of its own later: filled now, the
+    // ring takes only the pages written since when the match begins.
+    fill_ring();
     just_begun = true;
     send_nonce_packet(ready);
 }
@@ -411,6 +416,17 @@ void Session::begin_match() {
     for (auto& slot : snapshots)
         game->save_state(slot);
     events.push_back({begun, peer_name});
+}
+
+void Session::fill_ring() {
+    // One save, and the other slots copies of it: a save into a slot that
+    // holds another reset's state scans the whole board, a copy only what
+    // the save kept.
+    if (snapshots.empty())
+        return;
+    game->save_state(snapshots[0]);
+    for (size_t k = 1; k < snapshots.size(); ++k)
+        base::copy_keeping_holes(snapshots[k], snapshots[0]);
 }
 
 void Session::leave(uint8_t reason) {

@@ -165,6 +165,9 @@ public:
     uint32_t hash_frame = 0;
     int32_t hash_part = 0;
     uint64_t hash_acc = 0;
+    // The part in progress: its bytes in the slot and how far its hash is.
+    uint64_t hash_from = 0, hash_to = 0;
+    StateHashRun hash_run;
     std::map<uint32_t, uint64_t> own_hashes;
     std::map<uint32_t, uint64_t> peer_hashes;
     uint32_t peer_time = 0;
@@ -220,6 +223,9 @@ private:
     void send_nonce_packet(int type);
     void send_bye_thrice(uint8_t reason);
     void begin_match();
+    // The booted game's state into every slot of the ring (their frame tags
+    // stay -1), so that begin_match's saves copy only what changed since.
+    void fill_ring();
     void abort_start();
     Bytes inputs_packet(const std::map<uint32_t, uint64_t>::const_iterator& hash) const;
     void advance_hashing();

@@ -114,6 +114,7 @@ void Session::advance_hashing() {
                 hashing = true;
                 hash_frame = uint32_t(f);
                 hash_part = 0;
+                hash_run = {};
                 hash_acc = 0x9E3779B97F4A7C15ull;
                 break;
             }
@@ -126,31 +127,59 @@ void Session::advance_hashing() {
         hashing = false;
         return;
     }
-    int64_t left = int64_t(slots) + int64_t(hash_frame) - int64_t(frame) - 1;
-    int64_t per = left >= 2 ? left : 1;
+    // A quarter of a snapshot is tens of megabytes; the hash goes on a piece
+    // at a time (the same value), so that each step takes an even share of
+    // what is left before the slot is saved over. Small states still end
+    // at most as many parts a step as whole parts did.
+    const size_t slot = size_t(hash_frame % slots);
+    const int64_t steps_left = std::max<int64_t>(int64_t(slots) + int64_t(hash_frame) - int64_t(frame), 1);
+    const int64_t left = int64_t(slots) + int64_t(hash_frame) - int64_t(frame) - 1;
+    const int64_t per = left >= 2 ? left : 1;
     int64_t parts = (4 - hash_part + per - 1) / per;
-    for (int64_t k = 0; k < parts; ++k) {
-        size_t slot = size_t(hash_frame % slots);
+    constexpr uint64_t least_piece = 1 << 20;
+    uint64_t budget = 0;
+    bool budgeted = false;
+    double t0 = steady_ms();
+    while (true) {
         if (snapshot_frames[slot] != int64_t(hash_frame)) {
             hashing = false;
-            return;
+            break;
         }
         const auto& snap = snapshots[slot];
-        uint64_t skip = std::min<uint64_t>(game->hash_skip(), snap.size());
-        uint64_t length = snap.size() - skip;
-        uint64_t from = skip + length * uint64_t(hash_part) / 4;
-        uint64_t to = skip + length * uint64_t(hash_part + 1) / 4;
-        double t0 = steady_ms();
-        hash_acc = (hash_acc ^ state_hash(snap.data() + from, size_t(to - from))) * 0x100000001B3ull;
-        check_ms += steady_ms() - t0;
+        if (!hash_run.begun) {
+            const uint64_t skip = std::min<uint64_t>(game->hash_skip(), snap.size());
+            const uint64_t length = snap.size() - skip;
+            hash_from = skip + length * uint64_t(hash_part) / 4;
+            hash_to = skip + length * uint64_t(hash_part + 1) / 4;
+        }
+        if (!budgeted) {
+            // This part's rest and the whole parts after it.
+            const uint64_t rest = (hash_to - hash_from - hash_run.off) + (hash_to - hash_from) * uint64_t(3 - hash_part);
+            budget = std::max((rest + uint64_t(steps_left) - 1) / uint64_t(steps_left), least_piece);
+            budgeted = true;
+        }
+        const uint64_t part = hash_to - hash_from;
+        const uint64_t upto = std::min<uint64_t>(part, hash_run.off + budget);
+        const uint64_t was = hash_run.off;
+        uint64_t value = 0;
+        const bool done = state_hash_continue_sparse(hash_run, snap.data() + hash_from, size_t(part), size_t(upto), value);
+        const uint64_t took = done ? part - was : hash_run.off - was;
+        budget = budget > took ? budget - took : 0;
+        if (!done)
+            break;
+        hash_acc = (hash_acc ^ value) * 0x100000001B3ull;
+        hash_run = {};
         if (++hash_part == 4) {
             hashing = false;
             own_hashes[hash_frame] = hash_acc;
             while (own_hashes.size() > 64)
                 own_hashes.erase(own_hashes.begin());
-            return;
+            break;
         }
+        if (budget == 0 || --parts == 0)
+            break;
     }
+    check_ms += steady_ms() - t0;
 }
 
 void Session::report_desync(bool hash_step) {

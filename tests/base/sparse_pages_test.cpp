@@ -56,4 +56,40 @@ TEST(SparsePages, CopiesExactlyAndReleasesLongZeroRuns) {
     EXPECT_TRUE(empty_to.empty());
 }
 
+// A copy of a sparse image: the bytes are the same, the source's handed-back
+// pages are not read (still not resident), the destination's whole pages in
+// a long run are handed back as well, and it has the source's room to grow.
+TEST(SparsePages, ACopyOfASparseImageLeavesItsHolesUnread) {
+    constexpr size_t kPage = 4096, kBytes = 600 * kPage + 77;
+    std::vector<uint8_t> data(kBytes, 0);
+    for (size_t i = 0; i < 2 * kPage + 9; ++i) data[i] = uint8_t(i * 7 + 3);
+    data[300 * kPage + 5] = 1;
+    for (size_t i = kBytes - 3000; i < kBytes; ++i) data[i] = uint8_t(i);
+    std::vector<uint8_t> image(kBytes, 0x5A);
+    image.reserve(kBytes + 9 * kPage);  // room to grow, as a snapshot keeps
+    base::copy_sparse(image, data);
+    const auto* aligned = reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(image.data()) + kPage - 1) / kPage * kPage);
+    uint8_t flag = 0;
+    if (!base::unbacked_pages(aligned + 10 * kPage, 1, &flag))
+        GTEST_SKIP() << "the system does not say which pages are backed";
+    const size_t image_resident = resident(image.data(), kBytes);
+    ASSERT_LT(image_resident, 40u);
+    // Destinations with old data as a kept slot holds, longer, and fresh.
+    for (size_t old_size : {kBytes, kBytes + 5000, size_t(0)}) {
+        std::vector<uint8_t> to(old_size, 0xC3);
+        base::copy_keeping_holes(to, image);
+        EXPECT_EQ(resident(image.data(), kBytes), image_resident) << old_size;
+        ASSERT_EQ(to.size(), kBytes) << old_size;
+        EXPECT_GE(to.capacity(), image.capacity()) << old_size;  // saving into it later does not move it
+        EXPECT_LT(resident(to.data() + 8 * kPage, 280 * kPage), 8u) << old_size;
+        EXPECT_TRUE(std::memcmp(to.data(), data.data(), kBytes) == 0) << old_size;
+    }
+    // Short and empty sources.
+    std::vector<uint8_t> small(data.begin(), data.begin() + 100), copy(3, 9);
+    base::copy_keeping_holes(copy, small);
+    EXPECT_EQ(copy, small);
+    base::copy_keeping_holes(copy, std::vector<uint8_t>{});
+    EXPECT_TRUE(copy.empty());
+}
+
 }  // namespace

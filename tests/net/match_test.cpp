@@ -126,6 +126,27 @@ struct GuestAlone {
   }
 };
 
+// The guest's ring is filled as soon as its game has booted, while it
+// waits for the host's start (one save, the other slots copies of it): the
+// match's first pass then saves over the same states, and no slot is taken
+// for a frame before the match.
+TEST(SessionPackets, TheGuestFillsItsRingWhenItsGameBoots) {
+  GuestAlone g;
+  g.give(answer_packet(g.s.session_id, 0, 0, 5), 10);
+  ASSERT_EQ(g.game.begins, 1);
+  ASSERT_EQ(g.s.state, 0);
+  EXPECT_EQ(g.game.saves, 1);
+  for (const auto& slot : g.s.snapshots)
+    EXPECT_EQ(slot, g.game.mem);
+  g.give(vfnet::packet_header(vfnet::start, g.s.session_id), 20);
+  ASSERT_EQ(g.s.state, 1);
+  EXPECT_EQ(g.game.saves, 10);
+  for (size_t k = 0; k < g.s.snapshots.size(); ++k) {
+    EXPECT_EQ(g.s.snapshots[k], g.game.mem);
+    EXPECT_EQ(g.s.snapshot_frames[k], -1);
+  }
+}
+
 TEST(SessionPackets, HelloRules) {
   // Protocol 3 with the same version text is a version refusal.
   {
@@ -456,6 +477,39 @@ TEST(RunningMatch, HashScheduleOverNineSlots) {
       EXPECT_TRUE(s.own_hashes.empty());
     }
   }
+}
+
+// A state of megabytes is hashed in even pieces over the steps left before
+// its slot is saved over, a part going on across steps, and the value is
+// still the four quarters' through state_hash.
+TEST(RunningMatch, ALargeStateIsHashedInPiecesOverTheSlotsSteps) {
+  GuestAlone g;
+  g.run_match();
+  auto& s = g.s;
+  s.frame = 121;
+  s.peer_inputs.assign(s.frame, 0);
+  s.next_hash_frame = 120;
+  std::vector<unsigned char> big(12u << 20);
+  uint32_t x = 1;
+  for (auto& b : big) {
+    x = x * 1103515245u + 12345u;
+    b = uint8_t(x >> 23);
+  }
+  s.snapshots[120 % 9] = big;
+  s.snapshot_frames[120 % 9] = 120;
+  int steps = 0;
+  for (; steps < 20 && !s.own_hashes.count(120); ++steps) {
+    s.report_desync(true);
+    if (!s.own_hashes.count(120))
+      s.frame += 1;  // the next step comes a frame later
+  }
+  EXPECT_EQ(steps, 8);  // frames 121 to 128: the slot is saved over at 129
+  ASSERT_EQ(s.own_hashes.count(120), 1u);
+  uint64_t acc = 0x9E3779B97F4A7C15ull;
+  size_t skip = 8, l = big.size() - skip;
+  for (size_t q = 0; q < 4; ++q)
+    acc = (acc ^ vfnet::state_hash(big.data() + skip + l * q / 4, l * (q + 1) / 4 - l * q / 4)) * 0x100000001B3ull;
+  EXPECT_EQ(s.own_hashes.at(120), acc);
 }
 
 // A frame is hashed only once no pending rollback can change its state.

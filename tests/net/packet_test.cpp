@@ -1,7 +1,12 @@
+#include "base/sparse_pages.h"
 #include "net/packet.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -185,6 +190,71 @@ TEST(Packets, StateHashInPiecesIsTheWholeHash) {
     EXPECT_EQ(out, vfnet::state_hash(data.data(), k.length)) << k.length;
     EXPECT_EQ(out, hash_by_rules(data.data(), k.length)) << k.length;
   }
+}
+
+// Pages handed back to the system (a snapshot's zero runs) count as zeros
+// without being read: the value is the whole hash, in one call or in
+// pieces, at any offset, and the pages are still not resident afterwards.
+TEST(Packets, StateHashOverHandedBackPagesIsTheWholeHashUnread) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE)), pages = 300;
+  auto* region = static_cast<unsigned char*>(
+      mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(region, MAP_FAILED);
+  std::vector<unsigned char> copy(pages * page);  // what the region reads as
+  uint64_t x = 0x243F6A8885A308D3ull;
+  for (auto& byte : copy) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    byte = static_cast<unsigned char>(x >> 56);
+  }
+  std::memcpy(region, copy.data(), copy.size());
+  const struct {
+    size_t from, to;
+  } released[] = {{10, 40}, {41, 42}, {100, 299}};
+  for (const auto& r : released) {
+    ASSERT_EQ(madvise(region + r.from * page, (r.to - r.from) * page, MADV_DONTNEED), 0);
+    std::memset(copy.data() + r.from * page, 0, (r.to - r.from) * page);
+  }
+  std::vector<uint8_t> flags(pages);
+  if (!base::unbacked_pages(region, pages, flags.data()))
+    GTEST_SKIP() << "the system does not say which pages are backed";
+  for (size_t i = 0; i < pages; ++i) {
+    bool gone = false;
+    for (const auto& r : released)
+      gone = gone || (i >= r.from && i < r.to);
+    ASSERT_EQ(flags[i], gone ? 1 : 0) << "page " << i;
+  }
+  auto resident = [&] {
+    std::vector<unsigned char> in(pages);
+    EXPECT_EQ(mincore(region, pages * page, in.data()), 0);
+    size_t n = 0;
+    for (unsigned char c : in)
+      n += c & 1;
+    return n;
+  };
+  const size_t resident_before = resident();
+  struct Case {
+    size_t from, length;
+    std::vector<size_t> cuts;
+  };
+  const Case cases[] = {
+      {0, pages * page, {}},
+      {3, pages * page - 3, {7, 41 * page + 5, 200 * page}},
+      {10 * page - 5, 31 * page + 17, {page, 30 * page + 1}},
+      {page - 13, 250 * page, {99 * page + 12, 99 * page + 13, 120 * page}},
+      {11 * page, 20 * page, {}},
+  };
+  for (const Case& k : cases) {
+    vfnet::StateHashRun run;
+    uint64_t out = 0;
+    for (size_t cut : k.cuts)
+      EXPECT_FALSE(vfnet::state_hash_continue_sparse(run, region + k.from, k.length, cut, out)) << k.from;
+    EXPECT_TRUE(vfnet::state_hash_continue_sparse(run, region + k.from, k.length, k.length, out)) << k.from;
+    EXPECT_EQ(out, vfnet::state_hash(copy.data() + k.from, k.length)) << k.from;
+  }
+  // Only a block across a run's first page or a tail is read: at most a
+  // page or two a case, of the 230 handed back.
+  EXPECT_LE(resident(), resident_before + 2 * std::size(cases));
+  munmap(region, pages * page);
 }
 
 } // namespace
