@@ -48,7 +48,7 @@ if(NOT QV_FUZZ)
     add_test(NAME online_e2e_address
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py address
               --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-e2e)
-    set_tests_properties(online_e2e_address PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 60)
+    set_tests_properties(online_e2e_address PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 65)
     # The quit with a worker still running: every save, then the process ends itself.
     add_test(NAME online_e2e_quit
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py late
