@@ -40,12 +40,14 @@ function(qv_existing out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# qv_test(NAME LABEL label SOURCES ... [LIBS ...] [RESOURCE_LOCK lock])
+# qv_test(NAME LABEL label SOURCES ... [LIBS ...] [RESOURCE_LOCK lock] [COST seconds])
 # One GoogleTest executable; every test case in it is a CTest test with the label.
 # RESOURCE_LOCK keeps tests that hold a lot of memory from running together.
+# COST, about the seconds a case takes, starts long cases first on a run
+# that has no timings of its own yet (a fresh tree).
 # Its sources take GoogleTest's header precompiled (tests/CMakeLists.txt).
 function(qv_test name)
-  cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;RESOURCE_LOCK;COST" "SOURCES;LIBS" ${ARGN})
   qv_existing(T_SOURCES ${T_SOURCES})
   if(NOT T_SOURCES)
     return()
@@ -61,6 +63,9 @@ function(qv_test name)
   set(props LABELS "${T_LABEL}")
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  if(T_COST)
+    list(APPEND props COST "${T_COST}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

@@ -231,4 +231,9 @@ private:
     void advance_hashing();
 };
 
+// One frame of the running match (the session's part of the online step):
+// false when no frame ran (not running, a failed rollback, the peer's words
+// too far behind, a hold for time sync).
+bool session_frame(Session& s, std::uint16_t word);
+
 }  // namespace vfnet

@@ -14,13 +14,14 @@ if(NOT QV_FUZZ)
   set(QV_NET_WORK ${CMAKE_BINARY_DIR}/tests/net-work)
   add_custom_command(OUTPUT ${QV_NET_WORK}/g1_boot_bios.bin ${QV_NET_WORK}/zzz_game.bin
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_NET_WORK}
-    COMMAND ${SH4_AS} --little -o ${QV_NET_WORK}/g1_boot_bios.o ${CMAKE_SOURCE_DIR}/tests/board/media/g1_boot_bios.s
+    COMMAND ${SH4_AS} --little -I ${QV_SH4_INCLUDE_DIR} -o ${QV_NET_WORK}/g1_boot_bios.o ${CMAKE_SOURCE_DIR}/tests/board/media/g1_boot_bios.s
     COMMAND ${SH4_LD} -EL -Ttext=0xA0000000 -e 0 -o ${QV_NET_WORK}/g1_boot_bios.elf ${QV_NET_WORK}/g1_boot_bios.o
     COMMAND ${SH4_OBJCOPY} -O binary ${QV_NET_WORK}/g1_boot_bios.elf ${QV_NET_WORK}/g1_boot_bios.bin
-    COMMAND ${SH4_AS} --little -o ${QV_NET_WORK}/zzz_game.o ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s
+    COMMAND ${SH4_AS} --little -I ${QV_SH4_INCLUDE_DIR} -o ${QV_NET_WORK}/zzz_game.o ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s
     COMMAND ${SH4_LD} -EL -Ttext=0x8C010000 -e 0 -o ${QV_NET_WORK}/zzz_game.elf ${QV_NET_WORK}/zzz_game.o
     COMMAND ${SH4_OBJCOPY} -O binary ${QV_NET_WORK}/zzz_game.elf ${QV_NET_WORK}/zzz_game.bin
     DEPENDS ${CMAKE_SOURCE_DIR}/tests/board/media/g1_boot_bios.s ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s
+      ${QV_SH4_INCLUDES}
     COMMENT "assembling the net set's BIOS and game"
     VERBATIM)
   add_executable(make_net_set ${CMAKE_CURRENT_LIST_DIR}/make_net_set.cpp)
@@ -48,7 +49,7 @@ if(NOT QV_FUZZ)
     add_test(NAME online_e2e_address
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py address
               --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-e2e)
-    set_tests_properties(online_e2e_address PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 60)
+    set_tests_properties(online_e2e_address PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 65)
     # The quit with a worker still running: every save, then the process ends itself.
     add_test(NAME online_e2e_quit
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/programs.py late

@@ -1,7 +1,8 @@
-"""A program in a real X window for the real-window tests: Xvfb on a free
-display keeping its framebuffer as an XWD file, xdotool for keys, and the
-framebuffer's pixels read back, counted and saved as PNG files. Every
-process started here is stopped by its pid. Nothing leaves the machine."""
+"""A program in a real X window for the real-window tests: Xvfb on a
+display it picks itself (tests run side by side) keeping its framebuffer
+as an XWD file, xdotool for keys, and the framebuffer's pixels read back,
+counted and saved as PNG files. Every process started here is stopped by
+its pid. Nothing leaves the machine."""
 import argparse
 import os
 import shutil
@@ -11,6 +12,9 @@ import subprocess
 import sys
 import time
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tied  # noqa: E402
 
 WAIT_S = 60
 
@@ -35,13 +39,6 @@ def tools_present():
             sys.stderr.write("FAILED: %s is missing (packages xvfb and xdotool)\n" % tool)
             return False
     return True
-
-
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-            return n
-    raise Failure("no free X display")
 
 
 class Frame:
@@ -119,20 +116,17 @@ def stop(proc):
 
 
 class Display:
-    """Xvfb on a free display; with it, xdotool and the programs' environment."""
+    """Xvfb on a display of its own; with it, xdotool and the programs' environment."""
 
     def __init__(self, work, size="1280x720x24"):
         self.fb_dir = os.path.join(work, "fb")
         os.makedirs(self.fb_dir, exist_ok=True)
-        self.number = free_display()
+        try:
+            self.xvfb, self.number = tied.xvfb(["-screen", "0", size, "-fbdir", self.fb_dir])
+        except (RuntimeError, OSError) as e:
+            raise Failure(str(e))
         self.env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
         self.env["DISPLAY"] = ":%d" % self.number
-        self.xvfb = subprocess.Popen(["Xvfb", ":%d" % self.number, "-screen", "0", size, "-fbdir", self.fb_dir,
-                                      "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("Xvfb's socket", lambda: os.path.exists("/tmp/.X11-unix/X%d" % self.number)
-                 or self.xvfb.poll() is not None)
-        if self.xvfb.poll() is not None:
-            raise Failure("Xvfb ended at once")
         # The socket shows before the server takes clients on a loaded machine.
         wait_for("Xvfb to take clients", lambda: self.xvfb.poll() is not None or subprocess.run(
             ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=WAIT_S).returncode == 0,
@@ -159,7 +153,7 @@ class Display:
                     "OMBREL_NO_RELAUNCH": "1", "VF4_CLOCK": "fixed"})
         env.update(extra_env)
         err = open(stderr_path, "w")
-        return subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=err)
+        return tied.popen(args, env=env, stdout=subprocess.DEVNULL, stderr=err)
 
     def window_of(self, proc):
         # A loaded machine can take minutes to start the program.

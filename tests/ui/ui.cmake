@@ -27,7 +27,7 @@ if(TARGET qv_demo_set AND NOT QV_SANITIZE)
     add_test(NAME menu_key_x11
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/menu_key_x11.py --program $<TARGET_FILE:quorvane>
               --set ${QV_DEMO_DIR} --work ${CMAKE_BINARY_DIR}/tests/menu-key-x11)
-    set_tests_properties(menu_key_x11 PROPERTIES LABELS "menu;nosan" RESOURCE_LOCK x11 TIMEOUT 300
+    set_tests_properties(menu_key_x11 PROPERTIES LABELS "menu;nosan" TIMEOUT 300
       PASS_REGULAR_EXPRESSION "menu_key_x11: ok")
   endif()
 endif()

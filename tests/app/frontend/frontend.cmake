@@ -92,7 +92,7 @@ if(NOT QV_FUZZ)
     add_test(NAME frontend_boot_x11
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/boot_x11.py --program $<TARGET_FILE:quorvane>
               --set ${QV_BOOT_DIR} --work ${CMAKE_BINARY_DIR}/tests/boot-x11)
-    set_tests_properties(frontend_boot_x11 PROPERTIES LABELS "frontend;nosan" RESOURCE_LOCK x11 TIMEOUT 300
+    set_tests_properties(frontend_boot_x11 PROPERTIES LABELS "frontend;nosan" TIMEOUT 300 COST 20
       PASS_REGULAR_EXPRESSION "boot_x11: ok")
   endif()
   qv_test(frontend_boot_tests LABEL frontend
@@ -163,7 +163,7 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
     add_test(NAME frontend_x11_window
       COMMAND ${QV_PYTHON3_FRONT} ${CMAKE_CURRENT_LIST_DIR}/x11_window.py $<TARGET_FILE:quorvane>
               ${QV_DEMO_DIR}/vf4cart.zip ${CMAKE_CURRENT_BINARY_DIR}/frontend-x11-window)
-    set_tests_properties(frontend_x11_window PROPERTIES LABELS frontend TIMEOUT 600)
+    set_tests_properties(frontend_x11_window PROPERTIES LABELS frontend TIMEOUT 600 COST 30)
   endif()
   # The program itself on hand-made data folders, one child per case.
   qv_test(frontend_bad_data_tests LABEL frontend
@@ -196,7 +196,7 @@ if(TARGET qv_demo_set AND TARGET n2run AND NOT QV_SANITIZE AND NOT QV_FUZZ)
     COMMENT "drawing frames of the demo set for the menus' X11 test"
     VERBATIM)
   add_custom_target(qv_x11_frames DEPENDS ${QV_X11_FRAMES}/done)
-  qv_test(menus_x11_tests LABEL menus_x11
+  qv_test(menus_x11_tests LABEL menus_x11 COST 20
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/menus_x11_test.cpp ${CMAKE_CURRENT_LIST_DIR}/x11_place.cpp
     LIBS qv_app qv_test_support X11)
   if(TARGET menus_x11_tests)

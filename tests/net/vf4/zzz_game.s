@@ -3,6 +3,7 @@
 ! sleeps until the VBlank-in interrupt, takes both players' switch bytes
 ! from its last Maple/JVS read, starts the next and mixes them into a
 ! 64 KiB RAM area at 0x8C100000 with an LCG, touching several pages a field.
+    .include "maple_list.s"
     .text
     .global _start
 _start:
@@ -91,32 +92,7 @@ lcg_a:      .long 1103515245
 mask:       .long 0x0000FFFC
 answer:     .long 0x8C004020
 
-    .align 2
-table:
-    ! Port A, 3 words: JVS 0x10 to node 1 on channel 0.
-    .long 0x00000003
-    .long 0x0C002000
-    .long 0x03002086
-    .long 0x00000017
-    .long 0x01010000
-    .long 0x00000010
-    ! Port A, 3 words: JVS 0x20 (2 players, 2 bytes) to node 1 on channel 1.
-    .long 0x00000003
-    .long 0x0C002100
-    .long 0x03002086
-    .long 0x00000017
-    .long 0x03010100
-    .long 0x00020220
-    ! Port A, 1 word: read channel 0.
-    .long 0x00000001
-    .long 0x0C003000
-    .long 0x01002086
-    .long 0x00000015
-    ! Port A, 1 word, last: read channel 1.
-    .long 0x80000001
-    .long 0x0C004000
-    .long 0x01002086
-    .long 0x00000115
+    maple_jvs_table
 
     ! The VBlank-in interrupt: acknowledge it and return past the sleep.
     .org 0x600

@@ -73,14 +73,15 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../programs.py AND NOT QV_FUZZ)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../lobby_programs.py ${mode}
               --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
               --work ${CMAKE_BINARY_DIR}/tests/online-e2e-${mode})
-    set_tests_properties(online_e2e_${mode} PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 60)
+    set_tests_properties(online_e2e_${mode} PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 100)
   endforeach()
   # A third program watches the room-code pair's match by its watch code.
+  # It joins once the pair plays, so it keeps about two processors busy.
   add_test(NAME online_e2e_watch
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../programs.py watch
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-e2e-watch)
-  set_tests_properties(online_e2e_watch PROPERTIES LABELS "online_watch;online_e2e;nosan" TIMEOUT 300 PROCESSORS 3 COST 60)
+  set_tests_properties(online_e2e_watch PROPERTIES LABELS "online_watch;online_e2e;nosan" TIMEOUT 300 PROCESSORS 2 COST 70)
   # That driver killed as the test runner kills a test at its time-out, with
   # coturn, the stand-in and the programs running: none of them is left.
   add_test(NAME online_e2e_watch_killed

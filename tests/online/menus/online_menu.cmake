@@ -88,17 +88,17 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-rooms
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-rooms)
-  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2)
+  set_tests_properties(online_menu_x11_rooms PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2 COST 20)
   # Three programs at one table: Start answers a call with the menu closed,
   # the guest is killed mid-match and comes back, a third watches.
   add_test(NAME online_menu_x11_table
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-table
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-table)
-  # It runs alone still: beside a full run its watcher missed its 90 s in
-  # three runs out of four, though it has a display and ports of its own.
+  # Its programs mostly wait (alpha's 30 s before the replay is let go), so
+  # it keeps about one processor busy; two covers the match with the watcher.
   set_tests_properties(online_menu_x11_table PROPERTIES LABELS "online_menu_x11;online_e2e;nosan"
-    TIMEOUT 300 PROCESSORS 3 RUN_SERIAL TRUE)
+    TIMEOUT 300 PROCESSORS 2 COST 60)
 endif()
 
 # The room page, its markup and the room settings page over hand-made room
@@ -130,5 +130,5 @@ if(NOT QV_SANITIZE AND NOT QV_FUZZ AND Python3_Interpreter_FOUND)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py x11-screens
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${CMAKE_BINARY_DIR}/tests/net-set
             --work ${CMAKE_BINARY_DIR}/tests/online-x11-screens)
-  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2)
+  set_tests_properties(online_menu_x11_screens PROPERTIES LABELS "online_menu_x11;nosan" TIMEOUT 300 PROCESSORS 2 COST 12)
 endif()

@@ -36,13 +36,14 @@ if(TARGET rooms2_quit_tests)
 endif()
 
 # Two programs on the net set: one creates a room on the stand-in, the other
-# enters it by the code the first logged.
+# enters it by the code the first logged (a processor's worth, mostly the
+# meeting).
 if(DEFINED QV_NET_DIR)
   add_test(NAME online_e2e_rooms2
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
-  set_tests_properties(online_e2e_rooms2 PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200 PROCESSORS 2)
+  set_tests_properties(online_e2e_rooms2 PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200)
 endif()
 
 # The table: seats and their sessions, their end, the results told.
@@ -103,19 +104,21 @@ if(TARGET rooms2_board_seat_tests)
     SOURCE ${CMAKE_SOURCE_DIR}/tests/net/vf4/zzz_game.s LINK_ADDR 0x8C010000)
 endif()
 
-# Three programs on the net set at one table of the stand-in.
+# Three programs on the net set at one table of the stand-in; about two
+# processors busy, as the third waits in the line.
 if(DEFINED QV_NET_DIR)
   add_test(NAME online_e2e_rooms2_table
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2_table
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2-table
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
-  set_tests_properties(online_e2e_rooms2_table PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200 PROCESSORS 3 COST 45)
+  set_tests_properties(online_e2e_rooms2_table PROPERTIES LABELS "online_e2e;nosan" TIMEOUT 200 PROCESSORS 2 COST 50)
   # The guest's program killed mid-match and started again: the next match.
+  # Alpha waits out its 30 s alone, so it keeps half a processor busy.
   add_test(NAME online_e2e_rooms2_rejoin
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/online/programs.py rooms2_rejoin
             --program ${CMAKE_BINARY_DIR}/quorvane --set ${QV_NET_DIR} --work ${CMAKE_BINARY_DIR}/tests/online-rooms2-rejoin
             --lobby ${CMAKE_SOURCE_DIR}/tools/lobby/lobby.py)
-  set_tests_properties(online_e2e_rooms2_rejoin PROPERTIES LABELS "online_e2e;rooms2;nosan" TIMEOUT 300 PROCESSORS 2 COST 60)
+  set_tests_properties(online_e2e_rooms2_rejoin PROPERTIES LABELS "online_e2e;rooms2;nosan" TIMEOUT 300 COST 60)
 endif()
 
 # The stand-in's table: missed calls, pairs kept apart, the table's watch code.

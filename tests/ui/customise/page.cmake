@@ -26,7 +26,7 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE)
       COMMAND ${QV_XVFB_RUN} -a sh ${CMAKE_CURRENT_LIST_DIR}/page_e2e.sh $<TARGET_FILE:quorvane>
               ${CMAKE_BINARY_DIR}/tests/preview/roms ${CMAKE_BINARY_DIR}/tests/customise/program)
     set_tests_properties(customise_page_program_e2e PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK preview_board
-      PASS_REGULAR_EXPRESSION "page_e2e: ok")
+      PASS_REGULAR_EXPRESSION "page_e2e: ok" COST 10)
   endif()
 endif()
 
@@ -40,6 +40,6 @@ if(NOT QV_FUZZ AND NOT QV_SANITIZE AND Python3_Interpreter_FOUND)
   add_test(NAME customise_page_x11
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/page_x11.py --program $<TARGET_FILE:quorvane>
             --set ${CMAKE_BINARY_DIR}/tests/preview/roms --work ${CMAKE_BINARY_DIR}/tests/customise/page-x11)
-  set_tests_properties(customise_page_x11 PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK "x11;preview_board"
-    TIMEOUT 900 PASS_REGULAR_EXPRESSION "page_x11: ok")
+  set_tests_properties(customise_page_x11 PROPERTIES LABELS "customise;nosan" RESOURCE_LOCK preview_board
+    TIMEOUT 900 PASS_REGULAR_EXPRESSION "page_x11: ok" COST 10)
 endif()

@@ -69,7 +69,7 @@ if(NOT QV_FUZZ)
       COMMAND ${QV_XVFB_RUN} -a sh ${CMAKE_CURRENT_LIST_DIR}/preview_e2e.sh $<TARGET_FILE:quorvane> ${QV_PREVIEW_ROMS}
               ${CMAKE_BINARY_DIR}/tests/preview/e2e)
     set_tests_properties(preview_program_e2e PROPERTIES LABELS "preview;nosan" RESOURCE_LOCK preview_board
-      PASS_REGULAR_EXPRESSION "preview_e2e: ok" TIMEOUT 300)
+      PASS_REGULAR_EXPRESSION "preview_e2e: ok" TIMEOUT 300 COST 6)
   endif()
 endif()
 
@@ -110,5 +110,5 @@ if(TARGET qv_preview_fixture)
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/swatches_e2e.sh $<TARGET_FILE:n2run> ${QV_PREVIEW_ROMS}
             ${CMAKE_BINARY_DIR}/tests/swatches/n2run)
   set_tests_properties(swatches_n2run_standin PROPERTIES LABELS "swatches;nosan" RESOURCE_LOCK preview_board
-    PASS_REGULAR_EXPRESSION "swatches_e2e: ok" TIMEOUT 900)
+    PASS_REGULAR_EXPRESSION "swatches_e2e: ok" TIMEOUT 900 COST 10)
 endif()
