@@ -122,8 +122,20 @@ TEST(SwatchPort, CallsReachThePreview) {
     // textures are the board's, copied.
     const uint64_t seen = port.pictures();
     ASSERT_TRUE(until([&] { return port.pictures() >= seen + 2; }));
+    // The board may have drawn a picture in the first look before this one
+    // reached it, so it may also keep slot 2's first texture; its kept set
+    // stops changing once this look is shown.
     std::vector<swatches::TexRecord> t = port.textures();
-    ASSERT_EQ(t.size(), 5u);
+    {
+        std::lock_guard<std::mutex> lock(board->kept_mutex);
+        ASSERT_EQ(t.size(), board->kept.size());
+        for (const swatches::TexRecord& x : t) {
+            ASSERT_EQ(board->kept.count(x.hash), 1u);
+            ASSERT_TRUE(x.texels);
+            EXPECT_EQ(*x.texels, *board->kept[x.hash].texels);
+        }
+    }
+    EXPECT_GE(t.size(), 5u);
     EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const swatches::TexRecord& x) {
         return x.hash == PaintedBoard::hash_of(2, 6) && x.width == 4 && x.texels && x.texels->size() == 16;
     }));
