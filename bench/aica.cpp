@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             if (std::strcmp(argv[i], what) == 0) return true;
         return false;
     };
-    std::vector<uint8_t> wave(naomi2::Aica::WAVE_BYTES, 0);
+    base::ZeroedBytes wave(naomi2::Aica::WAVE_BYTES, 0);
     std::vector<uint32_t> stamps(naomi2::Aica::WAVE_BYTES >> 12, 0);
     uint32_t stamp = 1;
     std::mt19937 rng(99);

@@ -24,10 +24,11 @@ Board::Board(std::vector<uint8_t> bios_image, const std::vector<uint8_t>& serial
 
     // 6: memories.
     bios = std::move(bios_image);
-    system_ram.assign(kSystemRamBytes, 0);
-    wave_ram.assign(kWaveRamBytes, 0);
-    texture_ram.assign(kTextureRamBytes, 0);
-    area10_ram.assign(kArea10RamBytes, 0);
+    // Zero without a write (base/zeroed_bytes.h).
+    system_ram.resize(kSystemRamBytes);
+    wave_ram.resize(kWaveRamBytes);
+    texture_ram.resize(kTextureRamBytes);
+    area10_ram.resize(kArea10RamBytes);
     vram_stamps.assign(kTextureRamBytes / kPageBytes, 1);
 
     // 7.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/event_slots.h"
+#include "base/zeroed_bytes.h"
 #include "board/system/holly.h"
 #include "board/maple/maple.h"
 #include "board/media/media_board.h"
@@ -66,9 +67,9 @@ public:
     SerialEeprom serial_eeprom_a;  // behind the processor's port A
     SerialEeprom serial_eeprom_b;  // behind the media board's registers
     std::vector<uint8_t> bios;
-    std::vector<uint8_t> system_ram;
-    std::vector<uint8_t> wave_ram;
-    std::vector<uint8_t> texture_ram;  // linear layout (the 64-bit path's order)
+    base::ZeroedBytes system_ram;
+    base::ZeroedBytes wave_ram;
+    base::ZeroedBytes texture_ram;  // linear layout (the 64-bit path's order)
     // Video-RAM stamps: the frame sink copies the texture pages stamped after
     // its last copy, then advances the counter.
     uint32_t vram_stamp = 1;
@@ -76,7 +77,7 @@ public:
     // Every texture write also stamps the texture-RAM snapshot stamps.
     uint32_t* texture_snapshot_stamps = nullptr;
     uint32_t* snapshot_counter = nullptr;
-    std::vector<uint8_t> area10_ram;
+    base::ZeroedBytes area10_ram;
     std::function<void()> field_hook;  // run at every field end
     std::shared_ptr<std::vector<TexRecolour>> recolour;
     // System-RAM offset -> the word that stood there before a look patch.

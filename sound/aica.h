@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/event_slots.h"
+#include "base/zeroed_bytes.h"
 #include "sound/arm7.h"
 
 namespace naomi2 {
@@ -199,7 +200,7 @@ public:
     // Per-instruction observer for diagnostics; kept empty (the interpreter
     // has no hook for it yet).
     std::function<void(uint32_t pc, uint32_t insn)> observer;
-    std::vector<uint8_t>* wave_ram = nullptr;    // the board's 8 MB wave RAM
+    base::ZeroedBytes* wave_ram = nullptr;    // the board's 8 MB wave RAM
     uint32_t* wave_stamps = nullptr;             // one per 4 KB page, or null
     const uint32_t* stamp_counter = nullptr;     // the stamp a write records
     uint32_t music_threshold = 0;                // wave address; 0 = none

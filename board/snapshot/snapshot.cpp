@@ -39,7 +39,7 @@ Header header_of(const uint8_t* p) {
 
 // Copies the pages stamped after `base` (every page when `all`) from the
 // memory into the image; returns the number of pages copied.
-uint64_t save_pages(uint8_t* image, const std::vector<uint8_t>& memory, const std::vector<uint32_t>& stamps,
+uint64_t save_pages(uint8_t* image, const base::ZeroedBytes& memory, const std::vector<uint32_t>& stamps,
                     bool all, uint32_t base) {
     if (all) {
         // Pages the game never used (zero) take no memory in the image.
@@ -146,7 +146,7 @@ namespace {
 // says it is unchanged since the snapshot (`trusted`) or when it equals its
 // image; any other page is copied and `copied(page)` called.
 template <class Copied>
-uint64_t load_pages(std::vector<uint8_t>& memory, const std::vector<uint32_t>& stamps, const uint8_t* image,
+uint64_t load_pages(base::ZeroedBytes& memory, const std::vector<uint32_t>& stamps, const uint8_t* image,
                     bool trusted, uint32_t base, Copied copied) {
     uint64_t n = 0;
     for (size_t p = 0; p < stamps.size(); ++p) {

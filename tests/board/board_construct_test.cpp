@@ -1,6 +1,7 @@
 // Board construction: images, memories, stamps, identities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tests/board/board_rig.h"
@@ -98,6 +99,21 @@ TEST(BoardConstruct, TwoLiveBoardsHaveDifferentIdentities) {
     auto a = make_board({}, false);
     auto b = make_board({}, false);
     EXPECT_NE(a->identity, b->identity);
+}
+
+// A board's memories start zero also where an earlier board's written
+// memories were.
+TEST(BoardConstruct, MemoriesStartZeroAfterADirtyBoard) {
+    auto zero = [](const base::ZeroedBytes& m) {
+        return std::all_of(m.begin(), m.end(), [](uint8_t b) { return b == 0; });
+    };
+    for (int round = 0; round < 2; ++round) {
+        auto b = make_board(pattern_bios(16), false);
+        for (base::ZeroedBytes* m : {&b->system_ram, &b->wave_ram, &b->texture_ram, &b->area10_ram}) {
+            ASSERT_TRUE(zero(*m)) << "round " << round;
+            std::memset(m->data(), 0x5A, m->size());
+        }
+    }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct TunedText : ::testing::Test {
     Rig rig{Vf4Version::vf4tuned};
     Vf4CardText state;
     std::vector<uint8_t> font = synthetic_font(), stats = synthetic_stats();
-    std::vector<uint8_t> ram0, vram0;
+    base::ZeroedBytes ram0, vram0;
 
     void SetUp() override {
         rig.put16(0x7F42A, 0x6943);
@@ -194,7 +194,7 @@ TEST_F(TunedText, AResetGameIsNotRestoredOverAndTheVideoWorkWaitsFor30Ticks) {
     // over the new contents, and placed again.
     rig.board().system_ram = ram0;
     rig.put8(0x236800 + 3, 0x41);  // the reloaded game differs a little
-    const std::vector<uint8_t> reloaded = rig.board().system_ram;
+    const base::ZeroedBytes reloaded = rig.board().system_ram;
     call(false, 0, 31);
     EXPECT_TRUE(rig.board().system_ram == reloaded);
     EXPECT_FALSE(state.texts_applied);

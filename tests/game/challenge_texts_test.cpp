@@ -49,7 +49,7 @@ TEST(ChallengeTexts, SyntheticBlockHitsTheDigest) {
 
 TEST(ChallengeTexts, PointersAimAtTheirEnglishTextsAndOffRestoresEveryByte) {
     Planted p;
-    const std::vector<uint8_t> original = p.rig.board().system_ram;
+    const base::ZeroedBytes original = p.rig.board().system_ram;
     const auto en = english();
     naomi2::Vf4ChallengeTexts step;
     p.rig.watch();
@@ -74,7 +74,7 @@ TEST(ChallengeTexts, PointersAimAtTheirEnglishTextsAndOffRestoresEveryByte) {
     EXPECT_EQ(text_at(p.rig, tail - 11), std::string("(Defensive)<CMD_66K>"));
 
     // A second field changes nothing.
-    const std::vector<uint8_t> applied = p.rig.board().system_ram;
+    const base::ZeroedBytes applied = p.rig.board().system_ram;
     step.step(p.rig.board(), true);
     EXPECT_TRUE(p.rig.board().system_ram == applied);
 
@@ -100,7 +100,7 @@ TEST(ChallengeTexts, AnythingUnexpectedLeavesTheGameAlone) {
     for (const Case& c : cases) {
         Planted p;
         c.spoil(p);
-        const std::vector<uint8_t> before = p.rig.board().system_ram;
+        const base::ZeroedBytes before = p.rig.board().system_ram;
         naomi2::Vf4ChallengeTexts step;
         for (int field = 0; field < 3; ++field) step.step(p.rig.board(), true);
         EXPECT_FALSE(step.applied()) << c.what;
@@ -110,10 +110,10 @@ TEST(ChallengeTexts, AnythingUnexpectedLeavesTheGameAlone) {
 
 TEST(ChallengeTexts, AGameResetIsSeenAndTheTextsApplyAgain) {
     Planted p;
-    const std::vector<uint8_t> original = p.rig.board().system_ram;
+    const base::ZeroedBytes original = p.rig.board().system_ram;
     naomi2::Vf4ChallengeTexts step;
     step.step(p.rig.board(), true);
-    const std::vector<uint8_t> applied = p.rig.board().system_ram;
+    const base::ZeroedBytes applied = p.rig.board().system_ram;
     // The game rebuilds its memory: its own texts and pointers are back.
     p.rig.board().system_ram = original;
     step.step(p.rig.board(), true);
@@ -122,7 +122,7 @@ TEST(ChallengeTexts, AGameResetIsSeenAndTheTextsApplyAgain) {
     // A rebuild while the option is off is not undone with stale bytes.
     p.rig.board().system_ram = original;
     p.rig.put32(p.layout.pointer_sites[0], 0x0C238058);
-    const std::vector<uint8_t> rebuilt = p.rig.board().system_ram;
+    const base::ZeroedBytes rebuilt = p.rig.board().system_ram;
     step.step(p.rig.board(), false);
     EXPECT_FALSE(step.applied());
     EXPECT_TRUE(p.rig.board().system_ram == rebuilt);

@@ -105,7 +105,7 @@ public:
     // byte no notice covers or a notice that is not word-aligned.
     std::vector<uint32_t> changed_and_noticed() {
         std::vector<uint32_t> changed;
-        const std::vector<uint8_t>& now = board_->system_ram;
+        const base::ZeroedBytes& now = board_->system_ram;
         for (uint32_t i = 0; i < now.size(); i += 8) {
             if (std::memcmp(&now[i], &before_[i], 8) == 0) continue;
             for (uint32_t j = i; j < i + 8; ++j)
@@ -122,13 +122,13 @@ public:
         }
         return changed;
     }
-    const std::vector<uint8_t>& before() const { return before_; }
+    const base::ZeroedBytes& before() const { return before_; }
 
     NoticeRecorder rec;
 
 private:
     std::unique_ptr<naomi2::Board> board_;
-    std::vector<uint8_t> before_;
+    base::ZeroedBytes before_;
 };
 
 }  // namespace game_test

@@ -67,7 +67,7 @@ TEST_F(LookTest, IndirectRecordsTakeTheOwnColourAndUndoLeavesRamAsItWas) {
     Rig rig(Vf4Version::vf4evo);
     plant_patch_sites(rig, Vf4Version::vf4evo);
     const uint32_t a = evo_graph(rig, 2, 0, 1, 2);
-    const std::vector<uint8_t> original = rig.board().system_ram;
+    const base::ZeroedBytes original = rig.board().system_ram;
     Looks l;
     l.side[0][2].own_rgb[1] = 0x01FF8040;
     rig.watch();

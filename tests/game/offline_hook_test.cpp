@@ -64,7 +64,7 @@ void set_options(naomi2::Vf4HookState& s, bool on) {
 
 TEST(Vf4OfflineHook, OptionsOnThenOffLeaveTheGameAsItWas) {
     TunedGame g;
-    const std::vector<uint8_t> original = g.rig.board().system_ram;
+    const base::ZeroedBytes original = g.rig.board().system_ram;
     naomi2::Vf4HookState state;
     naomi2::Vf4OfflineHook hook(g.rig.board(), state);
     set_options(state, true);

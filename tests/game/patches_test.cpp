@@ -106,7 +106,7 @@ TEST(Vf4Patches, LowerDetailStubsTheRoutinesAndPutsThemBack) {
     Rig rig(Vf4Version::vf4evoct);
     for (int i = 0; i < 4; ++i) rig.put64(entries[i], game[i]);
     rig.put64(entries[3], 0x1111111111111111);  // an unknown routine
-    const std::vector<uint8_t> original = rig.board().system_ram;
+    const base::ZeroedBytes original = rig.board().system_ram;
     rig.watch();
     naomi2::vf4_patch_pointers(rig.board(), true);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.get64(entries[i]), 0x00090009E000000Bu);

@@ -86,7 +86,7 @@ TEST(AicaWorkload, LoadedRecordGoesOnLikeTheRunningChip) {
     set_up(a, true, true);
     a.samples(1500);
     const std::vector<uint8_t> saved = record_of(*a);
-    const std::vector<uint8_t> wave = a.wave;
+    const base::ZeroedBytes wave = a.wave;
 
     enum class Before { other_filter_state, other_levels, just_reset };
     for (const Before before : {Before::other_filter_state, Before::other_levels, Before::just_reset}) {

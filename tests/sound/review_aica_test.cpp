@@ -112,7 +112,7 @@ struct Voice {
 
 // The chip as the voice rules describe it (no DSP program: EFREG stays 0).
 struct Model {
-    std::vector<uint8_t> wave;
+    base::ZeroedBytes wave;
     Voice v[64];
     int32_t mixs[16] = {};
     uint32_t master = 0, threshold = 0;

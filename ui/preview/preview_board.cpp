@@ -95,7 +95,7 @@ public:
         return board->load_state(snapshot.data(), snapshot.size());
     }
     uint32_t scene() override { return naomi2::vf4_scene_number(*board); }
-    const std::vector<uint8_t>& ram() override { return board->system_ram; }
+    std::span<const uint8_t> ram() override { return board->system_ram; }
     size_t sound_size() override { return board->wave_ram.size(); }
     size_t texture_size() override { return board->texture_ram.size(); }
     const uint8_t* texture() override { return board->texture_ram.data(); }

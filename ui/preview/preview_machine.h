@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
     virtual bool load(const std::vector<uint8_t>& snapshot) = 0;
     virtual uint32_t scene() = 0;
 
-    virtual const std::vector<uint8_t>& ram() = 0;
+    virtual std::span<const uint8_t> ram() = 0;
     // Sound, texture and area-10 RAM sizes, in the snapshot's order.
     virtual size_t sound_size() = 0;
     virtual size_t texture_size() = 0;

@@ -7,7 +7,7 @@
 
 namespace vf4preview {
 
-bool transplant_ram(const ShortWay& s, const std::vector<uint8_t>& ram, std::vector<uint8_t>& out) {
+bool transplant_ram(const ShortWay& s, std::span<const uint8_t> ram, std::vector<uint8_t>& out) {
     const size_t size = ram.size();
     if (size != s.select_ram.size() || s.snapshot.size() < size + kSnapshotHeader)
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vf4preview {
@@ -29,7 +30,7 @@ struct ShortWay {
 // Carries the bytes in which `ram` differs from `s.select_ram` into a copy of
 // `s.snapshot`. Fails when the sizes do not fit, when the snapshot had changed
 // one of those bytes itself, or when more than kMaxGraftBytes differ.
-bool transplant_ram(const ShortWay& s, const std::vector<uint8_t>& ram, std::vector<uint8_t>& out);
+bool transplant_ram(const ShortWay& s, std::span<const uint8_t> ram, std::vector<uint8_t>& out);
 
 // One run of bytes that differ from the reference; 12 bytes as stored.
 struct Run {

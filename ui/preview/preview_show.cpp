@@ -69,7 +69,7 @@ void Preview::Impl::aim_camera() {
     visible_fraction.exchange(v.visible_fraction);
     machine->hide(hiding(), v);
     if (version.camera_code >= 0) {
-        const std::vector<uint8_t>& ram = machine->ram();
+        const std::span<const uint8_t> ram = machine->ram();
         patch_camera_code(ram.data(), ram.size(), version.camera_code,
                           [&](uint32_t off, uint16_t word) { machine->poke(off, &word, 2); });
     }

@@ -28,6 +28,13 @@ naomi2::Vf4Look colourless(naomi2::Vf4Look l) {
 
 bool plain(const naomi2::Vf4Look& l, int k) { return l.colours[k] == 0 && l.own_rgb[k] == 0; }
 
+// base::copy_sparse's copy of a whole vector, from the machine's RAM.
+void copy_ram(std::vector<uint8_t>& to, std::span<const uint8_t> from) {
+    to.resize(from.size());
+    if (!from.empty())
+        base::copy_sparse(to.data(), from.data(), from.size());
+}
+
 }  // namespace
 
 bool Preview::Impl::colour_shortcut() {
@@ -264,7 +271,7 @@ Preview::Impl::Way Preview::Impl::work() {
             in = kP;
         run_field(in);
         if (!quick && field_count == b + 940 && !s.valid && !s.refused)
-            base::copy_sparse(select_ram, machine->ram());
+            copy_ram(select_ram, machine->ram());
     }
     // 5.10: Ready.
     for (int i = 0; i < 45 && machine->scene() == 9; ++i) {

@@ -14,7 +14,7 @@ using board_test::make_board;
 using board_test::pattern_bios;
 using naomi2::Board;
 
-void fill(std::vector<uint8_t>& mem, uint32_t seed) {
+void fill(base::ZeroedBytes& mem, uint32_t seed) {
     std::mt19937 rng(seed);
     for (uint8_t& byte : mem) byte = static_cast<uint8_t>(rng());
 }

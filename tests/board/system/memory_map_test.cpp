@@ -303,7 +303,7 @@ TEST_F(MemoryMap, StoreQueueBurstsFollowQacr) {
         b().write32(0xFF000038, q0);
         b().write32(0xFF00003C, q1);
     };
-    auto word = [](const std::vector<uint8_t>& m, uint32_t at) {
+    auto word = [](const base::ZeroedBytes& m, uint32_t at) {
         uint32_t v;
         std::memcpy(&v, m.data() + at, 4);
         return v;

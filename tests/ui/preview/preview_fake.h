@@ -133,7 +133,7 @@ public:
         return true;
     }
     uint32_t scene() override { return get32(kScene); }
-    const std::vector<uint8_t>& ram() override { return ram_; }
+    std::span<const uint8_t> ram() override { return ram_; }
     size_t sound_size() override { return sound_.size(); }
     size_t texture_size() override { return tex_.size(); }
     const uint8_t* texture() override { return tex_.data(); }
