@@ -49,6 +49,25 @@ def window_red(fb_dir, left):
     return count
 
 
+ABOVE_16 = bytes(1 if v > 16 else 0 for v in range(256))
+MENU_LIT = 0.15  # a menu's panel lights a third to a half of the window
+
+
+def window_lit(fb_dir, left):
+    """The share of the window's pixels (every fourth line) that are not black."""
+    got = x11.frame(fb_dir)
+    if not got:
+        return 1.0
+    px, (r, g, b) = got
+    line = len(px) // HEIGHT
+    count = 0
+    for y in range(0, HEIGHT, 4):
+        row = px[y * line + left * 4:y * line + (left + WIDTH) * 4]
+        lit = [int.from_bytes(row[o::4].translate(ABOVE_16), "little") for o in (r, g, b)]
+        count += bin(lit[0] | lit[1] | lit[2]).count("1")
+    return count / (WIDTH * (HEIGHT // 4))
+
+
 def window_digest(fb_dir, left):
     got = x11.frame(fb_dir)
     if not got:
@@ -201,8 +220,9 @@ def run(args):
                          lambda: "Rooms 2: at the table with " + other in side.log())
             x11.wait_for("%s connected with %s" % (side.name, other),
                          lambda: "Rooms 2: connected with %s: started" % other in side.log())
-        # The match's start closes B's menu; then B pauses.
-        time.sleep(2.0)
+        # The match's start closes B's menu (its panel leaves the window:
+        # the match's banner is text on black); then B pauses.
+        x11.wait_for("B's menu closed", lambda: window_lit(fb_dir, b.left) < MENU_LIT)
         # B's pause menu: Resume, Room, Playing, Input delay, Connection
         # display, Leave the match; then the dialog's Stay and Leave.
         key(b, "Escape", "B's pause menu")
