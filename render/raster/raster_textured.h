@@ -34,7 +34,7 @@ struct TexturedLanes {
     const RasterPolygon* p = nullptr;
     const Setup* s = nullptr;
     int list = 0;
-    int lanes = 4;  // pixels a step takes: four, or eight where the host has AVX2
+    int lanes = 4;  // pixels a step takes: four, or eight (AVX2) or sixteen (AVX-512)
     void (*draw)(TexturedLanes&) = nullptr;  // every whole four (or eight) waiting
     void (*finish_lanes)(const TexturedLanes&, int, int) = nullptr;  // the last n
     // The pixels waiting, in row order: spans are stored eight or sixteen
@@ -79,11 +79,14 @@ struct TexturedLanes {
     void finish();
 };
 
-// The eight-lane steps (raster_wide.cpp), for hosts with AVX2.
+// The eight-lane steps (raster_wide.cpp), for hosts with AVX2, and the
+// sixteen-lane ones (raster_wide16.cpp), for hosts with AVX-512.
 struct WideLanes {
     void (*draw)(TexturedLanes&) = nullptr;
     void (*finish)(const TexturedLanes&, int, int) = nullptr;
+    int lanes = 8;
 };
 WideLanes wide_lanes(bool textured, bool gouraud);
+WideLanes wide_lanes16(bool textured, bool gouraud);
 
 }  // namespace naomi2::rend
