@@ -233,7 +233,8 @@ void TexturedLanes::add_rows(const RowSpans& spans, int32_t first, int32_t last)
 void TexturedLanes::finish() {
     draw(*this);
     if (n == 0) return;
-    for (int k = n; k < lanes; ++k) {
+    // The sixteen-lane steps fill the lanes past n themselves.
+    for (int k = n; k < lanes && lanes < 16; ++k) {
         col[k] = col[0];
         row[k] = row[0];
     }

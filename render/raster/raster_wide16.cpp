@@ -273,8 +273,12 @@ QV_WIDE16 void draw_lanes16(const TexturedLanes& q, int first, int n) {
     float* depth = q.band->depth;
     uint8_t* stencil = q.band->stencil;
 
-    const VI cols = _mm512_loadu_si512(q.col + first);
-    const VI rows = _mm512_loadu_si512(q.row + first);
+    // Lanes past n take lane 0's pixel here (TexturedLanes::finish leaves
+    // them as they are: its four-byte stores would stall these loads).
+    const int lanes = (1 << n) - 1;
+    const M waiting = static_cast<M>(lanes);
+    const VI cols = _mm512_mask_loadu_epi32(set1i(q.col[first]), waiting, q.col + first);
+    const VI rows = _mm512_mask_loadu_epi32(set1i(q.row[first]), waiting, q.row + first);
     const VI width = set1i(c.width);
     const VI at_v = _mm512_add_epi32(_mm512_madd_epi16(_mm512_sub_epi32(rows, set1i(q.band->r0)), width), cols);
     const VI pixel_v = _mm512_add_epi32(_mm512_madd_epi16(rows, width), cols);
@@ -292,7 +296,6 @@ QV_WIDE16 void draw_lanes16(const TexturedLanes& q, int first, int n) {
     };
     const V z = at_pixels(s.z);
     const V d = run ? _mm512_loadu_ps(depth + at[0]) : _mm512_i32gather_ps(at_v, depth, 4);
-    const int lanes = (1 << n) - 1;
     int pass = lanes & (s.depth_mask == 15 ? 0xFFFF : depth_passes16(s.depth_mask, z, d));
     if (pass == 0) return;
     const V w = kTextured || kGouraud ? _mm512_div_ps(one, z) : one;
