@@ -522,7 +522,10 @@ def main():
     threading.Thread(target=table_ticker, args=(server.lobby,), daemon=True).start()
 
     def stop(signum, frame):
-        raise KeyboardInterrupt
+        # An exception raised here lands in whatever runs at that moment, and
+        # a weakref callback swallows it, losing the SIGTERM. shutdown() waits
+        # for the serving loop, so it is asked from a thread of its own.
+        threading.Thread(target=server.shutdown, daemon=True).start()
     signal.signal(signal.SIGTERM, stop)
 
     if a.with_parent:
