@@ -39,8 +39,8 @@ struct TexturedLanes {
     void (*finish_lanes)(const TexturedLanes&, int, int) = nullptr;  // the last n
     // The pixels waiting, in row order: spans are stored eight or sixteen
     // columns at a time (past a span's end they are overwritten by the
-    // next). Room past the last for add_rows' sixteen and the eight-lane
-    // steps' moves of eight.
+    // next). Room past the last for add_rows' sixteen and the wide
+    // steps' moves of eight or sixteen.
     static constexpr int kWaiting = 64;
     int n = 0;
     alignas(16) int32_t col[kWaiting + 16], row[kWaiting + 16];
