@@ -215,6 +215,30 @@ TEST_F(SnapshotLobby, TheDownloadRefusesAPackedLengthOneByteShort) {
     EXPECT_EQ(watch_of(o).snap_state, 3);
 }
 
+// A listening socket on 127.0.0.1 that accepts nothing: a connection to it
+// is made and then waits, until close() resets it.
+struct Silent {
+    int fd = -1;
+    int port = 0;
+    Silent() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 4) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+            return;
+        port = ntohs(sa.sin_port);
+    }
+    void close() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ~Silent() { close(); }
+};
+
 // The asking steps by the lobby's answer; the viewer is at frame `done`.
 TEST(SnapshotAsking, TheLobbysAnswerDecides) {
     struct Case {
@@ -246,8 +270,11 @@ TEST(SnapshotAsking, TheLobbysAnswerDecides) {
     for (const Case& c : cases) {
         Logged t;
         Online& o = t.online;
-        // A download goes nowhere: nothing listens on port 1.
-        o.lobby_base = "http://127.0.0.1:1";
+        // A download started waits on a socket that never answers, so it is
+        // still on its way when the poll returns; closing the socket ends it.
+        Silent lobby;
+        ASSERT_GT(lobby.port, 0);
+        o.lobby_base = "http://127.0.0.1:" + std::to_string(lobby.port);
         o.watch_code = code;
         o.watch_info.snap = true;
         o.viewer = std::make_unique<Viewer>();
@@ -268,6 +295,8 @@ TEST(SnapshotAsking, TheLobbysAnswerDecides) {
         }
         if (c.state_after == 2) {
             ASSERT_TRUE(watch_of(o).snap_get) << c.name;
+            EXPECT_FALSE(watch_of(o).snap_get->done.load()) << c.name;
+            lobby.close();
             ASSERT_TRUE(qvtest::wait_until([&] { return watch_of(o).snap_get->done.load(); }));
         }
     }
