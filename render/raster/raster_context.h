@@ -38,6 +38,9 @@ struct RasterPolygon : PolygonModes {
     const DecodedTexture* texture = nullptr;
 };
 
+// The host runs the sixteen-lane steps (raster_wide16.cpp).
+bool host_has_lanes16();
+
 struct RasterContext {
     const Scene* scene = nullptr;
     const uint8_t* regs = nullptr;
@@ -65,6 +68,9 @@ struct RasterContext {
     // Pixels eight at a time (AVX2 hosts only): the picture set-up turns it
     // on where the host has it; tests turn it off to hold it to four.
     bool wide_lanes = false;
+    // With them, sixteen at a time where the host has AVX-512; tests turn
+    // it off to hold it to eight.
+    bool sixteen_lanes = host_has_lanes16();
     std::vector<RasterPolygon> polygons;
     std::vector<const DecodedTexture*> textures;  // per polygon, looked up apart from the modes
     std::vector<Triangle> sorted;  // the translucent list, farthest first

@@ -164,9 +164,11 @@ TexturedLanes::TexturedLanes(const RasterContext& context, const Band& b, const 
                              const Setup& setup, int l)
     : c(&context), band(&b), p(&polygon), s(&setup), list(l) {
     if (context.wide_lanes) {
-        // The eight-lane steps read the set-up itself.
-        const WideLanes wide = wide_lanes(setup.texture != nullptr, polygon.gouraud);
-        lanes = 8;
+        // The eight- and sixteen-lane steps read the set-up itself.
+        const bool textured = setup.texture != nullptr;
+        const WideLanes wide =
+            context.sixteen_lanes ? wide_lanes16(textured, polygon.gouraud) : wide_lanes(textured, polygon.gouraud);
+        lanes = wide.lanes;
         draw = wide.draw;
         finish_lanes = wide.finish;
         return;
@@ -231,7 +233,8 @@ void TexturedLanes::add_rows(const RowSpans& spans, int32_t first, int32_t last)
 void TexturedLanes::finish() {
     draw(*this);
     if (n == 0) return;
-    for (int k = n; k < lanes; ++k) {
+    // The sixteen-lane steps fill the lanes past n themselves.
+    for (int k = n; k < lanes && lanes < 16; ++k) {
         col[k] = col[0];
         row[k] = row[0];
     }

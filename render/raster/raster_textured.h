@@ -34,13 +34,13 @@ struct TexturedLanes {
     const RasterPolygon* p = nullptr;
     const Setup* s = nullptr;
     int list = 0;
-    int lanes = 4;  // pixels a step takes: four, or eight where the host has AVX2
+    int lanes = 4;  // pixels a step takes: four, or eight (AVX2) or sixteen (AVX-512)
     void (*draw)(TexturedLanes&) = nullptr;  // every whole four (or eight) waiting
     void (*finish_lanes)(const TexturedLanes&, int, int) = nullptr;  // the last n
     // The pixels waiting, in row order: spans are stored eight or sixteen
     // columns at a time (past a span's end they are overwritten by the
-    // next). Room past the last for add_rows' sixteen and the eight-lane
-    // steps' moves of eight.
+    // next). Room past the last for add_rows' sixteen and the wide
+    // steps' moves of eight or sixteen.
     static constexpr int kWaiting = 64;
     int n = 0;
     alignas(16) int32_t col[kWaiting + 16], row[kWaiting + 16];
@@ -79,11 +79,14 @@ struct TexturedLanes {
     void finish();
 };
 
-// The eight-lane steps (raster_wide.cpp), for hosts with AVX2.
+// The eight-lane steps (raster_wide.cpp), for hosts with AVX2, and the
+// sixteen-lane ones (raster_wide16.cpp), for hosts with AVX-512.
 struct WideLanes {
     void (*draw)(TexturedLanes&) = nullptr;
     void (*finish)(const TexturedLanes&, int, int) = nullptr;
+    int lanes = 8;
 };
 WideLanes wide_lanes(bool textured, bool gouraud);
+WideLanes wide_lanes16(bool textured, bool gouraud);
 
 }  // namespace naomi2::rend

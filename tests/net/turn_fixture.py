@@ -82,13 +82,18 @@ def ours(pid, folder):
 
 
 def end(pid, folder):
-    if pid > 0 and alive(pid) and ours(pid, folder):
-        os.kill(pid, signal.SIGTERM)
-        deadline = time.time() + 5
-        while time.time() < deadline and alive(pid):
-            time.sleep(0.05)
-        if alive(pid):
-            os.kill(pid, signal.SIGKILL)
+    # The process can end between a look at it and a signal to it: a signal
+    # that finds nobody has done its work.
+    try:
+        if pid > 0 and alive(pid) and ours(pid, folder):
+            os.kill(pid, signal.SIGTERM)
+            deadline = time.time() + 5
+            while time.time() < deadline and alive(pid):
+                time.sleep(0.05)
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 def stop(folder):

@@ -35,10 +35,12 @@ BandOut random_band(int32_t width, std::mt19937& rng, Depth depth) {
 
 // The scene's triangles, list by list, into `out`: rows 0 to 15 of a
 // `width`-wide picture, drawn over what it already holds. Textures are
-// looked up in `cache` (from `vram`) when one is given.
+// looked up in `cache` (from `vram`) when one is given. The wide lanes
+// are eight, or sixteen with `sixteen_lanes` (AVX-512 hosts only).
 inline void draw_into_band(BandOut& out, int32_t width, const naomi2::rend::Scene& scene,
                            const std::vector<uint8_t>& regs, bool one_by_one, bool wide_lanes,
-                           naomi2::rend::TextureCache* cache = nullptr, const uint8_t* vram = nullptr) {
+                           naomi2::rend::TextureCache* cache = nullptr, const uint8_t* vram = nullptr,
+                           bool sixteen_lanes = false) {
     using namespace naomi2::rend;
     const int32_t rows = static_cast<int32_t>(out.frame.size() / static_cast<size_t>(width));
     RasterContext c;
@@ -49,6 +51,7 @@ inline void draw_into_band(BandOut& out, int32_t width, const naomi2::rend::Scen
     c.height = rows;
     c.one_by_one = one_by_one;
     c.wide_lanes = wide_lanes;
+    c.sixteen_lanes = sixteen_lanes;
     if (cache != nullptr) cache->begin_picture();
     for (const Polygon& p : scene.polygons) {
         RasterPolygon rp;

@@ -1,6 +1,7 @@
-// The eight-lane steps (AVX2 hosts) against the four-lane ones and the
-// one-pixel way, triangle by triangle into one band: frame, depths and
-// stencil bytes must come out the same to the bit over a table of ways.
+// The eight-lane steps (AVX2 hosts) and the sixteen-lane ones (AVX-512
+// hosts) against the four-lane ones and the one-pixel way, triangle by
+// triangle into one band: frame, depths and stencil bytes must come out
+// the same to the bit over a table of ways.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,7 +22,7 @@ namespace tsp = qvtest::tsp;
 
 constexpr int32_t kWidth = 83;  // odd: the waiting pixels end between eights
 
-enum class Way { kWide, kFour, kOneByOne };
+enum class Way { kSixteen, kWide, kFour, kOneByOne };
 
 using qvtest::BandOut;
 
@@ -29,8 +30,8 @@ BandOut draw_band(qvtest::RasterScene& s, Way way) {
     std::mt19937 rng(11);
     BandOut out = qvtest::random_band(
         kWidth, rng, [](std::mt19937& r) { return std::uniform_real_distribution<float>(0.01f, 1.2f)(r); });
-    qvtest::draw_into_band(out, kWidth, s.scene, s.regs, way == Way::kOneByOne, way == Way::kWide, &s.cache,
-                           s.vram.data());
+    qvtest::draw_into_band(out, kWidth, s.scene, s.regs, way == Way::kOneByOne,
+                           way == Way::kWide || way == Way::kSixteen, &s.cache, s.vram.data(), way == Way::kSixteen);
     return out;
 }
 
@@ -88,7 +89,7 @@ void wide_scene(qvtest::RasterScene& s, const WideCase& k) {
     }
 }
 
-TEST(RasterWideLanes, EightLanesDrawWhatFourAndOneByOneDraw) {
+TEST(RasterWideLanes, EightAndSixteenLanesDrawWhatFourAndOneByOneDraw) {
     if (!host_has_wide_lanes()) GTEST_SKIP() << "no AVX2 on this host";
     const uint32_t kTex = tsp::kUseAlpha | tsp::fog(2) | tsp::kReplace | tsp::kBilinear;
     const uint32_t kPoint = tsp::kUseAlpha | tsp::fog(2) | tsp::kReplace;
@@ -135,18 +136,21 @@ TEST(RasterWideLanes, EightLanesDrawWhatFourAndOneByOneDraw) {
         wide_scene(s, k);
         const BandOut wide = draw_band(s, Way::kWide), four = draw_band(s, Way::kFour);
         const BandOut plain = draw_band(s, Way::kOneByOne);
+        // Where the host has no AVX-512, the eight-lane picture stands in.
+        const BandOut sixteen = host_has_lanes16() ? draw_band(s, Way::kSixteen) : wide;
         qvtest::RasterScene empty;
         wide_scene(empty, k);
         for (auto& list : empty.scene.triangles) list.clear();
         const BandOut before = draw_band(empty, Way::kFour);
         int frame = 0, depth = 0, stencil = 0, drawn = 0;
         for (size_t i = 0; i < wide.frame.size(); ++i) {
-            for (const BandOut* other : {&four, &plain}) {
-                frame += wide.frame[i] != other->frame[i];
-                depth += std::memcmp(&wide.depth[i], &other->depth[i], 4) != 0;
-                stencil += wide.stencil[i] != other->stencil[i];
-            }
-            drawn += wide.frame[i] != before.frame[i];
+            for (const BandOut* quick : {&wide, &sixteen})
+                for (const BandOut* other : {&four, &plain}) {
+                    frame += quick->frame[i] != other->frame[i];
+                    depth += std::memcmp(&quick->depth[i], &other->depth[i], 4) != 0;
+                    stencil += quick->stencil[i] != other->stencil[i];
+                }
+            drawn += sixteen.frame[i] != before.frame[i];
         }
         EXPECT_EQ(frame, 0);
         EXPECT_EQ(depth, 0);
