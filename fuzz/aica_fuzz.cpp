@@ -13,7 +13,7 @@
 namespace {
 
 struct Rig {
-    std::vector<uint8_t> wave = std::vector<uint8_t>(naomi2::Aica::WAVE_BYTES, 0);
+    base::ZeroedBytes wave = base::ZeroedBytes(naomi2::Aica::WAVE_BYTES, 0);
     std::vector<uint32_t> stamps = std::vector<uint32_t>(naomi2::Aica::WAVE_BYTES >> 12, 0);
     uint32_t stamp = 1;
     bool line = false;
