@@ -1,9 +1,12 @@
 #pragma once
 // One in-process run of the front end on its own data folder under the
 // build's tests folder, with SDL's dummy video and disk audio drivers and
-// no dialogs, log file or relaunch.
+// no dialogs, log file or relaunch. The folder starts with a settings file
+// that turns the update check off, so no run asks the internet.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,15 @@ struct DemoRun {
         setenv("OMBREL_NO_RELAUNCH", "1", 1);
         setenv("VF4_CLOCK", "fixed", 1);
         setenv("VF4_DATA", (dir / "data").c_str(), 1);
+        std::filesystem::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "settings.ini") << kSeedSettings;
+    }
+    static constexpr const char* kSeedSettings = "update_check = 0\n";
+    // True once the program has written its own settings over the seed.
+    bool settings_saved() const {
+        std::ifstream in(dir / "data" / "settings.ini");
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return !text.empty() && text != kSeedSettings && text.find(kSeedSettings) != std::string::npos;
     }
     int start(std::vector<std::string> args, frontend::TestHooks* hooks) {
         args.insert(args.begin(), "quorvane");

@@ -71,7 +71,7 @@ TEST(MenuRun, EscOpensTheMenuTheFieldsStopAndQuitEndsCleanly) {
     EXPECT_TRUE(opened_seen);
     EXPECT_EQ(phase, quitting);
     EXPECT_NE(open_centre, kIdle) << "the menu never showed over the picture";
-    EXPECT_TRUE(fs::exists(run.dir / "data" / "settings.ini"));
+    EXPECT_TRUE(run.run.settings_saved());
 }
 
 TEST(MenuRun, ResumeLetsTheGameGoOnInJapaneseToo) {

@@ -208,7 +208,7 @@ TEST(FrontEndRun, TheBackupMemorySavedAtQuitIsReadBack) {
     const fs::path set = run.dir / "data" / "vf4cart";
     ASSERT_EQ(fs::file_size(set / "eeprom.bin"), 128u);
     ASSERT_EQ(fs::file_size(set / "sram.bin"), 32768u);
-    ASSERT_TRUE(fs::exists(run.dir / "data" / "settings.ini"));
+    ASSERT_TRUE(run.settings_saved());
     // The first start builds the game's system block from its defaults,
     // with the PC play style's free play (coin byte 26) and two players.
     const std::vector<uint8_t> first = read_all(set / "eeprom.bin");
