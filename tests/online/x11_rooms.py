@@ -33,20 +33,27 @@ WIDTH, HEIGHT = 1280, 720
 RED_MORE = 20  # flag pixels that tell a new row with a flag
 
 
-def window_red(fb_dir, left):
-    """Pixels of the flag's red in the window whose left edge is `left`."""
+def window_count(fb_dir, left, tables, join, step=1):
+    """Pixels of the window whose left edge is `left` (every `step`th line)
+    whose red, green and blue bytes, each through its table, `join` to a
+    set bit; None with no frame."""
     got = x11.frame(fb_dir)
     if not got:
-        return 0
-    px, (r, g, b) = got
+        return None
+    px, channels = got
     line = len(px) // HEIGHT
     count = 0
-    for y in range(HEIGHT):
+    for y in range(0, HEIGHT, step):
         row = px[y * line + left * 4:y * line + (left + WIDTH) * 4]
-        ok = [int.from_bytes(row[o::4].translate(t), "little")
-              for o, t in ((r, x11.ABOVE_150), (g, x11.BELOW_60), (b, x11.BELOW_90))]
-        count += bin(ok[0] & ok[1] & ok[2]).count("1")
+        bits = [int.from_bytes(row[o::4].translate(t), "little") for o, t in zip(channels, tables)]
+        count += bin(join(*bits)).count("1")
     return count
+
+
+def window_red(fb_dir, left):
+    """Pixels of the flag's red in the window whose left edge is `left`."""
+    return window_count(fb_dir, left, (x11.ABOVE_150, x11.BELOW_60, x11.BELOW_90),
+                        lambda r, g, b: r & g & b) or 0
 
 
 ABOVE_16 = bytes(1 if v > 16 else 0 for v in range(256))
@@ -55,17 +62,8 @@ MENU_LIT = 0.15  # a menu's panel lights a third to a half of the window
 
 def window_lit(fb_dir, left):
     """The share of the window's pixels (every fourth line) that are not black."""
-    got = x11.frame(fb_dir)
-    if not got:
-        return 1.0
-    px, (r, g, b) = got
-    line = len(px) // HEIGHT
-    count = 0
-    for y in range(0, HEIGHT, 4):
-        row = px[y * line + left * 4:y * line + (left + WIDTH) * 4]
-        lit = [int.from_bytes(row[o::4].translate(ABOVE_16), "little") for o in (r, g, b)]
-        count += bin(lit[0] | lit[1] | lit[2]).count("1")
-    return count / (WIDTH * (HEIGHT // 4))
+    count = window_count(fb_dir, left, (ABOVE_16,) * 3, lambda r, g, b: r | g | b, step=4)
+    return 1.0 if count is None else count / (WIDTH * (HEIGHT // 4))
 
 
 def window_digest(fb_dir, left):

@@ -37,7 +37,7 @@ struct DemoRun {
     bool settings_saved() const {
         std::ifstream in(dir / "data" / "settings.ini");
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        return !text.empty() && text != kSeedSettings && text.find(kSeedSettings) != std::string::npos;
+        return text != kSeedSettings && text.find(kSeedSettings) != std::string::npos;
     }
     int start(std::vector<std::string> args, frontend::TestHooks* hooks) {
         args.insert(args.begin(), "quorvane");
