@@ -51,14 +51,7 @@ field:
     mov.l   istnrm, r1
     mov.l   bit12, r3
     mov.l   r3, @r1             ! acknowledge the last DMA end
-    mov.l   mdstar, r1
-    mov.l   list_phys, r0
-    mov.l   r0, @r1
-    mov.l   mden, r1
-    mov     #1, r0
-    mov.l   r0, @r1
-    mov.l   mdst, r1
-    mov.l   r0, @r1
+    maple_dma_enable start=1
     ! 64 LCG steps mixed with the switches, one word stored per step.
     mov     #64, r5
 mix:
