@@ -71,6 +71,8 @@ struct RasterContext {
     // With them, sixteen at a time where the host has AVX-512; tests turn
     // it off to hold it to eight.
     bool sixteen_lanes = host_has_lanes16();
+    // Rows a step for a triangle's spans, as wide as the lanes.
+    int span_step() const { return wide_lanes ? (sixteen_lanes ? 8 : 4) : 2; }
     std::vector<RasterPolygon> polygons;
     std::vector<const DecodedTexture*> textures;  // per polygon, looked up apart from the modes
     std::vector<Triangle> sorted;  // the translucent list, farthest first

@@ -90,13 +90,15 @@ struct TriangleEdges {
     return _mm_sub_epi32(i, low_lanes(_mm_cmpgt_pd(c, _mm_cvtepi32_pd(i))));
 }
 // Rows y0 to y0 + n - 1 of RowSpans four at a time in AVX lanes (hosts
-// with AVX2 only, raster_wide.cpp): the same double operations as the
-// two-row way, lo and hi written in fours.
+// with AVX2 only, raster_wide.cpp), or eight at a time in AVX-512 lanes
+// (raster_wide16.cpp): the same double operations as the two-row way, lo
+// and hi written in fours or eights.
 void wide_row_spans(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
                     int32_t* hi);
+void row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo, int32_t* hi);
 
 // A triangle's spans over a run of rows, found before any is drawn: two
-// rows at a time in SSE2 lanes (or four, `wide`), each lane doing span's
+// rows at a time in SSE2 lanes (or `step` four or eight), each lane doing span's
 // double operations in span's order, so the spans are span's to the bit.
 // A horizontal edge keeps or drops each lane's row as span does (a NaN
 // keeps it).
@@ -104,14 +106,17 @@ struct RowSpans {
     static constexpr int kRows = 32;  // a band's rows
     const TriangleEdges* edges = nullptr;
     int32_t y0 = 0, n = 0;
-    alignas(16) int32_t lo[kRows + 4], hi[kRows + 4];
+    alignas(32) int32_t lo[kRows + 8], hi[kRows + 8];
 
     // Rows y0 to y1 within [cx0, cx1]; rows past kRows are left to span.
-    void set_up(const TriangleEdges& e, int32_t first, int32_t y1, int32_t cx0, int32_t cx1, bool wide = false) {
+    // step 4 needs AVX2, 8 AVX-512.
+    void set_up(const TriangleEdges& e, int32_t first, int32_t y1, int32_t cx0, int32_t cx1, int step = 2) {
         edges = &e;
         y0 = first;
         n = std::min(y1 - first + 1, kRows);
-        if (wide)
+        if (step == 8)
+            row_spans16(e, y0, n, cx0, cx1, lo, hi);
+        else if (step == 4)
             wide_row_spans(e, y0, n, cx0, cx1, lo, hi);
         else if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)
             rows<true>(e, cx0, cx1);

@@ -88,5 +88,7 @@ struct WideLanes {
 };
 WideLanes wide_lanes(bool textured, bool gouraud);
 WideLanes wide_lanes16(bool textured, bool gouraud);
+// Sixteen bytes over 255 as the sixteen-lane steps make them (AVX-512 hosts).
+void over255_lanes16(const int32_t bytes[16], float out[16]);
 
 }  // namespace naomi2::rend

@@ -308,7 +308,7 @@ void raster_triangle(const RasterContext& c, const Band& band, const Triangle& t
     TriangleEdges triangle_edges;
     triangle_edges.set_up(x, y, area);
     RowSpans edges;
-    edges.set_up(triangle_edges, ry0, ry1, cx0, cx1, c.wide_lanes);
+    edges.set_up(triangle_edges, ry0, ry1, cx0, cx1, c.span_step());
     const bool textured = p.textured && p.texture;
     // Many small triangles cover no centre of a band at all: set up only
     // from the first row that has a span (a band's rows are all in the

@@ -30,7 +30,7 @@ void raster_volume_triangle(const RasterContext& c, const Band& band, const Volu
     triangle_edges.set_up(t.x, t.y, area);
     // The band's spans two rows at a time, as the polygons take theirs.
     RowSpans edges;
-    edges.set_up(triangle_edges, ry0, ry1, cx0, cx1, c.wide_lanes);
+    edges.set_up(triangle_edges, ry0, ry1, cx0, cx1, c.span_step());
 
     // Depth linear in screen space, relative to corner 0.
     const double d1 = double(t.z[1]) - t.z[0], d2 = double(t.z[2]) - t.z[0];

@@ -419,24 +419,28 @@ QV_WIDE void draw_lanes8(const TexturedLanes& q, int first, int n) {
     }
 }
 
-// ceil_pixel of four doubles, as ceil_pixel2: the same clamp (a NaN to
-// -1e9), truncation and compare.
-QV_WIDE __m128i lanes32(__m256d mask) {
-    return _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_set_epi32(7, 7, 7, 7, 6, 4, 2, 0)));
-}
+// ceil_pixel of four doubles: the same clamp (a NaN to -1e9), then the
+// rounding toward +infinity, which within +-1e9 is exact and equals
+// ceil_pixel's truncation and compare.
 QV_WIDE __m128i ceil_pixel4(__m256d v) {
     const __m256d top = _mm256_set1_pd(1e9), bottom = _mm256_set1_pd(-1e9);
     const __m256d over = _mm256_cmp_pd(v, top, _CMP_GT_OS), in = _mm256_cmp_pd(v, bottom, _CMP_GE_OS);
     const __m256d c = _mm256_or_pd(_mm256_and_pd(over, top),
                                    _mm256_andnot_pd(over, _mm256_or_pd(_mm256_and_pd(in, v), _mm256_andnot_pd(in, bottom))));
-    const __m128i i = _mm256_cvttpd_epi32(c);
-    return _mm_sub_epi32(i, lanes32(_mm256_cmp_pd(c, _mm256_cvtepi32_pd(i), _CMP_GT_OS)));
+    return _mm256_cvttpd_epi32(_mm256_round_pd(c, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+}
+QV_WIDE __m128i lanes32(__m256d mask) {
+    return _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_set_epi32(7, 7, 7, 7, 6, 4, 2, 0)));
 }
 
 template <bool kLevel>
 QV_WIDE void row_spans4(const TriangleEdges& t, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
                         int32_t* hi) {
+    // Each edge's side, as a lane mask, once for all rows: the sides fall
+    // at random from triangle to triangle, and a branch on them mispredicts.
+    const __m128i left[3] = {_mm_set1_epi32(t.a[0] > 0 ? -1 : 0), _mm_set1_epi32(t.a[1] > 0 ? -1 : 0),
+                             _mm_set1_epi32(t.a[2] > 0 ? -1 : 0)};
     for (int k = 0; k < n; k += 4) {
         const __m256d cy = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(y0 + k), _mm_set_epi32(3, 2, 1, 0))),
                                          _mm256_set1_pd(0.5));
@@ -452,13 +456,10 @@ QV_WIDE void row_spans4(const TriangleEdges& t, int32_t y0, int32_t n, int32_t c
             }
             const __m256d v = _mm256_sub_pd(_mm256_set1_pd(-0.5), _mm256_div_pd(rest, _mm256_set1_pd(t.a[i])));
             none = _mm_or_si128(none, lanes32(_mm256_cmp_pd(v, v, _CMP_UNORD_Q)));
-            // Both bounds, the edge's side picking one: the sides fall at
-            // random from triangle to triangle, and a branch on them
-            // mispredicts.
+            // Both bounds, the edge's side picking one.
             const __m128i bound = ceil_pixel4(v);
-            const __m128i left = _mm_set1_epi32(t.a[i] > 0 ? -1 : 0);
-            l = _mm_blendv_epi8(l, _mm_max_epi32(l, bound), left);
-            h = _mm_blendv_epi8(_mm_min_epi32(h, _mm_sub_epi32(bound, _mm_set1_epi32(1))), h, left);
+            l = _mm_blendv_epi8(l, _mm_max_epi32(l, bound), left[i]);
+            h = _mm_blendv_epi8(_mm_min_epi32(h, _mm_sub_epi32(bound, _mm_set1_epi32(1))), h, left[i]);
         }
         h = _mm_or_si128(_mm_and_si128(none, _mm_sub_epi32(l, _mm_set1_epi32(1))), _mm_andnot_si128(none, h));
         _mm_store_si128(reinterpret_cast<__m128i*>(lo + k), l);

@@ -2,7 +2,8 @@
 // eight-lane steps (raster_wide.cpp) with sixteen lanes and mask registers,
 // each lane doing the very same operations in the same order (no fused
 // multiply-add, an exact divide), so the pictures are the eight-lane way's
-// to the bit. A busy picture's triangles cover a few dozen pixels each, so
+// to the bit. The one departure, a byte over 255, gives the divide's own
+// result for every byte (over255_16). A busy picture's triangles cover a few dozen pixels each, so
 // a triangle takes half as many steps; the one partial step left at its
 // end costs little more than an eight-lane one.
 // GCC 12's AVX-512 intrinsics start from undefined registers, which its
@@ -187,13 +188,22 @@ QV_WIDE16 VI sample_texture16(const RasterPolygon& p, const DecodedTexture& t, V
     return bilinear16(fetch(xa, ya), fetch(xb, ya), fetch(xa, yb), fetch(xb, yb), fx, fy);
 }
 
+// A byte over 255, the divide's own result: the product with 1/255 is
+// corrected by its remainder (two fused steps), which for every one of
+// the 256 bytes gives the correctly rounded quotient (the wide-lanes test
+// checks all of them), quicker than the divide.
+QV_WIDE16 V over255_16(VI b) {
+    const V x = _mm512_cvtepi32_ps(b), r = set1(1.0f / 255.0f);
+    const V q = _mm512_mul_ps(x, r);
+    return _mm512_fmadd_ps(_mm512_fnmadd_ps(q, set1(255.0f), x), r, q);
+}
+
 QV_WIDE16 void unpack_unorm16(VI rgba, V out[4]) {
     const VI byte = set1i(255);
-    const V scale = set1(255.0f);
-    out[0] = _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_and_si512(rgba, byte)), scale);
-    out[1] = _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(rgba, 8), byte)), scale);
-    out[2] = _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(rgba, 16), byte)), scale);
-    out[3] = _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(rgba, 24)), scale);
+    out[0] = over255_16(_mm512_and_si512(rgba, byte));
+    out[1] = over255_16(_mm512_and_si512(_mm512_srli_epi32(rgba, 8), byte));
+    out[2] = over255_16(_mm512_and_si512(_mm512_srli_epi32(rgba, 16), byte));
+    out[3] = over255_16(_mm512_srli_epi32(rgba, 24));
 }
 
 QV_WIDE16 VI pack_unorm16(const V c[4]) {
@@ -381,6 +391,46 @@ QV_WIDE16 void draw_lanes16(const TexturedLanes& q, int first, int n) {
     }
 }
 
+// ceil_pixel of eight doubles, as the four-row way: the clamp (a NaN to
+// -1e9), then the exact rounding toward +infinity.
+QV_WIDE16 __m256i ceil_pixel8(__m512d v) {
+    const __m512d top = _mm512_set1_pd(1e9), bottom = _mm512_set1_pd(-1e9);
+    __m512d c = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, bottom, _CMP_GE_OS), bottom, v);
+    c = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, top, _CMP_GT_OS), c, top);
+    return _mm512_cvttpd_epi32(_mm512_roundscale_pd(c, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
+}
+
+template <bool kLevel>
+QV_WIDE16 void row_spans8(const TriangleEdges& t, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
+                          int32_t* hi) {
+    const __mmask8 left[3] = {static_cast<__mmask8>(t.a[0] > 0 ? 0xFF : 0), static_cast<__mmask8>(t.a[1] > 0 ? 0xFF : 0),
+                              static_cast<__mmask8>(t.a[2] > 0 ? 0xFF : 0)};
+    for (int k = 0; k < n; k += 8) {
+        const __m512d cy = _mm512_add_pd(
+            _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(y0 + k), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0))),
+            _mm512_set1_pd(0.5));
+        __m256i l = _mm256_set1_epi32(cx0), h = _mm256_set1_epi32(cx1);
+        __mmask8 none = 0;
+        for (int i = 0; i < 3; ++i) {
+            const __m512d rest = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(t.b[i]), cy), _mm512_set1_pd(t.d[i]));
+            if (kLevel && t.a[i] == 0) {
+                const __m512d zero = _mm512_setzero_pd();
+                none |= _mm512_cmp_pd_mask(rest, zero, _CMP_LT_OS);
+                if (!t.owns[i]) none |= _mm512_cmp_pd_mask(rest, zero, _CMP_EQ_OQ);
+                continue;
+            }
+            const __m512d v = _mm512_sub_pd(_mm512_set1_pd(-0.5), _mm512_div_pd(rest, _mm512_set1_pd(t.a[i])));
+            none |= _mm512_cmp_pd_mask(v, v, _CMP_UNORD_Q);
+            const __m256i bound = ceil_pixel8(v);
+            l = _mm256_mask_max_epi32(l, left[i], l, bound);
+            h = _mm256_mask_min_epi32(h, static_cast<__mmask8>(~left[i]), h, _mm256_sub_epi32(bound, _mm256_set1_epi32(1)));
+        }
+        h = _mm256_mask_sub_epi32(h, none, l, _mm256_set1_epi32(1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + k), l);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hi + k), h);
+    }
+}
+
 template <bool kTextured, bool kGouraud>
 void draw_waiting16(TexturedLanes& q) {
     int first = 0;
@@ -398,6 +448,17 @@ void finish_lanes16(const TexturedLanes& q, int first, int n) {
 }
 
 }  // namespace
+
+void over255_lanes16(const int32_t bytes[16], float out[16]) {
+    _mm512_storeu_ps(out, over255_16(_mm512_loadu_si512(bytes)));
+}
+
+void row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo, int32_t* hi) {
+    if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)
+        row_spans8<true>(e, y0, n, cx0, cx1, lo, hi);
+    else
+        row_spans8<false>(e, y0, n, cx0, cx1, lo, hi);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -422,7 +483,16 @@ WideLanes wide_lanes16(bool textured, bool gouraud) {
 
 #else
 
+void row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo, int32_t* hi) {
+    if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)
+        row_spans8<true>(e, y0, n, cx0, cx1, lo, hi);
+    else
+        row_spans8<false>(e, y0, n, cx0, cx1, lo, hi);
+}
+
 bool host_has_lanes16() { return false; }
+void over255_lanes16(const int32_t*, float*) {}
+void row_spans16(const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*) {}
 WideLanes wide_lanes16(bool, bool) { return {}; }
 
 #endif

@@ -1,7 +1,8 @@
-// A triangle's spans found two rows at a time (and four, on AVX2 hosts)
-// must be span's, row by row, over every kind of corner: ordinary, on
-// pixel centres (the tie rule), far off the picture, infinite and NaN,
-// with and without horizontal edges (those too several rows at a time).
+// A triangle's spans found two rows at a time (four on AVX2 hosts, eight
+// on AVX-512 ones) must be span's, row by row, over every kind of corner:
+// ordinary, on pixel centres (the tie rule), far off the picture, infinite
+// and NaN, with and without horizontal edges (those too several rows at a
+// time).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 namespace {
 
+using naomi2::rend::host_has_lanes16;
 using naomi2::rend::host_has_wide_lanes;
 using naomi2::rend::RowSpans;
 using naomi2::rend::TriangleEdges;
@@ -38,16 +40,16 @@ void expect_same_spans(const Corners& k) {
     if (!(area != 0) || std::isnan(area)) return;
     TriangleEdges edges;
     edges.set_up(k.x, k.y, area);
-    for (bool wide : {false, true}) {
-        if (wide && !host_has_wide_lanes()) continue;
-        SCOPED_TRACE(wide ? "four rows a step" : "two rows a step");
+    for (int step : {2, 4, 8}) {
+        if ((step == 4 && !host_has_wide_lanes()) || (step == 8 && !host_has_lanes16())) continue;
+        SCOPED_TRACE(std::to_string(step) + " rows a step");
         // From rows 0 and 1: a run of rows that starts on an odd row.
         for (int32_t first : {0, 1}) {
-            // All the rows, and a run of five (the last four-row step
+            // All the rows, and runs of five and eleven (the last step
             // part empty).
-            for (int32_t last : {kLast, first + 4}) {
+            for (int32_t last : {kLast, first + 4, first + 10}) {
                 RowSpans spans;
-                spans.set_up(edges, first, last, 2, 60, wide);
+                spans.set_up(edges, first, last, 2, 60, step);
                 // The first covered row of those it holds, as span finds it.
                 int32_t first_covered = -1;
                 for (int32_t row = first; row < first + spans.n && first_covered < 0; ++row) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/raster/raster_context.h"
+#include "render/raster/raster_textured.h"
 #include "tests/render/raster/raster_band.h"
 #include "tests/render/raster/raster_scene.h"
 
@@ -156,6 +157,23 @@ TEST(RasterWideLanes, EightAndSixteenLanesDrawWhatFourAndOneByOneDraw) {
         EXPECT_EQ(depth, 0);
         EXPECT_EQ(stencil, 0);
         EXPECT_GT(drawn, 200);
+    }
+}
+
+// The sixteen-lane steps make a byte over 255 without the divide: every
+// byte must still come out as the divide's quotient.
+TEST(RasterWideLanes, EveryByteOver255IsTheQuotient) {
+    if (!host_has_lanes16()) GTEST_SKIP() << "no AVX-512 on this host";
+    volatile float d = 255.0f;  // divided at run time, as the other ways do
+    for (int32_t first = 0; first < 256; first += 16) {
+        int32_t bytes[16];
+        float out[16];
+        for (int32_t k = 0; k < 16; ++k) bytes[k] = first + k;
+        over255_lanes16(bytes, out);
+        for (int32_t k = 0; k < 16; ++k) {
+            const float want = static_cast<float>(first + k) / d;
+            EXPECT_EQ(std::memcmp(&out[k], &want, 4), 0) << "byte " << first + k << ": " << out[k] << " for " << want;
+        }
     }
 }
 
