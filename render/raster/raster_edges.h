@@ -95,11 +95,13 @@ struct TriangleEdges {
 // and hi written in fours or eights.
 void wide_row_spans(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
                     int32_t* hi);
-void row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo, int32_t* hi);
+void wide_row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
+                      int32_t* hi);
 
 // A triangle's spans over a run of rows, found before any is drawn: two
-// rows at a time in SSE2 lanes (or `step` four or eight), each lane doing span's
-// double operations in span's order, so the spans are span's to the bit.
+// rows at a time in SSE2 lanes (four or eight, as `step` asks), each lane
+// doing span's double operations in span's order, so the spans are span's
+// to the bit.
 // A horizontal edge keeps or drops each lane's row as span does (a NaN
 // keeps it).
 struct RowSpans {
@@ -115,7 +117,7 @@ struct RowSpans {
         y0 = first;
         n = std::min(y1 - first + 1, kRows);
         if (step == 8)
-            row_spans16(e, y0, n, cx0, cx1, lo, hi);
+            wide_row_spans16(e, y0, n, cx0, cx1, lo, hi);
         else if (step == 4)
             wide_row_spans(e, y0, n, cx0, cx1, lo, hi);
         else if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)

@@ -3,9 +3,10 @@
 // each lane doing the very same operations in the same order (no fused
 // multiply-add, an exact divide), so the pictures are the eight-lane way's
 // to the bit. The one departure, a byte over 255, gives the divide's own
-// result for every byte (over255_16). A busy picture's triangles cover a few dozen pixels each, so
-// a triangle takes half as many steps; the one partial step left at its
-// end costs little more than an eight-lane one.
+// result for every byte (over255_16). A busy picture's triangles cover a
+// few dozen pixels each, so a triangle takes half as many steps; the one
+// partial step left at its end costs little more than an eight-lane one.
+// A triangle's spans are found here eight rows a step (row_spans8).
 // GCC 12's AVX-512 intrinsics start from undefined registers, which its
 // uninitialised-use check reports at every inlined call.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -403,7 +404,9 @@ QV_WIDE16 __m256i ceil_pixel8(__m512d v) {
 template <bool kLevel>
 QV_WIDE16 void row_spans8(const TriangleEdges& t, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
                           int32_t* hi) {
-    const __mmask8 left[3] = {static_cast<__mmask8>(t.a[0] > 0 ? 0xFF : 0), static_cast<__mmask8>(t.a[1] > 0 ? 0xFF : 0),
+    // Each edge's side, once for all rows, as the four-row way.
+    const __mmask8 left[3] = {static_cast<__mmask8>(t.a[0] > 0 ? 0xFF : 0),
+                              static_cast<__mmask8>(t.a[1] > 0 ? 0xFF : 0),
                               static_cast<__mmask8>(t.a[2] > 0 ? 0xFF : 0)};
     for (int k = 0; k < n; k += 8) {
         const __m512d cy = _mm512_add_pd(
@@ -423,7 +426,8 @@ QV_WIDE16 void row_spans8(const TriangleEdges& t, int32_t y0, int32_t n, int32_t
             none |= _mm512_cmp_pd_mask(v, v, _CMP_UNORD_Q);
             const __m256i bound = ceil_pixel8(v);
             l = _mm256_mask_max_epi32(l, left[i], l, bound);
-            h = _mm256_mask_min_epi32(h, static_cast<__mmask8>(~left[i]), h, _mm256_sub_epi32(bound, _mm256_set1_epi32(1)));
+            const __m256i last = _mm256_sub_epi32(bound, _mm256_set1_epi32(1));
+            h = _mm256_mask_min_epi32(h, static_cast<__mmask8>(~left[i]), h, last);
         }
         h = _mm256_mask_sub_epi32(h, none, l, _mm256_set1_epi32(1));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo + k), l);
@@ -453,7 +457,8 @@ void over255_lanes16(const int32_t bytes[16], float out[16]) {
     _mm512_storeu_ps(out, over255_16(_mm512_loadu_si512(bytes)));
 }
 
-void row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo, int32_t* hi) {
+void wide_row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo,
+                      int32_t* hi) {
     if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)
         row_spans8<true>(e, y0, n, cx0, cx1, lo, hi);
     else
@@ -483,16 +488,9 @@ WideLanes wide_lanes16(bool textured, bool gouraud) {
 
 #else
 
-void row_spans16(const TriangleEdges& e, int32_t y0, int32_t n, int32_t cx0, int32_t cx1, int32_t* lo, int32_t* hi) {
-    if (e.a[0] == 0 || e.a[1] == 0 || e.a[2] == 0)
-        row_spans8<true>(e, y0, n, cx0, cx1, lo, hi);
-    else
-        row_spans8<false>(e, y0, n, cx0, cx1, lo, hi);
-}
-
 bool host_has_lanes16() { return false; }
 void over255_lanes16(const int32_t*, float*) {}
-void row_spans16(const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*) {}
+void wide_row_spans16(const TriangleEdges&, int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*) {}
 WideLanes wide_lanes16(bool, bool) { return {}; }
 
 #endif
